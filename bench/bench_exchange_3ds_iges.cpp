@@ -1,6 +1,7 @@
 // 3DS and IGES exchange: a 3DS file of 10^6 triangles written and read back (16 meshes, as the
-// format's u16 counts cut large models), and an IGES file of 300 trimmed bicubic B-spline
-// surfaces read into figures (each tessellated with its trim as it is made).
+// format's u16 counts cut large models), an IGES file of 300 trimmed bicubic B-spline surfaces
+// read into figures (each tessellated with its trim as it is made), and an IGES file of 20 000
+// lines without record delimiters.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -146,29 +148,63 @@ std::string threeHundredTrimmedSurfaces() {
     return igesFile(entities);
 }
 
-void BM_IgesReadTrimmedSurfaces(benchmark::State& state) {
-    const QByteArray bytes = QByteArray::fromStdString(threeHundredTrimmedSurfaces());
+// Reads `bytes` into a document of its own each iteration; `look` sees the figures before they
+// are deleted.
+template <class Look>
+void readIgesEachIteration(benchmark::State& state, const QByteArray& bytes, Look look) {
     NaLoadMonitor monitor;
-    std::size_t figures = 0, triangles = 0;
     for (auto _ : state) {
         CTalvixDoc doc;
         NaExchangeAdditions additions(doc);
         std::vector<Na3DViewFigureBase*> list;
         const NaIgesReadResult r = naReadIges(bytes, additions, list, monitor);
         if (!r.ok()) state.SkipWithError("read failed");
+        look(list);
+        for (Na3DViewFigureBase* f : list) delete f;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+void BM_IgesReadTrimmedSurfaces(benchmark::State& state) {
+    const QByteArray bytes = QByteArray::fromStdString(threeHundredTrimmedSurfaces());
+    std::size_t figures = 0, triangles = 0;
+    readIgesEachIteration(state, bytes, [&](const std::vector<Na3DViewFigureBase*>& list) {
         figures = list.size();
         triangles = 0;
         for (Na3DViewFigureBase* f : list) {
             auto* s = static_cast<Na3DViewNurbsSurface*>(f);
             if (s->getTrimCount() != 1) state.SkipWithError("a surface lost its trim");
             triangles += static_cast<std::size_t>(s->getTriangleCount());
-            delete f;
         }
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+    });
     state.counters["surfaces"] = static_cast<double>(figures);
     state.counters["triangles"] = static_cast<double>(triangles);
 }
 BENCHMARK(BM_IgesReadTrimmedSurfaces)->Unit(benchmark::kMillisecond);
+
+// 20 000 lines in a file whose parameter records lack the record delimiter, as some writers
+// leave them: each entity ends with its own records.
+std::string twentyThousandLinesWithoutDelimiters() {
+    std::vector<IgesEntity> entities;
+    for (int k = 0; k < 20000; ++k)
+        entities.push_back({110, number(k) + ",0,0," + number(k) + ",1,0"});
+    std::string text = igesFile(entities);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const auto record = text.begin() + static_cast<long>(at);
+        if (end - at > 72 && text[at + 72] == 'P') std::replace(record, record + 64, ';', ' ');
+        at = end + 1;
+    }
+    return text;
+}
+
+void BM_IgesReadWithoutDelimiters(benchmark::State& state) {
+    const QByteArray bytes = QByteArray::fromStdString(twentyThousandLinesWithoutDelimiters());
+    std::size_t figures = 0;
+    readIgesEachIteration(
+        state, bytes, [&](const std::vector<Na3DViewFigureBase*>& list) { figures = list.size(); });
+    state.counters["lines"] = static_cast<double>(figures);
+}
+BENCHMARK(BM_IgesReadWithoutDelimiters)->Unit(benchmark::kMillisecond);
 
 }  // namespace

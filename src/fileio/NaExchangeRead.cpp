@@ -54,6 +54,7 @@ NaExchangeReadResult readCsv(CTalvixDoc& document, const QString& path,
     if (!file.open(QIODevice::ReadOnly)) return result;
     const NaCsvReadResult r = naReadCsv(file, file.size(), monitor);
     result.stopped = r.stopped;
+    result.message = r.message;
     if (r.valuesPerLine == 0) return result;
     Na3DViewMaterial* material =
         document.m_materials.empty() ? nullptr : document.m_materials.front();
@@ -113,6 +114,10 @@ NaExchangeReadResult readDxf(CTalvixDoc& document, const QString& path,
 }
 
 }  // namespace
+
+std::wstring naNothingReadableMessage() {
+    return L"読み込める図形がありませんでした。";
+}
 
 NaExchangeKind naExchangeKindOf(const QString& path) {
     const QString name = QFileInfo(path).fileName();

@@ -34,6 +34,9 @@ struct NaExchangeReadResult {
     NaExchangeAdditions items;
 };
 
+// The message of a file that held nothing to read: the same for every format.
+std::wstring naNothingReadableMessage();
+
 // Reads the file, of the kind naExchangeKindOf gave for it, into `list` (figures appended; the
 // caller owns them) on the calling thread, reporting to `monitor`. Meshes get the document's first
 // material. Nothing is appended when the read fails or is stopped. The document is only read:

@@ -515,6 +515,13 @@ NaExchangeReadResult naRead3dsFile(CTalvixDoc& document, const QString& path,
         result.stopped = r.stopped;
         return result;
     }
+    // A file that gave no mesh and no light (chunks without a mesh, faces that name no point or
+    // points at no finite place) is told so, and brings nothing else either.
+    if (list.size() == before) {
+        additions.rollBack(list, before);
+        result.message = naNothingReadableMessage();
+        return result;
+    }
     const bool committed = monitor.runOnUserThread([&] {
         if (!r.cameras.empty()) {
             double box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,

@@ -9,6 +9,7 @@
 #include "fileio/exchange/Na3dsReaderDetail.h"
 #include "fileio/exchange/NaExchangeAdditions.h"
 #include "foundation/Na3DTriangle.h"
+#include "foundation/NaFinitePoint.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "mesh/NaTPolyMesh.h"
 
@@ -116,12 +117,13 @@ void Reader::readTriObject(const Chunk& object) {
         }
     });
     if (points.empty() || ca.empty()) return;
-    const std::size_t pointCount = points.size();
-    auto valid = [&](std::size_t f) {
-        return static_cast<std::size_t>(ca[f]) < pointCount &&
-               static_cast<std::size_t>(cb[f]) < pointCount &&
-               static_cast<std::size_t>(cc[f]) < pointCount;
+    // A face is read when its corners are points of the object, at finite places.
+    std::vector<char> finite(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) finite[i] = naIsFinite(points[i]);
+    auto corner = [&](int k) {
+        return static_cast<std::size_t>(k) < finite.size() && finite[static_cast<std::size_t>(k)];
     };
+    auto valid = [&](std::size_t f) { return corner(ca[f]) && corner(cb[f]) && corner(cc[f]); };
 
     if (groups.empty()) {
         // The whole object with the default material; mapping coordinates are not used.

@@ -6,22 +6,30 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewEyePosition.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
+#include "document/NaPartFigureWalk.h"
 #include "document/NaViewCamera.h"
 #include "figures/basic/Na3DViewLight.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "figures/metaball/NaMetaballSurface.h"
 #include "fileio/exchange/Na3dsReader.h"
+#include "fileio/exchange/NaExportLeftOut.h"
+#include "fileio/exchange/NaFigureFaces.h"
+#include "foundation/Na3DTriangle.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
 #include "foundation/NaTextLineReader.h"
 #include "foundation/NaTriangleTexCoords.h"
+#include "implicit/NaImplicitManager.h"
 #include "mesh/NaTPolyMesh.h"
 #include "platform/NaSafeFileWriter.h"
 #include "view/NaOpenGLTexture.h"
@@ -96,13 +104,65 @@ struct ObjectData {
     std::wstring material;
 };
 
+// Faces gathered into an object's data, corners at the same place sharing one point.
+class FaceGatherer {
+public:
+    explicit FaceGatherer(const std::wstring& material) { m_data.material = material; }
+    void add(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c) {
+        m_data.a.push_back(point(a));
+        m_data.b.push_back(point(b));
+        m_data.c.push_back(point(c));
+    }
+    const ObjectData& data() const { return m_data; }
+
+private:
+    struct Place {
+        double x, y, z;
+        bool operator==(const Place& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct PlaceHash {
+        std::size_t operator()(const Place& p) const {
+            const std::hash<double> h;
+            return h(p.x) ^ (h(p.y) * 0x9E3779B97F4A7C15ULL) ^ (h(p.z) * 0xC2B2AE3D27D4EB4FULL);
+        }
+    };
+    int point(const Na3DPoint& p) {
+        const auto [at, added] =
+            m_index.emplace(Place{p.x, p.y, p.z}, static_cast<int>(m_data.points.size()));
+        if (added) m_data.points.push_back(p);
+        return at->second;
+    }
+    ObjectData m_data;
+    std::unordered_map<Place, int, PlaceHash> m_index;
+};
+
+// A figure as the file gets it: one of the document's, or a copy of a part's figure moved to
+// where a part reference shows it; `listed` is the figure of the document's list it comes from
+// (itself, or the reference), whose group names the object.
+struct WrittenFigure {
+    Na3DViewFigureBase* figure;
+    Na3DViewFigureBase* listed;
+};
+
+// The kinds the file holds as faces: meshes as they are, the other surfaces as the triangles
+// they are drawn with.
+bool is3dsFaceKind(NaFigureType type) {
+    return type == kFigTriangleMesh || type == kFigTriangle || type == kFigNurbsSurface ||
+           type == kFigSubdivisionSurface;
+}
+
 class Writer {
 public:
     Writer(QByteArray& out, const CTalvixDoc& document, const NaViewCamera& camera,
            const QString& folder)
         : m_buffer(out), m_document(document), m_camera(camera), m_folder(folder) {}
 
+    // What the file cannot hold, by figure kind (meshes beyond the triangle limit not counted:
+    // the export command tells of those before).
+    const Na3dsLeftOut& leftOut() const { return m_leftOut; }
+
     void write() {
+        gather();
         const std::size_t main = m_buffer.begin(0x4D4D);
         const std::size_t version = m_buffer.begin(0x0002);
         m_buffer.u32(3);
@@ -116,6 +176,32 @@ public:
     }
 
 private:
+    // The figures the user sees, in list order: the document's shown figures, and for a shown
+    // part reference the shown figures of its part, copied to where the reference shows them.
+    void gather() {
+        naForEachShownFigure(m_document, [this](Na3DViewFigureBase& f, const Na3DTMatrix* placement,
+                                                Na3DViewFigureBase& listed) {
+            const NaFigureType kind = f.getType();
+            const int type = static_cast<int>(kind);
+            if (is3dsFaceKind(kind) || (kind == kFigLight && !placement)) {
+                Na3DViewFigureBase* written = &f;
+                if (placement) {
+                    m_placed.emplace_back(f.clone());
+                    m_placed.back()->transform(*placement);
+                    written = m_placed.back().get();
+                }
+                m_written.push_back({written, &listed});
+            } else if (isMetaballFigureType(kind) && !placement) {
+                // The document's metaballs are written as the faces of their surface; those of a
+                // part have no surface of their own.
+                ++m_metaballs[type];
+            } else {
+                ++m_leftOut[type];
+            }
+            return true;
+        });
+    }
+
     // ---- materials --------------------------------------------------------------------------
 
     void colourChunk(std::uint16_t id, std::uint32_t colour) {
@@ -162,8 +248,11 @@ private:
             materialBody(m->m_name, *m);
             m_buffer.end(chunk);
         }
-        // One extra material per (mesh material, texture) pair of the textured meshes.
-        for (Na3DViewFigureBase* f : m_document.m_figures) {
+        // One extra material per (mesh material, texture) pair of the textured meshes, those
+        // placed by part references included.
+        std::vector<Na3DViewFigureBase*> meshes = m_document.m_figures;
+        for (const std::unique_ptr<Na3DViewFigureBase>& f : m_placed) meshes.push_back(f.get());
+        for (Na3DViewFigureBase* f : meshes) {
             if (f->getType() != kFigTriangleMesh) continue;
             auto* mesh = static_cast<Na3DViewTPolyMesh*>(f);
             const Na3DViewTPolyMesh::TexList* list = mesh->getTexList(0);
@@ -270,13 +359,68 @@ private:
     // ---- objects ----------------------------------------------------------------------------
 
     void writeObjects() {
-        for (Na3DViewFigureBase* f : m_document.m_figures) {
-            if (!f->isShown()) continue;
-            if (f->getType() == kFigLight)
-                writeLight(static_cast<Na3DViewLight*>(f)->light());
-            else if (f->getType() == kFigTriangleMesh)
-                writeMesh(*static_cast<Na3DViewTPolyMesh*>(f));
+        for (const WrittenFigure& w : m_written) {
+            Na3DViewFigureBase& f = *w.figure;
+            if (f.getType() == kFigLight) {
+                writeLight(static_cast<Na3DViewLight&>(f).light());
+            } else if (f.getType() == kFigTriangleMesh) {
+                writeMesh(static_cast<Na3DViewTPolyMesh&>(f), w.listed);
+            } else if (f.getType() == kFigTriangle) {
+                const auto* t = static_cast<const Na3DTriangle*>(f.m_geometry);
+                FaceGatherer faces(materialName(f.getMaterial()));
+                faces.add(t->getPoint0(), t->getPoint1(), t->getPoint2());
+                writeObject(w.listed, faces.data());
+            } else {
+                writeSurface(f, w.listed);
+            }
         }
+        if (!writeMetaballSurface())
+            for (const auto& [type, count] : m_metaballs) m_leftOut[type] += count;
+    }
+
+    static std::wstring materialName(const Na3DViewMaterial* material) {
+        return material ? material->m_name : std::wstring();
+    }
+
+    // A NURBS or subdivision surface as the triangles it is drawn with: one object for each
+    // material its faces show.
+    void writeSurface(Na3DViewFigureBase& f, Na3DViewFigureBase* listed) {
+        std::vector<std::pair<const Na3DViewMaterial*, FaceGatherer>> byMaterial;
+        naForEachSurfaceFace(f, [&](const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c,
+                                    Na3DViewMaterial* material) {
+            auto at = std::find_if(byMaterial.begin(), byMaterial.end(),
+                                   [material](const auto& m) { return m.first == material; });
+            if (at == byMaterial.end()) {
+                byMaterial.emplace_back(material, FaceGatherer(materialName(material)));
+                at = byMaterial.end() - 1;
+            }
+            at->second.add(a, b, c);
+        });
+        for (const auto& [material, faces] : byMaterial) writeObject(listed, faces.data());
+    }
+
+    // The polygons the metaball surface holds now, as one object of the document's first
+    // material; false when there are none.
+    bool writeMetaballSurface() {
+        auto* manager = NaMetaballSurface::of(m_document);
+        if (!manager) return false;
+        int count = 0;
+        NaImplicitManager_Polygon** polygons = manager->getAllPolygons(count);
+        if (!polygons) return false;
+        const std::unique_ptr<NaImplicitManager_Polygon*[]> held(polygons);
+        FaceGatherer faces(materialName(
+            m_document.m_materials.empty() ? nullptr : m_document.m_materials.front()));
+        for (int p = 0; p < count; ++p) {
+            const NaImplicitManager_Polygon* poly = polygons[p];
+            auto at = [poly](int k) {
+                const NaImplicitManager_FPoint* v = poly->vertices[k];
+                return Na3DPoint(v->x, v->y, v->z);
+            };
+            for (int k = 2; k < poly->count; ++k) faces.add(at(k - 1), at(0), at(k));
+        }
+        if (faces.data().a.empty()) return false;
+        writeObject(nullptr, faces.data());
+        return true;
     }
 
     void writeLight(const NaLightFigure& light) {
@@ -311,12 +455,14 @@ private:
         m_buffer.end(object);
     }
 
-    std::wstring objectName(Na3DViewFigureBase& figure) const {
-        if (Na3DViewFigureGroup* g = figure.getGroup()) return g->m_name;
+    // The group's name of the figure the object comes from, else "PMESH" and the object's
+    // number.
+    std::wstring objectName(Na3DViewFigureBase* figure) const {
+        if (Na3DViewFigureGroup* g = figure ? figure->getGroup() : nullptr) return g->m_name;
         return L"PMESH" + std::to_wstring(m_meshCount);
     }
 
-    void writeMesh(Na3DViewTPolyMesh& mesh) {
+    void writeMesh(Na3DViewTPolyMesh& mesh, Na3DViewFigureBase* listed) {
         NaTPolyMesh* solid = mesh.getSolid();
         if (!solid) return;
         const int triangles = solid->getTriangleCount();
@@ -333,7 +479,7 @@ private:
             data.points.reserve(static_cast<std::size_t>(solid->getPointCount()));
             for (int i = 0; i < solid->getPointCount(); ++i) data.points.push_back(*solid->getPoint(i));
             solid->GetTriangleIndices(data.a, data.b, data.c);
-            writeObject(mesh, data);
+            writeObject(listed, data);
             return;
         }
         std::vector<std::vector<int>> vertexPoints, c0, c1, c2, areaTriangles;
@@ -356,15 +502,16 @@ private:
                 data.v = vv[area];
                 if (const TexMaterial* r = registered(material, t->texture)) data.material = r->name;
             }
-            writeObject(mesh, data);
+            writeObject(listed, data);
         }
     }
 
-    // Writes the object, cut into pieces of at most 65535 points where it has more: a piece
-    // takes triangles in order while their corners fit.
-    void writeObject(Na3DViewTPolyMesh& mesh, const ObjectData& data) {
-        if (data.points.size() <= static_cast<std::size_t>(kMaxCount)) {
-            writePiece(mesh, data);
+    // Writes the object, cut into pieces of at most 65535 points and 65535 triangles where it
+    // has more: a piece takes triangles in order while they and their corners fit.
+    void writeObject(Na3DViewFigureBase* named, const ObjectData& data) {
+        if (data.points.size() <= static_cast<std::size_t>(kMaxCount) &&
+            data.a.size() <= static_cast<std::size_t>(kMaxCount)) {
+            writePiece(named, data);
             return;
         }
         ObjectData piece;
@@ -372,7 +519,7 @@ private:
         auto flush = [&] {
             if (piece.a.empty()) return;
             piece.material = data.material;
-            writePiece(mesh, piece);
+            writePiece(named, piece);
             piece = ObjectData();
             local.clear();
         };
@@ -393,7 +540,8 @@ private:
             int fresh = 0;
             for (int k : {data.a[t], data.b[t], data.c[t]}) fresh += local.count(k) ? 0 : 1;
             if (piece.points.size() + static_cast<std::size_t>(fresh) >
-                static_cast<std::size_t>(kMaxCount))
+                    static_cast<std::size_t>(kMaxCount) ||
+                piece.a.size() == static_cast<std::size_t>(kMaxCount))
                 flush();
             piece.a.push_back(vertex(data.a[t]));
             piece.b.push_back(vertex(data.b[t]));
@@ -402,10 +550,10 @@ private:
         flush();
     }
 
-    void writePiece(Na3DViewTPolyMesh& mesh, const ObjectData& data) {
+    void writePiece(Na3DViewFigureBase* named, const ObjectData& data) {
         ++m_meshCount;
         const std::size_t object = m_buffer.begin(0x4000);
-        m_buffer.string(objectName(mesh));
+        m_buffer.string(objectName(named));
         const std::size_t tri = m_buffer.begin(0x4100);
 
         const std::size_t points = m_buffer.begin(0x4110);
@@ -458,35 +606,49 @@ private:
     const NaViewCamera& m_camera;
     QString m_folder;
     std::vector<TexMaterial> m_registry;
+    std::vector<WrittenFigure> m_written;
+    std::vector<std::unique_ptr<Na3DViewFigureBase>> m_placed;
+    Na3dsLeftOut m_leftOut;
+    Na3dsLeftOut m_metaballs;
     int m_lightCount = 0;
     int m_meshCount = 0;
 };
 
-// Whether a shown triangle mesh has a triangle count that `wanted` accepts.
-template <typename Wanted>
-bool any3dsShownMesh(const CTalvixDoc& document, Wanted wanted) {
-    for (Na3DViewFigureBase* f : document.m_figures) {
-        if (!f->isShown() || f->getType() != kFigTriangleMesh) continue;
-        const NaTPolyMesh* s = static_cast<Na3DViewTPolyMesh*>(f)->getSolid();
-        if (s && wanted(s->getTriangleCount())) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool na3dsHasTooLargeMesh(const CTalvixDoc& document) {
-    return any3dsShownMesh(document, [](int n) { return n > kMaxCount; });
+    return !naForEachShownFigure(
+        document, [](Na3DViewFigureBase& f, const Na3DTMatrix*, Na3DViewFigureBase&) {
+            if (f.getType() != kFigTriangleMesh) return true;
+            const NaTPolyMesh* s = static_cast<Na3DViewTPolyMesh&>(f).getSolid();
+            return !(s && s->getTriangleCount() > kMaxCount);
+        });
 }
 
 bool na3dsHasWritableMesh(const CTalvixDoc& document) {
-    return any3dsShownMesh(document, [](int n) { return n >= 1 && n <= kMaxCount; });
+    bool metaballs = false;
+    const bool faces = !naForEachShownFigure(
+        document,
+        [&metaballs](Na3DViewFigureBase& f, const Na3DTMatrix* placement, Na3DViewFigureBase&) {
+            const NaFigureType kind = f.getType();
+            if (kind == kFigTriangleMesh) {
+                const NaTPolyMesh* s = static_cast<Na3DViewTPolyMesh&>(f).getSolid();
+                return !(s && s->getTriangleCount() >= 1 && s->getTriangleCount() <= kMaxCount);
+            }
+            metaballs = metaballs || (isMetaballFigureType(kind) && !placement);
+            return !is3dsFaceKind(kind);
+        });
+    if (faces) return true;
+    const auto* manager = metaballs ? NaMetaballSurface::of(document) : nullptr;
+    return manager && manager->getPolygonCount() > 0;
 }
 
 bool naWrite3ds(QByteArray& out, const CTalvixDoc& document, const NaViewCamera& camera,
-                const QString& imageFolder, std::wstring& message) {
+                const QString& imageFolder, std::wstring& message, Na3dsLeftOut* leftOut) {
     try {
-        Writer(out, document, camera, imageFolder).write();
+        Writer writer(out, document, camera, imageFolder);
+        writer.write();
+        if (leftOut) *leftOut = writer.leftOut();
         return true;
     } catch (const NaException<int>& e) {
         e.getMessage(message);
@@ -504,7 +666,8 @@ bool naExport3dsFile(const QString& path, const CTalvixDoc& document, const NaVi
         return false;
     }
     QByteArray bytes;
-    if (!naWrite3ds(bytes, document, camera, QFileInfo(path).absolutePath(), message)) {
+    Na3dsLeftOut leftOut;
+    if (!naWrite3ds(bytes, document, camera, QFileInfo(path).absolutePath(), message, &leftOut)) {
         writer.cancelWriting();
         return false;
     }
@@ -514,5 +677,6 @@ bool naExport3dsFile(const QString& path, const CTalvixDoc& document, const NaVi
         if (writer.hasFailed()) message += L"\n" + writer.errorString().toStdWString();
         return false;
     }
+    message = naExportLeftOutMessage(L"3DS", leftOut);
     return true;
 }

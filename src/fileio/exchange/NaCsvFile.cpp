@@ -64,6 +64,12 @@ void naAppendCsvLine(QByteArray& out, const double* values, int count) {
     out.append("\r\n");
 }
 
+std::wstring naCsvLongLineMessage() {
+    return L"1行目が4094文字を超えているため、読み込めませんでした。"
+           L"CSVファイルには1行に点、線分または三角形を1つずつ、3個、6個または9個の数で書いて"
+           L"ください。";
+}
+
 NaCsvReadResult naReadCsv(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor) {
     NaCsvReadResult result;
     std::array<char, kLineLimit + 1> line{};
@@ -76,7 +82,15 @@ NaCsvReadResult naReadCsv(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
         position += n + 1;
         const int count = split(line.data(), n, tokens);
         if (result.valuesPerLine == 0) {
-            if (count != 3 && count != 6 && count != 9) break;
+            if (count != 3 && count != 6 && count != 9) {
+                // A first line that goes on past what one read takes (thousands of columns, a
+                // field of thousands of characters) is no line of this format.
+                const QByteArray after = in.peek(2);
+                const bool lineEnds = line[static_cast<size_t>(n - 1)] == '\n' || after.isEmpty() ||
+                                      after.startsWith('\n') || after == QByteArrayLiteral("\r\n");
+                if (!lineEnds) result.message = naCsvLongLineMessage();
+                break;
+            }
             result.valuesPerLine = count;
         } else if (count != result.valuesPerLine) {
             break;

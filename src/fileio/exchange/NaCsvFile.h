@@ -27,10 +27,19 @@ struct NaCsvReadResult {
     // valuesPerLine values a line, in line order.
     std::vector<double> values;
     bool stopped = false;
+    // Why nothing was read, when the first line is too long to be a line of this format;
+    // empty otherwise.
+    std::wstring message;
 };
+
+// The message of a file whose first line is longer than a line of points, segments or
+// triangles can be.
+std::wstring naCsvLongLineMessage();
 
 // Reads the lines of `in` (fileSize bytes). The first line's token count (at blanks, tabs and
 // commas; the line end and separators after the last number do not count) decides the kind;
 // reading ends quietly at the first line with another count, a blank line, or a value that is
 // not a finite number, keeping what was read before it. A token without a leading number is 0.
+// A first line of another count that is longer than a line is read (4094 characters) is refused
+// with naCsvLongLineMessage.
 NaCsvReadResult naReadCsv(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor);

@@ -11,17 +11,18 @@
 #include "document/Na3DViewFigureBlock.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
+#include "document/NaPartFigureWalk.h"
 #include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewTextFigure.h"
 #include "figures/basic/NaTextFigure.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/metaball/NaMetaballSurface.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
-#include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "figures/parts/Na3DViewBlockRef.h"
-#include "figures/subdiv/Na3DViewSDivSurf.h"
 #include "fileio/exchange/NaDxfGeometry.h"
 #include "fileio/exchange/NaDxfWriter.h"
+#include "fileio/exchange/NaExportLeftOut.h"
+#include "fileio/exchange/NaFigureFaces.h"
 #include "foundation/Na3DArc.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
@@ -127,10 +128,8 @@ private:
                 writeCurve(static_cast<Na3DViewNurbsCurve*>(f), layer);
                 break;
             case kFigNurbsSurface:
-                writeSurface(static_cast<Na3DViewNurbsSurface*>(f), layer);
-                break;
             case kFigSubdivisionSurface:
-                writeSubdivision(static_cast<Na3DViewSDivSurf*>(f), layer);
+                writeSurfaceFaces(f, layer);
                 break;
             case kFigText:
                 writeText(static_cast<Na3DViewTextFigure*>(f), layer);
@@ -166,30 +165,23 @@ private:
         }
     }
 
-    // The figures a part reference places, each as the world sees it through `placement`:
-    // there is no BLOCKS section to refer to. A reference back to a part that is being written
-    // already (a part holding itself, directly or through others) gives nothing.
+    // The figures a part reference places, each as the world sees it through its placement
+    // (nested references included): there is no BLOCKS section to refer to.
     void writePart(Na3DViewFigureBlock& part, const Na3DTMatrix& placement,
                    const std::wstring& layer) {
-        const NaPartVisitGuard visit(&part);
-        if (!visit.entered()) return;
-        for (Na3DViewFigureBase* f : part.m_figures) {
-            if (f->getType() == kFigPartReference) {
-                auto* inner = static_cast<Na3DViewBlockRef*>(f);
-                if (inner->getBlock())
-                    writePart(*inner->getBlock(), placement * inner->blockRef()->getMatrix(),
-                              layer);
-            } else if (f->getType() == kFigArc) {
+        const auto write = [&](Na3DViewFigureBase& f, const Na3DTMatrix& m) {
+            if (f.getType() == kFigArc) {
                 // An arc placed by a scale that differs between axes is an ellipse: the arc
                 // figure's own transform would keep it circular.
-                writeArc(static_cast<Na3DViewArc*>(f)->arc(), &placement, layer,
-                         colour(f->getMaterial()));
+                writeArc(static_cast<Na3DViewArc&>(f).arc(), &m, layer, colour(f.getMaterial()));
             } else {
-                const std::unique_ptr<Na3DViewFigureBase> placed(f->clone());
-                placed->transform(placement);
+                const std::unique_ptr<Na3DViewFigureBase> placed(f.clone());
+                placed->transform(m);
                 writeFigure(placed.get(), layer, true);
             }
-        }
+            return true;
+        };
+        naForEachPartFigure(part, placement, false, write);
     }
 
     // An arc as ARC, a full circle as CIRCLE, in the plane of the object coordinate system of
@@ -349,32 +341,13 @@ private:
         writeVertexPolyline(samples, layer, colour(f->getMaterial()), 8);
     }
 
-    void writeSurface(Na3DViewNurbsSurface* f, const std::wstring& layer) {
-        if (!f->m_surfaceDisplay || f->m_changePending || f->getTriangleCount() == 0)
-            f->updateTessellation();
-        const int c = colour(f->getMaterial());
-        for (int k = 0; k < f->getTriangleCount(); ++k) {
-            if (!f->isTriangleValid(k)) continue;
-            Na3DPoint p[3], n[3];
-            f->getTriangle(p, n, k);
-            if (crossProduct(p[1] - p[0], p[2] - p[0]).length() / 2 < 5e-05) continue;
-            face(layer, p[0], p[1], p[2], &c);
-        }
-    }
-
-    void writeSubdivision(Na3DViewSDivSurf* f, const std::wstring& layer) {
-        const int whole = colour(f->getMaterial());
-        const int count = f->getTriangleCount();
-        for (int i = 0; i < count; ++i) {
-            Na3DPoint p[3], n[3];
-            const NaSubdivTexArray* tex = nullptr;
-            int64_t sub = 0;
-            float s0, s1, t0, t1;
-            f->getTriangle(i, p, n, tex, sub, s0, s1, t0, t1);
-            int c = whole;
-            if (sub != 0) c = colour(Na3DViewSDivSurf::materialOf(sub));
-            face(layer, p[0], p[1], p[2], &c);
-        }
+    // The faces of a NURBS or subdivision surface, each coloured by its material.
+    void writeSurfaceFaces(Na3DViewFigureBase* f, const std::wstring& layer) {
+        naForEachSurfaceFace(*f, [&](const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c,
+                                     Na3DViewMaterial* material) {
+            const int number = colour(material);
+            face(layer, a, b, c, &number);
+        });
     }
 
     void writeText(Na3DViewTextFigure* f, const std::wstring& layer) {
@@ -460,11 +433,7 @@ NaDxfLeftOut naWriteDxfDocument(NaDxfWriter& dxf, CTalvixDoc& document) {
 }
 
 std::wstring naDxfLeftOutMessage(const NaDxfLeftOut& leftOut) {
-    if (leftOut.empty()) return std::wstring();
-    std::wstring text = L"次の図形はDXFで表せないため、書き出されていません。";
-    for (const auto& [type, count] : leftOut)
-        text += L"\n" + figureTypeName(type) + L"：" + std::to_wstring(count) + L"個";
-    return text;
+    return naExportLeftOutMessage(L"DXF", leftOut);
 }
 
 bool naExportDxfFile(const QString& path, CTalvixDoc& document, std::wstring& message) {

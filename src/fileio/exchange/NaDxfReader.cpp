@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <new>
 #include <unordered_map>
@@ -190,16 +191,41 @@ int naDxfParseInt(const std::string& s) {
     return static_cast<int>(v);
 }
 
-double naDxfParseReal(const std::string& s) {
+// The real of the line: 0 for text that is no number (and for a magnitude too small to hold);
+// false for a number no double holds finitely ("nan", "inf", 1e999).
+static bool parseDxfNumber(const std::string& s, double& v) {
+    v = 0;
     size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
     const char* b = s.data() + i;
     const char* e = s.data() + s.size();
     if (b != e && *b == '+') ++b;
+    double parsed = 0;
+    const auto r = std::from_chars(b, e, parsed, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Beyond the range of doubles at one end or the other: a negative exponent is the small
+        // end.
+        const char* x = std::find_if(b, r.ptr, [](char c) { return c == 'e' || c == 'E'; });
+        return x + 1 < r.ptr && x[1] == '-';
+    }
+    if (r.ec != std::errc()) return true;
+    v = parsed;
+    return std::isfinite(v);
+}
+
+double naDxfParseReal(const std::string& s) {
     double v = 0;
-    const auto r = std::from_chars(b, e, v, std::chars_format::general);
     // Text that is no number, "nan", "inf", or a magnitude no drawing has, reads as 0.
-    if (r.ec != std::errc() || !std::isfinite(v) || std::fabs(v) >= kDxfLargestValue) return 0;
+    if (!parseDxfNumber(s, v) || std::fabs(v) >= kDxfLargestValue) return 0;
+    return v;
+}
+
+double NaDxfPlacement::read(const std::string& line) {
+    double v = 0;
+    if (!parseDxfNumber(line, v) || !(std::fabs(v) < kDxfLargestCoordinate)) {
+        unreadable = true;
+        return 0;
+    }
     return v;
 }
 
@@ -213,8 +239,7 @@ NaDxfReader::NaDxfReader(QIODevice& in, int64_t fileSize, const NaDxfReadContext
       m_monitor(monitor),
       m_result(result),
       m_defaultMaterial(context.defaultMaterial),
-      m_arc(naDefaultArcImportChoice()),
-      m_skipInto(&result.skipped) {
+      m_arc(naDefaultArcImportChoice()) {
     for (Na3DViewMaterial* m : context.materials)
         if (m) m_materialsByName.emplace(m->m_name, m);
     for (Na3DViewFigureGroup* g : context.groups) {
@@ -258,7 +283,7 @@ void NaDxfReader::noteSkipped(const std::string& type) {
     // what draws nothing by itself (viewports, attribute templates) are not the user's loss.
     static const char* const kNotDrawn[] = {"ENDSEC", "SECTION", "EOF",    "BLOCK",   "ENDBLK",
                                             "SEQEND", "VERTEX",  "ATTDEF", "VIEWPORT"};
-    if (type.empty() || !m_skipInto) return;
+    if (type.empty()) return;
     for (const char* k : kNotDrawn)
         if (type == k) return;
     // The kind as the user reads it: printable characters only, at most 40 of them.
@@ -268,13 +293,21 @@ void NaDxfReader::noteSkipped(const std::string& type) {
         if (c > ' ' && c < 127) name.push_back(static_cast<wchar_t>(c));
     }
     if (name.empty()) return;
-    for (auto& [kind, count] : *m_skipInto) {
-        if (kind == name) {
-            if (count < 2147483647) ++count;
-            return;
-        }
+    auto [at, added] = m_skippedKindNumbers.emplace(name, static_cast<int>(m_skippedKinds.size()));
+    if (added) m_skippedKinds.push_back(name);
+    const int kind = at->second;
+    const int64_t number = m_skippedSoFar++;
+    if (!m_skipInto->empty() && m_skipInto->back().kind == kind &&
+        m_skipInto->back().count < 2147483647) {
+        ++m_skipInto->back().count;
+        return;
     }
-    m_skipInto->emplace_back(name, 1);
+    m_skipInto->push_back({kind, 1, number});
+}
+
+bool NaDxfReader::unreadable(const char* type) {
+    noteSkipped(type);
+    return false;
 }
 
 void NaDxfReader::ensureArcChoice() {
@@ -442,36 +475,40 @@ bool NaDxfReader::readDxfEntity(const std::string& type, std::vector<NaDxfMade>&
 
 bool NaDxfReader::readDxfPoint(std::vector<NaDxfMade>& out) {
     NaDxfStyle style;
+    NaDxfPlacement place;
     Na3DPoint p;
     for (int code; (code = nextCode()) != 0;) {
         const std::string& v = readValue();
         if (style.take(*this, code, v)) continue;
-        if (code == 10) p.x = naDxfParseReal(v);
-        else if (code == 20) p.y = naDxfParseReal(v);
-        else if (code == 30) p.z = naDxfParseReal(v);
+        if (code == 10) p.x = place.read(v);
+        else if (code == 20) p.y = place.read(v);
+        else if (code == 30) p.z = place.read(v);
     }
     giveBackCode();
+    if (place.unreadable) return unreadable("POINT");
     addMade(out, new Na3DViewPoint(p, style.material(*this)), style);
     return false;
 }
 
 bool NaDxfReader::readDxfLine(std::vector<NaDxfMade>& out) {
     NaDxfStyle style;
+    NaDxfPlacement place;
     Na3DPoint a, b;
     for (int code; (code = nextCode()) != 0;) {
         const std::string& v = readValue();
         if (style.take(*this, code, v)) continue;
         switch (code) {
-            case 10: a.x = naDxfParseReal(v); break;
-            case 20: a.y = naDxfParseReal(v); break;
-            case 30: a.z = naDxfParseReal(v); break;
-            case 11: b.x = naDxfParseReal(v); break;
-            case 21: b.y = naDxfParseReal(v); break;
-            case 31: b.z = naDxfParseReal(v); break;
+            case 10: a.x = place.read(v); break;
+            case 20: a.y = place.read(v); break;
+            case 30: a.z = place.read(v); break;
+            case 11: b.x = place.read(v); break;
+            case 21: b.y = place.read(v); break;
+            case 31: b.z = place.read(v); break;
             default: break;  // the extrusion of a LINE moves nothing: its ends are world points
         }
     }
     giveBackCode();
+    if (place.unreadable) return unreadable("LINE");
     addMade(out, new Na3DViewSegment(Na3DSegment(a, b), style.material(*this)), style);
     return false;
 }
@@ -513,13 +550,15 @@ static bool fourthDiffers(const Na3DPoint c[4]) {
 
 bool NaDxfReader::readDxf3DFace(std::vector<NaDxfMade>& out) {
     NaDxfStyle style;
+    NaDxfPlacement place;
     NaDxfCorners corners;
     for (int code; (code = nextCode()) != 0;) {
         const std::string& v = readValue();
         if (style.take(*this, code, v)) continue;
-        if (cornerCode(code)) corners.take(code, naDxfParseReal(v));
+        if (cornerCode(code)) corners.take(code, place.read(v));
     }
     giveBackCode();
+    if (place.unreadable) return unreadable("3DFACE");
     corners.finish();
     const Na3DPoint* c = corners.c;
     // A triangle is often written as a face whose corners repeat (the fourth equal to the third,
@@ -545,6 +584,7 @@ bool NaDxfReader::readDxf3DFace(std::vector<NaDxfMade>& out) {
 
 bool NaDxfReader::readDxfCircle(std::vector<NaDxfMade>& out, bool isArc) {
     NaDxfStyle style;
+    NaDxfPlacement place;
     Na3DPoint centre, n(0, 0, 1);
     double radius = 0, start = 0, end = 0;
     bool extruded = false;
@@ -553,19 +593,22 @@ bool NaDxfReader::readDxfCircle(std::vector<NaDxfMade>& out, bool isArc) {
         const std::string& v = readValue();
         if (style.take(*this, code, v)) continue;
         switch (code) {
-            case 10: centre.x = naDxfParseReal(v); break;
-            case 20: centre.y = naDxfParseReal(v); break;
-            case 30: centre.z = naDxfParseReal(v); break;
-            case 40: radius = naDxfParseReal(v); break;
+            case 10: centre.x = place.read(v); break;
+            case 20: centre.y = place.read(v); break;
+            case 30: centre.z = place.read(v); break;
+            case 40: radius = place.read(v); break;
             case 50: start = naDxfParseReal(v); break;
             case 51: end = naDxfParseReal(v); break;
-            case 210: n.x = naDxfParseReal(v); extruded = true; break;
-            case 220: n.y = naDxfParseReal(v); break;
-            case 230: n.z = naDxfParseReal(v); m = makeOcsMatrix(n); break;
+            case 210: n.x = place.read(v); extruded = true; break;
+            case 220: n.y = place.read(v); break;
+            case 230: n.z = place.read(v); m = makeOcsMatrix(n); break;
             default: break;
         }
     }
     giveBackCode();
+    // A circle of radius 0 draws nothing a user could see or pick.
+    const char* type = isArc ? "ARC" : "CIRCLE";
+    if (place.unreadable || radius == 0) return unreadable(type);
     // Without its x the extrusion does not count: the circle lies in the world's XY plane.
     if (!extruded) m = NaOcsMatrix();
     Na3DViewArc* f;
@@ -576,7 +619,7 @@ bool NaDxfReader::readDxfCircle(std::vector<NaDxfMade>& out, bool isArc) {
     } else {
         f = makeDxfCircleGeometry(m, centre, radius);
     }
-    if (!f) return false;
+    if (!f) return unreadable(type);
     f->setMaterial(style.material(*this));
     addMade(out, f, style);
     return false;
@@ -602,6 +645,7 @@ static void ocsRotationAngles(double& ax, double& ay, double& az, const NaOcsMat
 
 bool NaDxfReader::readDxfText(std::vector<NaDxfMade>& out) {
     NaDxfStyle style;
+    NaDxfPlacement place;
     std::string content;
     Na3DPoint insertion, alignment, n(0, 0, 1);
     bool alignmentRead = false;
@@ -613,23 +657,24 @@ bool NaDxfReader::readDxfText(std::vector<NaDxfMade>& out) {
         if (style.take(*this, code, v)) continue;
         switch (code) {
             case 1: content = v; break;
-            case 10: insertion.x = naDxfParseReal(v); break;
-            case 20: insertion.y = naDxfParseReal(v); break;
-            case 30: insertion.z = naDxfParseReal(v); break;
-            case 11: alignment.x = naDxfParseReal(v); alignmentRead = true; break;
-            case 21: alignment.y = naDxfParseReal(v); break;
-            case 31: alignment.z = naDxfParseReal(v); break;
-            case 40: height = naDxfParseReal(v); break;
+            case 10: insertion.x = place.read(v); break;
+            case 20: insertion.y = place.read(v); break;
+            case 30: insertion.z = place.read(v); break;
+            case 11: alignment.x = place.read(v); alignmentRead = true; break;
+            case 21: alignment.y = place.read(v); break;
+            case 31: alignment.z = place.read(v); break;
+            case 40: height = place.read(v); break;
             case 50: rotation = naDxfParseReal(v); break;
             case 72: justifyH = naDxfParseInt(v); break;
             case 73: justifyV = naDxfParseInt(v); break;
-            case 210: n.x = naDxfParseReal(v); break;
-            case 220: n.y = naDxfParseReal(v); break;
-            case 230: n.z = naDxfParseReal(v); m = makeOcsMatrix(n); break;
+            case 210: n.x = place.read(v); break;
+            case 220: n.y = place.read(v); break;
+            case 230: n.z = place.read(v); m = makeOcsMatrix(n); break;
             default: break;
         }
     }
     giveBackCode();
+    if (place.unreadable) return unreadable("TEXT");
 
     // Justification: 72 is 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit; 73 is 0
     // baseline, 1 bottom, 2 middle, 3 top. The text figure knows left/centre/right and
@@ -642,7 +687,7 @@ bool NaDxfReader::readDxfText(std::vector<NaDxfMade>& out) {
     transformByOcs(anchor, m, true);
     double ax, ay, az;
     ocsRotationAngles(ax, ay, az, m, rotation * kDegree);
-    if (!naIsFinite(anchor)) return false;
+    if (!naIsFinite(anchor)) return unreadable("TEXT");
 
     auto* text = new NaTextFigure();
     text->text = naLegacyToWide(content);
@@ -662,6 +707,7 @@ bool NaDxfReader::readDxfText(std::vector<NaDxfMade>& out) {
 bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
                                 std::wstring* referencedName) {
     NaDxfStyle style;
+    NaDxfPlacement place;
     std::string name;
     Na3DPoint p, n(0, 0, 1);
     double scale[3] = {1, 1, 1}, rotation = 0;
@@ -676,17 +722,17 @@ bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
         }
         switch (code) {
             case 2: name = v; break;
-            case 10: p.x = naDxfParseReal(v); break;
-            case 20: p.y = naDxfParseReal(v); break;
-            case 30: p.z = naDxfParseReal(v); break;
-            case 41: scale[0] = naDxfParseReal(v); break;
-            case 42: scale[1] = naDxfParseReal(v); break;
-            case 43: scale[2] = naDxfParseReal(v); break;
+            case 10: p.x = place.read(v); break;
+            case 20: p.y = place.read(v); break;
+            case 30: p.z = place.read(v); break;
+            case 41: scale[0] = place.read(v); break;
+            case 42: scale[1] = place.read(v); break;
+            case 43: scale[2] = place.read(v); break;
             case 50: rotation = naDxfParseReal(v); break;
             case 66: attributes = naDxfParseInt(v) == 1; break;
-            case 210: n.x = naDxfParseReal(v); break;
-            case 220: n.y = naDxfParseReal(v); break;
-            case 230: n.z = naDxfParseReal(v); m = makeOcsMatrix(n); break;
+            case 210: n.x = place.read(v); break;
+            case 220: n.y = place.read(v); break;
+            case 230: n.z = place.read(v); m = makeOcsMatrix(n); break;
             default: break;
         }
     }
@@ -727,12 +773,13 @@ bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
     auto it = m_partMap.find(wide);
     if (it != m_partMap.end()) part = m_parts[it->second].part;
     if (!insideBlocks && !part) return false;
+    if (place.unreadable) return unreadable("INSERT");
 
     Na3DPoint position = p;
     transformByOcs(position, m, true);
     double ax, ay, az;
     ocsRotationAngles(ax, ay, az, m, rotation * kDegree);
-    if (!naIsFinite(position)) return false;
+    if (!naIsFinite(position)) return unreadable("INSERT");
     // A scale nearer to 0 than 1e-9 would collapse the part: it becomes 1e-9.
     for (double& s : scale)
         if (std::fabs(s) < 1e-9) s = 1e-9;
@@ -748,6 +795,7 @@ bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
 
 bool NaDxfReader::readDxfSolid(std::vector<NaDxfMade>& out) {
     NaDxfStyle style;
+    NaDxfPlacement place;
     NaDxfCorners corners;
     Na3DPoint n(0, 0, 1);
     double thickness = 0;
@@ -757,20 +805,21 @@ bool NaDxfReader::readDxfSolid(std::vector<NaDxfMade>& out) {
         const std::string& v = readValue();
         if (style.take(*this, code, v)) continue;
         if (cornerCode(code)) {
-            corners.take(code, naDxfParseReal(v));
+            corners.take(code, place.read(v));
         } else if (code == 39) {
-            thickness = naDxfParseReal(v);
+            thickness = place.read(v);
         } else if (code == 210) {
-            n.x = naDxfParseReal(v);
+            n.x = place.read(v);
             extruded = true;
         } else if (code == 220) {
-            n.y = naDxfParseReal(v);
+            n.y = place.read(v);
         } else if (code == 230) {
-            n.z = naDxfParseReal(v);
+            n.z = place.read(v);
             m = makeOcsMatrix(n);
         }
     }
     giveBackCode();
+    if (place.unreadable) return unreadable("SOLID");
     corners.finish();
     const Na3DPoint* c = corners.c;
 
@@ -821,6 +870,7 @@ bool NaDxfReader::readDxfSolid(std::vector<NaDxfMade>& out) {
 
 bool NaDxfReader::readDxfSpline(std::vector<NaDxfMade>& out) {
     NaDxfStyle style;
+    NaDxfPlacement place;
     int flags = 0, degree = 3;
     std::vector<Na3DPoint> control, fit;
     std::vector<double> knots, weights;
@@ -831,18 +881,19 @@ bool NaDxfReader::readDxfSpline(std::vector<NaDxfMade>& out) {
         switch (code) {
             case 70: flags = naDxfParseInt(v); break;
             case 71: degree = naDxfParseInt(v); break;
-            case 10: cp.x = naDxfParseReal(v); break;
-            case 20: cp.y = naDxfParseReal(v); break;
-            case 30: cp.z = naDxfParseReal(v); control.push_back(cp); break;
-            case 11: fp.x = naDxfParseReal(v); break;
-            case 21: fp.y = naDxfParseReal(v); break;
-            case 31: fp.z = naDxfParseReal(v); fit.push_back(fp); break;
+            case 10: cp.x = place.read(v); break;
+            case 20: cp.y = place.read(v); break;
+            case 30: cp.z = place.read(v); control.push_back(cp); break;
+            case 11: fp.x = place.read(v); break;
+            case 21: fp.y = place.read(v); break;
+            case 31: fp.z = place.read(v); fit.push_back(fp); break;
             case 40: knots.push_back(naDxfParseReal(v)); break;
             case 41: weights.push_back(naDxfParseReal(v)); break;
             default: break;
         }
     }
     giveBackCode();
+    if (place.unreadable) return unreadable("SPLINE");
     const bool closed = (flags & 2) != 0;
     auto* curve = new Na3DNurbsCurve();
     bool made = false;
@@ -946,13 +997,12 @@ void NaDxfReader::readBlock() {
     OwnedFigures owned;
     std::wstring name;
     Na3DPoint base;
-    // What the block passes over counts only when the block makes a part.
-    std::vector<std::pair<std::wstring, int>> skipped;
-    std::vector<std::pair<std::wstring, int>>* const outer = m_skipInto;
-    m_skipInto = &skipped;
+    // What the block passes over counts only as often as the drawing shows the block.
+    std::vector<NaDxfSkippedRun>* const outer = m_skipInto;
+    m_skipInto = &block.skipped;
     struct Restore {
         NaDxfReader* reader;
-        std::vector<std::pair<std::wstring, int>>* outer;
+        std::vector<NaDxfSkippedRun>* outer;
         ~Restore() { reader->m_skipInto = outer; }
     } restore{this, outer};
     for (;;) {
@@ -979,21 +1029,13 @@ void NaDxfReader::readBlock() {
         }
         progressStep();
     }
-    // Anonymous blocks (model and paper space, dimensions) make no part, nor do the layout
-    // blocks of older drawings, which spell model and paper space with a "$".
-    if (!name.empty() && name[0] == L'*') return;
+    // Of the anonymous blocks, those that programs write for inserts of their own (dynamic
+    // blocks "*U", hatches and arrays "*X", tables "*T") make parts like named blocks; model and
+    // paper space and the blocks of dimensions, which their DIMENSION stands for, make none. Nor
+    // do the layout blocks of older drawings, which spell model and paper space with a "$".
+    block.anonymous = naDxfIsInsertedAnonymousBlockName(name);
+    if (!name.empty() && name[0] == L'*' && !block.anonymous) return;
     if (naDxfIsLayoutBlockName(name)) return;
-    if (outer) {
-        for (const auto& [kind, count] : skipped) {
-            auto it = std::find_if(outer->begin(), outer->end(),
-                                   [&](const auto& k) { return k.first == kind; });
-            if (it == outer->end())
-                outer->emplace_back(kind, count);
-            else
-                it->second = static_cast<int>(
-                    std::min<long long>(2147483647LL, static_cast<long long>(it->second) + count));
-        }
-    }
     std::vector<Na3DViewFigureBase*> figures;
     figures.reserve(owned.made.size());
     for (NaDxfMade& made : owned.made) {
@@ -1002,12 +1044,37 @@ void NaDxfReader::readBlock() {
     }
     owned.made.clear();
     auto* part = new Na3DViewFigureBlock();
-    part->m_name = name;
+    // An anonymous block's name means nothing to the user and repeats from drawing to drawing:
+    // its part is named as the user's own new parts are.
+    part->m_name = block.anonymous ? anonymousPartName() : name;
+    if (m_partNamesKnown) m_partNames.insert(part->m_name);
     part->setFigures(figures, false);
     m_result.items.addPart(part);
     block.part = part;
     m_partMap.emplace(name, static_cast<int>(m_parts.size()));
     m_parts.push_back(std::move(block));
+}
+
+bool naDxfIsInsertedAnonymousBlockName(const std::wstring& name) {
+    if (name.size() < 2 || name[0] != L'*') return false;
+    const wchar_t kind = name[1];
+    return kind == L'U' || kind == L'u' || kind == L'X' || kind == L'x' || kind == L'T' ||
+           kind == L't';
+}
+
+std::wstring NaDxfReader::anonymousPartName() {
+    if (!m_partNamesKnown) {
+        NaExchangeAdditions& items = m_result.items;
+        if (!items.replacing())
+            for (const Na3DViewFigureBlock* p : items.document().m_parts)
+                m_partNames.insert(p->m_name);
+        for (const Na3DViewFigureBlock* p : items.parts()) m_partNames.insert(p->m_name);
+        m_partNamesKnown = true;
+    }
+    for (long long n = m_result.items.nextPartIndex() + 1;; ++n) {
+        std::wstring name = L"パーツ" + std::to_wstring(n);
+        if (!m_partNames.count(name)) return name;
+    }
 }
 
 bool naDxfIsLayoutBlockName(const std::wstring& name) {
@@ -1117,6 +1184,125 @@ void NaDxfReader::resolveNestedReferences() {
         }
     }
     m_resolvedParts = count;
+}
+
+namespace {
+
+// The parts of a read as a graph: for each part, the parts its references place (one entry a
+// reference), and the parts the drawing's own references place.
+struct DxfPartGraph {
+    std::vector<std::vector<int>> placed;
+    std::vector<int> top;
+
+    DxfPartGraph(const std::vector<NaDxfBlock>& parts,
+                 const std::vector<Na3DViewFigureBase*>& drawing) {
+        std::unordered_map<const Na3DViewFigureBlock*, int> number;
+        for (size_t i = 0; i < parts.size(); ++i)
+            number.emplace(parts[i].part, static_cast<int>(i));
+        auto target = [&number](Na3DViewFigureBase* f) {
+            if (f->getType() != kFigPartReference) return -1;
+            auto it = number.find(static_cast<Na3DViewBlockRef*>(f)->getBlock());
+            return it == number.end() ? -1 : it->second;
+        };
+        placed.resize(parts.size());
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (Na3DViewFigureBase* f : parts[i].part->m_figures)
+                if (const int t = target(f); t >= 0) placed[i].push_back(t);
+        for (Na3DViewFigureBase* f : drawing)
+            if (const int t = target(f); t >= 0) top.push_back(t);
+    }
+};
+
+// Sums that hold at their ceiling instead of wrapping: a tree of parts can place a part more
+// often than any integer counts.
+constexpr uint64_t kDxfCountCeiling = uint64_t(1) << 62;
+
+uint64_t dxfSaturatedSum(uint64_t a, uint64_t b) {
+    return a >= kDxfCountCeiling - b ? kDxfCountCeiling : a + b;
+}
+
+uint64_t dxfSaturatedProduct(uint64_t a, uint64_t b) {
+    if (a == 0 || b == 0) return 0;
+    return a > kDxfCountCeiling / b ? kDxfCountCeiling : a * b;
+}
+
+}  // namespace
+
+void NaDxfReader::countSkipped() {
+    // How often the drawing shows each part: once for each of its own references, and for a
+    // part placed inside another, as often as that one is shown for each reference there. The
+    // references never form a cycle, so the parts are taken in an order where every part
+    // comes after all that place it.
+    const DxfPartGraph graph(m_parts, m_result.figures);
+    const size_t count = m_parts.size();
+    std::vector<uint64_t> shown(count, 0);
+    std::vector<int> placers(count, 0);
+    for (int t : graph.top)
+        shown[static_cast<size_t>(t)] = dxfSaturatedSum(shown[static_cast<size_t>(t)], 1);
+    for (const std::vector<int>& targets : graph.placed)
+        for (int t : targets) ++placers[static_cast<size_t>(t)];
+    std::vector<int> ready;
+    for (size_t i = 0; i < count; ++i)
+        if (placers[i] == 0) ready.push_back(static_cast<int>(i));
+    while (!ready.empty()) {
+        const size_t p = static_cast<size_t>(ready.back());
+        ready.pop_back();
+        for (int t : graph.placed[p]) {
+            const size_t u = static_cast<size_t>(t);
+            shown[u] = dxfSaturatedSum(shown[u], shown[p]);
+            if (--placers[u] == 0) ready.push_back(t);
+        }
+    }
+    // Each kind with its total, in the order the kinds are first met where the drawing shows
+    // them.
+    const size_t kinds = m_skippedKinds.size();
+    std::vector<uint64_t> totals(kinds, 0);
+    std::vector<int64_t> first(kinds, INT64_MAX);
+    auto add = [&](const NaDxfSkippedRun& run, uint64_t times) {
+        if (times == 0) return;
+        const size_t k = static_cast<size_t>(run.kind);
+        totals[k] = dxfSaturatedSum(totals[k],
+                                    dxfSaturatedProduct(static_cast<uint64_t>(run.count), times));
+        first[k] = std::min(first[k], run.first);
+    };
+    for (const NaDxfSkippedRun& run : m_topSkipped) add(run, 1);
+    for (size_t i = 0; i < count; ++i)
+        for (const NaDxfSkippedRun& run : m_parts[i].skipped) add(run, shown[i]);
+    std::vector<size_t> order;
+    for (size_t k = 0; k < kinds; ++k)
+        if (totals[k] > 0) order.push_back(k);
+    std::sort(order.begin(), order.end(),
+              [&first](size_t a, size_t b) { return first[a] < first[b]; });
+    m_result.skipped.clear();
+    for (size_t k : order)
+        m_result.skipped.emplace_back(
+            m_skippedKinds[k], static_cast<int>(std::min<uint64_t>(totals[k], 2147483647)));
+}
+
+void NaDxfReader::dropUnusedAnonymousParts() {
+    bool any = false;
+    for (const NaDxfBlock& b : m_parts) any = any || b.anonymous;
+    if (!any) return;
+    // What the drawing places and what the named parts place is kept, and all they place.
+    const DxfPartGraph graph(m_parts, m_result.figures);
+    std::vector<char> used(m_parts.size(), 0);
+    std::vector<int> stack = graph.top;
+    for (size_t i = 0; i < m_parts.size(); ++i)
+        if (!m_parts[i].anonymous) stack.push_back(static_cast<int>(i));
+    while (!stack.empty()) {
+        const size_t p = static_cast<size_t>(stack.back());
+        stack.pop_back();
+        if (used[p]) continue;
+        used[p] = 1;
+        for (int t : graph.placed[p])
+            if (!used[static_cast<size_t>(t)]) stack.push_back(t);
+    }
+    std::vector<Na3DViewFigureBlock*> unused;
+    for (size_t i = 0; i < m_parts.size(); ++i)
+        if (!used[i]) unused.push_back(m_parts[i].part);
+    m_result.items.deleteParts(unused);
+    for (size_t i = 0; i < m_parts.size(); ++i)
+        if (!used[i]) m_parts[i].part = nullptr;
 }
 
 void NaDxfReader::takeTopLevel(std::vector<NaDxfMade>& made) {
@@ -1232,6 +1418,8 @@ void NaDxfReader::run() {
             delete f;
         }
         m_result.figures.swap(kept);
+        countSkipped();
+        dropUnusedAnonymousParts();
         // Figures of layers that are off start hidden.
         for (Na3DViewFigureBase* f : m_hidden) {
             f->m_selected = false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "fileio/exchange/NaDxfGeometry.h"
 #include "fileio/exchange/NaDxfReader.h"
 #include "foundation/Na3DPoint.h"
+#include "foundation/NaConstants.h"
 
 // The inside of the DXF reader (NaDxfReader.cpp, NaDxfReader_Polylines.cpp). naReadDxf in
 // NaDxfReader.h is the way in; this header exists so that the reader's parts can be read and
@@ -58,6 +60,19 @@ private:
     std::vector<Pending> m_pending;
 };
 
+// Coordinates, radii and scales at or beyond this magnitude are outside the reader's range: the
+// geometry kernel's boxes start empty at NaHugeValue, so a figure reaching past it would be
+// measured wrong wherever a box is taken.
+inline constexpr double kDxfLargestCoordinate = NaHugeValue;
+
+// The values that place and size one entity (coordinates, extrusion, radius, text height,
+// scale), read like any real; one that is no finite number, or lies outside the reader's range,
+// marks the entity as unreadable: it is not made, and is counted among the kinds passed over.
+struct NaDxfPlacement {
+    bool unreadable = false;
+    double read(const std::string& line);
+};
+
 // A decimal integer after optional blanks and a sign, ending at the first other character; 0
 // without digits. Values beyond the int range are held at its ends.
 int naDxfParseInt(const std::string& line);
@@ -81,10 +96,22 @@ struct NaDxfMade {
     Na3DViewFigureGroup* group;
 };
 
+// Entities passed over in one place (the drawing's own, or a block): a run of one kind, how many,
+// and the number of the first of them among all passed over in the file.
+struct NaDxfSkippedRun {
+    int kind;
+    int count;
+    int64_t first;
+};
+
 // A block read from BLOCKS: its part and, for the part references inside it, the name each
 // names and its place in the part's figure list.
 struct NaDxfBlock {
     Na3DViewFigureBlock* part = nullptr;
+    // A block the drawing names "*U", "*X" or "*T": kept only while something refers to it.
+    bool anonymous = false;
+    // The entities it passes over: (kind, count), counted once for each time it is shown.
+    std::vector<NaDxfSkippedRun> skipped;
     std::vector<std::pair<std::wstring, int>> nested;
     std::vector<int> targets;  // part positions, -1 for none (at the resolution)
     std::vector<int> kept;     // the references kept, cycle free
@@ -95,6 +122,9 @@ class NaDxfReader;
 // The names older drawings give their model and paper space blocks ("$MODEL_SPACE",
 // "$PAPER_SPACE", case ignored): layouts, not parts.
 bool naDxfIsLayoutBlockName(const std::wstring& name);
+// The anonymous blocks that programs place with INSERTs of their own: "*U" (dynamic blocks),
+// "*X" (hatches and arrays), "*T" (tables), either case.
+bool naDxfIsInsertedAnonymousBlockName(const std::wstring& name);
 
 // Layer (8) and colour (62) of the entity being read. The colour counts whatever the order of
 // the two codes; 256 (BYLAYER) and no colour give the layer's material, 0 (BYBLOCK) and negative
@@ -142,6 +172,17 @@ private:
     void ensureArcChoice();
     // Counts an entity of that type as passed over (in the block being read, or the file).
     void noteSkipped(const std::string& type);
+    // An entity of that type that cannot be made (a value outside the reader's range, a circle
+    // of radius 0): counted as passed over. Returns false, as the entity readers do.
+    bool unreadable(const char* type);
+    // The kinds passed over as the drawing shows them: a block's kinds once for every time it is
+    // placed (through nested references too), nothing for a block that is not placed.
+    void countSkipped();
+    // Deletes the anonymous blocks' parts that neither the drawing nor a named part refers to.
+    void dropUnusedAnonymousParts();
+    // The name an anonymous block's part gets: "パーツ" and a number no part of the document or
+    // of this read has.
+    std::wstring anonymousPartName();
 
     void mainLoop();
     void readTable();
@@ -207,7 +248,15 @@ private:
     NaArcImportChoice m_arc;
     bool m_arcAsked = false;
     bool m_sawSection = false;
-    // Where passed-over entities are counted: the result, or the block being read (its counts
-    // join the result only when it makes a part).
-    std::vector<std::pair<std::wstring, int>>* m_skipInto = nullptr;
+    // The kinds passed over, in the order first met, and their numbers.
+    std::vector<std::wstring> m_skippedKinds;
+    std::unordered_map<std::wstring, int> m_skippedKindNumbers;
+    int64_t m_skippedSoFar = 0;
+    // Where passed-over entities are counted: the drawing's own entities, or the block being
+    // read.
+    std::vector<NaDxfSkippedRun> m_topSkipped;
+    std::vector<NaDxfSkippedRun>* m_skipInto = &m_topSkipped;
+    // The part names taken, filled when the first anonymous block needs a name.
+    std::unordered_set<std::wstring> m_partNames;
+    bool m_partNamesKnown = false;
 };

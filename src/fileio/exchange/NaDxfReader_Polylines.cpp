@@ -139,6 +139,7 @@ bool NaDxfReader::buildPolyfaceMesh(std::vector<NaDxfMade>& out, const NaDxfStyl
 
 bool NaDxfReader::readDxfLwPolyline(std::vector<NaDxfMade>& out) {
     NaDxfStyle style;
+    NaDxfPlacement place;
     std::vector<double> xs, ys;
     std::vector<std::pair<long, double>> bulgeRecords;
     double elevation = 0;
@@ -149,9 +150,9 @@ bool NaDxfReader::readDxfLwPolyline(std::vector<NaDxfMade>& out) {
         const std::string& v = readValue();
         if (style.take(*this, code, v)) continue;
         switch (code) {
-            case 10: xs.push_back(naDxfParseReal(v)); break;
-            case 20: ys.push_back(naDxfParseReal(v)); break;
-            case 38: elevation = naDxfParseReal(v); break;
+            case 10: xs.push_back(place.read(v)); break;
+            case 20: ys.push_back(place.read(v)); break;
+            case 38: elevation = place.read(v); break;
             case 42: {
                 const double b = naDxfParseReal(v);
                 ensureArcChoice();
@@ -160,13 +161,14 @@ bool NaDxfReader::readDxfLwPolyline(std::vector<NaDxfMade>& out) {
                 break;
             }
             case 70: closed = (naDxfParseInt(v) & 1) != 0; break;
-            case 210: n.x = naDxfParseReal(v); extruded = true; break;
-            case 220: n.y = naDxfParseReal(v); break;
-            case 230: n.z = naDxfParseReal(v); m = makeOcsMatrix(n); break;
+            case 210: n.x = place.read(v); extruded = true; break;
+            case 220: n.y = place.read(v); break;
+            case 230: n.z = place.read(v); m = makeOcsMatrix(n); break;
             default: break;
         }
     }
     giveBackCode();
+    if (place.unreadable) return unreadable("LWPOLYLINE");
     if (xs.size() != ys.size() || xs.size() < 2) return false;
     if (closed) {
         xs.push_back(xs.front());
@@ -188,6 +190,7 @@ bool NaDxfReader::readDxfLwPolyline(std::vector<NaDxfMade>& out) {
 
 bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
     NaDxfStyle style;
+    NaDxfPlacement place;
     int flags = 0, countM = 0, countN = 0, smoothType = 0;
     bool extruded = false;
     Na3DPoint n(0, 0, 1);
@@ -199,6 +202,10 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
     std::vector<std::array<int, 4>> faces;
 
     auto build = [&] {
+        if (place.unreadable) {
+            unreadable("POLYLINE");
+            return;
+        }
         const bool closedM = (flags & 1) != 0, closedN = (flags & 32) != 0;
         const int64_t cells = static_cast<int64_t>(countM) * countN;
         if (flags & 16) {
@@ -282,6 +289,7 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
             }
             if (type == "SEQEND") {
                 build();
+                place = NaDxfPlacement();
                 vertices.clear();
                 bulgeRecords.clear();
                 faces.clear();
@@ -295,9 +303,9 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
         const std::string& v = readValue();
         if (inVertex) {
             switch (code) {
-                case 10: point.x = naDxfParseReal(v); break;
-                case 20: point.y = naDxfParseReal(v); break;
-                case 30: point.z = naDxfParseReal(v); break;
+                case 10: point.x = place.read(v); break;
+                case 20: point.y = place.read(v); break;
+                case 30: point.z = place.read(v); break;
                 case 42: bulgeRecords.emplace_back(vertices.size(), naDxfParseReal(v)); break;
                 case 70: vertexFlags = naDxfParseInt(v); break;
                 case 71:
@@ -322,9 +330,9 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
             case 71: countM = naDxfParseInt(v); break;
             case 72: countN = naDxfParseInt(v); break;
             case 75: smoothType = naDxfParseInt(v); break;
-            case 210: n.x = naDxfParseReal(v); extruded = true; break;
-            case 220: n.y = naDxfParseReal(v); break;
-            case 230: n.z = naDxfParseReal(v); m = makeOcsMatrix(n); break;
+            case 210: n.x = place.read(v); extruded = true; break;
+            case 220: n.y = place.read(v); break;
+            case 230: n.z = place.read(v); m = makeOcsMatrix(n); break;
             default: break;
         }
     }

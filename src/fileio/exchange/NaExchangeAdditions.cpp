@@ -1,6 +1,7 @@
 #include "fileio/exchange/NaExchangeAdditions.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewEyePosition.h"
@@ -75,6 +76,19 @@ void NaExchangeAdditions::addTexture(NaOpenGLTexture* texture) {
 
 void NaExchangeAdditions::addPart(Na3DViewFigureBlock* part) {
     m_parts.push_back(part);
+}
+
+void NaExchangeAdditions::deleteParts(const std::vector<Na3DViewFigureBlock*>& parts) {
+    if (parts.empty()) return;
+    const std::unordered_set<const Na3DViewFigureBlock*> gone(parts.begin(), parts.end());
+    std::vector<Na3DViewFigureBlock*> kept;
+    for (Na3DViewFigureBlock* p : m_parts) {
+        if (gone.count(p))
+            delete p;
+        else
+            kept.push_back(p);
+    }
+    m_parts.swap(kept);
 }
 
 int NaExchangeAdditions::nextPartIndex() const {

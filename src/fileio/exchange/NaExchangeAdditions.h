@@ -60,6 +60,8 @@ public:
     Na3DViewMaterial* defaultMaterial() const;
     void addTexture(NaOpenGLTexture* texture);
     void addPart(Na3DViewFigureBlock* part);
+    // Deletes parts added here that the read found no use for (nothing else refers to them).
+    void deleteParts(const std::vector<Na3DViewFigureBlock*>& parts);
     // The index the next added part gets in the document's part list.
     int nextPartIndex() const;
     void addEyePosition(Na3DViewEyePosition* eye);

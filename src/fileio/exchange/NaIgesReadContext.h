@@ -43,6 +43,8 @@ struct NaIgesEntry {
     int form() const { return field[15]; }
     int colour() const { return field[13]; }
     int matrixPointer() const { return field[7]; }
+    // How many parameter records the entity has.
+    int parameterLineCount() const { return field[14]; }
 };
 
 // A curve piece: kind 0 a NURBS curve, 1 a polyline, 2 a segment.

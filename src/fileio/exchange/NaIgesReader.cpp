@@ -317,9 +317,16 @@ void NaIgesReadContext::readParameters(const NaIgesEntry& entry, NaIgesFields& f
     if (pointer < 1 || static_cast<std::int64_t>(m_start[3]) + pointer - 1 >= m_end[3]) broken();
     Splitter splitter(fields, m_parameterDelimiter, m_recordDelimiter);
     // Columns 1 to 64 of each record hold the data; the entity ends at its record delimiter,
-    // which a Hollerith string may contain without ending it.
-    for (int r = m_start[3] + pointer - 1; r < m_end[3]; ++r) {
+    // which a Hollerith string may contain without ending it. Without a delimiter it ends with
+    // its own records: as many as its directory entry counts, and any after them that name its
+    // entry in columns 66 to 72. (Reading on to the end of the section would give it the data
+    // of every entity after it, and cost the square of the entity count.)
+    const int first = m_start[3] + pointer - 1;
+    const std::int64_t counted =
+        static_cast<std::int64_t>(first) + std::max(entry.parameterLineCount(), 1);
+    for (int r = first; r < m_end[3]; ++r) {
         const std::string line = record(r);
+        if (r >= counted && naIgesInteger(line.substr(65, 7)) != entry.pointer) break;
         if (!splitter.feed(line.data(), 64)) break;
         if ((r & 63) == 63) checkStop();
     }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "document/NaPartFigureWalk.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/exchange/NaLoadMonitor.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaFinitePoint.h"
@@ -321,6 +323,24 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
 }
 
 }  // namespace
+
+NaStlShownMeshes naStlShownMeshes(const CTalvixDoc& document) {
+    NaStlShownMeshes shown;
+    naForEachShownFigure(document, [&shown](Na3DViewFigureBase& f, const Na3DTMatrix* placement,
+                                            Na3DViewFigureBase&) {
+        if (f.getType() != kFigTriangleMesh) return true;
+        Na3DViewFigureBase* mesh = &f;
+        if (placement) {
+            shown.placed.emplace_back(f.clone());
+            mesh = shown.placed.back().get();
+            mesh->transform(*placement);
+        }
+        if (const NaTPolyMesh* s = static_cast<Na3DViewTPolyMesh*>(mesh)->getSolid())
+            shown.meshes.push_back(s);
+        return true;
+    });
+    return shown;
+}
 
 std::wstring naStlBrokenFileMessage() {
     return L"ファイルが壊れているか、フォーマットが違います。";

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "document/Na3DViewFigureBase.h"
+
+class CTalvixDoc;
 class NaLoadMonitor;
 class NaTPolyMesh;
 class QIODevice;
@@ -14,6 +17,15 @@ class QIODevice;
 // facet (normal, three corners as float32, two attribute bytes). ASCII: "solid" … "endsolid"
 // with CR LF line ends and ten significant digits.
 enum class NaStlVariant { Binary, Ascii };
+
+// The triangle meshes the document shows, in list order: its shown mesh figures, and the shown
+// meshes of the parts its shown part references place (nested references included), as copies
+// moved to where they are shown, held in `placed`.
+struct NaStlShownMeshes {
+    std::vector<const NaTPolyMesh*> meshes;
+    std::vector<std::unique_ptr<Na3DViewFigureBase>> placed;
+};
+NaStlShownMeshes naStlShownMeshes(const CTalvixDoc& document);
 
 // Writes every triangle of the meshes, in order, as one solid. `fileName` (without its folder)
 // fills the binary header. False when the device refused a write.

@@ -54,4 +54,6 @@ void naOnExport3ds(NaExtensionContext& context) {
     std::wstring message;
     if (!naExport3dsFile(path, document, camera, message))
         naMessage(QString::fromStdWString(message), QMessageBox::Warning, parent);
+    else if (!message.empty())  // the figures the file could not hold
+        naMessage(QString::fromStdWString(message), QMessageBox::NoIcon, parent);
 }

@@ -158,12 +158,8 @@ void naOnExportStl(NaExtensionContext& context) {
     Na3DViewManager* manager = context.manager;
     QWidget* parent = manager ? manager->window() : nullptr;
     if (manager) manager->endTransientTool();
-    std::vector<const NaTPolyMesh*> meshes;
-    for (Na3DViewFigureBase* f : document.m_figures) {
-        if (f->getType() != kFigTriangleMesh || !f->isShown()) continue;
-        if (const NaTPolyMesh* s = static_cast<Na3DViewTPolyMesh*>(f)->getSolid())
-            meshes.push_back(s);
-    }
+    const NaStlShownMeshes shown = naStlShownMeshes(document);
+    const std::vector<const NaTPolyMesh*>& meshes = shown.meshes;
     if (meshes.empty()) {
         naMessage(QStringLiteral("三角形メッシュがありません。三角形メッシュを作成してから実行して"
                                  "ください。"),

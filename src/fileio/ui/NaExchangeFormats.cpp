@@ -17,6 +17,19 @@ bool anyShown(const CTalvixDoc& d) {
 bool meshShown(const CTalvixDoc& d) {
     return d.m_shownPerType[kFigTriangleMesh] != 0;
 }
+// A shown part reference may place meshes: the command looks into the parts itself.
+bool meshOrPartShown(const CTalvixDoc& d) {
+    return meshShown(d) || d.m_shownPerType[kFigPartReference] != 0;
+}
+// Everything the 3DS file holds as faces.
+bool facesShown(const CTalvixDoc& d) {
+    for (NaFigureType type :
+         {kFigTriangle, kFigNurbsSurface, kFigSubdivisionSurface, kFigMetaBall,
+          kFigEllipsoidMetaBall, kFigLineMetaBall, kFigBoxMetaBall, kFigTorusMetaBall,
+          kFigCylinderMetaBall, kFigPyramidMetaBall, kFigConeMetaBall})
+        if (d.m_shownPerType[type] != 0) return true;
+    return meshOrPartShown(d);
+}
 // Hidden figures are written too.
 bool anyFigure(const CTalvixDoc& d) {
     return !d.m_figures.empty();
@@ -30,10 +43,8 @@ struct ExchangeCommand {
 };
 
 const ExchangeCommand kCommands[] = {
-    {32863, naOnExportVertices, anyShown},
-    {33057, naOnExportStl, meshShown},
-    {33133, naOnExport3ds, meshShown},
-    {33215, naOnExportVrml, meshShown},
+    {32863, naOnExportVertices, anyShown}, {33057, naOnExportStl, meshOrPartShown},
+    {33133, naOnExport3ds, facesShown},    {33215, naOnExportVrml, meshShown},
     {32975, naOnExportDxf, anyFigure},
 };
 

@@ -80,3 +80,29 @@ TEST(CsvRoundTrip, WrittenTrianglesReadBack) {
     ASSERT_EQ(r.values.size(), 18u);
     for (int i = 0; i < 18; ++i) EXPECT_DOUBLE_EQ(r.values[i], t[i / 9][i % 9]);
 }
+
+// A first line longer than a line is read, which no line of points, segments or triangles is,
+// is refused with the reason; a line of another count that fits is refused without one, and a
+// long line that starts with a whole point is read as before.
+TEST(CsvReader, AFirstLineTooLongIsRefusedWithItsReason) {
+    QByteArray columns;
+    for (int i = 0; i < 1000000; ++i) columns += "1,";
+    const struct {
+        const char* name;
+        QByteArray text;
+        int perLine;
+        bool told;
+    } cases[] = {
+        {"a million columns", columns + "1\n", 0, true},
+        {"a field of 5000 characters", QByteArray(5000, '7') + ",1,2\n1,2,3\n", 0, true},
+        {"5000 characters without a line end", QByteArray(5000, 'x'), 0, true},
+        {"4094 characters and the line end", QByteArray(4094, 'x') + "\r\n", 0, false},
+        {"four numbers", "1,2,3,4\n", 0, false},
+        {"a point, then blanks", "1,2,3" + QByteArray(5000, ' ') + "\n", 3, false},
+    };
+    for (const auto& c : cases) {
+        const NaCsvReadResult r = readText(c.text);
+        EXPECT_EQ(r.valuesPerLine, c.perLine) << c.name;
+        EXPECT_EQ(r.message, c.told ? naCsvLongLineMessage() : std::wstring()) << c.name;
+    }
+}

@@ -95,3 +95,14 @@ inline Na3DViewTPolyMesh* boxMesh(Na3DViewMaterial* m, double x0 = 0, double w =
     mesh->setGeometry(solid);
     return mesh;
 }
+
+// A mesh figure of `triangles` triangles side by side along x, without a material.
+inline Na3DViewTPolyMesh* stripMesh(int triangles) {
+    auto* solid = new NaTPolyMesh;
+    for (int i = 0; i < triangles; ++i)
+        solid->addTriangle(Na3DTriangle({double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}), 0);
+    solid->lock();
+    auto* mesh = new Na3DViewTPolyMesh;
+    mesh->setGeometry(solid);
+    return mesh;
+}

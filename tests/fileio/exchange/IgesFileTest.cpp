@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <cmath>
 
 #include "document/CTalvixDoc.h"
@@ -693,6 +694,71 @@ TEST(IgesRecords, AFileOfNothingReadableSaysSo) {
     EXPECT_EQ(r.result.message, naIgesNothingReadableMessage());
     EXPECT_TRUE(r.list.empty());
     EXPECT_TRUE(r.additions->empty());
+}
+
+namespace {
+
+// The file with its records changed as some writers leave them: the parameter records without
+// the record delimiter, without the DE pointer in columns 66 to 72, or the parameter line counts
+// of the directory entries (field 14) set to `count` (unchanged when negative).
+std::string igesRewritten(const std::string& file, bool delimiters, bool backPointers, int count) {
+    std::string out;
+    for (std::size_t at = 0; at < file.size();) {
+        const std::size_t end = file.find("\r\n", at);
+        std::string record = file.substr(at, end - at);
+        at = end + 2;
+        if (record[72] == 'P') {
+            if (!delimiters) std::replace(record.begin(), record.begin() + 64, ';', ' ');
+            if (!backPointers) std::fill(record.begin() + 64, record.begin() + 72, ' ');
+        }
+        if (record[72] == 'D' && std::stoi(record.substr(73)) % 2 == 0 && count >= 0)
+            record.replace(24, 8, igesField(count));
+        out += record + "\r\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+// Without the record delimiter an entity's parameters are its own records (as many as its
+// directory entry counts, and those naming it in columns 66 to 72): the file reads as it does
+// with delimiters, and in time linear in its size.
+TEST(IgesRecords, RecordsWithoutTheDelimiterReadAsWithIt) {
+    std::string longPolyline = "1,12";
+    for (int k = 0; k < 12; ++k) longPolyline += "," + std::to_string(k * 1.25) + ",-3.5,0.125";
+    const std::string file = igesFile({{116, "1.0,2.0,3.0,0"},
+                                       {110, "0,0,0,1,1,1"},
+                                       {100, "2,0,0,1,0,0,1"},
+                                       {126,
+                                        "3,3,0,0,1,0,0,0,0,0,1,1,1,1,1,1,1,1,0,0,0,1,1,0,"
+                                        "2,1,0,3,0,0,0,1"},
+                                       {106, longPolyline, 12},
+                                       {128, kPlane},
+                                       {110, "5,5,5,6,6,6"}});
+    Read with(file);
+    ASSERT_TRUE(with.result.ok()) << with.message();
+    ASSERT_EQ(with.list.size(), 7u);
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"no delimiters", igesRewritten(file, false, true, -1)},
+        {"no delimiters, no DE pointers", igesRewritten(file, false, false, -1)},
+        {"no delimiters, no line counts", igesRewritten(file, false, true, 0)},
+        {"line counts of 1, delimiters", igesRewritten(file, true, true, 1)},
+    };
+    for (const auto& c : cases) {
+        Read r(c.text);
+        ASSERT_TRUE(r.result.ok()) << c.what << ": " << r.message();
+        ASSERT_EQ(r.list.size(), with.list.size()) << c.what;
+        for (std::size_t i = 0; i < r.list.size(); ++i) {
+            EXPECT_EQ(r.list[i]->getType(), with.list[i]->getType()) << c.what << " " << i;
+            double a[6], b[6];
+            r.list[i]->getBoundingBox(a[0], a[1], a[2], a[3], a[4], a[5]);
+            with.list[i]->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+            for (int k = 0; k < 6; ++k) EXPECT_EQ(a[k], b[k]) << c.what << " " << i << " " << k;
+        }
+    }
 }
 
 }  // namespace iges_file_test_file

@@ -21,7 +21,9 @@
 #include "figures/basic/Na3DViewLight.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/exchange/Na3dsReader.h"
+#include "fileio/exchange/DxfTestSupport.h"
 #include "fileio/exchange/Na3dsWriter.h"
+#include "fileio/exchange/NaDxfReader.h"
 #include "fileio/exchange/NaExchangeAdditions.h"
 #include "fileio/exchange/NaLoadMonitor.h"
 #include "foundation/Na3DTriangle.h"
@@ -558,13 +560,7 @@ TEST(TdsWriter, MeshesOverTheTriangleLimitAreLeftOut) {
 // command refuses rather than write materials only.
 TEST(TdsWriter, AWritableMeshIsAShownMeshWithinTheTriangleLimit) {
     auto meshOf = [](int triangles, bool shown) {
-        auto* solid = new NaTPolyMesh;
-        for (int i = 0; i < triangles; ++i)
-            solid->addTriangle(Na3DTriangle({double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}),
-                               0);
-        solid->lock();
-        auto* mesh = new Na3DViewTPolyMesh;
-        mesh->setGeometry(solid);
+        Na3DViewTPolyMesh* mesh = stripMesh(triangles);
         mesh->m_shown = shown;
         return mesh;
     };
@@ -813,6 +809,59 @@ TEST(TdsReader, TheLoaderTurnsCamerasIntoEyePositionsAndCommitsOnce) {
     EXPECT_EQ(doc.m_materials.size(), 2u);
     EXPECT_EQ(doc.m_materialNames.count(L"M"), 1u);
     for (auto* x : list) delete x;
+}
+
+// A file that gives no figure (chunks without a mesh, faces whose corners are no points, points
+// at no finite place) is told with the words the DXF reader uses, and leaves the document as it
+// was, opened or merged.
+TEST(TdsReader, AFileWithNothingReadableIsToldAndChangesNothing) {
+    const double nan = std::nan("");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"materials and a camera only",
+         file({material("M"), object("Cam", chunk(0x4700, floats({1, 0, 0, 0, 0, 0, 0, 50})))})},
+        {"a face past the points",
+         file({object(
+             "S",
+             chunk(0x4100, {}, {points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), faces({{0, 1, 3}})}))})},
+        {"points at no finite place",
+         file({object("S", chunk(0x4100, {},
+                                 {points({{0, 0, 0}, {nan, 0, 0}, {1, 1, 0}, {0, 1e39, 0}}),
+                                  faces({{0, 1, 2}, {0, 2, 3}})}))})},
+        {"a named object of no kind read", file({object("X", chunk(0x4010, u16(0)))})},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath("nothing.3ds");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        for (bool inserting : {true, false}) {
+            CTalvixDoc doc;
+            std::vector<Na3DViewFigureBase*> list;
+            NaLoadMonitor monitor;
+            const NaExchangeReadResult r = naRead3dsFile(doc, path, list, monitor, inserting);
+            EXPECT_EQ(r.message, naDxfNothingReadableMessage()) << c.what;
+            EXPECT_FALSE(r.stopped) << c.what;
+            EXPECT_TRUE(list.empty()) << c.what;
+            EXPECT_TRUE(r.items.empty()) << c.what;
+            EXPECT_EQ(doc.m_materials.size(), 1u) << c.what;
+            EXPECT_TRUE(doc.m_groups.empty()) << c.what;
+            EXPECT_TRUE(doc.m_eyePositions.empty()) << c.what;
+        }
+    }
+    // One finite face among those that are not is read.
+    const QByteArray one =
+        file({object("S", chunk(0x4100, {},
+                                {points({{0, 0, 0}, {nan, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
+                                 faces({{0, 1, 2}, {0, 2, 3}})}))});
+    Read r(one);
+    ASSERT_TRUE(r.result.ok());
+    ASSERT_EQ(r.list.size(), 1u);
+    EXPECT_EQ(r.mesh(0)->getSolid()->getTriangleCount(), 1);
 }
 
 // The independent reader agrees with the writer on the triangle count.

@@ -1,6 +1,7 @@
 // The application driven as a user drives it: exports through ファイル > 書き出し that cannot
-// hold part of the scene say so. DXF writes what it can and names what it left out; 3DS refuses a
-// scene without a mesh it can hold instead of writing a file of materials only.
+// hold part of the scene say so. DXF and 3DS write what they can and name what they left out; 3DS
+// refuses a scene without a mesh it can hold instead of writing a file of materials only. A mesh
+// the user sees through a part reference is a mesh STL and 3DS write.
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
@@ -8,8 +9,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "document/Na3DViewFigureBlock.h"
 #include "figures/NaAppSession.h"
 #include "figures/basic/Na3DViewLight.h"
+#include "figures/basic/Na3DViewPoint.h"
+#include "figures/parts/Na3DViewBlockRef.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/ui/ExchangeSessionSupport.h"
 #include "foundation/Na3DTriangle.h"
@@ -69,4 +73,45 @@ TEST(ExportLeftOutSession, DxfNamesWhatItLeftOutAndThreeDsRefusesASceneWithoutMe
                   "三角形数が65535を超える三角形メッシュは出力できません。三角形数が65535以下の三角"
                   "形メッシュがないため、出力を中止しました。")});
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.3ds")}, QDir::Files).isEmpty());
+}
+
+TEST(ExportLeftOutSession, AMeshInAPartIsWrittenByStlAndThreeDs) {
+    QTemporaryDir dir;
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CTalvixDoc& doc = session.document();
+    session.app()->SetWorkFolder(dir.path().toStdWString());
+    // The box goes into a part that one reference shows; a point stays beside it.
+    Na3DViewFigureBase* box = addBox(doc);
+    ASSERT_NE(box, nullptr);
+    doc.m_figures.pop_back();
+    auto* part = new Na3DViewFigureBlock;
+    part->m_name = L"箱";
+    part->setFigures({box}, false);
+    doc.m_parts.push_back(part);
+    auto* reference = new Na3DViewBlockRef;
+    reference->setGeometry(new NaBlockRef(part));
+    reference->blockRef()->setTransformParams(10, 0, 0, 0, 0, 0, 1, 1, 1);
+    doc.m_figures.push_back(reference);
+    doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(0, 0, 0), doc.m_materials.front()));
+    doc.RecountFigureTypes();
+
+    NaAppSession::onNextDialog([&](QDialog* format) {
+        onFileDialog([](QDialog* save) { chooseFile(save, QStringLiteral("part.stl")); });
+        EXPECT_TRUE(NaAppSession::clickButton(format, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(session.clickMenu(
+        {QStringLiteral("ファイル"), QStringLiteral("書き出し"), QStringLiteral("STL...")}));
+    NaAppSession::settle(100);
+    EXPECT_TRUE(session.messages.isEmpty()) << session.messages.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("part.stl"))).size(), 84 + 50 * 12);
+
+    onFileDialog([](QDialog* save) { chooseFile(save, QStringLiteral("part.3ds")); });
+    ASSERT_TRUE(session.clickMenu(
+        {QStringLiteral("ファイル"), QStringLiteral("書き出し"), QStringLiteral("3DS...")}));
+    NaAppSession::settle(100);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("part.3ds"))));
+    EXPECT_EQ(session.messages,
+              QStringList{
+                  QStringLiteral("次の図形は3DSで表せないため、書き出されていません。\n点：1個")});
 }
