@@ -22,6 +22,7 @@
 #include "foundation/NaImageFile.h"
 #include "foundation/NaTextLineReader.h"
 #include "foundation/NaTriangleTexCoords.h"
+#include "foundation/NaWriteFailureMessage.h"
 #include "mesh/NaTPolyMesh.h"
 #include "platform/NaSafeFileWriter.h"
 #include "view/NaOpenGLTexture.h"
@@ -500,7 +501,7 @@ bool naExport3dsFile(const QString& path, const CTalvixDoc& document, const NaVi
                      std::wstring& message) {
     NaSafeFileWriter writer(path);
     if (!writer.open(QIODevice::WriteOnly)) {
-        message = L"ファイルが書き込みモードで開けません。";
+        message = naWriteFailureMessage(writer);
         return false;
     }
     QByteArray bytes;
@@ -510,8 +511,7 @@ bool naExport3dsFile(const QString& path, const CTalvixDoc& document, const NaVi
     }
     if (writer.write(bytes) != bytes.size() || !writer.commit()) {
         writer.cancelWriting();
-        message = L"ファイルの書き込み中にエラーが発生しました。";
-        if (writer.hasFailed()) message += L"\n" + writer.errorString().toStdWString();
+        message = naWriteFailureMessage(writer);
         return false;
     }
     return true;
