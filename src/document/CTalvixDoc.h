@@ -209,6 +209,7 @@ public:
         std::function<void(NaCommandComposite* composite,
                            const std::vector<Na3DViewFigureBase*>& figures, CTalvixDoc* document)>;
     static void SetPropertyEditor(int type, PropertyEditor editor);
+    static bool HasPropertyEditor(int type);
     // Runs the kinds' dialogs in the fixed kind order and files one "図形の属性変更" record when
     // any dialog changed something.
     void editFigureAttributes(const std::vector<Na3DViewFigureBase*>& figures);
