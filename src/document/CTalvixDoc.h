@@ -61,6 +61,10 @@ public:
     void SetCommandEnabled(unsigned commandId, bool value);
     void RedrawViews();
     void RecountFigureTypes();
+    // After the contents changed wholesale (a file read or merged, contents taken out or put
+    // back): the scene and the texture, group, material and coordinate-system panes refresh at
+    // the next paint, and no material waits to be selected in its pane.
+    void RaiseRefreshFlags();
     int GetShownFigureCount() const { return m_shownTotal; }
     int GetHiddenFigureCount() const;
     int GetHiddenPartFigureCount() const;
