@@ -89,6 +89,12 @@ void CTalvixDoc::RedrawViews() {
     if (m_viewHooks) m_viewHooks->redrawViews(0);
 }
 
+void CTalvixDoc::RaiseRefreshFlags() {
+    m_sceneChanged = m_textureListChanged = m_groupsChanged = m_materialsChanged = true;
+    m_ucsListChanged = true;
+    m_materialToSelect = nullptr;
+}
+
 void CTalvixDoc::RecountFigureTypes() {
     for (int i = 0; i < NaFigureTypeCount; ++i) {
         m_shownPerType[i] = m_hiddenPerType[i] = 0;
@@ -316,9 +322,7 @@ void CTalvixDoc::TakeContents(HeldContents& aside) {
     m_animationTime = 0.0f;
 
     FlushImplicitSurfaceUpdate();
-    m_sceneChanged = m_textureListChanged = m_groupsChanged = m_materialsChanged = true;
-    m_ucsListChanged = true;
-    m_materialToSelect = nullptr;
+    RaiseRefreshFlags();
 
     if (m_viewHooks) {
         m_viewHooks->endUpdate();
@@ -362,9 +366,7 @@ void CTalvixDoc::RestoreContents(HeldContents& aside) {
     m_memo.swap(aside.memo);
     m_animationTime = aside.animationTime;
 
-    m_sceneChanged = m_textureListChanged = m_groupsChanged = m_materialsChanged = true;
-    m_ucsListChanged = true;
-    m_materialToSelect = nullptr;
+    RaiseRefreshFlags();
     if (m_viewHooks) {
         m_viewHooks->updateBackgroundImages();
         m_viewHooks->updateSkyImages();
@@ -429,9 +431,8 @@ bool CTalvixDoc::OnOpenDocument(const std::wstring& path, NaDocumentFileReader& 
         RedrawViews();
         return false;
     }
-    m_sceneChanged = m_textureListChanged = m_groupsChanged = m_materialsChanged = true;
-    m_materialToSelect = nullptr;
-    if (caseA) m_ucsListChanged = true;
+    // The file's coordinate systems replaced the document's in either case.
+    RaiseRefreshFlags();
 
     Na3DViewEyePosition* opening = nullptr;
     for (Na3DViewEyePosition* e : m_eyePositions) {

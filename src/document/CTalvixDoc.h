@@ -61,6 +61,10 @@ public:
     void SetCommandEnabled(unsigned commandId, bool value);
     void RedrawViews();
     void RecountFigureTypes();
+    // After the contents changed wholesale (a file read or merged, contents taken out or put
+    // back): the scene and the texture, group, material and coordinate-system panes refresh at
+    // the next paint, and no material waits to be selected in its pane.
+    void RaiseRefreshFlags();
     int GetShownFigureCount() const { return m_shownTotal; }
     int GetHiddenFigureCount() const;
     int GetHiddenPartFigureCount() const;
@@ -209,6 +213,7 @@ public:
         std::function<void(NaCommandComposite* composite,
                            const std::vector<Na3DViewFigureBase*>& figures, CTalvixDoc* document)>;
     static void SetPropertyEditor(int type, PropertyEditor editor);
+    static bool HasPropertyEditor(int type);
     // Runs the kinds' dialogs in the fixed kind order and files one "図形の属性変更" record when
     // any dialog changed something.
     void editFigureAttributes(const std::vector<Na3DViewFigureBase*>& figures);

@@ -397,6 +397,10 @@ void CTalvixDoc::SetPropertyEditor(int type, PropertyEditor editor) {
     if (type >= 0 && type < NaFigureTypeCount) editorFor(type) = std::move(editor);
 }
 
+bool CTalvixDoc::HasPropertyEditor(int type) {
+    return type >= 0 && type < NaFigureTypeCount && static_cast<bool>(editorFor(type));
+}
+
 void CTalvixDoc::editFigureAttributes(const std::vector<Na3DViewFigureBase*>& figures) {
     std::vector<Na3DViewFigureBase*> byType[NaFigureTypeCount];
     for (Na3DViewFigureBase* f : figures) {

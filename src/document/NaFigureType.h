@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 // Figure type identifiers: the key by which the system dispatches on a figure's kind. The numbers
 // are the ones the native file stores; a new kind takes the next free number.
@@ -225,3 +226,17 @@ constexpr bool listsExactly(const std::array<NaFigureType, N>& listed,
 inline constexpr std::array<NaFigureType, 4> kCurveFigureTypes = {kFigPolyline, kFigSegment,
                                                                   kFigNurbsCurve, kFigArc};
 static_assert(listsExactly(kCurveFigureTypes, isCurveFigureType));
+
+// Sets of kinds kept in one number, bit t for kind t (tables of commands that accept some kinds):
+// one kind's bit, and the bits of the kinds a family predicate above accepts.
+static_assert(NaFigureTypeCount <= 32, "a set of kinds holds one bit per kind in 32 bits");
+constexpr std::uint32_t figureTypeBit(NaFigureType type) {
+    return std::uint32_t{1} << static_cast<int>(type);
+}
+constexpr std::uint32_t figureTypeMask(bool (*belongs)(NaFigureType)) {
+    std::uint32_t mask = 0;
+    for (int t = 0; t < NaFigureTypeCount; ++t)
+        if (belongs(static_cast<NaFigureType>(t)))
+            mask |= figureTypeBit(static_cast<NaFigureType>(t));
+    return mask;
+}

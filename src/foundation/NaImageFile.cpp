@@ -20,6 +20,7 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaColorQuantizer.h"
 #include "foundation/NaException.h"
+#include "foundation/NaWriteFailureMessage.h"
 #include "platform/NaSafeFileWriter.h"
 
 namespace {
@@ -30,7 +31,7 @@ const wchar_t* const kCannotRead = L"この形式のファイルは読み込め�
 const wchar_t* const kCannotWrite = L"この形式では書き出せません。";
 const wchar_t* const kDiskFull = L"ディスク容量が足りません。";
 
-[[noreturn]] void fail(const wchar_t* message) {
+[[noreturn]] void fail(const std::wstring& message) {
     throw NaException<int>(message, 0);
 }
 
@@ -53,12 +54,14 @@ QString toQString(const std::wstring& s) {
     return QString::fromStdWString(s);
 }
 
-// Writes bytes through a temporary file that replaces the target only when complete.
-bool saveBytes(const std::wstring& path, const char* data, size_t size) {
+// Writes bytes through a temporary file that replaces the target only when complete. On failure
+// `failure` (when given) receives what to tell the user.
+bool saveBytes(const std::wstring& path, const char* data, size_t size, std::wstring* failure) {
     NaSafeFileWriter file(toQString(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(data, qint64(size)) != qint64(size)) return false;
-    return file.commit();
+    const bool ok = file.open(QIODevice::WriteOnly) &&
+                    file.write(data, qint64(size)) == qint64(size) && file.commit();
+    if (!ok && failure) *failure = naWriteFailureMessage(file);
+    return ok;
 }
 
 // ---- BMP ----------------------------------------------------------------------------------
@@ -297,7 +300,10 @@ void readBmpFile(NaBmp& target, const std::wstring& path) {
     decodeBmp(target, reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(size));
 }
 
-bool writeBmpFile(const NaBmp& source, const std::wstring& path, bool grey) {
+namespace {
+
+// writeBmpFile, with what to tell the user about a failed file in `failure`.
+bool writeBmp(const NaBmp& source, const std::wstring& path, bool grey, std::wstring* failure) {
     if (!source.pixels && source.width && source.height) return false;
     // The header's 32-bit size and signed dimensions limit what a BMP file can hold.
     const uint64_t row = grey ? ((uint64_t(source.width) + 3) & ~3ull) : source.rowBytes;
@@ -305,7 +311,13 @@ bool writeBmpFile(const NaBmp& source, const std::wstring& path, bool grey) {
         source.height > 0x7FFFFFFFu)
         return false;
     const std::string bytes = encodeBmp(source, grey);
-    return saveBytes(path, bytes.data(), bytes.size());
+    return saveBytes(path, bytes.data(), bytes.size(), failure);
+}
+
+}  // namespace
+
+bool writeBmpFile(const NaBmp& source, const std::wstring& path, bool grey) {
+    return writeBmp(source, path, grey, nullptr);
 }
 
 // ---- codecs -------------------------------------------------------------------------------
@@ -526,14 +538,13 @@ bool encodeGif(const NaBmp& source, std::string& out) {
     return ok;
 }
 
-}  // namespace
-
-bool writeImageByCodec(const NaBmp& source, const std::wstring& path) {
+// writeImageByCodec, with what to tell the user about a failed file in `failure`.
+bool writeByCodec(const NaBmp& source, const std::wstring& path, std::wstring* failure) {
     const std::wstring ext = extensionOf(path);
     if (ext == L".gif") {
         std::string bytes;
         if (!encodeGif(source, bytes)) return false;
-        return saveBytes(path, bytes.data(), bytes.size());
+        return saveBytes(path, bytes.data(), bytes.size(), failure);
     }
     const char* format = nullptr;
     if (ext == L".png")
@@ -558,7 +569,13 @@ bool writeImageByCodec(const NaBmp& source, const std::wstring& path) {
     if (std::strcmp(format, "jpeg") == 0) writer.setQuality(90);
     if (!writer.write(image)) return false;
     buffer.close();
-    return saveBytes(path, bytes.constData(), size_t(bytes.size()));
+    return saveBytes(path, bytes.constData(), size_t(bytes.size()), failure);
+}
+
+}  // namespace
+
+bool writeImageByCodec(const NaBmp& source, const std::wstring& path) {
+    return writeByCodec(source, path, nullptr);
 }
 
 void readImageFile(NaBmp& target, const std::wstring& path) {
@@ -573,12 +590,14 @@ void readImageFile(NaBmp& target, const std::wstring& path) {
 
 void writeImageFile(const NaBmp& source, const std::wstring& path, bool grey) {
     const std::wstring ext = extensionOf(path);
+    // A picture the encoder refuses keeps the message of a failed write.
+    std::wstring failure = kDiskFull;
     bool ok;
     if (ext == L".bmp")
-        ok = writeBmpFile(source, path, grey);
+        ok = writeBmp(source, path, grey, &failure);
     else if (isCodecExtension(ext))
-        ok = writeImageByCodec(source, path);
+        ok = writeByCodec(source, path, &failure);
     else
         fail(kCannotWrite);
-    if (!ok) fail(kDiskFull);
+    if (!ok) fail(failure);
 }

@@ -18,7 +18,13 @@ class QImage;
 //                                       offsets do not fit the file
 //   "この形式のファイルは読み込めません。" an extension that cannot be read
 //   "この形式では書き出せません。"      an extension that cannot be written
-//   "ディスク容量が足りません。"        the file could not be written
+//   "ディスク容量が足りません。"        the disk ran out while writing, or the encoder
+//                                       refused the picture
+//   "ファイルが書き込みモードで開けません。"  the file could not be made (a missing or
+//                                       read-only folder, a folder at the path)
+//   "ファイルの書き込み中にエラーが発生しました。"  another failure of the file, with the
+//                                       system's reason on a second line
+// (the writers' messages are those of every writer of the system: NaWriteFailureMessage.h)
 // On every failure the target of a reader keeps its previous contents, and a writer leaves an
 // existing file at the path as it was (files are written to a temporary file and renamed).
 //
@@ -27,7 +33,8 @@ class QImage;
 // ".bmp" → readBmpFile; ".jpg", ".jpeg", ".png", ".gif", ".tif", ".tiff" → readImageByCodec.
 void readImageFile(NaBmp& target, const std::wstring& path);
 // ".bmp" → writeBmpFile (grey applies); ".png", ".jpg", ".jpeg", ".gif", ".tif", ".tiff" →
-// writeImageByCodec. A writer's false result throws "ディスク容量が足りません。".
+// writeImageByCodec. A writer's false result throws what happened to the file, or
+// "ディスク容量が足りません。" when the encoder refused the picture.
 void writeImageFile(const NaBmp& source, const std::wstring& path, bool grey);
 
 // Reads BMP files of 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed (or with bit masks for

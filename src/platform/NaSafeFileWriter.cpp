@@ -5,9 +5,13 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/NaStaleTemporaries.h"
 
 namespace {
 
@@ -23,17 +27,35 @@ QByteArray folderOf(const QByteArray& path) {
     return path.left(slash);
 }
 
-// The name of the temporary file: hidden, beside the target, sharing the start of its name so
-// that a left-over file (after a crash) shows what it belonged to. The name part is cut short
-// enough that the temporary name stays within the file system's name length wherever the
-// target's name does.
-QByteArray temporaryNameFor(const QByteArray& target) {
-    const QByteArray folder = folderOf(target);
+// The name of a temporary file without its folder and its random part: hidden, sharing the start
+// of the target's name so that a left-over file (after a crash) shows what it belonged to. The
+// name part is cut short enough that the temporary name stays within the file system's name
+// length wherever the target's name does.
+QByteArray temporaryStemFor(const QByteArray& target) {
     const qsizetype slash = target.lastIndexOf('/');
     QByteArray base = slash < 0 ? target : target.mid(slash + 1);
     if (base.size() > 64) base.truncate(64);
+    return '.' + base + '.';
+}
+
+// The stem, 1 to 8 characters of 0-9 and a-z, and ".tmp".
+QByteArray temporaryNameFor(const QByteArray& target) {
     const quint64 r = QRandomGenerator::global()->generate64();
-    return folder + '/' + '.' + base + '.' + QByteArray::number(r & 0xFFFFFFFFFFull, 36) + ".tmp";
+    return folderOf(target) + '/' + temporaryStemFor(target) +
+           QByteArray::number(r & 0xFFFFFFFFFFull, 36) + ".tmp";
+}
+
+bool isTemporaryNameFor(std::string_view name, std::string_view stem) {
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() <= stem.size() + kEnd.size() || !name.starts_with(stem) ||
+        !name.ends_with(kEnd))
+        return false;
+    const std::string_view random =
+        name.substr(stem.size(), name.size() - stem.size() - kEnd.size());
+    if (random.size() > 8) return false;
+    for (const char c : random)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+    return true;
 }
 
 }  // namespace
@@ -59,13 +81,14 @@ bool NaSafeFileWriter::fail(int errnoValue, const QString& what) {
 }
 
 void NaSafeFileWriter::removeTemporary() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    // The name goes before the descriptor, whose lock marks the file as in use.
     if (!tempName_.isEmpty()) {
         ::unlink(tempName_.constData());
         tempName_.clear();
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
 }
 
@@ -91,6 +114,8 @@ bool NaSafeFileWriter::open(OpenMode mode) {
         return fail(errno, target_);  // a name too long, a folder that cannot be searched, ...
     }
 
+    timespec started{};
+    ::clock_gettime(CLOCK_REALTIME, &started);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryNameFor(target);
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -102,6 +127,12 @@ bool NaSafeFileWriter::open(OpenMode mode) {
         if (errno != EEXIST) return fail(errno, target_);
     }
     if (fd_ < 0) return fail(EEXIST, target_);
+    // Held until the file is renamed or removed: it tells other writers that this one is alive.
+    if (!naLockTemporary(fd_)) {
+        const int e = errno;
+        removeTemporary();
+        return fail(e, target_);
+    }
     if (keepPerms) {
         // Best effort for the owner: only a privileged process may give the file away.
         [[maybe_unused]] const int ownerKept = ::fchown(fd_, st.st_uid, st.st_gid);
@@ -111,6 +142,16 @@ bool NaSafeFileWriter::open(OpenMode mode) {
             return fail(e, target_);
         }
     }
+    // What killed writers of this target left behind goes now.
+    const QByteArray stem = temporaryStemFor(target);
+    naRemoveStaleTemporaries(
+        folderOf(target).constData(),
+        [&stem](std::string_view name) {
+            return isTemporaryNameFor(name,
+                                      std::string_view(stem.constData(), size_t(stem.size())));
+        },
+        started);
+    opened_ = true;
     // Unbuffered: every write reaches the descriptor at once and reports its own failure.
     QIODevice::open((mode & ReadWrite) | Unbuffered);
     return true;
@@ -179,8 +220,15 @@ bool NaSafeFileWriter::commit() {
         cancelWriting();
         return fail(e, target_);
     }
+    // A duplicate keeps the in-use lock from the checked close until the rename is done.
+    const int lock = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (lock < 0) {
+        const int e = errno;
+        cancelWriting();
+        return fail(e, target_);
+    }
     const int fd = fd_;
-    fd_ = -1;
+    fd_ = lock;
     if (::close(fd) != 0) {
         const int e = errno;
         cancelWriting();
@@ -193,6 +241,8 @@ bool NaSafeFileWriter::commit() {
         return fail(e, target_);
     }
     tempName_.clear();
+    ::close(fd_);
+    fd_ = -1;
     QIODevice::close();
     // The rename itself becomes durable with the folder.
     const int dir = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

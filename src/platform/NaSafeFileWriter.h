@@ -6,12 +6,19 @@
 
 // Replaces a file so that the previous file survives every failure: the data goes into a new
 // temporary file in the target's folder, and only a complete, synced file is renamed over the
-// target. Every writer of the system (images, settings, documents, auto-save, exporters) goes
-// through it.
+// target. The writers of images, settings, animations, materials, poses and every exporter go
+// through it; documents and their auto-save copies go through the native format's own target
+// file (fileio/native/NaNativeTargetFile.h), which keeps the same contract and sweeps the same
+// way.
 //
 // Contract:
 // - open() creates the temporary file (in the target's folder, so that the final rename stays on
-//   one file system). Nothing at the target path changes before commit().
+//   one file system), named "." + the target's name (its first 64 bytes) + "." + up to 8
+//   characters of 0-9 and a-z + ".tmp", and holds its in-use lock until the file is renamed or
+//   removed. Nothing at the target path changes before commit().
+// - open() also removes the temporaries of this target that killed writers left behind: those
+//   of writers that are gone, never one of a writer still running in this or another process
+//   (platform/NaStaleTemporaries.h says how that is decided).
 // - write() may be called any number of times, in pieces of any size; writes go straight to the
 //   file descriptor (no buffer that could fail later). The device is random access: a codec may
 //   seek back and patch what it wrote (as a TIFF encoder does), and read it again.
@@ -53,6 +60,8 @@ public:
     bool seek(qint64 pos) override;
     qint64 size() const override;
 
+    // Whether open() has succeeded; it stays true after the commit or a failure.
+    bool wasOpened() const { return opened_; }
     int error() const { return error_; }
     bool hasFailed() const { return error_ != 0; }
     // The path that commit() replaces (the destination of a symbolic link).
@@ -76,4 +85,5 @@ private:
     int fd_ = -1;
     qint64 offset_ = 0;
     int error_ = 0;
+    bool opened_ = false;
 };

@@ -34,13 +34,10 @@
 
 namespace {
 
-constexpr uint32_t T(int t) {
-    return 1u << t;
-}
-constexpr uint32_t kFaces = T(2) | T(3) | T(13) | T(15) | T(16);
-constexpr uint32_t kPoints = T(0);
-constexpr uint32_t kLines = T(1) | T(4) | T(12) | T(21);
-constexpr uint32_t kCameraPaths = T(9);
+constexpr uint32_t kFaces = figureTypeMask(isSurfaceFigureType);
+constexpr uint32_t kPoints = figureTypeBit(kFigPoint);
+constexpr uint32_t kLines = figureTypeMask(isCurveFigureType);
+constexpr uint32_t kCameraPaths = figureTypeBit(kFigCameraPath);
 
 struct ShowHideRow {
     unsigned id;

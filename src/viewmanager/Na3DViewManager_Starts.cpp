@@ -22,10 +22,6 @@
 
 namespace {
 
-constexpr uint32_t T(int t) {
-    return 1u << t;
-}
-
 enum class Filter { None, Bone, BonePartRule, BoneTrees, OpenLines };
 enum class Pass { Positions, Figures };
 
@@ -42,8 +38,12 @@ struct EditStart {
     bool sceneChangedAfter;
 };
 
-constexpr uint32_t kSweepKinds = T(4) | T(1) | T(0) | T(12) | T(21);
-constexpr uint32_t kMeshSubdiv = T(3) | T(15);
+constexpr uint32_t kLineKinds = figureTypeMask(isCurveFigureType);
+constexpr uint32_t kSweepKinds = figureTypeBit(kFigPoint) | kLineKinds;
+constexpr uint32_t kPolylineKind = figureTypeBit(kFigPolyline);
+constexpr uint32_t kMeshKind = figureTypeBit(kFigTriangleMesh);
+constexpr uint32_t kSubdivKind = figureTypeBit(kFigSubdivisionSurface);
+constexpr uint32_t kMeshSubdiv = kMeshKind | kSubdivKind;
 
 const EditStart kEditStarts[] = {
     {32837, 32837, 17, true, 0, true, true, Filter::Bone, NaViewMessages::kM1, Pass::Positions,
@@ -62,7 +62,8 @@ const EditStart kEditStarts[] = {
      false},
     {33056, 33056, 63, true, 0, true, false, Filter::Bone, NaViewMessages::kM2, Pass::Positions,
      false},
-    {33051, 33051, 52, true, T(4), true, false, Filter::None, nullptr, Pass::Positions, false},
+    {33051, 33051, 52, true, kPolylineKind, true, false, Filter::None, nullptr, Pass::Positions,
+     false},
     {33083, 33083, 65, true, kSweepKinds, true, false, Filter::None, nullptr, Pass::Positions,
      false},
     {33084, 33084, 64, true, kSweepKinds, true, false, Filter::None, nullptr, Pass::Positions,
@@ -70,16 +71,18 @@ const EditStart kEditStarts[] = {
     {33106, 33106, 30, true, 0, true, false, Filter::None, nullptr, Pass::Figures, false},
     {33137, 33137, 31, true, 0, true, false, Filter::None, nullptr, Pass::Positions, false},
     {33145, 33145, 32, true, 0, true, false, Filter::None, nullptr, Pass::Positions, false},
-    {33152, 33152, 50, true, T(3), true, false, Filter::Bone, NaViewMessages::kM2, Pass::Positions,
+    {33152, 33152, 50, true, kMeshKind, true, false, Filter::Bone, NaViewMessages::kM2,
+     Pass::Positions, false},
+    {33217, 33217, 51, true, kMeshKind, true, false, Filter::Bone, NaViewMessages::kM2,
+     Pass::Positions, false},
+    {33173, 33173, 67, true, kSubdivKind, true, true, Filter::Bone, NaViewMessages::kM2,
+     Pass::Positions, false},
+    {33181, 33181, 69, true, kSubdivKind, true, false, Filter::None, nullptr, Pass::Positions,
      false},
-    {33217, 33217, 51, true, T(3), true, false, Filter::Bone, NaViewMessages::kM2, Pass::Positions,
+    {33592, 33592, 68, true, kSubdivKind, true, true, Filter::None, nullptr, Pass::Positions,
      false},
-    {33173, 33173, 67, true, T(15), true, true, Filter::Bone, NaViewMessages::kM2, Pass::Positions,
-     false},
-    {33181, 33181, 69, true, T(15), true, false, Filter::None, nullptr, Pass::Positions, false},
-    {33592, 33592, 68, true, T(15), true, true, Filter::None, nullptr, Pass::Positions, false},
-    {33213, 33213, 66, true, T(4) | T(1) | T(12) | T(21), true, true, Filter::OpenLines,
-     NaViewMessages::kM2, Pass::Positions, false},
+    {33213, 33213, 66, true, kLineKinds, true, true, Filter::OpenLines, NaViewMessages::kM2,
+     Pass::Positions, false},
     {32819, 32819, 11, true, 0, true, true, Filter::BoneTrees, NaViewMessages::kM1, Pass::Positions,
      false},
     {32964, 32964, 15, true, 0, true, true, Filter::BoneTrees, NaViewMessages::kM1, Pass::Positions,

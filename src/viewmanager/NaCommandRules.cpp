@@ -5,17 +5,19 @@
 
 namespace {
 
-constexpr uint32_t T(int t) {
-    return 1u << t;
-}
-constexpr uint32_t kPoint = T(0), kSegment = T(1), kTriangle = T(2), kMesh = T(3), kPolyline = T(4),
-                   kCameraPath = T(9), kNurbsCurve = T(12), kNurbsSurface = T(13), kSubdiv = T(15),
-                   kHeightField = T(16), kJoint = T(17), kArc = T(21);
-constexpr uint32_t kFaces = kTriangle | kMesh | kNurbsSurface | kSubdiv | kHeightField;
-constexpr uint32_t kLines = kSegment | kPolyline | kNurbsCurve | kArc;
-constexpr uint32_t kPathSources = kPoint | kSegment | kPolyline | kNurbsCurve | kArc;
-constexpr uint32_t kPartCapable = kMesh | kPolyline | kNurbsCurve | kNurbsSurface | kSubdiv;
-constexpr uint32_t kTextureTargets = kTriangle | kMesh | kNurbsSurface | kSubdiv | kHeightField;
+constexpr uint32_t kPoint = figureTypeBit(kFigPoint), kSegment = figureTypeBit(kFigSegment),
+                   kTriangle = figureTypeBit(kFigTriangle), kMesh = figureTypeBit(kFigTriangleMesh),
+                   kPolyline = figureTypeBit(kFigPolyline),
+                   kCameraPath = figureTypeBit(kFigCameraPath),
+                   kNurbsCurve = figureTypeBit(kFigNurbsCurve),
+                   kNurbsSurface = figureTypeBit(kFigNurbsSurface),
+                   kSubdiv = figureTypeBit(kFigSubdivisionSurface),
+                   kJoint = figureTypeBit(kFigJoint);
+constexpr uint32_t kFaces = figureTypeMask(isSurfaceFigureType);
+constexpr uint32_t kLines = figureTypeMask(isCurveFigureType);
+constexpr uint32_t kPathSources = kPoint | kLines;
+constexpr uint32_t kPartCapable = figureTypeMask(hasPartsFigureType);
+constexpr uint32_t kTextureTargets = kFaces;
 constexpr uint32_t kMeshOrSubdiv = kMesh | kSubdiv;
 constexpr uint32_t kHiddenLineSources =
     kSegment | kTriangle | kMesh | kPolyline | kNurbsCurve | kNurbsSurface;

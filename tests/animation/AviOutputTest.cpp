@@ -324,7 +324,7 @@ TEST(AnimationImages, TgaFilesAreUncompressedBottomUp) {
     settings.path = dir.filePath(QStringLiteral("none/seq.png")).toStdWString();
     ASSERT_TRUE(out.open(settings));
     EXPECT_EQ(out.writePicture(picture, 1, message), NaAnimationOutput::kWriteFailed);
-    EXPECT_EQ(message, L"ディスク容量が足りません。");
+    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。");
 }
 
 TEST(AnimationImages, ACaptureIsScaledToCoverAndCutInTheMiddle) {

@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "app/NaAppSettings.h"
@@ -16,6 +19,7 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
+#include "platform/NaSafeFileWriter.h"
 #include "support/NaDiskFailures.h"
 
 using NaDiskFailures::namesIn;
@@ -78,9 +82,11 @@ std::vector<Writer> writers() {
     };
 }
 
-// The message each writer gives for a failure.
-std::wstring failureMessage(const Writer& w) {
-    return std::string(w.name) == "settings" ? L"false" : L"ディスク容量が足りません。";
+// The message each writer gives for a failure: the settings writer only says that it failed;
+// the image writers say whether the disk ran out or the file could not be made at all.
+std::wstring failureMessage(const Writer& w, bool diskFull) {
+    if (std::string(w.name) == "settings") return L"false";
+    return diskFull ? L"ディスク容量が足りません。" : L"ファイルが書き込みモードで開けません。";
 }
 
 }  // namespace
@@ -137,7 +143,7 @@ TEST(SafeWriting, EveryWriterFailsCleanlyAtEveryStage) {
             ::chmod(folder.c_str(), 0755);
 
             EXPECT_FALSE(ok);
-            EXPECT_EQ(message, failureMessage(w));
+            EXPECT_EQ(message, failureMessage(w, st.limit != RLIM_INFINITY));
             if (st.targetIsFolder) {
                 EXPECT_TRUE(QFileInfo(QString::fromStdString(target)).isDir());
                 EXPECT_TRUE(namesIn(target).empty());
@@ -171,7 +177,7 @@ TEST(SafeWriting, EveryWriterOnAFullSmallFileSystem) {
             disk.fill("filler", leave);
             message.clear();
             EXPECT_FALSE(w.write(target, message));
-            EXPECT_EQ(message, failureMessage(w));
+            EXPECT_EQ(message, failureMessage(w, true));
             EXPECT_EQ(readAll(target), oldBytes);
             EXPECT_EQ(namesIn(disk.path()),
                       (std::vector<std::string>{"filler", "out" + std::string(w.extension)}));
@@ -179,4 +185,34 @@ TEST(SafeWriting, EveryWriterOnAFullSmallFileSystem) {
         }
         std::remove(target.c_str());
     }
+}
+
+TEST(SafeWriting, TheSettingsWriterClearsWhatKilledWritersLeftInTheSettingsFolder) {
+    // The user's configuration folder, where a killed settings write would otherwise leave its
+    // temporary for good.
+    QTemporaryDir config;
+    const QString path = config.filePath(QStringLiteral("settings.xml"));
+    NaAppSettings s;
+    s.resetToDefaults(4);
+    ASSERT_TRUE(NaSettingsFile::save(path, s));
+    // What a writer killed an hour ago left: no lock, open nowhere.
+    const std::string dead =
+        config.filePath(QStringLiteral(".settings.xml.k3x9.tmp")).toStdString();
+    writeAll(dead, "half a settings file");
+    timespec old[2];
+    clock_gettime(CLOCK_REALTIME, &old[0]);
+    old[0].tv_sec -= 3600;
+    old[1] = old[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, dead.c_str(), old, 0), 0);
+    // A write of the same file still at work, as another window's would be.
+    NaSafeFileWriter live(path);
+    ASSERT_TRUE(live.open());
+
+    ASSERT_TRUE(NaSettingsFile::save(path, s));
+    const std::vector<std::string> left = namesIn(config.path().toStdString());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), ".settings.xml.k3x9.tmp"), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "settings.xml"), 1);
+    live.cancelWriting();
+    EXPECT_EQ(namesIn(config.path().toStdString()), std::vector<std::string>{"settings.xml"});
 }

@@ -45,7 +45,8 @@
 class NaAppSession {
 public:
     // keepSettings: start from what the previous session saved at its close (a restart).
-    explicit NaAppSession(bool keepSettings = false) {
+    // files: the program's command line, the files it opens at start-up.
+    explicit NaAppSession(bool keepSettings = false, const QStringList& files = {}) {
         oldHook_ = naSetMessageBoxHook([this](const NaMessageRequest& r) {
             messages.append(r.text);
             return answer;
@@ -64,7 +65,7 @@ public:
                     reg.remove(g);
         }
         app_ = std::make_unique<CTalvixApp>();
-        started_ = app_->InitInstance({});
+        started_ = app_->InitInstance(files);
         if (started_ && frame()) {
             frame()->show();
             started_ = QTest::qWaitForWindowExposed(frame());

@@ -9,14 +9,17 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include "NativeDialogSupport.h"
 #include "NativeTestSupport.h"
+#include "app/NaMultiSelTreeCtrl.h"
 #include "app/NaRecentFiles.h"
 #include "figures/NaAppSession.h"
 #include "fileio/ui/NaFileIODlg.h"
 #include "fileio/ui/NaNativeFileCommands.h"
 #include "fileio/ui/NaPasteFiguresDlg.h"
+#include "groups/ui/NaSelectGroupDlg.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 
@@ -315,6 +318,19 @@ TEST(NativeSession, CopyAndPasteInOneProgramIsOneUndoableStepAtTheCursor) {
     EXPECT_EQ(doc.m_figures.size(), 2u);
     EXPECT_EQ(doc.m_groups.size(), 1u);
 
+    // The counters the commands' enabling reads follow the paste at once, before any view
+    // repaints (the paste itself runs no events after the figures joined).
+    NaAppSession::settle(300);
+    ASSERT_EQ(doc.GetShownFigureCount(), 2);
+    NaAppSession::onNextDialog(
+        [](QDialog* d) { EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK"))); });
+    NaNativeFileCommands::OnEditPaste(doc, s.manager());
+    ASSERT_EQ(doc.m_figures.size(), 4u);
+    EXPECT_EQ(doc.GetShownFigureCount(), 4);
+    EXPECT_EQ(doc.m_shownPerType[kFigPoint], 2);
+    EXPECT_EQ(doc.m_shownPerType[kFigSegment], 2);
+    ASSERT_TRUE(s.clickMenu({"編集", "元に戻す「図形の貼り付け」"}));
+
     // Data of the private type that lies about its size is refused.
     auto* lying = new QMimeData;
     lying->setData(QLatin1String(NaNativeFileCommands::kClipboardType),
@@ -374,4 +390,45 @@ TEST(NativeSession, AFileDroppedOnAViewOpensAndFurtherOnesAreAdded) {
     EXPECT_TRUE(s.document().m_modified);
     ASSERT_TRUE(s.clickMenu({"編集", "元に戻す「ファイルの読み込み」"}));
     EXPECT_EQ(s.document().m_figures.size(), 1u);
+}
+
+TEST(NativeSession, FilesDroppedOrGivenOnTheCommandLineKeepTheirGroupsApart) {
+    // Two files, each with its figure in a group "G1".
+    Folder folder;
+    for (const char* name : {"one.vlm", "two.vlm"}) {
+        CTalvixDoc d;
+        auto* group = new Na3DViewFigureGroup(L"G1", 0);
+        d.m_groups.push_back(group);
+        auto* point = new Na3DViewPoint(Na3DPoint(1, 1, 1), d.m_materials[0]);
+        d.m_figures.push_back(point);
+        group->addFigure(point, nullptr);
+        save(d, folder.file(name));
+    }
+    const std::vector<std::wstring> files = {folder.file("one.vlm"), folder.file("two.vlm")};
+    const QStringList arguments = {QString::fromStdWString(files[0]),
+                                   QString::fromStdWString(files[1])};
+    struct Way {
+        const char* what;
+        bool commandLine;
+    } ways[] = {{"dropped on a view", false}, {"given on the command line", true}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        NaAppSession s(false, way.commandLine ? arguments : QStringList());
+        ASSERT_TRUE(s.started());
+        if (!way.commandLine) s.manager()->getMainView()->dropFiles(files);
+        CTalvixDoc& doc = s.document();
+        ASSERT_TRUE(waitFor([&] { return doc.m_figures.size() == 2; }));
+        EXPECT_NE(doc.m_figures[0]->getGroup(), doc.m_figures[1]->getGroup());
+
+        // The group pane (表示 > グループ/関節一覧) tells the two groups apart.
+        ASSERT_TRUE(s.clickMenu({QStringLiteral("表示"), QStringLiteral("グループ/関節一覧...")}));
+        NaAppSession::settle(200);
+        auto* pane = s.frame()->findChild<NaSelectGroupDlg*>();
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(pane->isVisible());
+        QStringList names;
+        for (QTreeWidgetItemIterator it(pane->tree()); *it; ++it)
+            if ((*it)->parent()) names.append((*it)->text(0));
+        EXPECT_EQ(names, (QStringList{QStringLiteral("G1"), QStringLiteral("G1(1)")}));
+    }
 }

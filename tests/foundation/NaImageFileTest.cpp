@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/NaDiskFailures.h"
+
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
 
@@ -487,15 +489,55 @@ TEST(NaImageFileTest, BrokenCodecFilesAreRefused) {
     }
 }
 
-TEST(NaImageFileTest, FailedWritesReportAndKeepOldFile) {
+TEST(NaImageFileTest, FailedWritesSayWhatHappenedAndKeepOldFile) {
     TempDir dir;
-    const NaBmp src = testImage(3, 3);
-    for (const char* name : {"x.bmp", "x.png", "x.jpg", "x.gif", "x.tif"}) {
-        const std::wstring path = dir.file(std::string("no/such/dir/") + name);
-        EXPECT_EQ(thrownMessage([&] { writeImageFile(src, path, false); }),
-                  L"ディスク容量が足りません。")
-            << name;
+    const NaBmp src = testImage(64, 64);
+    const std::wstring cannotOpen = L"ファイルが書き込みモードで開けません。";
+    const std::wstring diskFull = L"ディスク容量が足りません。";
+    const char* const extensions[] = {".bmp", ".png", ".jpg", ".gif", ".tif"};
+    fs::create_directories(dir.narrow("locked"));
+    NaDiskFailures::SmallTmpfs tiny(64 * 1024);
+    for (const char* ext : extensions) {
+        fs::create_directories(dir.narrow(std::string("folder") + ext));
+        writeAll(dir.narrow(std::string("locked/x") + ext), "previous");
+        writeAll(dir.narrow(std::string("limited") + ext), "previous");
+        if (tiny.mounted()) writeAll(tiny.path() + "/x" + ext, "previous");
     }
+    if (tiny.mounted()) tiny.fill("filler", 0);
+    struct Case {
+        const char* what;
+        std::string folder;  // where the file goes; empty: the case cannot be made here
+        const char* name;    // the file's name without its extension
+        bool oldFile;        // a previous file is there, and must stay
+        rlim_t sizeLimit;    // what a file may grow to
+        std::wstring message;
+    } cases[] = {
+        {"missing folder", dir.narrow("no/such/dir"), "x", false, RLIM_INFINITY, cannotOpen},
+        {"target is a folder", dir.narrow(""), "folder", false, RLIM_INFINITY, cannotOpen},
+        {"read-only folder", dir.narrow("locked"), "x", true, RLIM_INFINITY, cannotOpen},
+        {"a folder that takes no files", "/proc", "x", false, RLIM_INFINITY, cannotOpen},
+        {"file-size limit", dir.narrow(""), "limited", true, 16, diskFull},
+        {"full disk", tiny.mounted() ? tiny.path() : std::string(), "x", true, RLIM_INFINITY,
+         diskFull},
+    };
+    ::chmod(dir.narrow("locked").c_str(), 0555);
+    for (const Case& c : cases) {
+        if (c.folder.empty()) continue;
+        for (const char* ext : extensions) {
+            const std::string path = c.folder + "/" + c.name + ext;
+            std::wstring message;
+            {
+                NaDiskFailures::FileSizeLimit limit(c.sizeLimit);
+                NaDiskFailures::NoPermissionOverride asUser;
+                message =
+                    thrownMessage([&] { writeImageFile(src, fs::path(path).wstring(), false); });
+            }
+            EXPECT_EQ(message, c.message) << c.what << " " << ext;
+            if (c.oldFile) EXPECT_EQ(readAll(path), "previous") << c.what << " " << ext;
+        }
+    }
+    ::chmod(dir.narrow("locked").c_str(), 0755);
+    EXPECT_TRUE(fs::is_directory(dir.narrow("folder.png")));
     EXPECT_FALSE(writeBmpFile(src, dir.file("no/such/dir/x.bmp"), false));
     EXPECT_FALSE(writeImageByCodec(src, dir.file("no/such/dir/x.png")));
 

@@ -6,9 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "support/NaDiskFailures.h"
 
@@ -28,6 +34,73 @@ void writeAll(const QString& path, const std::string& bytes) {
 
 std::vector<std::string> names(const QTemporaryDir& dir) {
     return namesIn(QFile::encodeName(dir.path()).toStdString());
+}
+
+// A writer in a child process: it opens `path`, writes `bytes` and waits for a word from the
+// parent: 'c' commits (the exit code says whether the commit succeeded), anything else ends it
+// where it stands. Killed while it waits, it leaves what a writer killed in the middle of its
+// work leaves.
+class WriterProcess {
+public:
+    WriterProcess(const QString& path, const QByteArray& bytes) {
+        int toParent[2], toChild[2];
+        if (::pipe(toParent) != 0 || ::pipe(toChild) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(toParent[0]);
+            ::close(toChild[1]);
+            NaSafeFileWriter w(path);
+            char word = w.open() && w.write(bytes) == bytes.size() ? 'w' : 'f';
+            if (::write(toParent[1], &word, 1) != 1) ::_exit(3);
+            if (::read(toChild[0], &word, 1) == 1 && word == 'c') ::_exit(w.commit() ? 0 : 1);
+            ::_exit(2);
+        }
+        ::close(toParent[1]);
+        ::close(toChild[0]);
+        go_ = toChild[1];
+        char word = 0;
+        writing_ = pid_ > 0 && ::read(toParent[0], &word, 1) == 1 && word == 'w';
+        ::close(toParent[0]);
+    }
+    ~WriterProcess() {
+        if (pid_ > 0) kill();
+        if (go_ >= 0) ::close(go_);
+    }
+    WriterProcess(const WriterProcess&) = delete;
+    WriterProcess& operator=(const WriterProcess&) = delete;
+
+    // The child has its temporary file open and written.
+    bool writing() const { return writing_; }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // Lets the child commit; true when it did.
+    bool commit() {
+        const char word = 'c';
+        int status = 0;
+        const bool told = ::write(go_, &word, 1) == 1;
+        const bool ended = ::waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        return told && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int go_ = -1;
+    bool writing_ = false;
+};
+
+// Creates `path` with some bytes, last changed an hour ago: a temporary as a writer that died
+// long ago left it (not locked, open nowhere).
+void leaveOldFile(const QString& path) {
+    writeAll(path, "left behind");
+    timespec t[2];
+    ::clock_gettime(CLOCK_REALTIME, &t[0]);
+    t[0].tv_sec -= 3600;
+    t[1] = t[0];
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), t, 0);
 }
 
 }  // namespace
@@ -197,4 +270,78 @@ TEST(NaSafeFileWriter, FullFileSystemKeepsTheOldFile) {
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(readAll(path), std::string(5000, 'o'));
     EXPECT_EQ(namesIn(disk.path()), (std::vector<std::string>{"filler", "state.xml"}));
+}
+
+TEST(NaSafeFileWriter, TheNextWriteClearsWhatKilledWritersOfItsTargetLeft) {
+    // Short and long target names: a long name is cut short in its temporaries' names.
+    for (const QString& target :
+         {QStringLiteral("doc.bin"), QString(100, QLatin1Char('n')) + QStringLiteral(".png")}) {
+        SCOPED_TRACE(target.toStdString());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(target);
+        writeAll(path, "old");
+        {
+            WriterProcess killed(path, QByteArray(5000, 'k'));
+            ASSERT_TRUE(killed.writing());
+            killed.kill();
+        }
+        ASSERT_EQ(names(dir).size(), 2u) << "the killed writer left its temporary";
+
+        ASSERT_TRUE(NaSafeFileWriter::writeWholeFile(path, "new"));
+        EXPECT_EQ(readAll(path), "new");
+        EXPECT_EQ(names(dir), std::vector<std::string>{QFile::encodeName(target).toStdString()});
+    }
+
+    // Dead writers' files of this target go, by their names; what only looks like one stays.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.bin"));
+    for (const char* gone : {".doc.bin.zz.tmp", ".doc.bin.0.tmp", ".doc.bin.zzzzzzzz.tmp"})
+        leaveOldFile(dir.filePath(QLatin1String(gone)));
+    const std::vector<std::string> kept = {
+        ".doc.bin..tmp",           // no random part
+        ".doc.bin.123456789.tmp",  // a random part longer than any writer makes
+        ".doc.bin.ABC.tmp",        // capitals: not a writer's
+        ".doc.bin.a-b.tmp",       ".doc.bin.abc.tmp.keep",
+        ".doc.bin.x.abc.tmp",  // of the target "doc.bin.x"
+        ".other.bin.abc.tmp",  // of another target
+        "doc.bin.abc.tmp",     // not hidden
+    };
+    for (const std::string& name : kept) leaveOldFile(dir.filePath(QString::fromStdString(name)));
+    ASSERT_TRUE(NaSafeFileWriter::writeWholeFile(path, "new"));
+    std::vector<std::string> expected = kept;
+    expected.push_back("doc.bin");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(dir), expected);
+}
+
+TEST(NaSafeFileWriter, TheTemporaryOfAWriterStillAtWorkStays) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.bin"));
+    writeAll(path, "old");
+
+    // Another process writing the same target: its temporary survives this write, and its
+    // commit then succeeds.
+    {
+        WriterProcess other(path, QByteArray("the other process's"));
+        ASSERT_TRUE(other.writing());
+        ASSERT_TRUE(NaSafeFileWriter::writeWholeFile(path, "this process's"));
+        EXPECT_EQ(readAll(path), "this process's");
+        EXPECT_EQ(names(dir).size(), 2u);
+        EXPECT_TRUE(other.commit());
+        EXPECT_EQ(readAll(path), "the other process's");
+        EXPECT_EQ(names(dir), std::vector<std::string>{"doc.bin"});
+    }
+
+    // Another thread of this process, while this one writes.
+    NaSafeFileWriter mine(path);
+    ASSERT_TRUE(mine.open());
+    ASSERT_EQ(mine.write("this thread's"), 13);
+    bool otherWrote = false;
+    std::thread other([&] { otherWrote = NaSafeFileWriter::writeWholeFile(path, "the other's"); });
+    other.join();
+    EXPECT_TRUE(otherWrote);
+    EXPECT_EQ(names(dir).size(), 2u);
+    ASSERT_TRUE(mine.commit()) << mine.errorString().toStdString();
+    EXPECT_EQ(readAll(path), "this thread's");
+    EXPECT_EQ(names(dir), std::vector<std::string>{"doc.bin"});
 }

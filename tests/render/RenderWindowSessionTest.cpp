@@ -98,7 +98,7 @@ TEST(RenderWindowSession, RenderFromTheToolBarThenSaveAPng) {
     s.messages.clear();
     EXPECT_FALSE(w->saveImageAs(QStringLiteral("/proc/no-such-folder/x.png")));
     ASSERT_EQ(s.messages.size(), 1);
-    EXPECT_EQ(s.messages.front(), QStringLiteral("ディスク容量が足りません。"));
+    EXPECT_EQ(s.messages.front(), QStringLiteral("ファイルが書き込みモードで開けません。"));
     EXPECT_FALSE(w->saveImageAs(dir.path() + QStringLiteral("/x.xyz")));
     EXPECT_EQ(s.messages.back(), QStringLiteral("この形式では書き出せません。"));
     w->driver().image().getPixel(r, g, b, 160, 120);

@@ -29,6 +29,7 @@
 #include "foundation/NaImageFile.h"
 #include "foundation/NaTextLineReader.h"
 #include "foundation/NaTriangleTexCoords.h"
+#include "foundation/NaWriteFailureMessage.h"
 #include "implicit/NaImplicitManager.h"
 #include "mesh/NaTPolyMesh.h"
 #include "platform/NaSafeFileWriter.h"
@@ -662,7 +663,7 @@ bool naExport3dsFile(const QString& path, const CTalvixDoc& document, const NaVi
                      std::wstring& message) {
     NaSafeFileWriter writer(path);
     if (!writer.open(QIODevice::WriteOnly)) {
-        message = L"ファイルが書き込みモードで開けません。";
+        message = naWriteFailureMessage(writer);
         return false;
     }
     QByteArray bytes;
@@ -673,8 +674,7 @@ bool naExport3dsFile(const QString& path, const CTalvixDoc& document, const NaVi
     }
     if (writer.write(bytes) != bytes.size() || !writer.commit()) {
         writer.cancelWriting();
-        message = L"ファイルの書き込み中にエラーが発生しました。";
-        if (writer.hasFailed()) message += L"\n" + writer.errorString().toStdWString();
+        message = naWriteFailureMessage(writer);
         return false;
     }
     message = naExportLeftOutMessage(L"3DS", leftOut);

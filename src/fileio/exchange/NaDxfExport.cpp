@@ -28,6 +28,7 @@
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaPrincipalAxes.h"
+#include "foundation/NaWriteFailureMessage.h"
 #include "implicit/NaImplicitManager.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"
@@ -439,7 +440,7 @@ std::wstring naDxfLeftOutMessage(const NaDxfLeftOut& leftOut) {
 bool naExportDxfFile(const QString& path, CTalvixDoc& document, std::wstring& message) {
     NaSafeFileWriter file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        message = L"ファイルが書き込みモードで開けません。";
+        message = naWriteFailureMessage(file);
         return false;
     }
     bool ok = false;
@@ -453,8 +454,7 @@ bool naExportDxfFile(const QString& path, CTalvixDoc& document, std::wstring& me
     }
     if (!ok) {
         file.cancelWriting();
-        message = L"ファイルの書き込み中にエラーが発生しました。";
-        if (file.hasFailed()) message += L"\n" + file.errorString().toStdWString();
+        message = naWriteFailureMessage(file);
         return false;
     }
     message = naDxfLeftOutMessage(leftOut);

@@ -13,6 +13,7 @@
 #include "fileio/exchange/NaLoadMonitor.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaFinitePoint.h"
+#include "foundation/NaWriteFailureMessage.h"
 #include "mesh/NaTPolyMesh.h"
 #include "platform/NaSafeFileWriter.h"
 
@@ -356,7 +357,7 @@ bool naExportStlFile(const QString& path, const std::vector<const NaTPolyMesh*>&
                      NaStlVariant variant, std::wstring& message) {
     NaSafeFileWriter writer(path);
     if (!writer.open(QIODevice::WriteOnly)) {
-        message = L"ファイルが書き込みモードで開けません。";
+        message = naWriteFailureMessage(writer);
         return false;
     }
     bool ok = false;
@@ -367,8 +368,7 @@ bool naExportStlFile(const QString& path, const std::vector<const NaTPolyMesh*>&
     }
     if (!ok) {
         writer.cancelWriting();
-        message = L"ファイルの書き込み中にエラーが発生しました。";
-        if (writer.hasFailed()) message += L"\n" + writer.errorString().toStdWString();
+        message = naWriteFailureMessage(writer);
         return false;
     }
     return true;

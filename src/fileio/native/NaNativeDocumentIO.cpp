@@ -247,9 +247,7 @@ bool naCommitOpen(CTalvixDoc& doc, NaNativeReadTarget& t) {
     }
     doc.DropContents(aside);
     delete heldDefault;
-    doc.m_sceneChanged = doc.m_textureListChanged = doc.m_groupsChanged = true;
-    doc.m_materialsChanged = doc.m_ucsListChanged = true;
-    doc.m_materialToSelect = nullptr;
+    doc.RaiseRefreshFlags();
     return true;
 }
 
@@ -279,8 +277,6 @@ bool naCommitInsert(CTalvixDoc& doc, NaNativeReadTarget& t,
     // A merged file never makes the implicit surface finer than the document's.
     if (t.settings.voxelSizePresent)
         doc.m_voxelSize = std::max(doc.m_voxelSize, t.settings.voxelSize);
-    doc.m_sceneChanged = doc.m_textureListChanged = doc.m_groupsChanged = true;
-    doc.m_materialsChanged = doc.m_ucsListChanged = true;
-    doc.m_materialToSelect = nullptr;
+    doc.RaiseRefreshFlags();
     return true;
 }

@@ -4,30 +4,30 @@
 #include <QString>
 #include <cerrno>
 #include <climits>
-#include <cctype>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <sys/file.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Until the shared safe writer of the platform layer is in place, the same contract written out
-// here: temporary file in the target's folder, unbuffered checked writes, fsync, checked close,
-// rename, fsync of the folder.
+#include "platform/NaStaleTemporaries.h"
+
+// The contract of the platform's safe writer, with the save's own temporary names: temporary
+// file in the target's folder, unbuffered checked writes, fsync, checked close, rename, fsync of
+// the folder.
 struct NaNativeTargetFile::Impl {
     std::string target;
     std::string temp;
     int fd = -1;
 
+    // The name goes before the descriptor: the lock that marks the file as in use lasts until
+    // nothing is left to sweep.
     void removeTemporary() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
         if (!temp.empty()) ::unlink(temp.c_str());
         temp.clear();
+        if (fd >= 0) ::close(fd);
+        fd = -1;
     }
 };
 
@@ -56,66 +56,9 @@ std::string resolveLink(const std::string& path) {
 
 constexpr char kTemporaryPrefix[] = ".velmora-save-";
 
-bool isTemporaryName(const char* name) {
-    const size_t prefix = sizeof kTemporaryPrefix - 1;
-    return std::strncmp(name, kTemporaryPrefix, prefix) == 0 && std::strlen(name) == prefix + 6;
-}
-
-bool before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-// Whether any process (this one's descriptor `ownFd` aside) has the file open. When the
-// processes cannot be listed, the answer is yes: the file stays.
-bool openInAnyProcess(const struct stat& file, int ownFd) {
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return true;
-    const std::string self = std::to_string(::getpid());
-    bool found = false;
-    while (!found) {
-        const dirent* p = ::readdir(proc);
-        if (!p) break;
-        if (!std::isdigit(static_cast<unsigned char>(p->d_name[0]))) continue;
-        DIR* fds = ::opendir((std::string("/proc/") + p->d_name + "/fd").c_str());
-        if (!fds) continue;
-        const bool isSelf = self == p->d_name;
-        while (const dirent* f = ::readdir(fds)) {
-            if (f->d_name[0] == '.' || (isSelf && std::atoi(f->d_name) == ownFd)) continue;
-            struct stat st {};
-            if (::fstatat(::dirfd(fds), f->d_name, &st, 0) == 0 && st.st_dev == file.st_dev &&
-                st.st_ino == file.st_ino) {
-                found = true;
-                break;
-            }
-        }
-        ::closedir(fds);
-    }
-    ::closedir(proc);
-    return found;
-}
-
-// Removes the temporaries of earlier saves into `folder` that were killed before they could
-// clean up: files of this user with the temporaries' naming, last changed before `started`,
-// not locked by a save in progress and open in no process.
-void removeStaleTemporaries(const std::string& folder, const timespec& started) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* e = ::readdir(dir)) {
-        if (!isTemporaryName(e->d_name)) continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || !before(st.st_mtim, started))
-            continue;
-        const int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) continue;
-        struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino &&
-            opened.st_dev == st.st_dev && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            !openInAnyProcess(opened, fd))
-            ::unlinkat(::dirfd(dir), e->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
+bool isTemporaryName(std::string_view name) {
+    const std::string_view prefix = kTemporaryPrefix;
+    return name.size() == prefix.size() + 6 && name.starts_with(prefix);
 }
 
 }  // namespace
@@ -154,11 +97,11 @@ bool NaNativeTargetFile::open() {
         return false;
     }
     // Held until the file is renamed or removed: it tells other saves that this one is alive.
-    ::flock(fd, LOCK_EX);
+    naLockTemporary(fd);
     ::fchmod(fd, mode);
     impl_->fd = fd;
     impl_->temp = pattern;
-    removeStaleTemporaries(folder, started);
+    naRemoveStaleTemporaries(folder.c_str(), isTemporaryName, started);
     return true;
 }
 
@@ -209,9 +152,11 @@ bool NaNativeTargetFile::commit() {
         failed_ = true;
         return false;
     }
-    bool ok = ::fsync(impl_->fd) == 0;
+    // A duplicate keeps the in-use lock from the checked close until the rename is done.
+    const int lock = ::fcntl(impl_->fd, F_DUPFD_CLOEXEC, 0);
+    bool ok = lock >= 0 && ::fsync(impl_->fd) == 0;
     ok = (::close(impl_->fd) == 0) && ok;
-    impl_->fd = -1;
+    impl_->fd = lock;
     if (ok) ok = ::rename(impl_->temp.c_str(), impl_->target.c_str()) == 0;
     if (!ok) {
         impl_->removeTemporary();
@@ -219,6 +164,8 @@ bool NaNativeTargetFile::commit() {
         return false;
     }
     impl_->temp.clear();
+    ::close(impl_->fd);
+    impl_->fd = -1;
     const int dir = ::open(folderOf(impl_->target).c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         if (::fsync(dir) != 0) failed_ = true;

@@ -10,8 +10,9 @@
 // without `commit` remove the temporary file and leave the target as it was.
 //
 // The temporary file is named ".velmora-save-" and six characters. A save killed at the wrong
-// moment leaves one behind; opening a target removes the ones in its folder that are older than
-// this save and open in no process (a save in progress holds a lock on its own).
+// moment leaves one behind; opening a target removes the ones in its folder whose save is gone:
+// older than this save, not locked (a save in progress holds a lock on its own until the rename)
+// and open in no process (platform/NaStaleTemporaries.h).
 //
 // One object writes one file once, from one thread at a time.
 class NaNativeTargetFile {

@@ -98,40 +98,15 @@ bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString&
         command->undo();
         return false;
     }
-    // New groups get names no group of the document has yet.
-    std::vector<Na3DViewFigureGroup*> groups(
-        document.m_groups.begin() + static_cast<long>(groupCount), document.m_groups.end());
-    document.m_groups.resize(groupCount);
-    {
-        // Posed at the document's time; that posing belongs to the import, not a step of its own.
-        NaCommandComposite scratch(L"");
-        for (Na3DViewFigureGroup* g : groups) {
-            document.MakeUniqueName(g->m_name);
-            document.m_groups.push_back(g);
-            g->applyAnimationAt(&scratch, document.m_animationTime);
-        }
-    }
-    {
-        NaFileOpenAndAddSizeDlg dialog(parent);
-        dialog.exec();
-        const NaImportPlacementChoice choice = dialog.choice();
-        if (choice.atCursor) placeAtCursor(list, manager, choice.sizeMode);
-    }
-    NaDocumentViewHooks* hooks = document.getViewHooks();
-    if (hooks) hooks->beginUpdate();
-    if (!naAddFiguresToDocument(document, list)) {
-        deleteFigures(list);
-        command->undo();
-        if (hooks) hooks->endUpdate();
-        naTellBrokenFile(parent);
-        return false;
-    }
-    document.AddCommand(command.release());
-    document.RecountFigureTypes();
-    naRaiseRefreshFlags(document);
-    document.m_modified = true;
-    if (hooks) hooks->endUpdate();
-    return true;
+    return naFinishMerge(
+        document, groupCount, list, std::move(command),
+        [manager, parent](std::vector<Na3DViewFigureBase*>& figures) {
+            NaFileOpenAndAddSizeDlg dialog(parent);
+            dialog.exec();
+            const NaImportPlacementChoice choice = dialog.choice();
+            if (choice.atCursor) placeAtCursor(figures, manager, choice.sizeMode);
+        },
+        parent);
 }
 
 void naOnFileImport(NaExtensionContext& context) {

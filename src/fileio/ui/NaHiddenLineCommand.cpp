@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMimeData>
-#include <memory>
 
 #include "app/Na3DViewFileDialog.h"
 #include "app/NaExtensions.h"
@@ -29,9 +28,11 @@ constexpr unsigned kCommand = 33134;
 
 // Where the drawing goes, settled before anything is computed.
 struct Destination {
-    std::unique_ptr<NaSafeFileWriter> file;  // null: the clipboard
+    QString path;  // empty: the clipboard
     bool metafile = true;
 };
+
+const QString kCannotOpenFile = QStringLiteral("ファイルを開くことができませんでした。");
 
 bool chooseDestination(Destination& out, QWidget* parent) {
     NaHideLinesDlg options(parent);
@@ -51,14 +52,15 @@ bool chooseDestination(Destination& out, QWidget* parent) {
     const QString path = dialog.selectedFiles().front();
     naRememberFolderOf(path);
     out.metafile = naIsMetafilePath(path);
-    // The new file is made beside the old one, which stays as it is until the drawing is
-    // complete; a folder that takes no file is found out now.
-    out.file = std::make_unique<NaSafeFileWriter>(path);
-    if (!out.file->open(QIODevice::WriteOnly)) {
-        naMessage(QStringLiteral("ファイルを開くことができませんでした。"), QMessageBox::Warning,
-                  parent);
+    // A folder that takes no file is found out now, before anything is computed. The new file
+    // itself is made only when the drawing is written (beside the old one, which stays as it is
+    // until the drawing is complete), so that no temporary waits through the computation.
+    NaSafeFileWriter probe(path);
+    if (!probe.open(QIODevice::WriteOnly)) {
+        naMessage(kCannotOpenFile, QMessageBox::Warning, parent);
         return false;
     }
+    out.path = path;
     return true;
 }
 
@@ -80,16 +82,25 @@ void compute(NaHiddenLineDrawing& drawing, const NaViewCamera& camera, int width
     QApplication::restoreOverrideCursor();
 }
 
-bool writeFile(Destination& destination, const NaHiddenLineDrawing& drawing, int width,
-               int height) {
-    NaSafeFileWriter& file = *destination.file;
+// Writes the drawing to the destination's file; what to tell the user on failure, empty on
+// success.
+QString writeFile(const Destination& destination, const NaHiddenLineDrawing& drawing, int width,
+                  int height) {
+    NaSafeFileWriter file(destination.path);
+    if (!file.open(QIODevice::WriteOnly)) return kCannotOpenFile;
+    bool ok;
     if (destination.metafile) {
         const QByteArray bytes = naHiddenLineMetafile(drawing.pieces, width, height);
-        return file.write(bytes) == bytes.size() && file.commit();
+        ok = file.write(bytes) == bytes.size() && file.commit();
+    } else {
+        NaDxfWriter dxf(&file);
+        naWriteHiddenLineDxf(dxf, drawing.runs, height);
+        ok = dxf.flush() && file.commit();
     }
-    NaDxfWriter dxf(&file);
-    naWriteHiddenLineDxf(dxf, drawing.runs, height);
-    return dxf.flush() && file.commit();
+    if (ok) return QString();
+    QString text = QStringLiteral("ファイルの書き込み中にエラーが発生しました。");
+    if (file.hasFailed()) text += QLatin1Char('\n') + file.errorString();
+    return text;
 }
 
 bool copyToClipboard(const NaHiddenLineDrawing& drawing, int width, int height) {
@@ -142,15 +153,13 @@ void naOnHiddenLineRemoval(NaExtensionContext& context) {
     if (chooseDestination(destination, parent)) {
         NaHiddenLineDrawing drawing;
         compute(drawing, camera, width, height, context.document.m_figures);
-        if (!destination.file) {
+        if (destination.path.isEmpty()) {
             if (!copyToClipboard(drawing, width, height))
                 naMessage(QStringLiteral("クリップボードへのコピーが失敗しました。"),
                           QMessageBox::Warning, parent);
-        } else if (!writeFile(destination, drawing, width, height)) {
-            QString text = QStringLiteral("ファイルの書き込み中にエラーが発生しました。");
-            if (destination.file->hasFailed())
-                text += QLatin1Char('\n') + destination.file->errorString();
-            naMessage(text, QMessageBox::Warning, parent);
+        } else if (const QString failure = writeFile(destination, drawing, width, height);
+                   !failure.isEmpty()) {
+            naMessage(failure, QMessageBox::Warning, parent);
         }
     }
     manager->unfreezeViews();

@@ -281,7 +281,7 @@ bool commitInsert(CTalvixDoc& document, LoadedFile& file,
         file.exchange.items.commit();
         into->insert(into->end(), file.figures.begin(), file.figures.end());
         file.figures.clear();
-        naRaiseRefreshFlags(document);
+        document.RaiseRefreshFlags();
     }
     if (list || naAddFiguresToDocument(document, own)) return true;
     for (Na3DViewFigureBase* f : own) delete f;
@@ -324,20 +324,11 @@ bool commitOpen(CTalvixDoc& document, LoadedFile& file) {
         manager->endUpdate();
         if (!document.m_textures.empty()) manager->setDrawTexture(true);
     }
-    naRaiseRefreshFlags(document);
+    document.RaiseRefreshFlags();
     return done;
 }
 
 }  // namespace
-
-void naRaiseRefreshFlags(CTalvixDoc& d) {
-    d.m_sceneChanged = true;
-    d.m_groupsChanged = true;
-    d.m_materialsChanged = true;
-    d.m_ucsListChanged = true;
-    d.SetTextureListChanged();
-    d.m_materialToSelect = nullptr;
-}
 
 void naTellBrokenFile(QWidget* parent) {
     naMessage(QStringLiteral("ファイルが壊れています。"), QMessageBox::Warning,
@@ -362,45 +353,61 @@ bool naInsertFile(CTalvixDoc& document, const QString& path) {
     // made to the document themselves at the end of their read.
     auto step = std::make_unique<NaAddFileCommand>(&document);
     const size_t groupsBefore = document.m_groups.size();
-    LoadedFile file(document);
-    const NaLoadOutcome outcome = load(document, path, file, true, true, nullptr);
-    if (outcome != NaLoadOutcome::Read) {
+    std::vector<Na3DViewFigureBase*> figures;
+    bool merged = false;
+    if (naLoadFileToList(document, path, figures, true, nullptr) == NaLoadOutcome::Read) {
+        merged = naFinishMerge(document, groupsBefore, figures, std::move(step), {}, nullptr);
+    } else {
+        for (Na3DViewFigureBase* f : figures) delete f;
         step->undo();
-        if (hooks) {
-            hooks->unfreezeViews();
-            hooks->redrawViews(0);
-        }
-        return false;
     }
-    if (hooks) hooks->beginUpdate();
-    if (!commitInsert(document, file, nullptr)) {
-        // What the file brought leaves with the record; the document is as it was.
-        step->undo();
-        if (hooks) {
-            hooks->endUpdate();
-            hooks->unfreezeViews();
-            hooks->redrawViews(0);
-        }
-        naTellBrokenFile(nullptr);
-        return false;
-    }
-    // The new groups take the pose of the document's time; that posing is part of the merge,
-    // not a step of its own.
-    {
-        NaCommandComposite scratch(L"");
-        for (size_t g = groupsBefore; g < document.m_groups.size(); ++g)
-            document.m_groups[g]->applyAnimationAt(&scratch, document.m_animationTime);
-    }
-    document.AddCommand(step.release());
-    document.RecountFigureTypes();
-    naRaiseRefreshFlags(document);
-    document.m_modified = true;
     if (hooks) {
-        hooks->endUpdate();
         hooks->unfreezeViews();
         hooks->redrawViews(0);
     }
-    return true;
+    return merged;
+}
+
+bool naFinishMerge(CTalvixDoc& document, size_t groupsBefore,
+                   std::vector<Na3DViewFigureBase*>& figures, std::unique_ptr<NaCommandBase> record,
+                   const std::function<void(std::vector<Na3DViewFigureBase*>&)>& prepare,
+                   QWidget* parent) {
+    // The incoming groups are taken out and come back one by one, each with a name no group
+    // before it has, posed at the document's time; that posing belongs to the merge, not a step
+    // of its own.
+    std::vector<Na3DViewFigureGroup*> incoming(
+        document.m_groups.begin() + static_cast<std::ptrdiff_t>(groupsBefore),
+        document.m_groups.end());
+    document.m_groups.resize(groupsBefore);
+    {
+        NaCommandComposite scratch(L"");
+        for (Na3DViewFigureGroup* g : incoming) {
+            document.MakeUniqueName(g->m_name);
+            document.m_groups.push_back(g);
+            g->applyAnimationAt(&scratch, document.m_animationTime);
+        }
+    }
+    if (prepare) prepare(figures);
+    NaDocumentViewHooks* hooks = document.getViewHooks();
+    if (hooks) hooks->beginUpdate();
+    const bool added = naAddFiguresToDocument(document, figures);
+    if (added) {
+        document.AddCommand(record.release());
+        document.RecountFigureTypes();
+        document.RaiseRefreshFlags();
+        document.m_modified = true;
+    } else {
+        // What the file brought leaves with the record; the document is as it was.
+        for (Na3DViewFigureBase* f : figures) delete f;
+        figures.clear();
+        record->undo();
+    }
+    if (hooks) {
+        hooks->endUpdate();
+        hooks->redrawViews(0);
+    }
+    if (!added) naTellBrokenFile(parent);
+    return added;
 }
 
 bool naOpenDroppedFile(CTalvixDoc& document, const QString& path) {

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/NaDocumentFiles.h"
 
 class CTalvixDoc;
 class Na3DViewFigureBase;
+class NaCommandBase;
 class QWidget;
 
 // The loading frame: every file that enters the document (open, merge, drop, import, paste, the
@@ -33,8 +37,8 @@ enum class NaLoadOutcome { Read, NothingRead, Cancelled };
 bool naReadFile(CTalvixDoc& document, const QString& path);
 
 // Merges the file into the document as one undoable step "ファイルの読み込み" (further files of
-// the command line and of a drop). New groups are posed at the document's animation time. False
-// when cancelled or nothing was read.
+// the command line and of a drop), through naFinishMerge: new groups take names of their own and
+// the pose of the document's animation time. False when cancelled or nothing was read.
 bool naInsertFile(CTalvixDoc& document, const QString& path);
 
 // The view's drop of its first file: the file replaces the document (whose figures the view has
@@ -53,9 +57,23 @@ NaLoadOutcome naLoadFileToList(CTalvixDoc& document, const QString& path,
 // not be added: naAddFiguresToDocument): "ファイルが壊れています。".
 void naTellBrokenFile(QWidget* parent);
 
-// Raises the flags that make the next paint refresh the scene, the group, material, texture and
-// coordinate-system panes after a read.
-void naRaiseRefreshFlags(CTalvixDoc& document);
+// The steps of a merge after its read, the same for every way a file comes into the document
+// (ファイル > 読み込み, paste, the further files of a drop and of the command line). The read
+// (naLoadFileToList) put the file's figures in `figures` and appended its groups from
+// `groupsBefore` on; `record` was made before the read (NaAddFileCommand, alone or in a
+// composite).
+//  1. The incoming groups, in their order, take names no other group has (MakeUniqueName) and
+//     the pose of the document's animation time, which is no undo step of its own.
+//  2. `prepare` (when given) does what the way in does to the figures before they join: placing
+//     them at the 3D cursor, selecting them.
+//  3. The figures join the document; `record` joins the history; the figure counters are
+//     recounted; every pane and the scene refresh (RaiseRefreshFlags); the document is modified.
+// When the figures cannot join (naAddFiguresToDocument), they are deleted, `record` takes back
+// what the read added, the user is told the file is broken, and the result is false.
+bool naFinishMerge(CTalvixDoc& document, size_t groupsBefore,
+                   std::vector<Na3DViewFigureBase*>& figures, std::unique_ptr<NaCommandBase> record,
+                   const std::function<void(std::vector<Na3DViewFigureBase*>&)>& prepare,
+                   QWidget* parent);
 
 // The frame as the shell's document files, which are the document's file reader too.
 class NaLoadingFrame : public NaDocumentFiles {

@@ -331,54 +331,26 @@ void OnEditPaste(CTalvixDoc& doc, Na3DViewManager* manager) {
         composite->undo();
         return;
     }
-    if (manager) manager->beginUpdate();
-    // The pasted groups get names of their own among the document's, and the pose of the
-    // document's animation time.
-    std::vector<Na3DViewFigureGroup*> pasted(doc.m_groups.begin() + groupsBefore,
-                                             doc.m_groups.end());
-    doc.m_groups.resize(groupsBefore);
-    for (Na3DViewFigureGroup* g : pasted) {
-        std::wstring name = g->m_name;
-        doc.MakeUniqueName(name);
-        g->m_name = name;
-        doc.m_groups.push_back(g);
-        g->applyAnimationAt(composite.get(), doc.m_animationTime);
-    }
-    if (placement == 0 && manager && manager->get3DCursor() && !figures.empty()) {
-        NaFigureBox box;
-        for (Na3DViewFigureBase* f : figures) {
-            double b[6];
-            f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
-            box.widen(b[0], b[1], b[2], b[3], b[4], b[5]);
-        }
-        const Na3DCursorDObject& cursor = *manager->get3DCursor();
-        double angles[3];
-        cursor.getAnglesDeg(angles[0], angles[1], angles[2]);
-        const double sizes[3] = {cursor.m_sizeX, cursor.m_sizeY, cursor.m_sizeZ};
-        const Na3DTMatrix m = naPasteTransform(box, cursor.m_center, angles, sizes, fit);
-        for (Na3DViewFigureBase* f : figures) f->transform(m);
-    }
-    for (Na3DViewFigureBase* f : figures) f->setSelected(true);
-    if (!naAddFiguresToDocument(doc, figures)) {
-        // What the paste brought leaves with its record: the document is as it was.
-        for (Na3DViewFigureBase* f : figures) delete f;
-        composite->undo();
-        if (manager) {
-            manager->endUpdate();
-            manager->redrawViews(0);
-        }
-        naTellBrokenFile(window());
-        return;
-    }
-    doc.AddCommand(composite.release());
-    doc.m_sceneChanged = doc.m_textureListChanged = doc.m_groupsChanged = true;
-    doc.m_materialsChanged = doc.m_ucsListChanged = true;
-    doc.m_materialToSelect = nullptr;
-    if (manager) {
-        manager->endUpdate();
-        manager->redrawViews(0);
-    }
-    doc.m_modified = true;
+    naFinishMerge(
+        doc, groupsBefore, figures, std::move(composite),
+        [&](std::vector<Na3DViewFigureBase*>& pasted) {
+            if (placement == 0 && manager && manager->get3DCursor() && !pasted.empty()) {
+                NaFigureBox box;
+                for (Na3DViewFigureBase* f : pasted) {
+                    double b[6];
+                    f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+                    box.widen(b[0], b[1], b[2], b[3], b[4], b[5]);
+                }
+                const Na3DCursorDObject& cursor = *manager->get3DCursor();
+                double angles[3];
+                cursor.getAnglesDeg(angles[0], angles[1], angles[2]);
+                const double sizes[3] = {cursor.m_sizeX, cursor.m_sizeY, cursor.m_sizeZ};
+                const Na3DTMatrix m = naPasteTransform(box, cursor.m_center, angles, sizes, fit);
+                for (Na3DViewFigureBase* f : pasted) f->transform(m);
+            }
+            for (Na3DViewFigureBase* f : pasted) f->setSelected(true);
+        },
+        window());
 }
 
 void OnFitToFigures(CTalvixDoc& doc, Na3DViewManager* manager) {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+class NaSafeFileWriter;
+
+// What the user is told when a file written through `file` did not reach its target, in the
+// system's words and by what happened:
+//   "ディスク容量が足りません。"              the disk, the user's quota or the file-size limit ran
+//                                             out (while making the file or writing it)
+//   "ファイルが書き込みモードで開けません。"  the file could not be made otherwise (a missing or
+//                                             read-only folder, a folder or a device at the path)
+//   "ファイルの書き込み中にエラーが発生しました。"  any other failure after the file was made,
+//                                             followed by a line with the system's reason when
+//                                             the writer has one
+// `file` has failed: open() or commit() returned false, or the caller gave up writing.
+std::wstring naWriteFailureMessage(const NaSafeFileWriter& file);
