@@ -35,6 +35,7 @@
 #include "app/NaEnvSheet.h"
 #include "app/NaToolBarsCustomizeDialog.h"
 #include "app/NaFramePane.h"
+#include "app/NaKeepOnScreen.h"
 #include "app/NaMessageBox.h"
 #include "app/NaPathUtils.h"
 #include "platform/NaLargePages.h"
@@ -655,6 +656,20 @@ void CMainFrame::removeCameraPane(Na3DViewFramePane* pane) {
 void CMainFrame::LoadFrame() {
     QSettings reg = registry();
     restoreGeometry(reg.value(QStringLiteral("Workspace/Geometry")).toByteArray());
+    // The window comes back where it was, inside the available area of its screen. The restore
+    // alone keeps room above the window for a title bar, which only a window manager draws (the
+    // window would come back lower each time), and keeps a window from a larger screen at its
+    // size.
+    QRect place = reg.value(QStringLiteral("Workspace/Place")).toRect();
+    if (!place.isValid()) place = geometry();
+    const QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        place.setSize(place.size().boundedTo(area.size()));
+        place.moveTopLeft(NaKeepOnScreen::placedInside(place, area));
+        setGeometry(place);
+    }
     restoreState(reg.value(QStringLiteral("Workspace/State")).toByteArray());
     // A layout saved at another width, or by an older session that always kept the history bar
     // beside the main tool bar, gets the line that suits the window now.
@@ -896,6 +911,7 @@ bool CMainFrame::OnClose() {
     savePaneRegistry();
     QSettings reg = registry();
     reg.setValue(QStringLiteral("Workspace/Geometry"), saveGeometry());
+    reg.setValue(QStringLiteral("Workspace/Place"), normalGeometry());
     reg.setValue(QStringLiteral("Workspace/State"), saveState());
     return true;
 }
