@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "app/CTalvixApp.h"
@@ -337,6 +338,18 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
     if (event->size().width() != event->oldSize().width()) placeHistoryBar();
 }
 
+namespace {
+// The width a name takes without being cut: its advance rounded up (characters of a fallback
+// font have fractional advances, which the rounded advance can fall short of), and as much more
+// as the eliding wants before it keeps the name whole.
+int naWholeTextWidth(const QFontMetrics& fm, const QFont& font, const QString& text) {
+    int width = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    for (int more = 0; more < 4 && fm.elidedText(text, Qt::ElideMiddle, width) != text; ++more)
+        ++width;
+    return width;
+}
+}  // namespace
+
 // A text button is as wide as its whole name needs, at least twice an image button. When the
 // bar cannot hold every button so, the text buttons share what the image buttons leave: the
 // narrow names keep their width and the others get an equal part, but never less than a fifth
@@ -366,7 +379,7 @@ void CMainFrame::sizeHistoryTextButtons(int room, int spacing) {
             const QFontMetrics fm = button->fontMetrics();
             const int padding = std::max(
                 kPadding, button->sizeHint().width() - fm.horizontalAdvance(button->text()));
-            const int whole = fm.horizontalAdvance(a->text()) + padding;
+            const int whole = naWholeTextWidth(fm, button->font(), a->text()) + padding;
             texts.push_back({button, a->text(), std::max(least, whole), padding});
         } else {
             others += std::max(w->sizeHint().width(), w->minimumWidth());

@@ -540,3 +540,48 @@ TEST(Shell, EscapeInAPaneNeverLeavesItsFrameEmpty) {
         NaAppSession::settle(100);
     }
 }
+
+// With room on the history bar, short names that mix half- and full-width characters show
+// whole, at the window widths of the common screens.
+TEST(Shell, HistoryBarShowsShortNamesWholeWhileItHasRoom) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CMainFrame* frame = session.frame();
+    const QRect before = frame->geometry();
+    const QRect screen = frame->screen()->availableGeometry();
+    // A box to export, added through its dialog.
+    NaAppSession::onNextDialog([](QDialog* d) {
+        EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK")));
+    });
+    ASSERT_EQ(frame->OnCommand(32877), NaCommandRoute::Result::Executed);
+    NaAppSession::settle(100);
+    ASSERT_EQ(session.document().m_figures.size(), 1u);
+    // アニメーション > 設定/実行, the DXF and the 3DS export (their file dialogs cancelled).
+    const unsigned ids[] = {33223, 32975, 33133};
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        frame->setGeometry(QRect(screen.topLeft(), size));
+        NaAppSession::settle(200);
+        for (unsigned id : ids) {
+            if (id != 33223) NaAppSession::onNextDialog([](QDialog* d) { d->reject(); });
+            EXPECT_EQ(frame->OnCommand(id), NaCommandRoute::Result::Executed) << id;
+            NaAppSession::settle(100);
+        }
+        NaAppSession::settle(300);
+        QToolBar* history = frame->historyToolBar();
+        for (QAction* a : history->actions()) {
+            const std::string where =
+                std::to_string(size.width()) + " " + a->toolTip().toStdString();
+            auto* button = qobject_cast<QToolButton*>(history->widgetForAction(a));
+            ASSERT_NE(button, nullptr) << where;
+            ASSERT_TRUE(button->isVisible()) << where;
+            if (!a->icon().isNull()) continue;
+            EXPECT_EQ(button->text().toStdString(), a->toolTip().toStdString()) << where;
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+                << where;
+        }
+        if (size.width() == 1280)
+            NaAppSession::saveArtifact(NaAppSession::grab(frame),
+                                       QStringLiteral("shell_history_bar_short_names.png"));
+    }
+    frame->setGeometry(before);
+}
