@@ -474,17 +474,7 @@ TEST(Shell, HistoryBarTellsLookAlikeNamesApartAt1280) {
 TEST(Shell, EscapeInAPaneNeverLeavesItsFrameEmpty) {
     NaAppSession s;
     ASSERT_TRUE(s.started());
-    const QStringList items[] = {
-        {QStringLiteral("表示"), QStringLiteral("視点角度ウインドウ...")},
-        {QStringLiteral("表示"), QStringLiteral("コントロールパネル...")},
-        {QStringLiteral("表示"), QStringLiteral("視点一覧...")},
-        {QStringLiteral("表示"), QStringLiteral("グループ/関節一覧...")},
-        {QStringLiteral("表示"), QStringLiteral("材質一覧...")},
-        {QStringLiteral("表示"), QStringLiteral("材質設定ウインドウ...")},
-        {QStringLiteral("表示"), QStringLiteral("テクスチャ一覧...")},
-        {QStringLiteral("表示"), QStringLiteral("ユーザー座標系一覧...")},
-        {QStringLiteral("アニメーション"), QStringLiteral("設定/実行...")},
-    };
+    const QList<QStringList> items = NaAppSession::paneMenuItems();
     const auto shownPanes = [&s] {
         QSet<Na3DViewFramePane*> shown;
         for (Na3DViewFramePane* p : s.frame()->findChildren<Na3DViewFramePane*>())
