@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "app/CTalvixApp.h"
@@ -35,6 +36,7 @@
 #include "app/NaEnvSheet.h"
 #include "app/NaToolBarsCustomizeDialog.h"
 #include "app/NaFramePane.h"
+#include "app/NaKeepOnScreen.h"
 #include "app/NaMessageBox.h"
 #include "app/NaPathUtils.h"
 #include "platform/NaLargePages.h"
@@ -336,6 +338,18 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
     if (event->size().width() != event->oldSize().width()) placeHistoryBar();
 }
 
+namespace {
+// The width a name takes without being cut: its advance rounded up (characters of a fallback
+// font have fractional advances, which the rounded advance can fall short of), and as much more
+// as the eliding wants before it keeps the name whole.
+int naWholeTextWidth(const QFontMetrics& fm, const QFont& font, const QString& text) {
+    int width = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    for (int more = 0; more < 4 && fm.elidedText(text, Qt::ElideMiddle, width) != text; ++more)
+        ++width;
+    return width;
+}
+}  // namespace
+
 // A text button is as wide as its whole name needs, at least twice an image button. When the
 // bar cannot hold every button so, the text buttons share what the image buttons leave: the
 // narrow names keep their width and the others get an equal part, but never less than a fifth
@@ -365,7 +379,7 @@ void CMainFrame::sizeHistoryTextButtons(int room, int spacing) {
             const QFontMetrics fm = button->fontMetrics();
             const int padding = std::max(
                 kPadding, button->sizeHint().width() - fm.horizontalAdvance(button->text()));
-            const int whole = fm.horizontalAdvance(a->text()) + padding;
+            const int whole = naWholeTextWidth(fm, button->font(), a->text()) + padding;
             texts.push_back({button, a->text(), std::max(least, whole), padding});
         } else {
             others += std::max(w->sizeHint().width(), w->minimumWidth());
@@ -655,6 +669,20 @@ void CMainFrame::removeCameraPane(Na3DViewFramePane* pane) {
 void CMainFrame::LoadFrame() {
     QSettings reg = registry();
     restoreGeometry(reg.value(QStringLiteral("Workspace/Geometry")).toByteArray());
+    // The window comes back where it was, inside the available area of its screen. The restore
+    // alone keeps room above the window for a title bar, which only a window manager draws (the
+    // window would come back lower each time), and keeps a window from a larger screen at its
+    // size.
+    QRect place = reg.value(QStringLiteral("Workspace/Place")).toRect();
+    if (!place.isValid()) place = geometry();
+    const QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        place.setSize(place.size().boundedTo(area.size()));
+        place.moveTopLeft(NaKeepOnScreen::placedInside(place, area));
+        setGeometry(place);
+    }
     restoreState(reg.value(QStringLiteral("Workspace/State")).toByteArray());
     // A layout saved at another width, or by an older session that always kept the history bar
     // beside the main tool bar, gets the line that suits the window now.
@@ -896,6 +924,7 @@ bool CMainFrame::OnClose() {
     savePaneRegistry();
     QSettings reg = registry();
     reg.setValue(QStringLiteral("Workspace/Geometry"), saveGeometry());
+    reg.setValue(QStringLiteral("Workspace/Place"), normalGeometry());
     reg.setValue(QStringLiteral("Workspace/State"), saveState());
     return true;
 }

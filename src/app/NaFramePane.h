@@ -15,7 +15,8 @@ public:
     void setHostedDialog(QWidget* window, bool fit);
     QWidget* hostedWindow() const { return hosted_; }
 
-    // For a pane floating on its own: resizes the frame so that the client area becomes `size`.
+    // For a pane floating on its own: resizes the frame so that the client area becomes `size`,
+    // keeping its place.
     void fitFloatingFrame(const QSize& size);
 
     // The control identifier the pane was created with (kept across runs for camera panes).
@@ -26,6 +27,8 @@ protected:
     // A floating pane opens at least as large as its hosted window needs: the frame creates its
     // floating panes small, and without a window manager nothing enforces the minimum.
     void showEvent(QShowEvent* event) override;
+    // A hosted dialog that hides itself (Escape, or a button that ends it) closes the whole pane.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* hosted_ = nullptr;

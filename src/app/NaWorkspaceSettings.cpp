@@ -72,9 +72,8 @@ void NaViewManagerSettings::applySettings(const NaAppSettings& s) {
     }
 
     const NaViewEditSettings& e = s.edit;
-    // The constraints hold in every view (a drag in a view that sees a constraint's plane
-    // edge-on moves along the plane's line on the screen); the given direction is the main
-    // view's.
+    // The constraints as the menus share them out (a plane the main view's only, the others in
+    // every view); the given direction is the main view's.
     m->setMoveMode(e.moveMode);
     m->setRotateMode(e.rotateMode);
     if (Na3DView* main = m->getMainView()) {

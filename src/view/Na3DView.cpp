@@ -389,18 +389,20 @@ void Na3DView::setViewKind(int kind) {
         drawingPlanePointMode = 0;
         pickAt3DCursor = false;
         cursorPointMode = 1;
-        if (kind <= 1) {
-            moveMode = 2;
+        moveMode = ownPlaneMoveMode();
+        if (kind <= 1)
             setPlaneYZ();
-        } else if (kind <= 3) {
-            moveMode = 1;
+        else if (kind <= 3)
             setPlaneZX();
-        } else {
-            moveMode = 0;
+        else
             setPlaneXY();
-        }
     }
     showDrawingPlane = true;
+}
+
+int Na3DView::ownPlaneMoveMode() const {
+    if (viewKind < 0 || viewKind > 5) return -1;
+    return viewKind <= 1 ? 2 : viewKind <= 3 ? 1 : 0;
 }
 
 void Na3DView::setTopView() {

@@ -85,6 +85,9 @@ public:
     void setScaleAndShift(double scale, double x, double y);
     void resetZoom();
     void setViewKind(int kind);
+    // The move constraint of the plane a fixed view looks at (YZ 2, ZX 1, XY 0); -1 for the free
+    // view.
+    int ownPlaneMoveMode() const;
     void setTopView();
     void setSideView();
     void setFrontView();

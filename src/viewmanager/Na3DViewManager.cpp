@@ -98,8 +98,7 @@ void Na3DViewManager::createViews() {
     for (int i = 0; i < 4; ++i) applyViewPreset(i);
     m_layout = 1;
     setLayout(1);
-    // One move and one rotation constraint for all views, the main view's: a fixed view keeps
-    // its own viewing direction but not a constraint of its own.
+    // The main view's constraints for all views, as the setters share them out.
     setMoveMode(getMainView()->moveMode);
     setRotateMode(getMainView()->rotateMode);
     for (Na3DView* v : m_views) v->frame->setAutoFit(true);

@@ -346,7 +346,8 @@ public:
     bool updateTextureRect(NaOpenGLTexture* texture, int x, int y, int width, int height,
                            const uint8_t* bgr);
 
-    // Per-view input options applied to every view.
+    // Per-view input options applied to every view. A plane move constraint (0 to 2) is the
+    // main view's: the fixed views keep the plane of their own direction.
     void setMoveMode(int mode);
     void setRotateMode(int mode);
 

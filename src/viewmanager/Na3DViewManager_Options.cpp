@@ -28,7 +28,8 @@ bool Na3DViewManager::runOptionCommand(unsigned id) {
     if (!main) return false;
 
     // Move and rotation constraints: the value is the one the check-mark rule compares with. A
-    // drag obeys the chosen constraint in whichever view it happens, so every view takes it.
+    // drag obeys the chosen constraint in whichever view it happens (a plane the main view's
+    // only), so the setters give it to the views.
     if (const NaCommandRule* rule = NaCommandRules::find(id)) {
         if (rule->check == NaCheckRule::IntEquals && rule->a == kValueMoveMode) {
             setMoveMode(rule->b);
@@ -162,7 +163,7 @@ bool Na3DViewManager::runOptionCommand(unsigned id) {
             if (id == 33090) main->setFrontView();
             if (id == 33091) main->setSideView();
             if (id == 33092) main->setTopView();
-            // The constraints these views choose hold in the other views too.
+            // The constraints these views choose, shared out as the menus' are.
             setMoveMode(main->moveMode);
             setRotateMode(main->rotateMode);
             double a0, a1, a2;

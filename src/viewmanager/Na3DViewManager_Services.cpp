@@ -593,7 +593,15 @@ void Na3DViewManager::setBackgroundColor(float r, float g, float b) {
 
 void Na3DViewManager::setMoveMode(int mode) {
     if (mode < 0 || mode > 15) return;
-    for (Na3DView* v : m_views) v->moveMode = mode;
+    // A plane constraint gives a drag in the main view its plane. A fixed view keeps the plane it
+    // looks at, which is what a drag on its screen means there; every other constraint holds in
+    // every view.
+    const bool plane = mode <= 2;
+    const Na3DView* main = getMainView();
+    for (Na3DView* v : m_views) {
+        const int own = v->ownPlaneMoveMode();
+        v->moveMode = plane && v != main && own >= 0 ? own : mode;
+    }
 }
 
 void Na3DViewManager::setRotateMode(int mode) {

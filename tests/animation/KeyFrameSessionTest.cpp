@@ -423,3 +423,67 @@ TEST(KeyFrameSession, SliderCurveButtonsLayoutsAndFailingRecordings) {
     QTest::mouseClick(w->expandButton(), Qt::LeftButton);
     EXPECT_TRUE(w->tree()->isVisible());
 }
+
+// The key-frame window's fields of a picked joint show its limits as they were given (the
+// single-precision limits without their rounding noise) and its value with at most eight
+// significant digits, each number whole in its field.
+TEST(KeyFrameSession, JointFieldsShowTheirNumbersAsGivenAndWhole) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixDoc& doc = s.document();
+    constexpr double kDegree = 57.29577951308232;
+    struct Row {
+        const char* name;
+        int kind;
+        double value1, value2;  // degrees for the rotations
+        std::vector<std::pair<int, const char*>> shown;
+    };
+    const Row rows[] = {
+        {"回転", 2, -42.903238, 0, {{1886, "180"}, {1894, "-180"}, {1889, "-42.903238"}}},
+        {"自由回転", 4, 81.234567, -45.5,
+         {{1888, "180"}, {1898, "0"}, {1887, "180"}, {1896, "-180"}, {1892, "81.234567"},
+          {1891, "-45.5"}}},
+        // The lower limit follows the value: twice it, in single precision.
+        {"移動", 1, -0.12345678, 0, {{1886, "1"}, {1894, "-0.24691357"}, {1889, "-0.12345678"}}},
+    };
+    std::vector<Na3DViewFigureGroup*> joints;
+    for (const Row& r : rows) {
+        auto* joint = new Na3DViewFigureGroup(QString::fromUtf8(r.name).toStdWString(), r.kind);
+        const double f = r.kind == 1 ? 1.0 : 1.0 / kDegree;
+        joint->setValues(r.value1 * f, r.value2 * f);
+        doc.m_groups.push_back(joint);
+        joints.push_back(joint);
+    }
+    doc.m_groupsChanged = true;
+    s.manager()->redrawViews(0);
+    NaAppSession::settle(200);
+    NaFullAnimationDlg* w = openWindow(s);
+    ASSERT_NE(w, nullptr);
+
+    // The number fits when the text from its first character to its last is shown at once: the
+    // cursor moved from the start to the end travels the text's whole width.
+    const auto shownWhole = [](QLineEdit* e) {
+        e->home(false);
+        e->repaint();
+        const int start = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        e->end(false);
+        e->repaint();
+        const int end = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        return end - start >= e->fontMetrics().horizontalAdvance(e->text()) - 1;
+    };
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        const Row& r = rows[k];
+        clickItem(w->tree(), w->itemOf(joints[k]));
+        NaAppSession::settle(100);
+        ASSERT_EQ(w->selectedJoints(), std::vector<Na3DViewFigureGroup*>{joints[k]}) << r.name;
+        for (const auto& [id, text] : r.shown) {
+            const std::string where = std::string(r.name) + " " + std::to_string(id);
+            QLineEdit* e = w->field(id);
+            ASSERT_TRUE(e->isVisible()) << where;
+            EXPECT_EQ(e->text().toStdString(), text) << where;
+            EXPECT_TRUE(shownWhole(e)) << where << " shows part of " << e->text().toStdString()
+                                       << " in " << e->width() << " pixels";
+        }
+    }
+    NaAppSession::saveArtifact(NaAppSession::grab(w), "keyframe_joint_fields.png");
+}

@@ -803,9 +803,11 @@ TEST(MainFrame, HistoryBarLineFollowsTheWindowWidthAndRestoredLayouts) {
             reg.setValue(QStringLiteral("Workspace/State"), state);
             reg.sync();
         }
+        // The window takes its width after the layout is loaded: loading brings a window inside
+        // the screen, and the wide cases are wider than the test's screen.
         CMainFrame frame;
-        frame.resize(c.width, 800);
         frame.LoadFrame();
+        frame.resize(c.width, 800);
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame)) << c.what;
         QApplication::processEvents();

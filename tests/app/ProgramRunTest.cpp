@@ -12,11 +12,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 // Runs the real program, as a user would start it twice: it reads its settings at start-up and
 // writes them when its main window closes. Each run gets its own HOME and configuration folder
@@ -27,7 +31,9 @@ namespace {
 // the main frame's title (ending in " - Velmora") is mapped.
 class MainWindowWatch {
 public:
-    MainWindowWatch() : conn_(xcb_connect(nullptr, nullptr)) {
+    // On the X server of `display` (the tests' own when empty).
+    explicit MainWindowWatch(const QByteArray& display = {})
+        : conn_(xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr)) {
         if (xcb_connection_has_error(conn_)) return;
         root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
         pidAtom_ = atom("_NET_WM_PID");
@@ -40,14 +46,19 @@ public:
 
     bool connected() const { return root_ != 0; }
 
-    bool shown(qint64 pid) {
-        if (!connected()) return false;
+    bool shown(qint64 pid) { return !placeOf(pid, " - Velmora").isNull(); }
+
+    // Where the mapped top-level window of process `pid` whose title ends with `title` lies on
+    // the screen; null when there is none. No window manager frames the windows: the window's
+    // rectangle is what the screen shows of it.
+    QRect placeOf(qint64 pid, const QByteArray& title) {
+        if (!connected()) return QRect();
         xcb_query_tree_reply_t* tree =
             xcb_query_tree_reply(conn_, xcb_query_tree(conn_, root_), nullptr);
-        if (!tree) return false;
+        if (!tree) return QRect();
         const xcb_window_t* children = xcb_query_tree_children(tree);
-        bool found = false;
-        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+        QRect found;
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && found.isNull(); ++i) {
             const xcb_window_t w = children[i];
             xcb_get_window_attributes_reply_t* attrs = xcb_get_window_attributes_reply(
                 conn_, xcb_get_window_attributes(conn_, w), nullptr);
@@ -57,10 +68,27 @@ public:
             const QByteArray pidBytes = property(w, pidAtom_, XCB_ATOM_CARDINAL);
             if (pidBytes.size() != 4 || *reinterpret_cast<const quint32*>(pidBytes.data()) != pid)
                 continue;
-            found = property(w, nameAtom_, utf8Atom_).endsWith(" - Velmora");
+            if (!property(w, nameAtom_, utf8Atom_).endsWith(title)) continue;
+            xcb_get_geometry_reply_t* g =
+                xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, w), nullptr);
+            if (g) found = QRect(g->x, g->y, g->width, g->height);
+            free(g);
         }
         free(tree);
         return found;
+    }
+
+    // Announces a work area, as a desktop with a task bar does.
+    void setWorkArea(const QRect& area) {
+        if (!connected()) return;
+        const xcb_atom_t workArea = atom("_NET_WORKAREA");
+        xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_SUPPORTED"),
+                            XCB_ATOM_ATOM, 32, 1, &workArea);
+        const uint32_t r[4] = {uint32_t(area.x()), uint32_t(area.y()), uint32_t(area.width()),
+                               uint32_t(area.height())};
+        xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, root_, workArea, XCB_ATOM_CARDINAL, 32,
+                            4, r);
+        xcb_flush(conn_);
     }
 
 private:
@@ -112,6 +140,10 @@ struct RunResult {
 struct Sandbox {
     QTemporaryDir root;
     QString exeDir, exe, config;
+    // The X server the program runs on (the tests' own when empty), and what to look at while
+    // its main window is shown.
+    QByteArray display;
+    std::function<void(MainWindowWatch&, qint64 pid)> whileShown;
 
     Sandbox() {
         exeDir = root.path() + QStringLiteral("/bin");
@@ -143,6 +175,7 @@ struct Sandbox {
         env.insert(QStringLiteral("HOME"), root.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.isEmpty() ? config : configHome);
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (inChild) p.setChildProcessModifier(inChild);
@@ -154,7 +187,7 @@ struct Sandbox {
             return run;
         }
         // Readiness is the main window on the screen, however long a busy machine takes.
-        MainWindowWatch watch;
+        MainWindowWatch watch(display);
         while (p.state() == QProcess::Running && !watch.shown(p.processId()) &&
                clock.elapsed() < 120000)
             QThread::msleep(20);
@@ -165,6 +198,7 @@ struct Sandbox {
             run.exitCode = -101;
             return run;
         }
+        if (whileShown) whileShown(watch, p.processId());
         p.terminate();
         if (!p.waitForFinished(30000)) {
             p.kill();
@@ -402,4 +436,117 @@ TEST(ProgramRun, FullDiskAtExitKeepsThePreviousSettingsFile) {
     // With space again, the next start reads the preserved file.
     ASSERT_EQ(box.runOnce().exitCode, 0);
     EXPECT_EQ(pointSizeIn(box.userFile()), QStringLiteral("9"));
+}
+
+namespace {
+
+// An X server of its own with a screen of the given size and a task bar of `bar` pixels along
+// its bottom (the work area a desktop announces), for the program's windows to be placed on.
+class OwnScreen {
+public:
+    OwnScreen(int width, int height, int bar) : workArea_(0, 0, width, height - bar) {
+        // The server writes its display number when it takes connections.
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       QStringLiteral("-noreset")});
+        QByteArray number;
+        QElapsedTimer clock;
+        clock.start();
+        while (!number.contains('\n') && server_.state() != QProcess::NotRunning &&
+               clock.elapsed() < 30000) {
+            server_.waitForReadyRead(100);
+            number += server_.readAllStandardOutput();
+        }
+        if (!number.contains('\n')) return;
+        display_ = ':' + number.trimmed();
+        watch_ = std::make_unique<MainWindowWatch>(display_);
+        if (!watch_->connected()) return;
+        watch_->setWorkArea(workArea_);
+    }
+    ~OwnScreen() {
+        watch_.reset();
+        server_.terminate();
+        if (!server_.waitForFinished(10000)) server_.kill();
+        server_.waitForFinished(10000);
+    }
+    OwnScreen(const OwnScreen&) = delete;
+    OwnScreen& operator=(const OwnScreen&) = delete;
+
+    bool ready() const { return watch_ && watch_->connected(); }
+    const QByteArray& display() const { return display_; }
+    QRect workArea() const { return workArea_; }
+
+private:
+    QProcess server_;
+    QByteArray display_;
+    QRect workArea_;
+    std::unique_ptr<MainWindowWatch> watch_;
+};
+
+// The render window shown at start, at a place and size from an earlier run (the size of a large
+// image on a larger screen).
+void showRenderWindowAt(const QString& path, const QRect& r) {
+    QByteArray bytes = contentOf(path);
+    const qsizetype at = bytes.indexOf("<RenderingWindowState");
+    ASSERT_GE(at, 0);
+    const qsizetype end = bytes.indexOf("</RenderingWindowState>", at);
+    ASSERT_GT(end, at);
+    const QByteArray state =
+        QStringLiteral("<RenderingWindowState show=\"true\" type=\"default\"><Position left=\"%1\" "
+                       "right=\"%2\" top=\"%3\" bottom=\"%4\"/>")
+            .arg(r.left())
+            .arg(r.left() + r.width())
+            .arg(r.top())
+            .arg(r.top() + r.height())
+            .toUtf8();
+    bytes.replace(at, end - at, state);
+    writeFile(path, bytes);
+}
+
+}  // namespace
+
+// On a screen with a task bar, the main window lies inside the work area at every start, in the
+// same place each time, and so does the render window that reopens at the size of a large image
+// from a larger screen.
+TEST(ProgramRun, WindowsComeBackInsideTheWorkAreaAtEveryStart) {
+    const QSize screens[] = {{1280, 800}, {1600, 1000}};
+    for (const QSize& size : screens) {
+        const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        OwnScreen screen(size.width(), size.height(), 40);
+        ASSERT_TRUE(screen.ready()) << where;
+        const QRect work = screen.workArea();
+        Sandbox box;
+        box.display = screen.display();
+        std::vector<QRect> mains;
+        QRect render;
+        for (int run = 0; run < 4; ++run) {
+            const bool withRender = run == 3;
+            if (withRender) showRenderWindowAt(box.userFile(), QRect(300, 120, 2000, 1400));
+            box.whileShown = [&](MainWindowWatch& watch, qint64 pid) {
+                mains.push_back(watch.placeOf(pid, " - Velmora"));
+                if (!withRender) return;
+                QElapsedTimer clock;
+                clock.start();
+                while (render.isNull() && clock.elapsed() < 20000) {
+                    QThread::msleep(50);
+                    render = watch.placeOf(pid, "レンダリング");
+                }
+            };
+            ASSERT_EQ(box.runOnce().exitCode, 0) << where << " run " << run;
+        }
+        ASSERT_EQ(mains.size(), 4u) << where;
+        for (size_t run = 0; run < mains.size(); ++run) {
+            const QRect& r = mains[run];
+            EXPECT_TRUE(work.contains(r))
+                << where << " run " << run << ": main window " << r.x() << "," << r.y() << " "
+                << r.width() << "x" << r.height();
+            EXPECT_EQ(r, mains[0]) << where << " run " << run << ": not where it was";
+        }
+        ASSERT_FALSE(render.isNull()) << where << ": no render window";
+        EXPECT_TRUE(work.contains(render))
+            << where << ": render window " << render.x() << "," << render.y() << " "
+            << render.width() << "x" << render.height();
+    }
 }

@@ -125,6 +125,21 @@ public:
         timer->start();
     }
 
+    // The menu paths of the nine tool panes, each item showing or hiding its pane.
+    static QList<QStringList> paneMenuItems() {
+        return {
+            {QStringLiteral("表示"), QStringLiteral("視点角度ウインドウ...")},
+            {QStringLiteral("表示"), QStringLiteral("コントロールパネル...")},
+            {QStringLiteral("表示"), QStringLiteral("視点一覧...")},
+            {QStringLiteral("表示"), QStringLiteral("グループ/関節一覧...")},
+            {QStringLiteral("表示"), QStringLiteral("材質一覧...")},
+            {QStringLiteral("表示"), QStringLiteral("材質設定ウインドウ...")},
+            {QStringLiteral("表示"), QStringLiteral("テクスチャ一覧...")},
+            {QStringLiteral("表示"), QStringLiteral("ユーザー座標系一覧...")},
+            {QStringLiteral("アニメーション"), QStringLiteral("設定/実行...")},
+        };
+    }
+
     // A menu or action text without its mnemonic marks: "三次元(&3)..." and "三次元..." both
     // match "三次元...".
     static QString plainText(QString text) {

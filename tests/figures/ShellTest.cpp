@@ -19,6 +19,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/NaColorFrameCtrl.h"
+#include "app/NaFramePane.h"
 #include "figures/NaAppSession.h"
 #include "resources/NaCommandIds.h"
 #include "view/Na3DView.h"
@@ -464,5 +465,113 @@ TEST(Shell, HistoryBarTellsLookAlikeNamesApartAt1280) {
     EXPECT_GE(shown, 5);
     NaAppSession::saveArtifact(NaAppSession::grab(frame),
                                QStringLiteral("shell_history_bar_circles_1280.png"));
+    frame->setGeometry(before);
+}
+
+// Escape in a pane, pressed where a user has just clicked inside it, never leaves the pane's
+// frame without its content: the pane either stays as it was or closes whole, and its menu
+// item then brings it back whole, at its size.
+TEST(Shell, EscapeInAPaneNeverLeavesItsFrameEmpty) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    const QList<QStringList> items = NaAppSession::paneMenuItems();
+    const auto shownPanes = [&s] {
+        QSet<Na3DViewFramePane*> shown;
+        for (Na3DViewFramePane* p : s.frame()->findChildren<Na3DViewFramePane*>())
+            if (p->isVisible()) shown.insert(p);
+        return shown;
+    };
+    // Shown whole: the content visible and filling the pane, at least as large as it was.
+    const auto expectWhole = [](Na3DViewFramePane* pane, const QSize& size,
+                                const std::string& where) {
+        ASSERT_TRUE(pane->isVisible()) << where;
+        ASSERT_NE(pane->widget(), nullptr) << where;
+        EXPECT_TRUE(pane->widget()->isVisible()) << where << ": the content is gone";
+        EXPECT_GE(pane->width(), size.width()) << where;
+        EXPECT_GE(pane->height(), size.height()) << where;
+        EXPECT_GE(pane->widget()->width(), pane->widget()->minimumSizeHint().width()) << where;
+    };
+    for (const QStringList& item : items) {
+        const std::string where = item.join('>').toStdString();
+        const QSet<Na3DViewFramePane*> before = shownPanes();
+        ASSERT_TRUE(s.clickMenu(item)) << where;
+        NaAppSession::settle(200);
+        QSet<Na3DViewFramePane*> opened = shownPanes() - before;
+        ASSERT_EQ(opened.size(), 1) << where;
+        Na3DViewFramePane* pane = *opened.begin();
+        const QSize size = pane->size();
+        expectWhole(pane, size, where + " opened");
+
+        // A click on the first control that takes one (a list, a tree, a field), then Escape
+        // where the focus went.
+        QWidget* target = pane->widget();
+        for (QWidget* w : pane->widget()->findChildren<QWidget*>())
+            if (w->isVisible() && (w->focusPolicy() & Qt::ClickFocus) &&
+                !qobject_cast<QAbstractButton*>(w)) {
+                target = w;
+                break;
+            }
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+        NaAppSession::settle();
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !pane->isAncestorOf(focus)) focus = target;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        NaAppSession::settle(200);
+        if (pane->isVisible()) {
+            expectWhole(pane, size, where + " after Escape");
+            ASSERT_TRUE(s.clickMenu(item)) << where;  // hides it
+            NaAppSession::settle(100);
+        }
+        EXPECT_FALSE(pane->isVisible()) << where;
+        ASSERT_TRUE(s.clickMenu(item)) << where;
+        NaAppSession::settle(200);
+        expectWhole(pane, size, where + " shown again");
+        ASSERT_TRUE(s.clickMenu(item)) << where;
+        NaAppSession::settle(100);
+    }
+}
+
+// With room on the history bar, short names that mix half- and full-width characters show
+// whole, at the window widths of the common screens.
+TEST(Shell, HistoryBarShowsShortNamesWholeWhileItHasRoom) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CMainFrame* frame = session.frame();
+    const QRect before = frame->geometry();
+    const QRect screen = frame->screen()->availableGeometry();
+    // A box to export, added through its dialog.
+    NaAppSession::onNextDialog([](QDialog* d) {
+        EXPECT_TRUE(NaAppSession::clickButton(d, QStringLiteral("OK")));
+    });
+    ASSERT_EQ(frame->OnCommand(32877), NaCommandRoute::Result::Executed);
+    NaAppSession::settle(100);
+    ASSERT_EQ(session.document().m_figures.size(), 1u);
+    // アニメーション > 設定/実行, the DXF and the 3DS export (their file dialogs cancelled).
+    const unsigned ids[] = {33223, 32975, 33133};
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        frame->setGeometry(QRect(screen.topLeft(), size));
+        NaAppSession::settle(200);
+        for (unsigned id : ids) {
+            if (id != 33223) NaAppSession::onNextDialog([](QDialog* d) { d->reject(); });
+            EXPECT_EQ(frame->OnCommand(id), NaCommandRoute::Result::Executed) << id;
+            NaAppSession::settle(100);
+        }
+        NaAppSession::settle(300);
+        QToolBar* history = frame->historyToolBar();
+        for (QAction* a : history->actions()) {
+            const std::string where =
+                std::to_string(size.width()) + " " + a->toolTip().toStdString();
+            auto* button = qobject_cast<QToolButton*>(history->widgetForAction(a));
+            ASSERT_NE(button, nullptr) << where;
+            ASSERT_TRUE(button->isVisible()) << where;
+            if (!a->icon().isNull()) continue;
+            EXPECT_EQ(button->text().toStdString(), a->toolTip().toStdString()) << where;
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+                << where;
+        }
+        if (size.width() == 1280)
+            NaAppSession::saveArtifact(NaAppSession::grab(frame),
+                                       QStringLiteral("shell_history_bar_short_names.png"));
+    }
     frame->setGeometry(before);
 }

@@ -3,9 +3,13 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QListWidget>
+#include <QScreen>
+#include <cstdlib>
+#include <string>
 
 #include "document/Na3DViewMaterial.h"
 #include "document/NaCommandBase.h"
+#include "app/NaFramePane.h"
 #include "figures/NaAppSession.h"
 #include "materials/ui/NaBmpFrame.h"
 #include "materials/ui/NaSelectMaterialDlg.h"
@@ -97,4 +101,54 @@ TEST(MaterialPanesApp, CreateEditPreviewAndUndo) {
     s.settle();
     EXPECT_EQ(doc.m_materials.size(), 1u);
     EXPECT_EQ(list->list()->count(), 1);
+}
+
+// The editor pane's expand/collapse button, pressed where the user put the pane: the pane stays
+// where it is and takes the size of the form it shows, the collapsed form without stretched
+// controls, and stays inside the screen when it grows by an edge.
+TEST(MaterialPanesApp, ExpandButtonKeepsThePanesPlaceAndFitsTheForm) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.clickMenu({"表示", "材質設定ウインドウ..."}));
+    NaAppSession::settle(200);
+    auto* editor = s.frame()->findChild<NaSetupMaterialDlg*>(QStringLiteral("NaSetupMaterialDlg"));
+    ASSERT_NE(editor, nullptr);
+    auto* pane = qobject_cast<NaFramePane*>(editor->parentWidget());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->isVisible() && pane->isFloating());
+    const QRect area = pane->screen()->availableGeometry();
+    const auto press = [&](bool expand) {
+        ASSERT_TRUE(NaAppSession::clickButton(editor, expand ? ">>" : "<<"));
+        NaAppSession::settle(200);
+    };
+    if (editor->isExpanded()) press(false);
+    const QSize collapsed = editor->sizeHint();
+
+    // Where the user put it; then where it grows past the right edge of the screen.
+    const QPoint places[] = {area.topLeft() + QPoint(300, 150),
+                             QPoint(area.right() - pane->frameGeometry().width() - 20,
+                                    area.top() + 100)};
+    for (const QPoint& place : places) {
+        const std::string where = std::to_string(place.x()) + "," + std::to_string(place.y());
+        pane->move(place);
+        NaAppSession::settle(200);
+        const QPoint at = pane->frameGeometry().topLeft();
+        ASSERT_EQ(at, place) << where;
+        press(true);
+        ASSERT_TRUE(editor->isExpanded()) << where;
+        const QRect grown = pane->frameGeometry();
+        EXPECT_TRUE(area.contains(grown)) << where;
+        if (grown.right() < area.right()) EXPECT_EQ(grown.topLeft(), at) << where;
+        EXPECT_GT(editor->width(), collapsed.width()) << where;
+        EXPECT_GE(editor->width(), editor->minimumSizeHint().width()) << where;
+        EXPECT_GE(editor->height(), editor->minimumSizeHint().height()) << where;
+
+        press(false);
+        ASSERT_FALSE(editor->isExpanded()) << where;
+        EXPECT_EQ(pane->frameGeometry().topLeft(), grown.topLeft()) << where;
+        // The collapsed form at its own size, not the expanded one's.
+        EXPECT_LE(std::abs(editor->width() - collapsed.width()), 2) << where;
+        EXPECT_LE(std::abs(editor->height() - collapsed.height()), 2) << where;
+    }
+    NaAppSession::saveArtifact(NaAppSession::grab(pane), "material_editor_collapsed.png");
 }

@@ -76,17 +76,7 @@ TEST(WindowsOnScreen, EveryPaneStaysInsideTheScreenOnceItHasItsSize) {
     NaAppSession s;
     ASSERT_TRUE(s.started());
     const QRect area = QApplication::primaryScreen()->availableGeometry();
-    const QStringList items[] = {
-        {QStringLiteral("表示"), QStringLiteral("視点角度ウインドウ...")},
-        {QStringLiteral("表示"), QStringLiteral("コントロールパネル...")},
-        {QStringLiteral("表示"), QStringLiteral("視点一覧...")},
-        {QStringLiteral("表示"), QStringLiteral("グループ/関節一覧...")},
-        {QStringLiteral("表示"), QStringLiteral("材質一覧...")},
-        {QStringLiteral("表示"), QStringLiteral("材質設定ウインドウ...")},
-        {QStringLiteral("表示"), QStringLiteral("テクスチャ一覧...")},
-        {QStringLiteral("表示"), QStringLiteral("ユーザー座標系一覧...")},
-        {QStringLiteral("アニメーション"), QStringLiteral("設定/実行...")},
-    };
+    const QList<QStringList> items = NaAppSession::paneMenuItems();
     for (const QStringList& item : items) {
         ASSERT_TRUE(s.clickMenu(item)) << item.join('>').toStdString();
         NaAppSession::settle(100);

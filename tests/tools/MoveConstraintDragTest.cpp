@@ -7,7 +7,10 @@
 
 #include <QString>
 #include <QToolBar>
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "figures/NaAppSession.h"
 #include "tools/TransformSessionSupport.h"
@@ -212,11 +215,12 @@ bool clickBarButton(NaAppSession& s, const QString& title, unsigned id) {
     return false;
 }
 
-// The four-view layout as the program starts it: a constraint chosen on the bottom tool bars
-// holds in the plan, front and side views as in the perspective one. A move along an axis stays
+// The four-view layout as the program starts it: an axis chosen on the bottom tool bars holds
+// in the plan, front and side views as in the perspective one, and a plane holds in the
+// perspective view while the fixed views keep the plane they look at. A move along an axis stays
 // on the axis (and moves nothing in the view that looks along it); a move within a plane stays
-// in the plane, also in a view that sees the plane edge-on. A rotation about X, Y or Z keeps
-// every point's coordinate along that axis in every view.
+// in the plane. A rotation about X, Y or Z keeps every point's coordinate along that axis in
+// every view.
 TEST(MoveConstraintDrag, EveryConstraintHoldsInEachViewOfTheFourViewLayout) {
     NaAppSession s;
     ASSERT_TRUE(s.started());
@@ -240,6 +244,8 @@ TEST(MoveConstraintDrag, EveryConstraintHoldsInEachViewOfTheFourViewLayout) {
     ASSERT_NE(dynamic_cast<NaObjectMoveHandler*>(manager->currentHandler()), nullptr);
 
     const char* names[4] = {"plan", "perspective", "front", "side"};
+    // The normal of the plane each view looks at; none for the perspective view.
+    const Na3DPoint ownPlane[4] = {{0, 0, 1}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
     const QString moveBar = QStringLiteral("マウスによる移動");
     struct Move {
         unsigned id;
@@ -271,8 +277,9 @@ TEST(MoveConstraintDrag, EveryConstraintHoldsInEachViewOfTheFourViewLayout) {
                 EXPECT_GT(d.length(), 1e-3) << where << ": nothing moved";
                 EXPECT_LT(crossProduct(d, m.dir).length(), 1e-9) << where << ": off the axis";
             } else {
+                const Na3DPoint n = ownPlane[v].length() > 0 ? ownPlane[v] : m.dir;
                 EXPECT_GT(d.length(), 1e-3) << where << ": nothing moved";
-                EXPECT_LT(std::fabs(dotProduct(d, m.dir)), 1e-9) << where << ": off the plane";
+                EXPECT_LT(std::fabs(dotProduct(d, n)), 1e-9) << where << ": off the plane";
             }
         }
     }
@@ -304,6 +311,120 @@ TEST(MoveConstraintDrag, EveryConstraintHoldsInEachViewOfTheFourViewLayout) {
             }
             EXPECT_GT(turned, 1e-3) << where << ": nothing turned";
             EXPECT_LT(along, 1e-6) << where << ": not about the axis";
+        }
+    }
+}
+
+namespace {
+
+// What a drag in one view should do: stay within the plane of normal `dir` with the cube
+// following the pointer, or stay on the axis `dir` (and move nothing where the view sees the
+// axis end-on).
+struct DragRule {
+    bool axis;
+    Na3DPoint dir;
+};
+
+// A cube, selected, under the move tool, in the four-view layout a new user gets.
+Na3DViewTPolyMesh* cubeUnderTheMoveTool(NaAppSession& s) {
+    CTalvixDoc& doc = s.document();
+    Na3DViewMaterial* grey = doc.GetMaterialByColor(0x00B0B0B0, true, false);
+    Na3DViewTPolyMesh* cube = addMesh(
+        doc, meshOf(cubeTris(kCentre.x - 5, kCentre.y - 5, kCentre.z - 5, 10), grey));
+    cube->setSelected(true);
+    doc.m_sceneChanged = true;
+    s.manager()->redrawViews(0);
+    NaAppSession::settle(200);
+    EXPECT_TRUE(s.clickMenu({QStringLiteral("図形編集"), QStringLiteral("移動/回転...")}));
+    NaAppSession::settle(100);
+    EXPECT_NE(dynamic_cast<NaObjectMoveHandler*>(s.manager()->currentHandler()), nullptr);
+    return cube;
+}
+
+// Drags the cube 100 pixels right and 60 up from the middle of each view of the four-view
+// layout (plan, perspective, front, side), checks the move against `rules` and drags it back.
+void expectDragsFollow(NaAppSession& s, Na3DViewTPolyMesh* cube,
+                       const std::array<DragRule, 4>& rules, const std::string& when) {
+    const char* names[4] = {"plan", "perspective", "front", "side"};
+    const QPoint drag(100, -60);
+    for (int v = 0; v < 4; ++v) {
+        Na3DView* view = s.manager()->getView(v);
+        ASSERT_TRUE(view && view->isVisible()) << names[v];
+        const std::string where = when + " / " + names[v];
+        const DragRule& rule = rules[v];
+        const Na3DPoint start = boxCentre(cube);
+        const Na3DPoint startOnScreen = screenOf(view, start);
+        const QPoint from(view->width() / 2, view->height() / 2);
+        dragOn(view, Qt::LeftButton, from, from + drag, 4);
+        const Na3DPoint d = boxCentre(cube) - start;
+        const Na3DPoint onScreen = screenOf(view, boxCentre(cube)) - startOnScreen;
+        const Na3DPoint n = rule.dir.normalized();
+        if (rule.axis) {
+            Na3DPoint e = screenStep(view, start, n);
+            if (e.length() < 1e-3) {
+                EXPECT_LT(d.length(), 1e-9) << where << ": seen end-on";
+                continue;
+            }
+            EXPECT_GT(d.length(), 1e-3) << where << ": nothing moved";
+            EXPECT_LT(crossProduct(d, n).length(), 1e-6 * d.length()) << where << ": off the axis";
+            e.normalize();
+            const Na3DPoint mouse(drag.x(), drag.y(), 0);
+            EXPECT_NEAR(dotProduct(onScreen, e), dotProduct(mouse, e), 1.5) << where;
+        } else {
+            // Within the plane, and under the pointer: up and down as well as across.
+            EXPECT_LT(std::fabs(dotProduct(d, n)), 1e-6 * std::max(1.0, d.length()))
+                << where << ": off the plane";
+            EXPECT_NEAR(onScreen.x, drag.x(), 1.5) << where;
+            EXPECT_NEAR(onScreen.y, drag.y(), 1.5) << where;
+        }
+        dragOn(view, Qt::LeftButton, from + drag, from, 4);
+    }
+}
+
+}  // namespace
+
+// A new user's first drags in the four-view layout: each fixed view moves the cube in the plane
+// it shows (plan X and Y, front X and Z, side Y and Z), the perspective view in the default XY
+// plane. A plane chosen from the menu is the perspective view's while the fixed views keep
+// theirs; an axis holds in every view. Both come back after a restart from the settings.
+TEST(MoveConstraintDrag, FixedViewsMoveInTheirOwnPlaneFromAFreshStartAndAfterRestarts) {
+    const Na3DPoint X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    // The plan, front and side views' own planes around the perspective view's rule.
+    const auto planes = [&](const Na3DPoint& mainNormal) {
+        return std::array<DragRule, 4>{
+            DragRule{false, Z}, DragRule{false, mainNormal}, DragRule{false, Y}, DragRule{false, X}};
+    };
+    const auto axis = [](const Na3DPoint& a) {
+        return std::array<DragRule, 4>{DragRule{true, a}, DragRule{true, a}, DragRule{true, a},
+                                       DragRule{true, a}};
+    };
+    struct Step {
+        const char* item;  // under 編集 > マウスによる移動; null: as the session started
+        std::array<DragRule, 4> rules;
+    };
+    // Each session's steps; a session starts from what the previous one saved at its close.
+    const std::vector<std::vector<Step>> sessions = {
+        {{nullptr, planes(Z)}, {"ZX方向", planes(Y)}, {"Z軸", axis(Z)}, {"YZ方向", planes(X)}},
+        {{nullptr, planes(X)}, {"X軸", axis(X)}},
+        {{nullptr, axis(X)}, {"XY方向", planes(Z)}},
+    };
+    for (size_t k = 0; k < sessions.size(); ++k) {
+        NaAppSession s(k > 0);
+        ASSERT_TRUE(s.started());
+        ASSERT_EQ(s.manager()->getLayout(), 4) << "session " << k;
+        Na3DViewTPolyMesh* cube = cubeUnderTheMoveTool(s);
+        for (const Step& step : sessions[k]) {
+            const std::string when = "session " + std::to_string(k) + " / " +
+                                     (step.item ? step.item : "as started");
+            if (step.item) {
+                ASSERT_TRUE(s.clickMenu({QStringLiteral("編集"), QStringLiteral("マウスによる移動"),
+                                         QString::fromUtf8(step.item)}))
+                    << when;
+                // The menu leaves the tool running.
+                ASSERT_NE(dynamic_cast<NaObjectMoveHandler*>(s.manager()->currentHandler()),
+                          nullptr);
+            }
+            expectDragsFollow(s, cube, step.rules, when);
         }
     }
 }

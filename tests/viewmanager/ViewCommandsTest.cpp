@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "document/Na3DViewEyePosition.h"
 #include "document/Na3DViewFigureBlock.h"
@@ -62,29 +63,39 @@ TEST(InputTargetsTest, TargetsStayConsistent) {
     EXPECT_EQ(o.figurePointMode, 2);
 }
 
-TEST_F(ViewCommandsTest, ConstraintCommandsHoldInEveryView) {
+TEST_F(ViewCommandsTest, ConstraintCommandsHoldInEveryViewAndFixedViewsKeepTheirPlane) {
     manager->setLayout(4);
-    // The fixed views start with the main view's constraints, not a plane of their own.
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(manager->getView(i)->moveMode, main->moveMode) << i;
-        EXPECT_EQ(manager->getView(i)->rotateMode, main->rotateMode) << i;
-    }
-    const std::pair<unsigned, int> moves[] = {{32845, 5}, {32958, 15}, {32943, 4}, {32840, 0}};
+    // The plane each view of the four-view layout looks at (plan XY, front ZX, side YZ); -1 for
+    // the main (perspective) view.
+    const int own[4] = {0, -1, 1, 2};
+    const auto expectModes = [&](int mode, const std::string& when) {
+        const bool plane = mode <= 2;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(manager->getView(i)->moveMode, plane && own[i] >= 0 ? own[i] : mode)
+                << when << " view " << i;
+    };
+    // At the start the fixed views move in their own plane; the rotation is the main view's.
+    expectModes(main->moveMode, "start");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(manager->getView(i)->rotateMode, main->rotateMode) << i;
+    // Axes, directions and the screen hold in every view; a plane is the main view's.
+    const std::pair<unsigned, int> moves[] = {{32845, 5}, {32841, 1}, {32958, 15},
+                                              {32943, 4}, {32842, 2}, {32840, 0}};
     for (const auto& [id, value] : moves) {
         ASSERT_TRUE(manager->onCommand(id));
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(manager->getView(i)->moveMode, value) << id;
+        EXPECT_EQ(main->moveMode, value) << id;
+        expectModes(value, std::to_string(id));
         NaViewCommandState s;
         ASSERT_TRUE(manager->onUpdateCommand(id, s));
         EXPECT_TRUE(s.checked);
     }
     ASSERT_TRUE(manager->onCommand(32956));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(manager->getView(i)->rotateMode, 11) << i;
-    // 正面 sets the main view's direction and the constraint of that plane, in every view.
+    // 正面 gives the main view its direction and the plane of that direction; the rotation holds
+    // in every view.
     ASSERT_TRUE(manager->onCommand(33090));
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(manager->getView(i)->moveMode, 1) << i;
-        EXPECT_EQ(manager->getView(i)->rotateMode, 4) << i;
-    }
+    EXPECT_EQ(main->moveMode, 1);
+    expectModes(1, "正面");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(manager->getView(i)->rotateMode, 4) << i;
 }
 
 TEST_F(ViewCommandsTest, PointInputCommandsApplyToEveryView) {

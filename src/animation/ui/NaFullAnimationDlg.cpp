@@ -1,6 +1,7 @@
 #include "animation/ui/NaFullAnimationDlg.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -35,6 +36,7 @@
 #include "document/NaChangeAnimationTimeCommand.h"
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "fileio/animation/NaAnimationImages.h"
+#include "foundation/NaReadableNumber.h"
 #include "nurbs/Na2DNurbsCurve.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -164,7 +166,11 @@ void NaFullAnimationDlg::buildControls() {
         auto* edit = new Na3DViewInputEdit(m_full);
         edit->setObjectName(QString::number(ids[k]));
         edit->setValueKind(3);
-        edit->setMaximumWidth(90);
+        // Wide enough for the longest number the fields show (eight digits, a sign, a point and
+        // leading zeros), with the edit's own frame and margins.
+        const QFontMetrics fm = edit->fontMetrics();
+        const int chrome = edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+        edit->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("-0.00012345678")) + chrome);
         if (k >= 3 && k < 6) edit->setTextColor(QColor(0, 100, 0));
         if (k >= 6) edit->setTextColor(QColor(0, 0, 180));
         m_fieldEdits.emplace_back(ids[k], edit);
@@ -531,9 +537,10 @@ void NaFullAnimationDlg::showFieldsOf(Na3DViewFigureGroup* joint) {
     float t1, b1, t2, b2;
     joint->getAnimationData(c1, t1, b1, c2, t2, b2);
     const double f = (kind == 2 || kind == 4) ? kDegree : 1.0;
+    // The limits are held in single precision: shown as they were typed.
     auto show = [this](int id, double v) {
         Na3DViewInputEdit* e = field(id);
-        e->setText(QString::number(v, 'g', 8));
+        e->setText(QString::fromStdString(naReadableFloat(static_cast<float>(v))));
         showField(id);
     };
     if (kind == 4) {
@@ -577,7 +584,7 @@ void NaFullAnimationDlg::updateJointValueFields() {
     Na3DViewFigureGroup* g = m_selected.front();
     auto put = [this](int id, double v) {
         if (std::fabs(v) < 0.0001) v = 0;
-        field(id)->setText(QString::number(v, 'g', 8));
+        field(id)->setText(QString::fromStdString(naReadableReal(v)));
     };
     switch (g->getKind()) {
         case 2: put(1889, g->m_value1 * kDegree); break;
