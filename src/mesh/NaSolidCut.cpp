@@ -171,6 +171,11 @@ struct SolidCutBoxTestTriangle {
         const auto apart = [](double l, double u, double m, double r) {
             return l - m > r || u - m < -r;
         };
+        // The triangle's plane first: it parts most boxes that the box axes leave (a box beside
+        // a long thin triangle, which lies across its box).
+        if (apart(nLo, nHi, n[0] * c[0] + n[1] * c[1] + n[2] * c[2],
+                  h[0] * nAbs[0] + h[1] * nAbs[1] + h[2] * nAbs[2]))
+            return false;
         for (int j = 0; j < 3; ++j) {
             const double* d = e[j];
             const double* s = eAbs[j];
@@ -179,8 +184,7 @@ struct SolidCutBoxTestTriangle {
                 apart(eLo[j][2], eHi[j][2], d[0] * c[1] - d[1] * c[0], h[0] * s[1] + h[1] * s[0]))
                 return false;
         }
-        return !apart(nLo, nHi, n[0] * c[0] + n[1] * c[1] + n[2] * c[2],
-                      h[0] * nAbs[0] + h[1] * nAbs[1] + h[2] * nAbs[2]);
+        return true;
     }
 
 private:
@@ -864,31 +868,40 @@ void Cutter<T>::pairsByHalving(std::vector<std::pair<int, int>>& pairs,
             if (part.hi[a] - part.lo[a] > part.hi[axis] - part.lo[axis]) axis = a;
         const double mid = 0.5 * (part.lo[axis] + part.hi[axis]);
         for (int side = 0; side < 2; ++side) {
-            Part& child = out.part[side];
-            child = part;
-            (side == 0 ? child.hi : child.lo)[axis] = mid;
+            out.part[side] = part;
+            (side == 0 ? out.part[side].hi : out.part[side].lo)[axis] = mid;
             out.A[side].clear();
             out.B[side].clear();
             out.pairs[side] = 0;
-            const auto sortInto = [&](int k, const std::vector<int>& from, std::vector<int>& to) {
-                for (int i : from) {
-                    // A triangle that reaches the part and lies on this side of the cut (as
-                    // widened) reaches this half; one wholly beyond it does not.
-                    const SolidCutBoxTestTriangle& t = triangle(k, i);
-                    const bool within =
-                        side == 0 ? t.hi[axis] <= mid + widen : t.lo[axis] >= mid - widen;
-                    const bool beyond =
-                        side == 0 ? t.lo[axis] > mid + widen : t.hi[axis] < mid - widen;
-                    if (beyond) continue;
-                    if ((within && depth > 0) || reaches(k, i, child)) to.push_back(i);
-                }
-            };
-            sortInto(0, A, out.A[side]);
-            if (out.A[side].empty()) continue;
-            sortInto(1, B, out.B[side]);
-            out.pairs[side] =
-                static_cast<double>(out.A[side].size()) * static_cast<double>(out.B[side].size());
         }
+        // Below the root every triangle of a list reaches its part as widened (as far as the box
+        // test can tell), and so at least one half: one that lies on one side of the cut (as
+        // widened) reaches that half, and one that does not reach the first half reaches the
+        // second. One wholly beyond the cut reaches only the other half. (A triangle let
+        // through by rounding may only add pairs that lie apart, which meet nowhere.)
+        const auto sortInto = [&](int k, const std::vector<int>& from, std::vector<int>* to,
+                                  const bool want[2]) {
+            for (int i : from) {
+                const SolidCutBoxTestTriangle& t = triangle(k, i);
+                bool first = false;
+                if (want[0] && t.lo[axis] <= mid + widen) {
+                    first = (depth > 0 && t.hi[axis] <= mid + widen) || reaches(k, i, out.part[0]);
+                    if (first) to[0].push_back(i);
+                }
+                if (want[1] && t.hi[axis] >= mid - widen &&
+                    ((depth > 0 && (t.lo[axis] >= mid - widen || (want[0] && !first))) ||
+                     reaches(k, i, out.part[1])))
+                    to[1].push_back(i);
+            }
+        };
+        const bool both[2] = {true, true};
+        sortInto(0, A, out.A, both);
+        const bool withA[2] = {!out.A[0].empty(), !out.A[1].empty()};
+        if (!withA[0] && !withA[1]) return;
+        sortInto(1, B, out.B, withA);
+        for (int side = 0; side < 2; ++side)
+            out.pairs[side] = static_cast<double>(out.A[side].size()) *
+                              static_cast<double>(out.B[side].size());
     };
     // How deep a part's pairs stay crowded: the halving followed into the half with more pairs
     // each time, the depth at which that half is left with at most half the part's pairs, or
