@@ -171,6 +171,11 @@ struct SolidCutBoxTestTriangle {
         const auto apart = [](double l, double u, double m, double r) {
             return l - m > r || u - m < -r;
         };
+        // The triangle's plane first: it parts most boxes that the box axes leave (a box beside
+        // a long thin triangle, which lies across its box).
+        if (apart(nLo, nHi, n[0] * c[0] + n[1] * c[1] + n[2] * c[2],
+                  h[0] * nAbs[0] + h[1] * nAbs[1] + h[2] * nAbs[2]))
+            return false;
         for (int j = 0; j < 3; ++j) {
             const double* d = e[j];
             const double* s = eAbs[j];
@@ -179,8 +184,7 @@ struct SolidCutBoxTestTriangle {
                 apart(eLo[j][2], eHi[j][2], d[0] * c[1] - d[1] * c[0], h[0] * s[1] + h[1] * s[0]))
                 return false;
         }
-        return !apart(nLo, nHi, n[0] * c[0] + n[1] * c[1] + n[2] * c[2],
-                      h[0] * nAbs[0] + h[1] * nAbs[1] + h[2] * nAbs[2]);
+        return true;
     }
 
 private:
@@ -815,8 +819,10 @@ void Cutter<T>::pairsByHalving(std::vector<std::pair<int, int>>& pairs,
                                const double hi[3], const BoxesMeet& boxesMeet) const {
     // A part whose two lists make at most this many pairs is not halved further; nor one below
     // kMaxDepth halvings, nor one after kMaxStalls halvings in a row that each left more than
-    // seven tenths of the pairs in a half (triangles that all pass through one point stay
-    // together however small the part).
+    // seven tenths of the pairs in a half, when its pairs stay crowded however small the part
+    // (triangles of both solids that all pass through one point). Pairs crowded only down to
+    // some size (the triangles around a vertex of one solid, beside those of the other a little
+    // way off) are halved on until they part.
     constexpr double kFewPairs = 64;
     constexpr int kMaxDepth = 60;
     constexpr int kMaxStalls = 4;
@@ -848,67 +854,134 @@ void Cutter<T>::pairsByHalving(std::vector<std::pair<int, int>>& pairs,
         }
         return triangle(k, i).mayTouch(c, h);
     };
-    // Parts fewer than kSpawnDepth halvings down are tasks for whichever thread is free next,
-    // each finding the pairs below it in a list of its own; the lists, joined, are sorted, so
-    // the order the parts are taken in does not matter.
-    constexpr int kSpawnDepth = 12;
-    struct Task {
-        Part part;
-        std::vector<int> A, B;
-        int depth, stalls;
+    // One halving of a part along its longest side: each half with the triangles that reach
+    // into it, and the number of pairs they make (0 for a half without triangles of both).
+    struct Halves {
+        Part part[2];
+        std::vector<int> A[2], B[2];
+        double pairs[2];
     };
-    // The pairs of a part small enough, into out; otherwise its halves, each with the
-    // triangles that reach into it, to onHalf(half, A, B, depth, stalls).
-    const auto halve = [&](const Part& part, const std::vector<int>& A, const std::vector<int>& B,
-                           int depth, int stalls, std::vector<uint64_t>& out,
-                           const auto& onHalf) {
-        const double product = static_cast<double>(A.size()) * static_cast<double>(B.size());
-        if (product <= kFewPairs || depth >= kMaxDepth || stalls >= kMaxStalls) {
-            for (int j : B)
-                for (int i : A)
-                    if (boxesMeet(i, j))
-                        out.push_back(uint64_t{static_cast<uint32_t>(j)} << 32 |
-                                      static_cast<uint32_t>(i));
-            return;
-        }
+    const auto split = [&](const Part& part, const std::vector<int>& A, const std::vector<int>& B,
+                           int depth, Halves& out) {
         int axis = 0;
         for (int a = 1; a < 3; ++a)
             if (part.hi[a] - part.lo[a] > part.hi[axis] - part.lo[axis]) axis = a;
         const double mid = 0.5 * (part.lo[axis] + part.hi[axis]);
-        std::vector<int> a2, b2;
         for (int side = 0; side < 2; ++side) {
-            Part child = part;
-            (side == 0 ? child.hi : child.lo)[axis] = mid;
-            a2.clear();
-            b2.clear();
-            const auto sortInto = [&](int k, const std::vector<int>& from, std::vector<int>& to) {
-                for (int i : from) {
-                    // A triangle that reaches the part and lies on this side of the cut (as
-                    // widened) reaches this half; one wholly beyond it does not.
-                    const SolidCutBoxTestTriangle& t = triangle(k, i);
-                    const bool within =
-                        side == 0 ? t.hi[axis] <= mid + widen : t.lo[axis] >= mid - widen;
-                    const bool beyond =
-                        side == 0 ? t.lo[axis] > mid + widen : t.hi[axis] < mid - widen;
-                    if (beyond) continue;
-                    if ((within && depth > 0) || reaches(k, i, child)) to.push_back(i);
+            out.part[side] = part;
+            (side == 0 ? out.part[side].hi : out.part[side].lo)[axis] = mid;
+            out.A[side].clear();
+            out.B[side].clear();
+            out.pairs[side] = 0;
+        }
+        // Below the root every triangle of a list reaches its part as widened (as far as the box
+        // test can tell), and so at least one half: one that lies on one side of the cut (as
+        // widened) reaches that half, and one that does not reach the first half reaches the
+        // second. One wholly beyond the cut reaches only the other half. (A triangle let
+        // through by rounding may only add pairs that lie apart, which meet nowhere.)
+        const auto sortInto = [&](int k, const std::vector<int>& from, std::vector<int>* to,
+                                  const bool want[2]) {
+            for (int i : from) {
+                const SolidCutBoxTestTriangle& t = triangle(k, i);
+                bool first = false;
+                if (want[0] && t.lo[axis] <= mid + widen) {
+                    first = (depth > 0 && t.hi[axis] <= mid + widen) || reaches(k, i, out.part[0]);
+                    if (first) to[0].push_back(i);
                 }
-            };
-            sortInto(0, A, a2);
-            if (a2.empty()) continue;
-            sortInto(1, B, b2);
-            if (b2.empty()) continue;
-            const bool stalled =
-                static_cast<double>(a2.size()) * static_cast<double>(b2.size()) > 0.7 * product;
-            onHalf(child, a2, b2, depth + 1, stalled ? stalls + 1 : 0);
+                if (want[1] && t.hi[axis] >= mid - widen &&
+                    ((depth > 0 && (t.lo[axis] >= mid - widen || (want[0] && !first))) ||
+                     reaches(k, i, out.part[1])))
+                    to[1].push_back(i);
+            }
+        };
+        const bool both[2] = {true, true};
+        sortInto(0, A, out.A, both);
+        const bool withA[2] = {!out.A[0].empty(), !out.A[1].empty()};
+        if (!withA[0] && !withA[1]) return;
+        sortInto(1, B, out.B, withA);
+        for (int side = 0; side < 2; ++side)
+            out.pairs[side] = static_cast<double>(out.A[side].size()) *
+                              static_cast<double>(out.B[side].size());
+    };
+    // How deep a part's pairs stay crowded: the halving followed into the half with more pairs
+    // each time, the depth at which that half is left with at most half the part's pairs, or
+    // kMaxDepth when it never is.
+    const auto crowdedTo = [&](const Part& part, const std::vector<int>& A,
+                               const std::vector<int>& B, int depth) {
+        const double start = static_cast<double>(A.size()) * static_cast<double>(B.size());
+        Halves h;
+        Part p = part;
+        std::vector<int> a = A, b = B;
+        for (; depth < kMaxDepth; ++depth) {
+            split(p, a, b, depth, h);
+            const int more = h.pairs[1] > h.pairs[0] ? 1 : 0;
+            if (h.pairs[more] <= 0.5 * start) return depth + 1;
+            p = h.part[more];
+            a.swap(h.A[more]);
+            b.swap(h.B[more]);
+        }
+        return kMaxDepth;
+    };
+    // Parts fewer than kSpawnDepth halvings down are tasks for whichever thread is free next,
+    // each finding the pairs below it in a list of its own; the lists, joined, are sorted, so
+    // the order the parts are taken in does not matter.
+    constexpr int kSpawnDepth = 12;
+    // How a part came about: its depth, the halvings in a row that each left it more than seven
+    // tenths of its parent's pairs, and the depth by which crowdedTo, asked about an ancestor,
+    // found the pairs parting (stalls above it do not end the halving).
+    struct Descent {
+        int depth, stalls, partsBy;
+    };
+    struct Task {
+        Part part;
+        std::vector<int> A, B;
+        Descent at;
+    };
+    // A task's pairs, as j << 32 | i. Parts side by side report many of the same pairs (long
+    // triangles lying close along each other share every part along them), so the list is
+    // sorted and cleared of repeats whenever it has doubled since the last time.
+    struct Found {
+        std::vector<uint64_t> pairs;
+        size_t compactAt = size_t{1} << 16;
+        void compact() {
+            std::sort(pairs.begin(), pairs.end());
+            pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+            compactAt = std::max(compactAt, 2 * pairs.size());
+        }
+    };
+    // The pairs of a part small enough, into out; otherwise its halves, each with the
+    // triangles that reach into it, to onHalf(half, A, B, descent).
+    const auto halve = [&](const Part& part, const std::vector<int>& A, const std::vector<int>& B,
+                           Descent at, Found& out, const auto& onHalf) {
+        const double product = static_cast<double>(A.size()) * static_cast<double>(B.size());
+        bool leaf = product <= kFewPairs || at.depth >= kMaxDepth;
+        if (!leaf && at.stalls >= kMaxStalls && at.depth >= at.partsBy) {
+            at.partsBy = crowdedTo(part, A, B, at.depth);
+            leaf = at.partsBy >= kMaxDepth;
+        }
+        if (leaf) {
+            for (int j : B)
+                for (int i : A)
+                    if (boxesMeet(i, j))
+                        out.pairs.push_back(uint64_t{static_cast<uint32_t>(j)} << 32 |
+                                            static_cast<uint32_t>(i));
+            if (out.pairs.size() >= out.compactAt) out.compact();
+            return;
+        }
+        Halves h;
+        split(part, A, B, at.depth, h);
+        for (int side = 0; side < 2; ++side) {
+            if (h.pairs[side] == 0) continue;
+            const bool stalled = h.pairs[side] > 0.7 * product;
+            onHalf(h.part[side], h.A[side], h.B[side],
+                   Descent{at.depth + 1, stalled ? at.stalls + 1 : 0, at.partsBy});
         }
     };
     const auto descend = [&](const auto& self, const Part& part, const std::vector<int>& A,
-                             const std::vector<int>& B, int depth, int stalls,
-                             std::vector<uint64_t>& out) -> void {
-        halve(part, A, B, depth, stalls, out,
+                             const std::vector<int>& B, Descent at, Found& out) -> void {
+        halve(part, A, B, at, out,
               [&](const Part& half, const std::vector<int>& A2, const std::vector<int>& B2,
-                  int d, int s) { self(self, half, A2, B2, d, s, out); });
+                  Descent next) { self(self, half, A2, B2, next, out); });
     };
     Task root;
     for (int a = 0; a < 3; ++a) {
@@ -919,24 +992,26 @@ void Cutter<T>::pairsByHalving(std::vector<std::pair<int, int>>& pairs,
     root.B.resize(cand[1].size());
     for (size_t i = 0; i < root.A.size(); ++i) root.A[i] = static_cast<int>(i);
     for (size_t j = 0; j < root.B.size(); ++j) root.B[j] = static_cast<int>(j);
-    root.depth = root.stalls = 0;
+    root.at = Descent{0, 0, 0};
     std::mutex listsLock;
     std::vector<std::vector<uint64_t>> lists;
     NaParallelTasks(std::move(root), 0, [&](Task& task, const auto& spawn) {
-        std::vector<uint64_t> out;
-        halve(task.part, task.A, task.B, task.depth, task.stalls, out,
+        Found out;
+        halve(task.part, task.A, task.B, task.at, out,
               [&](const Part& half, const std::vector<int>& A2, const std::vector<int>& B2,
-                  int d, int s) {
-                  if (d < kSpawnDepth)
-                      spawn(Task{half, A2, B2, d, s});
+                  Descent next) {
+                  if (next.depth < kSpawnDepth)
+                      spawn(Task{half, A2, B2, next});
                   else
-                      descend(descend, half, A2, B2, d, s, out);
+                      descend(descend, half, A2, B2, next, out);
               });
         task.A = {};
         task.B = {};
-        if (out.empty()) return;
+        if (out.pairs.empty()) return;
+        out.compact();
+        out.pairs.shrink_to_fit();
         const std::lock_guard<std::mutex> guard(listsLock);
-        lists.push_back(std::move(out));
+        lists.push_back(std::move(out.pairs));
     });
     std::vector<uint64_t> found;
     NaAppendBlockLists(found, lists);

@@ -438,26 +438,47 @@ Tris doubleCone(int k, double r, double h, double z0, double turn) {
 
 TEST(Boolean, DoubleConesWithBusyApexesCloseUpAndConserveVolume) {
     // Every spoke's box holds its apex, so near the apexes the boxes of the two solids all meet
-    // one another while only the spokes near the circle where the cones cross touch.
-    for (const int k : {7, 600}) {
-        SCOPED_TRACE(testing::Message() << k << " points on the ring");
-        auto p = make(doubleCone(k, 500, 500, 0, 0));
-        auto q = make(doubleCone(k, 500, 500, 300, 0.5));
+    // one another while only the spokes near the circle where the cones cross touch. Raised by
+    // 25 instead of 300, most spokes near both apexes run a few units beside spokes of the
+    // other cone, so that the triangles around an apex part from the other cone's only in a
+    // small box; raised by 0, the cones share both apexes and every spoke of one touches every
+    // spoke of the other there.
+    struct Case {
+        int k;
+        double lift;
+    };
+    const Case cases[] = {{7, 300}, {600, 300}, {600, 25}, {2000, 25}, {300, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.k << " points on the ring, raised by " << c.lift);
+        auto p = make(doubleCone(c.k, 500, 500, 0, 0));
+        auto q = make(doubleCone(c.k, 500, 500, c.lift, 0.5));
         const double vp = volume(*p), vq = volume(*q);
         Pieces inter, uni;
         ASSERT_TRUE(booleanOperationOfSolids(inter.a, inter.b, *p, *q, 1));
         ASSERT_TRUE(booleanOperationOfSolids(uni.a, uni.b, *p, *q, 2));
-        EXPECT_EQ(inter.a.size(), 1u);
-        EXPECT_EQ(uni.a.size(), 1u);
+        if (c.lift > 0) {
+            EXPECT_EQ(inter.a.size(), 1u);
+            EXPECT_EQ(uni.a.size(), 1u);
+        }
         EXPECT_EQ(checkPiecesCloseUp(inter), "");
         EXPECT_EQ(checkPiecesCloseUp(uni), "");
         EXPECT_NEAR(inter.volume() + uni.volume(), vp + vq, 1e-9 * (vp + vq));
-        // The common part of the round cones: two cones of height 350 over the circle of radius
-        // 350 at z = 150, 2 pi 350^3 / 3; the ring's polygon makes it smaller by at most the
-        // share its area falls short of the circle's.
-        if (k == 600) {
-            const double lens = 2 * M_PI * 350.0 * 350.0 * 350.0 / 3;
+        if (c.lift > 0 && c.k >= 600) {
+            // The first cone's upper half lies inside the second's and the second's lower half
+            // inside the first's: the common part of the round cones is the double cone over
+            // the circle where they cross, of radius and half height 500 - lift / 2. The ring's
+            // polygon makes it smaller by at most the share its area falls short of the
+            // circle's.
+            const double r = 500 - c.lift / 2;
+            const double lens = 2 * M_PI * r * r * r / 3;
             EXPECT_NEAR(inter.volume(), lens, 1e-3 * lens);
+        } else if (c.lift == 0) {
+            // The double pyramid over the overlap of the two rings' polygons: the regular
+            // polygon of 2k sides whose inner radius is that of the k-gon.
+            const double inner = 500 * std::cos(M_PI / c.k);
+            const double overlap = 2 * c.k * inner * inner * std::tan(M_PI / (2 * c.k));
+            const double common = 2 * overlap * 500 / 3;
+            EXPECT_NEAR(inter.volume(), common, 1e-9 * common);
         }
     }
 }
