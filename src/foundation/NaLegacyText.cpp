@@ -29,6 +29,12 @@ bool allAscii(const char* bytes, std::size_t count) {
     return true;
 }
 
+std::wstring asciiToWide(const char* bytes, std::size_t count) {
+    std::wstring out(count, L'\0');
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(bytes[i]);
+    return out;
+}
+
 }  // namespace
 
 void naSetLegacyCodePage(const char* name) {
@@ -42,14 +48,14 @@ const char* naLegacyCodePage() {
 }
 
 std::wstring naLegacyToWide(const char* bytes, std::size_t count) {
+    if (allAscii(bytes, count)) return asciiToWide(bytes, count);
+    return naBytesToWide(bytes, count, currentCodePage().c_str());
+}
+
+std::wstring naBytesToWide(const char* bytes, std::size_t count, const char* codePage) {
+    if (allAscii(bytes, count)) return asciiToWide(bytes, count);
     std::wstring out;
-    if (count == 0) return out;
-    if (allAscii(bytes, count)) {
-        out.resize(count);
-        for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(bytes[i]);
-        return out;
-    }
-    iconv_t cd = iconv_open("WCHAR_T", currentCodePage().c_str());
+    iconv_t cd = iconv_open("WCHAR_T", codePage);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         for (std::size_t i = 0; i < count; ++i) out.push_back(static_cast<unsigned char>(bytes[i]));
         return out;

@@ -125,6 +125,9 @@ public:
     Na3DViewMaterial* getDxfMaterial(int number);
     // The layer of that name; with `create`, a new layer (and group) when there is none.
     NaDxfLayer* layerNamed(const std::string& bytes, bool create);
+    // A name or text of the file in the code page it declares, its escapes resolved (with
+    // `controlCodes`, those of TEXT strings too: NaDxfText.h).
+    std::wstring decode(const std::string& bytes, bool controlCodes = false) const;
     Na3DViewMaterial* defaultMaterial() const { return m_defaultMaterial; }
 
     static bool equalsNoCase(const std::string& a, const char* b);
@@ -144,6 +147,8 @@ private:
     void noteSkipped(const std::string& type);
 
     void mainLoop();
+    // The HEADER section: what it says about the file's code page.
+    void readHeader();
     void readTable();
     void readDxfLayerEntry();
     void readBlock();
@@ -207,6 +212,10 @@ private:
     NaArcImportChoice m_arc;
     bool m_arcAsked = false;
     bool m_sawSection = false;
+    // The code page of the file's strings (an iconv name; null for the legacy code page), fixed
+    // once the first section that holds strings begins: a HEADER after it changes nothing.
+    const char* m_codePage = nullptr;
+    bool m_codePageFixed = false;
     // Where passed-over entities are counted: the result, or the block being read (its counts
     // join the result only when it makes a part).
     std::vector<std::pair<std::wstring, int>>* m_skipInto = nullptr;

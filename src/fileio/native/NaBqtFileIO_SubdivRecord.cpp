@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int kChannels = 7;
+constexpr int kSubdivChannels = 7;
 
-uint16_t channelTag(int c) {
+uint16_t subdivChannelTag(int c) {
     return static_cast<uint16_t>(0x6410 + 0x10 * c);
 }
 
@@ -66,10 +66,10 @@ void writeSubdiv(NaBqtFileIO& io, Na3DViewFigureBase& f) {
             }
         }
         if (i < tex.size())
-            for (int c = 0; c < kChannels && c < static_cast<int>(tex[i].size()); ++c) {
+            for (int c = 0; c < kSubdivChannels && c < static_cast<int>(tex[i].size()); ++c) {
                 const Na3DSubdivSurface_TexData* t = tex[i][static_cast<size_t>(c)].get();
                 if (!t) continue;
-                io.beginChunk(channelTag(c));
+                io.beginChunk(subdivChannelTag(c));
                 io.putInt(io.textureNumber(Na3DViewSDivSurf::textureOf(t->texture)));
                 for (size_t j = 0; j < face.size(); ++j)
                     io.putPair(j < t->u.size() ? t->u[j] : 0.0f, j < t->v.size() ? t->v[j] : 0.0f);
@@ -115,7 +115,7 @@ void readFace(NaBqtFileIO& io, std::vector<int>& ids, NaSubdivTexArray& tex,
             for (uint32_t k = 0; k < n; ++k)
                 if (!io.readPair(u[k], v[k])) NaBqtFileIO::throwBroken();
             io.leaveChunk();
-            if (tex.empty()) tex.resize(kChannels);
+            if (tex.empty()) tex.resize(kSubdivChannels);
             tex[static_cast<size_t>(c)] = std::make_unique<Na3DSubdivSurface_TexData>(
                 Na3DViewSDivSurf::referenceOf(texture), std::move(u), std::move(v));
         } else if (tag == 0x6478) {
@@ -226,7 +226,7 @@ Na3DViewFigureBase* readSubdiv(NaFigureReadState& st) {
     for (const std::vector<int>& face : faces)
         for (int v : face)
             if (static_cast<size_t>(v) >= points.size()) NaBqtFileIO::throwBroken();
-    auto mesh = std::make_unique<NaSDivSurfFigure>(kChannels);
+    auto mesh = std::make_unique<NaSDivSurfFigure>(kSubdivChannels);
     if (faces.empty() || !mesh->setFaceData(points, faces, std::move(tex), subMaterials) ||
         mesh->faceCount() == 0)
         return nullptr;  // a control mesh without faces is no figure
