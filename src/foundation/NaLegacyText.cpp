@@ -63,22 +63,28 @@ std::wstring naBytesToWide(const char* bytes, std::size_t count, const char* cod
     std::vector<wchar_t> chunk(count + 1);
     char* in = const_cast<char*>(bytes);
     std::size_t inLeft = count;
-    while (inLeft > 0) {
+    // Converts with `from` (null: hands out what the converter still holds) and appends.
+    auto convert = [&](char** from, std::size_t* fromLeft) {
         char* outPtr = reinterpret_cast<char*>(chunk.data());
         std::size_t outLeft = chunk.size() * sizeof(wchar_t);
-        const std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        const std::size_t produced = (chunk.size() * sizeof(wchar_t) - outLeft) / sizeof(wchar_t);
-        out.append(chunk.data(), produced);
-        if (r != static_cast<std::size_t>(-1)) break;
+        const std::size_t r = iconv(cd, from, fromLeft, &outPtr, &outLeft);
+        out.append(chunk.data(), (chunk.size() * sizeof(wchar_t) - outLeft) / sizeof(wchar_t));
+        return r;
+    };
+    while (inLeft > 0) {
+        if (convert(&in, &inLeft) != static_cast<std::size_t>(-1)) break;
         if (errno == EILSEQ || errno == EINVAL) {
+            // Code pages whose characters combine with the next (CP1255, CP1258) hold the last
+            // one back: it comes before the replacement, not lost with the converter's state.
+            convert(nullptr, nullptr);
             out.push_back(L'\xFFFD');
             ++in;
             --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
         } else if (errno != E2BIG) {
             break;
         }
     }
+    convert(nullptr, nullptr);
     iconv_close(cd);
     return out;
 }
