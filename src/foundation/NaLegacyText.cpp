@@ -29,6 +29,12 @@ bool allAscii(const char* bytes, std::size_t count) {
     return true;
 }
 
+std::wstring asciiToWide(const char* bytes, std::size_t count) {
+    std::wstring out(count, L'\0');
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(bytes[i]);
+    return out;
+}
+
 }  // namespace
 
 void naSetLegacyCodePage(const char* name) {
@@ -42,14 +48,14 @@ const char* naLegacyCodePage() {
 }
 
 std::wstring naLegacyToWide(const char* bytes, std::size_t count) {
+    if (allAscii(bytes, count)) return asciiToWide(bytes, count);
+    return naBytesToWide(bytes, count, currentCodePage().c_str());
+}
+
+std::wstring naBytesToWide(const char* bytes, std::size_t count, const char* codePage) {
+    if (allAscii(bytes, count)) return asciiToWide(bytes, count);
     std::wstring out;
-    if (count == 0) return out;
-    if (allAscii(bytes, count)) {
-        out.resize(count);
-        for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(bytes[i]);
-        return out;
-    }
-    iconv_t cd = iconv_open("WCHAR_T", currentCodePage().c_str());
+    iconv_t cd = iconv_open("WCHAR_T", codePage);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         for (std::size_t i = 0; i < count; ++i) out.push_back(static_cast<unsigned char>(bytes[i]));
         return out;
@@ -57,22 +63,28 @@ std::wstring naLegacyToWide(const char* bytes, std::size_t count) {
     std::vector<wchar_t> chunk(count + 1);
     char* in = const_cast<char*>(bytes);
     std::size_t inLeft = count;
-    while (inLeft > 0) {
+    // Converts with `from` (null: hands out what the converter still holds) and appends.
+    auto convert = [&](char** from, std::size_t* fromLeft) {
         char* outPtr = reinterpret_cast<char*>(chunk.data());
         std::size_t outLeft = chunk.size() * sizeof(wchar_t);
-        const std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        const std::size_t produced = (chunk.size() * sizeof(wchar_t) - outLeft) / sizeof(wchar_t);
-        out.append(chunk.data(), produced);
-        if (r != static_cast<std::size_t>(-1)) break;
+        const std::size_t r = iconv(cd, from, fromLeft, &outPtr, &outLeft);
+        out.append(chunk.data(), (chunk.size() * sizeof(wchar_t) - outLeft) / sizeof(wchar_t));
+        return r;
+    };
+    while (inLeft > 0) {
+        if (convert(&in, &inLeft) != static_cast<std::size_t>(-1)) break;
         if (errno == EILSEQ || errno == EINVAL) {
+            // Code pages whose characters combine with the next (CP1255, CP1258) hold the last
+            // one back: it comes before the replacement, not lost with the converter's state.
+            convert(nullptr, nullptr);
             out.push_back(L'\xFFFD');
             ++in;
             --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
         } else if (errno != E2BIG) {
             break;
         }
     }
+    convert(nullptr, nullptr);
     iconv_close(cd);
     return out;
 }

@@ -17,6 +17,11 @@ inline std::wstring naLegacyToWide(const std::string& bytes) {
     return naLegacyToWide(bytes.data(), bytes.size());
 }
 
+// The same for bytes in the named code page (an iconv name such as "CP1252" or "UTF-8"), for a
+// file that declares its own. A name iconv does not know gives each byte as the character of
+// that number.
+std::wstring naBytesToWide(const char* bytes, std::size_t count, const char* codePage);
+
 // The wide text in the code page; a character the code page lacks becomes "?".
 std::string naWideToLegacy(const std::wstring& text);
 

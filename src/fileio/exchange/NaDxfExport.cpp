@@ -60,6 +60,7 @@ public:
     }
 
     NaDxfLeftOut write() {
+        m_dxf.header();
         m_dxf.beginSection("ENTITIES");
         for (Na3DViewFigureBase* f : m_doc.m_figures) writeFigure(f, layerOf(f));
         // The metaballs are written as the faces of their surface; without a surface to write

@@ -7,7 +7,8 @@
 class CTalvixDoc;
 class NaDxfWriter;
 
-// The whole scene as one DXF ENTITIES section, in figure-list order, hidden and shown figures
+// The whole scene as one DXF ENTITIES section after a HEADER that names the code page of the
+// layer names and texts (NaDxfWriter::header), in figure-list order, hidden and shown figures
 // alike, followed by the faces of the current metaball surface. Each figure's group names its
 // layer ("0" without a group); its material becomes the nearest of the sixteen colours. World
 // coordinates throughout, except where the format puts a point into the entity's object

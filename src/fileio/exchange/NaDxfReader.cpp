@@ -29,6 +29,7 @@
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "fileio/exchange/NaDxfGeometry.h"
 #include "fileio/exchange/NaDxfReaderState.h"
+#include "fileio/exchange/NaDxfText.h"
 #include "fileio/exchange/NaLoadMonitor.h"
 #include "foundation/Na3DArc.h"
 #include "foundation/Na3DSegment.h"
@@ -331,8 +332,14 @@ Na3DViewMaterial* NaDxfReader::getDxfMaterial(int number) {
     return m;
 }
 
+std::wstring NaDxfReader::decode(const std::string& bytes, bool controlCodes) const {
+    return naDxfUnescape(m_codePage ? naBytesToWide(bytes.data(), bytes.size(), m_codePage)
+                                    : naLegacyToWide(bytes),
+                         controlCodes);
+}
+
 NaDxfLayer* NaDxfReader::layerNamed(const std::string& bytes, bool create) {
-    const std::wstring name = naLegacyToWide(bytes);
+    const std::wstring name = decode(bytes);
     auto it = m_layers.find(name);
     if (it != m_layers.end()) return &it->second;
     if (!create) return nullptr;
@@ -403,7 +410,7 @@ void NaDxfReader::readDxfLayerEntry() {
         }
     }
     if (!named) return;
-    const std::wstring wide = naLegacyToWide(name);
+    const std::wstring wide = decode(name);
     if (m_layers.count(wide)) return;
     NaDxfLayer record;
     record.group = newGroup(wide);
@@ -690,7 +697,7 @@ bool NaDxfReader::readDxfText(std::vector<NaDxfMade>& out) {
     if (!naIsFinite(anchor)) return unreadable("TEXT");
 
     auto* text = new NaTextFigure();
-    text->text = naLegacyToWide(content);
+    text->text = decode(content, true);
     text->updateSize();
     text->horizontalAlignment = static_cast<signed char>(h);
     text->verticalAlignment = static_cast<signed char>(vert);
@@ -768,7 +775,7 @@ bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
         giveBackCode();
     }
 
-    const std::wstring wide = naLegacyToWide(name);
+    const std::wstring wide = decode(name);
     Na3DViewFigureBlock* part = nullptr;
     auto it = m_partMap.find(wide);
     if (it != m_partMap.end()) part = m_parts[it->second].part;
@@ -950,6 +957,19 @@ bool NaDxfReader::equalsNoCase(const std::string& a, const char* b) {
     return i == a.size() && !b[i];
 }
 
+void NaDxfReader::readHeader() {
+    NaDxfDeclaredCodePage declared;
+    for (;;) {
+        const int code = nextCode();
+        if (code == 0) {
+            giveBackCode();
+            break;
+        }
+        declared.take(code, readValue());
+    }
+    if (!m_codePageFixed) m_codePage = declared.codePage();
+}
+
 void NaDxfReader::readTable() {
     bool skipTable = false;
     for (;;) {
@@ -1009,7 +1029,7 @@ void NaDxfReader::readBlock() {
         const int code = nextCode();
         if (code != 0) {
             const std::string& v = readValue();
-            if (code == 2 || code == 3) name = naLegacyToWide(v);
+            if (code == 2 || code == 3) name = decode(v);
             else if (code == 10) base.x = naDxfParseReal(v);
             else if (code == 20) base.y = naDxfParseReal(v);
             else if (code == 30) base.z = naDxfParseReal(v);
@@ -1337,6 +1357,10 @@ void NaDxfReader::mainLoop() {
                     state = Section::Blocks;
                 else if (name == "ENTITIES")
                     state = Section::Entities;
+                else if (name == "HEADER")
+                    readHeader();
+                // From here on names are decoded: a later header must not change their reading.
+                if (state != Section::Outside) m_codePageFixed = true;
                 break;
             }
             case Section::Tables: {

@@ -63,6 +63,10 @@ struct NaDxfReadResult {
 // missing colour take the layer's colour; the insertion points of TEXT and INSERT are in the
 // entity's object coordinate system; a justified TEXT is placed at its alignment point; the
 // vertical justification of TEXT counts 0 baseline, 1 bottom, 2 middle and 3 top.
+//
+// Layer, block and text strings are read in the code page the drawing declares in its HEADER,
+// before the first section that holds strings (NaDxfText.h); the codes of TEXT strings ("%%c",
+// "\U+XXXX" ...) become their characters.
 NaDxfReadResult naReadDxf(QIODevice& in, std::int64_t fileSize, CTalvixDoc& document,
                           const NaDxfReadContext& context, NaLoadMonitor& monitor);
 

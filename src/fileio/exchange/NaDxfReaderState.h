@@ -155,6 +155,9 @@ public:
     Na3DViewMaterial* getDxfMaterial(int number);
     // The layer of that name; with `create`, a new layer (and group) when there is none.
     NaDxfLayer* layerNamed(const std::string& bytes, bool create);
+    // A name or text of the file in the code page it declares, its escapes resolved (with
+    // `controlCodes`, those of TEXT strings too: NaDxfText.h).
+    std::wstring decode(const std::string& bytes, bool controlCodes = false) const;
     Na3DViewMaterial* defaultMaterial() const { return m_defaultMaterial; }
 
     static bool equalsNoCase(const std::string& a, const char* b);
@@ -185,6 +188,8 @@ private:
     std::wstring anonymousPartName();
 
     void mainLoop();
+    // The HEADER section: what it says about the file's code page.
+    void readHeader();
     void readTable();
     void readDxfLayerEntry();
     void readBlock();
@@ -259,4 +264,8 @@ private:
     // The part names taken, filled when the first anonymous block needs a name.
     std::unordered_set<std::wstring> m_partNames;
     bool m_partNamesKnown = false;
+    // The code page of the file's strings (an iconv name; null for the legacy code page), fixed
+    // once the first section that holds strings begins: a HEADER after it changes nothing.
+    const char* m_codePage = nullptr;
+    bool m_codePageFixed = false;
 };

@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <charconv>
 
+#include "fileio/exchange/NaDxfText.h"
 #include "foundation/NaLegacyText.h"
 
 namespace {
@@ -64,6 +65,17 @@ void NaDxfWriter::point(int c, const Na3DPoint& p) {
 void NaDxfWriter::point2(int c, double x, double y) {
     real(c, x);
     real(c + 10, y);
+}
+
+void NaDxfWriter::header() {
+    beginSection("HEADER");
+    keyword(9, "$ACADVER");
+    keyword(1, "AC1009");
+    if (const char* codePage = naDxfCodePageName(naLegacyCodePage())) {
+        keyword(9, "$DWGCODEPAGE");
+        keyword(3, codePage);
+    }
+    endSection();
 }
 
 void NaDxfWriter::beginSection(const char* name) {

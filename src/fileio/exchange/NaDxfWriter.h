@@ -18,6 +18,7 @@ class QIODevice;
 // write is remembered: later pairs are dropped and ok() stays false.
 //
 //     NaDxfWriter dxf(&file);
+//     dxf.header();
 //     dxf.beginSection("ENTITIES");
 //     dxf.keyword(0, "LINE");
 //     dxf.text(8, layerName);
@@ -43,6 +44,10 @@ public:
     // x and y under `code` and `code` + 10.
     void point2(int code, double x, double y);
 
+    // The HEADER section of a release 12 drawing ($ACADVER "AC1009") that names the code page
+    // its names and texts are written in ($DWGCODEPAGE: "ANSI_932" for the legacy code page
+    // CP932), so that other readers take them as written.
+    void header();
     // 0 SECTION, 2 name / 0 ENDSEC / 0 EOF.
     void beginSection(const char* name);
     void endSection();

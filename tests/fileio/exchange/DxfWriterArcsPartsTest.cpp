@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -20,6 +21,7 @@
 #include "fileio/exchange/DxfTestSupport.h"
 #include "fileio/exchange/NaDxfExport.h"
 #include "fileio/exchange/NaDxfWriter.h"
+#include "fileio/exchange/PeerReader.h"
 #include "foundation/Na3DArc.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
@@ -63,6 +65,11 @@ std::vector<ArcPartRecord> arcPartRecords(const QByteArray& bytes) {
         else if (!out.empty())
             out.back().pairs.emplace_back(code, value);
     }
+    // From the ENTITIES section on: the header before it only names the code page.
+    const auto entities = std::find_if(out.begin(), out.end(), [](const ArcPartRecord& r) {
+        return r.type == "SECTION" && !r.pairs.empty() && r.pairs[0].second == "ENTITIES";
+    });
+    out.erase(out.begin(), entities);
     return out;
 }
 
@@ -119,36 +126,11 @@ std::vector<Na3DArc> arcCaseArcs() {
     return arcs;
 }
 
-// The interpreter is not ours: a sanitizer preloaded into this test must not follow it.
-QProcessEnvironment arcPartPythonEnvironment() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("LD_PRELOAD"));
-    return environment;
-}
-
 // Runs `script` with the file's path under a Python that has ezdxf; empty when there is none.
 QStringList arcPartEzdxf(const QByteArray& bytes, const char* script) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"),
-                                                          {QStringLiteral("/usr/bin")});
-    if (python.isEmpty()) return {};
-    QProcess probe;
-    probe.setProcessEnvironment(arcPartPythonEnvironment());
-    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import ezdxf")});
-    probe.waitForFinished(60000);
-    if (probe.exitCode() != 0) return {};
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return {};
-    out.write(bytes);
-    out.close();
-    QProcess run;
-    run.setProcessEnvironment(arcPartPythonEnvironment());
-    run.start(python, {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    run.waitForFinished(60000);
-    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-    return QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'),
-                                                                Qt::SkipEmptyParts);
+    const EzdxfRun run = runEzdxf(bytes, script);
+    EXPECT_TRUE(!run.available || run.exitCode == 0) << run.errors.toStdString();
+    return run.lines;
 }
 
 Na3DPoint arcPartParsePoint(const QString& text) {

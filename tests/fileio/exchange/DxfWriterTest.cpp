@@ -85,7 +85,11 @@ TEST(DxfWriter, RecordsOfPointsLinesAndFaces) {
     doc.m_figures.push_back(tri);
     doc.m_figures.push_back(new Na3DViewLight(Na3DPoint(0, 0, 5), 0xFFFFFF, 1.0, 2));
 
-    const QByteArray expected = QByteArray(
+    // The header names the code page of the layer names and texts (CP932, the legacy one).
+    const QByteArray header(
+        "0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n$ACADVER\r\n1\r\nAC1009\r\n"
+        "9\r\n$DWGCODEPAGE\r\n3\r\nANSI_932\r\n0\r\nENDSEC\r\n");
+    const QByteArray expected = header + QByteArray(
         "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
         "0\r\nPOINT\r\n8\r\n0\r\n62\r\n7\r\n10\r\n1.5\r\n20\r\n-2\r\n30\r\n0.25\r\n"
         "0\r\nLINE\r\n8\r\n\x95\x94\x95i\r\n62\r\n1\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n"
@@ -101,9 +105,10 @@ TEST(DxfWriter, RecordsOfPointsLinesAndFaces) {
     ASSERT_EQ(back.items.groups().size(), 1u);
     EXPECT_EQ(back.items.groups()[0]->m_name, L"部品");
 
-    // An empty document: the section and the end only.
+    // An empty document: the header, the section and the end only.
     CTalvixDoc empty;
-    EXPECT_EQ(written(empty), QByteArray("0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n"));
+    EXPECT_EQ(written(empty),
+              header + QByteArray("0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n"));
 }
 
 TEST(DxfWriter, PlanarChainsAreLightweightPolylinesOthersVertexPolylines) {

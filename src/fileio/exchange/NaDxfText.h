@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+// The text of DXF files: the code page a drawing declares for its names and texts, and the
+// escapes those strings may carry.
+//
+// A drawing of release 2007 or later ($ACADVER "AC1021" and up) holds its strings in UTF-8. An
+// older one names its code page in $DWGCODEPAGE: the Windows names "ANSI_1252", "ANSI_932" ...,
+// the DOS names "DOS850", "DOS932" ..., "ISO8859-1" ... and a few others, in any case and with or
+// without the "_" or "-". A drawing that names none, or one this reader does not know, is read in
+// the legacy code page (NaLegacyText.h), which is also the one our writer uses.
+
+// What the HEADER section says about the file's text, fed its pairs in order.
+class NaDxfDeclaredCodePage {
+public:
+    void take(int code, const std::string& value);
+    // The iconv name of the declared code page, or null when the file declares none known.
+    const char* codePage() const;
+
+private:
+    std::string m_variable;
+    std::string m_version;
+    std::string m_codePage;
+};
+
+// The iconv name of a $DWGCODEPAGE value; null for a name not known.
+const char* naDxfCodePageOf(const std::string& name);
+
+// The $DWGCODEPAGE value that names an iconv code page ("CP932" gives "ANSI_932"); null when
+// there is none.
+const char* naDxfCodePageName(const char* iconvName);
+
+// A string of the file as its author typed it. "\U+XXXX" (four hex digits; a pair of them for a
+// character beyond U+FFFF) becomes the character, a lone surrogate U+FFFD. With `controlCodes`
+// (the strings of TEXT), "%%c" becomes "Ø", "%%d" "°", "%%p" "±" and "%%%" "%", and the
+// underline and overline toggles "%%u" and "%%o" are dropped (letters in either case). Every
+// other sequence stays as it is.
+std::wstring naDxfUnescape(std::wstring text, bool controlCodes);
