@@ -102,7 +102,7 @@ QByteArray nestedChainDrawing(int depth) {
 }
 
 void BM_DxfNestedBlockChainGrowth(benchmark::State& state) {
-    deepPartsGrowth(state, {1000, 3000, 10000}, {"open"}, [&state](int depth) {
+    deepPartsGrowth(state, {250, 500, 1000}, {"open"}, [&state](int depth) {
         const QByteArray bytes = nestedChainDrawing(depth);
         CTalvixDoc target;
         NaDxfReadContext context;

@@ -7,6 +7,12 @@ class Na3DViewFigureBase;
 
 // A part definition: a named set of figures in part coordinates (the base point is the origin)
 // that part references place into the scene. Its figures are never in the document's list.
+//
+// The box and the sphere below are worked out from the figures' own boxes once per change of the
+// part, so that every reference to the part places them instead of walking the figures (and the
+// figures of the parts they place in turn). A reference inside the part counts with its own
+// cached box, so a change deeper down reaches this part only when the parts are refreshed inside
+// out (naRefreshPartBoxes, NaPartNesting.h), which whoever changes a part's figures calls.
 class Na3DViewFigureBlock {
 public:
     Na3DViewFigureBlock() = default;
@@ -18,13 +24,20 @@ public:
     // Takes `figures` as the part's list (deleting the present figures first when asked) and
     // recomputes the box.
     void setFigures(const std::vector<Na3DViewFigureBase*>& figures, bool deleteOld);
-    // Box of the figures; empty: max -1e16, min 1e16.
-    void updateBoundingBox();
+    // Box and sphere of the figures; empty: max -1e16, min 1e16, radius -1. A reference without
+    // a part, one to this part itself and any figure in `leftOut` (references that close a
+    // longer cycle of parts) add nothing: the part met again inside itself is not drawn there.
+    void updateBoundingBox(const std::vector<Na3DViewFigureBase*>& leftOut = {});
 
     std::wstring m_name;
     std::vector<Na3DViewFigureBase*> m_figures;
     double m_boxMax[3] = {-1e16, -1e16, -1e16};
     double m_boxMin[3] = {1e16, 1e16, 1e16};
+    // A sphere around the figures. A turned placement takes the box's corners to a larger box at
+    // every level of nesting, while the sphere keeps its size: a long chain of turned parts keeps
+    // an enclosing box of the size of its figures rather than one that grows level by level.
+    double m_sphereCentre[3] = {0, 0, 0};
+    double m_sphereRadius = -1;
     // The ray tracer's nested scene; built and deleted by the render driver, never here.
     void* m_renderScene = nullptr;
 };

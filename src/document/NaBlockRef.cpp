@@ -26,18 +26,6 @@ std::unordered_set<const Na3DViewFigureBlock*>& partsInVisit() {
     return parts;
 }
 
-// How many boxes under a placement are being computed on this thread, one inside the other.
-int& boxNesting() {
-    thread_local int depth = 0;
-    return depth;
-}
-
-// Deeper than this, a box under a placement takes the part's own box through the placement
-// instead of following its figures further down. Down to it the box is exact; a chain of
-// thousands of parts in parts (drawings from other programs have them) would otherwise cost the
-// square of its depth to open, each level walking every level below.
-constexpr int kExactBoxNesting = 32;
-
 }  // namespace
 
 NaPartVisitGuard::NaPartVisitGuard(const Na3DViewFigureBlock* part) : m_part(part) {
@@ -95,42 +83,52 @@ Na3DTMatrix NaBlockRef::getInverseMatrix() const {
     return s * r * t;
 }
 
-void NaBlockRef::unionUnder(const Na3DTMatrix& m, double* box) const {
+void NaBlockRef::boxUnder(const Na3DTMatrix& m, double* box) const {
     box[0] = box[1] = box[2] = -NaHugeValue;
     box[3] = box[4] = box[5] = NaHugeValue;
-    const NaPartVisitGuard visit(m_part);
-    if (!visit.entered()) return;
-    if (boxNesting() >= kExactBoxNesting) {
-        const double* lo = m_part->m_boxMin;
-        const double* hi = m_part->m_boxMax;
-        if (hi[0] < lo[0] || hi[1] < lo[1] || hi[2] < lo[2]) return;  // an empty part
-        for (int corner = 0; corner < 8; ++corner) {
-            const Na3DPoint p = through(m, (corner & 1) ? hi[0] : lo[0],
-                                        (corner & 2) ? hi[1] : lo[1], (corner & 4) ? hi[2] : lo[2]);
-            const double c[3] = {p.x, p.y, p.z};
-            for (int k = 0; k < 3; ++k) {
-                box[k] = std::max(box[k], c[k]);
-                box[3 + k] = std::min(box[3 + k], c[k]);
-            }
-        }
-        return;
-    }
-    struct Nesting {
-        Nesting() { ++boxNesting(); }
-        ~Nesting() { --boxNesting(); }
-    } nesting;
-    for (Na3DViewFigureBase* f : m_part->m_figures) {
-        double b[6];
-        f->getBoundingBoxUnder(b[0], b[1], b[2], b[3], b[4], b[5], m);
+    const double* lo = m_part->m_boxMin;
+    const double* hi = m_part->m_boxMax;
+    if (hi[0] < lo[0] || hi[1] < lo[1] || hi[2] < lo[2]) return;  // an empty part
+    // The corners of the part's box: exact while m keeps boxes axis-aligned.
+    for (int corner = 0; corner < 8; ++corner) {
+        const Na3DPoint p = through(m, (corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1],
+                                    (corner & 4) ? hi[2] : lo[2]);
+        const double c[3] = {p.x, p.y, p.z};
         for (int k = 0; k < 3; ++k) {
-            box[k] = std::max(box[k], b[k]);
-            box[3 + k] = std::min(box[3 + k], b[3 + k]);
+            box[k] = std::max(box[k], c[k]);
+            box[3 + k] = std::min(box[3 + k], c[k]);
         }
+    }
+    // The box of the sphere's image, an ellipsoid reaching r * |row k| along axis k: it holds the
+    // figures too and does not grow with each turned level as the corners do.
+    const double r = m_part->m_sphereRadius;
+    if (!(r >= 0)) return;
+    const double* s = m_part->m_sphereCentre;
+    const Na3DPoint c = through(m, s[0], s[1], s[2]);
+    const double centre[3] = {c.x, c.y, c.z};
+    for (int k = 0; k < 3; ++k) {
+        const double reach = r * std::sqrt(m.get(k, 0) * m.get(k, 0) + m.get(k, 1) * m.get(k, 1) +
+                                           m.get(k, 2) * m.get(k, 2));
+        const double upper = std::min(box[k], centre[k] + reach);
+        const double lower = std::max(box[3 + k], centre[k] - reach);
+        // Rounding may leave the two a hair apart around a flat extent: the corners then hold.
+        if (lower <= upper) box[k] = upper, box[3 + k] = lower;
     }
 }
 
 void NaBlockRef::updateBoundingBox() {
-    if (m_part) unionUnder(m_matrix, m_box);
+    if (m_part) boxUnder(m_matrix, m_box);
+}
+
+bool NaBlockRef::getPlacedSphere(double centre[3], double& radius) const {
+    if (!m_part || !(m_part->m_sphereRadius >= 0)) return false;
+    const double* s = m_part->m_sphereCentre;
+    const Na3DPoint c = through(m_matrix, s[0], s[1], s[2]);
+    centre[0] = c.x, centre[1] = c.y, centre[2] = c.z;
+    // The matrix is T * R * S: the rotation keeps lengths, the largest scale stretches most.
+    radius = m_part->m_sphereRadius *
+             std::max({std::fabs(m_scales[0]), std::fabs(m_scales[1]), std::fabs(m_scales[2])});
+    return true;
 }
 
 bool NaBlockRef::transform(const Na3DTMatrix& n) {
@@ -175,7 +173,7 @@ void NaBlockRef::getBoundingBox(double& maxX, double& maxY, double& maxZ, double
                                 double& minY, double& minZ, const Na3DTMatrix& m) const {
     if (!m_part) return;
     double box[6];
-    unionUnder(m * m_matrix, box);
+    boxUnder(m * m_matrix, box);
     maxX = box[0], maxY = box[1], maxZ = box[2], minX = box[3], minY = box[4], minZ = box[5];
 }
 
@@ -183,4 +181,9 @@ void NaBlockRef::getBoundingBox(double& maxX, double& maxY, double& maxZ, double
                                 double& minY, double& minZ) const {
     maxX = m_box[0], maxY = m_box[1], maxZ = m_box[2];
     minX = m_box[3], minY = m_box[4], minZ = m_box[5];
+}
+
+NaBlockRef* naBlockRefOf(Na3DViewFigureBase* figure) {
+    if (!figure || figure->getType() != kFigPartReference) return nullptr;
+    return dynamic_cast<NaBlockRef*>(figure->m_geometry);
 }

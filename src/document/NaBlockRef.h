@@ -3,6 +3,7 @@
 #include "foundation/Na3DFigure.h"
 #include "foundation/Na3DTMatrix.h"
 
+class Na3DViewFigureBase;
 class Na3DViewFigureBlock;
 
 // Marks a part as being walked on this thread for the lifetime of the guard. A part that refers
@@ -27,6 +28,20 @@ private:
 // setRotateXYZMatrix does, and scale factors along the part's axes. The matrix
 // T(position) * R(angles) * S(scales) and the world box of the part's figures under it are kept
 // in step with the parameters, so drawing and picking never rebuild them.
+//
+// The box is the part's cached box (and sphere, Na3DViewFigureBlock) taken through the
+// placement, never a walk of the part's figures: a reference costs the same however many
+// figures its part expands to. It is exact where the placement keeps boxes axis-aligned
+// (translations, scales, turns by quarter turns about the axes) and encloses the figures
+// otherwise. It goes stale, and is recomputed, as follows:
+// - a change of the placement (setTransformParams, transform) or of the part (setBlock)
+//   recomputes it at once;
+// - a change of the part's figures (making a part, replacing its figures, erasing a part, which
+//   takes the references to it out of other parts, the undo and redo of each, and reading a
+//   file) changes the part's box and, through the references inside other parts, theirs: the
+//   code that makes the change refreshes every part inside out and every reference after it
+//   (naRefreshPartBoxes, NaPartNesting.h). The records that change parts (NaReplaceBlockCommand,
+//   NaMEBlockCommand) do so when they are made, undone and redone.
 class NaBlockRef : public Na3DFigure {
 public:
     // Identity placement; the box is computed at once.
@@ -44,11 +59,12 @@ public:
     void getTransformParams(double params[9]) const;
     const Na3DTMatrix& getMatrix() const { return m_matrix; }
     void updateMatrix();
-    // Recomputes the world box from the part's figures (unchanged without a part; an empty part
-    // leaves the box empty). Parts inside parts are followed down to a nesting of 32 boxes; a
-    // part deeper than that counts with its own box through the placement, which encloses its
-    // figures (see Na3DViewFigureBlock::updateBoundingBox, inner parts first).
+    // Recomputes the world box from the part's box through the placement (unchanged without a
+    // part; an empty part leaves the box empty).
     void updateBoundingBox();
+    // The part's sphere through the placement, in the coordinates the reference is placed in;
+    // false without a part or for an empty part.
+    bool getPlacedSphere(double centre[3], double& radius) const;
     // S(1/s) * R^-1 * T(-position) from the parameters. A zero scale factor gives an infinite
     // entry: callers that map rays into the part check the factors first.
     Na3DTMatrix getInverseMatrix() const;
@@ -58,8 +74,8 @@ public:
     // images had. False, with nothing changed, without a part or when m collapses the part's
     // axes.
     bool transform(const Na3DTMatrix& m) override;
-    // The union of the part's figures under m * matrix, computed afresh (with the nesting limit
-    // of updateBoundingBox); untouched without part.
+    // The part's box under m * matrix, as the cached box is under the matrix (exact where
+    // m * matrix keeps boxes axis-aligned, enclosing otherwise); untouched without part.
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ, const Na3DTMatrix& m) const override;
     // The cached world box.
@@ -71,9 +87,12 @@ public:
     double m_scales[3] = {1, 1, 1};
 
 private:
-    void unionUnder(const Na3DTMatrix& m, double* box) const;
+    void boxUnder(const Na3DTMatrix& m, double* box) const;
 
     Na3DViewFigureBlock* m_part;
     Na3DTMatrix m_matrix;
     double m_box[6];
 };
+
+// The geometry of `figure` when it is a part reference, else null.
+NaBlockRef* naBlockRefOf(Na3DViewFigureBase* figure);

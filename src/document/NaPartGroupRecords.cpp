@@ -1,12 +1,15 @@
 // Part definitions and the records that make or erase parts and group nodes.
 #include <algorithm>
+#include <cmath>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "document/Na3DViewFigureGroup.h"
+#include "document/NaBlockRef.h"
 #include "document/NaMEBlockCommand.h"
 #include "document/NaMEGroupCommand.h"
+#include "document/NaPartNesting.h"
 
 // ---- Na3DViewFigureBlock ----------------------------------------------------------------------
 
@@ -24,19 +27,55 @@ void Na3DViewFigureBlock::setFigures(const std::vector<Na3DViewFigureBase*>& fig
     updateBoundingBox();
 }
 
-void Na3DViewFigureBlock::updateBoundingBox() {
+void Na3DViewFigureBlock::updateBoundingBox(const std::vector<Na3DViewFigureBase*>& leftOut) {
+    std::vector<Na3DViewFigureBase*> skipped = leftOut;
+    std::sort(skipped.begin(), skipped.end());
     for (int k = 0; k < 3; ++k) {
         m_boxMax[k] = -1e16;
         m_boxMin[k] = 1e16;
+        m_sphereCentre[k] = 0;
     }
+    m_sphereRadius = -1;
+    // Each figure's ball: a placed part's own sphere, else the one through the corners of the
+    // figure's box.
+    struct Ball {
+        double centre[3];
+        double radius;
+    };
+    std::vector<Ball> balls;
+    balls.reserve(m_figures.size());
     for (Na3DViewFigureBase* f : m_figures) {
+        if (std::binary_search(skipped.begin(), skipped.end(), f)) continue;
+        const NaBlockRef* reference = naBlockRefOf(f);
+        // A reference without a part places nothing, whatever box it was left with.
+        if (reference && (!reference->getBlock() || reference->getBlock() == this)) continue;
         double mx[3], mn[3];
         f->getBoundingBox(mx[0], mx[1], mx[2], mn[0], mn[1], mn[2]);
+        if (mx[0] < mn[0] || mx[1] < mn[1] || mx[2] < mn[2]) continue;  // nothing to enclose
+        Ball ball;
+        if (!reference || !reference->getPlacedSphere(ball.centre, ball.radius)) {
+            double squares = 0;
+            for (int k = 0; k < 3; ++k) {
+                ball.centre[k] = 0.5 * (mx[k] + mn[k]);
+                squares += 0.25 * (mx[k] - mn[k]) * (mx[k] - mn[k]);
+            }
+            ball.radius = std::sqrt(squares);
+        }
+        balls.push_back(ball);
         for (int k = 0; k < 3; ++k) {
             m_boxMax[k] = std::max(m_boxMax[k], mx[k]);
             m_boxMin[k] = std::min(m_boxMin[k], mn[k]);
         }
     }
+    if (balls.empty()) return;
+    for (int k = 0; k < 3; ++k) m_sphereCentre[k] = 0.5 * (m_boxMax[k] + m_boxMin[k]);
+    double radius = 0;
+    for (const Ball& b : balls) {
+        const double dx = b.centre[0] - m_sphereCentre[0], dy = b.centre[1] - m_sphereCentre[1],
+                     dz = b.centre[2] - m_sphereCentre[2];
+        radius = std::max(radius, std::sqrt(dx * dx + dy * dy + dz * dz) + b.radius);
+    }
+    m_sphereRadius = radius;
 }
 
 // ---- NaMEBlockCommand -------------------------------------------------------------------------
@@ -96,6 +135,8 @@ void NaMEBlockCommand::takeOut() {
         }
         part->setFigures(kept, false);
     }
+    // Parts that placed the erased one shrank, and so did whatever places them.
+    if (!m_changedParts.empty()) naRefreshPartBoxes(*m_document);
 }
 
 void NaMEBlockCommand::putBack() {
@@ -122,6 +163,7 @@ void NaMEBlockCommand::putBack() {
         part->setFigures(rebuilt, false);
         removed.clear();
     }
+    if (!m_changedParts.empty()) naRefreshPartBoxes(*m_document);
 }
 
 // ---- NaMEGroupCommand -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
 #include "document/NaMEBlockCommand.h"
+#include "document/NaPartNesting.h"
 #include "document/NaSelectCommand.h"
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "figures/parts/Na3DViewBlockRefCPropCommand.h"
@@ -156,6 +157,9 @@ void deleteParts(CTalvixDoc& doc, const std::vector<Na3DViewFigureBlock*>& parts
         if (!references.empty()) composite->add(doc.EraseFigures(references));
         composite->add(record);
     }
+    // The parts that placed an erased one lost those references: their boxes, and the boxes of
+    // what places them, follow (the record does the same on undo and redo).
+    naRefreshPartBoxes(doc);
     doc.AddCommand(composite);
     doc.m_sceneChanged = true;
     doc.m_modified = true;

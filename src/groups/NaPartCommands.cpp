@@ -1,6 +1,7 @@
 // The part records: renaming a part and replacing its figures.
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBlock.h"
+#include "document/NaPartNesting.h"
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "groups/NaEditBlockCommand.h"
 #include "groups/NaReplaceBlockCommand.h"
@@ -27,10 +28,8 @@ NaReplaceBlockCommand::~NaReplaceBlockCommand() {
 }
 
 void NaReplaceBlockCommand::refreshReferences() {
-    Na3DViewFigureBlock* part = m_document->m_parts[m_partIndex];
-    for (Na3DViewFigureBase* f : m_document->m_figures)
-        if (auto* r = dynamic_cast<Na3DViewBlockRef*>(f); r && r->getBlock() == part)
-            r->updateBoundingBox();
+    // The part's box changes, and with it the boxes of the parts that place it, at any depth.
+    naRefreshPartBoxes(*m_document);
     m_document->m_sceneChanged = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewMaterial.h"
+#include "document/NaPartNesting.h"
 #include "foundation/Na3DTMatrix.h"
 #include "render/NaRTBlockElement.h"
 #include "render/NaRTFigureBlock.h"
@@ -47,6 +48,25 @@ void Na3DVRTBlockRef::getBoundingBox(double& maxX, double& maxY, double& maxZ, d
 
 namespace {
 
+// References followed one inside another on this thread, for the lifetime of a scope. Each
+// level is a call inside a call; parts made in the program may nest deeper than a file may
+// (kNaMostNestingLevels), and deeper than that they are not followed: the thread's stack stays
+// safe.
+class NestedRayScope {
+public:
+    NestedRayScope() { ++depth(); }
+    ~NestedRayScope() { --depth(); }
+    NestedRayScope(const NestedRayScope&) = delete;
+    NestedRayScope& operator=(const NestedRayScope&) = delete;
+    bool tooDeep() const { return depth() > kNaMostNestingLevels; }
+
+private:
+    static int& depth() {
+        thread_local int levels = 0;
+        return levels;
+    }
+};
+
 // The parameter of a point on the line o + t d.
 double parameterOf(const Na3DPoint& p, const Na3DPoint& o, const Na3DPoint& d) {
     const double dd = dotProduct(d, d);
@@ -59,7 +79,8 @@ bool Na3DVRTBlockRef::intersect(double& t, Na3DPoint& shadingNormal, Na3DPoint& 
                                 NaRTMaterial& material, NaRTExtraData*& extra,
                                 const Na3DPoint& origin, const Na3DPoint& direction) const {
     extra = nullptr;
-    if (!scene) return false;
+    const NestedRayScope nested;
+    if (!scene || nested.tooDeep()) return false;
     const Na3DPoint o = mapPoint(origin);
     const Na3DPoint d = mapPoint(origin + direction) - o;
     NaRTExtraData* inner = nullptr;
@@ -84,7 +105,8 @@ bool Na3DVRTBlockRef::intersectShadowRay(double* color, double& t, Na3DPoint& sh
                                          const Na3DPoint& lightDirection, const float*,
                                          unsigned char, unsigned char angleSwitch,
                                          const double* angleFactor) const {
-    if (!scene) return false;
+    const NestedRayScope nested;
+    if (!scene || nested.tooDeep()) return false;
     const Na3DPoint o = mapPoint(origin);
     const Na3DPoint d = mapPoint(origin + segment) - o;
     const double from = t;

@@ -5,6 +5,7 @@
 
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
+#include "document/NaPartNesting.h"
 #include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewHField.h"
 #include "figures/basic/Na3DViewPoint.h"
@@ -68,12 +69,6 @@ bool samePoint(const Na3DPoint& a, const Na3DPoint& b) {
 NaBlockReferenceResolver& resolver() {
     static NaBlockReferenceResolver r;
     return r;
-}
-
-// Definitions whose nested scene is being built on this thread.
-std::vector<Na3DViewFigureBlock*>& building() {
-    thread_local std::vector<Na3DViewFigureBlock*> list;
-    return list;
 }
 
 Na3DPoint rotated(const Na3DPoint& v, double angle, const Na3DPoint& axis) {
@@ -285,20 +280,33 @@ void setBlockReferenceResolver(NaBlockReferenceResolver r) {
 
 NaRTFigureBlock* blockSceneOf(Na3DViewFigureBlock* definition) {
     if (definition->m_renderScene) return static_cast<NaRTFigureBlock*>(definition->m_renderScene);
-    std::vector<Na3DViewFigureBlock*>& inProgress = building();
-    if (std::find(inProgress.begin(), inProgress.end(), definition) != inProgress.end())
-        return nullptr;
-    inProgress.push_back(definition);
-    std::vector<NaRTBlockElement*> elements;
-    for (Na3DViewFigureBase* f : definition->m_figures) {
-        std::vector<NaRTObject*> made;
-        buildSceneParts(made, f);
-        for (NaRTObject* p : made) elements.push_back(new NaRTBlockElement(p, f));
-    }
-    inProgress.pop_back();
-    auto* scene = new NaRTFigureBlock(elements);
-    definition->m_renderScene = scene;
-    return scene;
+    // The scenes of the parts inside come first, inside out, so that converting a reference
+    // finds its part's scene made: no call waits on another, however deep the parts nest. A
+    // reference that places a part whose scene is still to come (a part inside itself) makes
+    // nothing.
+    naVisitPartsInsideOut(
+        {definition}, {},
+        [](Na3DViewFigureBlock* part, const std::vector<Na3DViewFigureBase*>& closing) {
+            std::vector<NaRTBlockElement*> elements;
+            for (Na3DViewFigureBase* f : part->m_figures) {
+                if (std::binary_search(closing.begin(), closing.end(), f)) continue;
+                std::vector<NaRTObject*> made;
+                buildSceneParts(made, f);
+                for (NaRTObject* p : made) elements.push_back(new NaRTBlockElement(p, f));
+            }
+            part->m_renderScene = new NaRTFigureBlock(elements);
+        },
+        [](Na3DViewFigureBlock* part) { return part->m_renderScene == nullptr; },
+        [](Na3DViewFigureBase* f) -> Na3DViewFigureBlock* {
+            Na3DViewFigureBlock* placed = nullptr;
+            Na3DPoint position, scale;
+            double angles[3];
+            if (f->getType() != kFigPartReference || !resolver() ||
+                !resolver()(f, placed, position, angles, scale))
+                return nullptr;
+            return placed;
+        });
+    return static_cast<NaRTFigureBlock*>(definition->m_renderScene);
 }
 
 void releaseBlockScenes(const std::vector<Na3DViewFigureBlock*>& definitions) {

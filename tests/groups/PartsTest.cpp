@@ -200,6 +200,46 @@ TEST(Parts, ReplacingRefreshesReferencesAndRefusesAPartThatShowsItself) {
     (void)showsA;
 }
 
+TEST(Parts, ChangingAPartRefreshesTheBoxOfEveryPartThatPlacesItAtAnyDepth) {
+    Parts p;
+    // `middle` places `a` at x + 10, `outer` places `middle` at x + 100, and the document
+    // places `outer`.
+    auto nest = [](Na3DViewFigureBlock* into, Na3DViewFigureBlock* part, double x) {
+        auto* r = new Na3DViewBlockRef;
+        r->setGeometry(new NaBlockRef(part));
+        r->blockRef()->setTransformParams(x, 0, 0, 0, 0, 0, 1, 1, 1);
+        std::vector<Na3DViewFigureBase*> figures = into->m_figures;
+        figures.push_back(r);
+        into->setFigures(figures, false);
+    };
+    Na3DViewFigureBlock* a = p.addPart(L"a", {Na3DPoint(1, 0, 0)});
+    Na3DViewFigureBlock* middle = p.addPart(L"middle", {Na3DPoint(0, 0, 0)});
+    nest(middle, a, 10);
+    Na3DViewFigureBlock* outer = p.addPart(L"outer", {Na3DPoint(0, 0, 0)});
+    nest(outer, middle, 100);
+    Na3DViewBlockRef* r = p.addReference(outer);
+    auto* wide = new TestFigure({Na3DPoint(0, 0, 0), Na3DPoint(5, 0, 0)});
+    p.doc.m_figures.push_back(wide);
+    EXPECT_NEAR(boxMaxX(r), 111, 1e-9);
+
+    // `a` made of the wider figure: every part above it widens, and the reference with them.
+    EXPECT_EQ(NaPartActions::replacePart(p.doc, 0, {1}, Na3DPoint()), L"");
+    EXPECT_NEAR(boxMaxX(r), 115, 1e-9);
+    EXPECT_NEAR(outer->m_boxMax[0], 115, 1e-9);
+    p.doc.OnUndo();
+    EXPECT_NEAR(boxMaxX(r), 111, 1e-9);
+    p.doc.OnRedo();
+    EXPECT_NEAR(boxMaxX(r), 115, 1e-9);
+
+    // Erasing `a` takes its reference out of `middle`: what places `middle` narrows.
+    NaPartActions::deleteParts(p.doc, {a});
+    EXPECT_NEAR(boxMaxX(r), 100, 1e-9);
+    p.doc.OnUndo();
+    EXPECT_NEAR(boxMaxX(r), 115, 1e-9);
+    p.doc.OnRedo();
+    EXPECT_NEAR(boxMaxX(r), 100, 1e-9);
+}
+
 TEST(Parts, ReplaceDialogKeepsTheChosenPartWhenTheBasePointChanges) {
     Parts p;
     for (const wchar_t* n : {L"p1", L"p2", L"p3"}) p.addPart(n, {Na3DPoint()});

@@ -19,7 +19,6 @@ public:
 
 private:
     void drawPartFigure(int index, bool wireframe, bool secondPass, NaOpenGLFrame* frame);
-    void drawBoxAndAxes(uint32_t colour, NaOpenGLFrame* frame);
 
     Na3DViewBlockRef* m_figure;
 };

@@ -16,6 +16,7 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaBlockRef.h"
+#include "document/NaPartNesting.h"
 #include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "figures/basic/Na3DViewPolyLine.h"
@@ -1425,6 +1426,15 @@ void NaDxfReader::run() {
             return;
         }
         resolveNestedReferences();
+        // Blocks that insert blocks several times each can stand for more figures than any view
+        // could draw in a lifetime, or nest deeper than the renderer follows: such a drawing is
+        // refused before anything is kept.
+        if (const std::wstring refusal =
+                naPartNestingRefusal(m_result.items.parts(), m_result.figures);
+            !refusal.empty()) {
+            fail(refusal);
+            return;
+        }
         // A figure whose extent cannot be computed (placements multiplied beyond the range of
         // doubles) is dropped rather than handed to views that would have to draw it.
         std::vector<Na3DViewFigureBase*> kept;

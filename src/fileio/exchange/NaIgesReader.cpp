@@ -10,6 +10,7 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
+#include "document/NaPartNesting.h"
 #include "fileio/exchange/NaExchangeAdditions.h"
 #include "fileio/exchange/NaIgesReadContext.h"
 #include "fileio/exchange/NaLoadMonitor.h"
@@ -453,6 +454,15 @@ NaIgesReadResult naReadIges(const QByteArray& data, NaExchangeAdditions& additio
     try {
         NaIgesReadContext context(data, additions, list, monitor);
         context.read();
+        // Subfigures may hold instances of subfigures: cycles among them are cut, boxes made
+        // inside out, and a file that nests deeper or expands to more figures than the program
+        // can draw refused.
+        const std::vector<Na3DViewFigureBase*> read(list.begin() + before, list.end());
+        naUnbindPartCycles(additions.parts());
+        naRefreshPartBoxes(additions.parts(), read);
+        if (const std::wstring refusal = naPartNestingRefusal(additions.parts(), read);
+            !refusal.empty())
+            throw NaException<int>(refusal, 2);
         // A file whose geometry is only in entities this reader does not take (solids and
         // shells of a boundary representation) would otherwise open as nothing, silently.
         if (list.size() > before || !additions.parts().empty()) return result;

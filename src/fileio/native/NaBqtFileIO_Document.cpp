@@ -13,6 +13,7 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/Na3DViewUserCoordSystemData.h"
+#include "document/NaPartNesting.h"
 #include "fileio/native/NaBqtFileIO.h"
 #include "fileio/native/NaFigureRecords.h"
 #include "fileio/native/NaNativeHooks.h"
@@ -301,6 +302,15 @@ void NaBqtFileIO::read(const std::wstring& path, NaNativeReadTarget& target,
     releaseBlockBuffer();
     ::close(m_fd);
     m_fd = -1;
+    // Parts that place each other (no writer of this format makes them) would nest without end:
+    // the reference that closes such a cycle is left without its part, as one whose number names
+    // no part is. Then the boxes are made inside out, and parts that expand to more figures than
+    // the program can draw, or nest deeper than it can follow, refuse the file.
+    naUnbindPartCycles(target.parts);
+    naRefreshPartBoxes(target.parts, target.figures);
+    if (const std::wstring refusal = naPartNestingRefusal(target.parts, target.figures);
+        !refusal.empty())
+        throw NaException<int>(refusal, 1);
     // An eye position names its coordinate system by its place in the file; the file's systems
     // come after the document's, and a number that names none means "World".
     const int fileSystems = static_cast<int>(target.userCoordSystems.size());

@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "document/Na3DViewFigureBlock.h"
 #include "figures/NaFigureKinds.h"
@@ -26,32 +27,43 @@ Na3DTriangle flat(double z) {
     return t;
 }
 
-}  // namespace
-
-TEST(BlockRefPick, NearestPartFigureInThePartsCoordinatesBroughtBackToTheWorld) {
-    registerFigureKinds();
-    TestViewHost host;
-    auto view = std::make_unique<Na3DView>(&host);
-    host.view = view.get();
-    view->resize(300, 300);
-    view->show();
-    QElapsedTimer t;
-    t.start();
-    while (!(view->isValid() && view->isCreated() && view->windowHandle() &&
-             view->windowHandle()->isExposed()) &&
-           t.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    view->frame->setAutoFit(false);
-    view->setViewAnglesNow(0, -90, -90);
-    const double box[6] = {10, -10, 10, -10, 10, -10};
-    view->frame->fitToBox(box);
-    auto rayAt = [&](const Na3DPoint& p) {
+// A shown view looking down Z at the square |x|, |y| <= 10, and the eye ray through a point.
+struct BlockRefPickView {
+    BlockRefPickView() {
+        registerFigureKinds();
+        view = std::make_unique<Na3DView>(&host);
+        host.view = view.get();
+        view->resize(300, 300);
+        view->show();
+        QElapsedTimer t;
+        t.start();
+        while (!(view->isValid() && view->isCreated() && view->windowHandle() &&
+                 view->windowHandle()->isExposed()) &&
+               t.elapsed() < 3000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        view->frame->setAutoFit(false);
+        view->setViewAnglesNow(0, -90, -90);
+        const double box[6] = {10, -10, 10, -10, 10, -10};
+        view->frame->fitToBox(box);
+    }
+    ~BlockRefPickView() { host.view = nullptr; }
+    Na3DSegment rayAt(const Na3DPoint& p) const {
         double x, y;
         view->frame->worldToScreen(x, y, p);
         Na3DSegment ray;
         view->frame->screenToRay(ray, x, y);
         return ray;
-    };
+    }
+    TestViewHost host;
+    std::unique_ptr<Na3DView> view;
+};
+
+}  // namespace
+
+TEST(BlockRefPick, NearestPartFigureInThePartsCoordinatesBroughtBackToTheWorld) {
+    BlockRefPickView pick;
+    Na3DView* const view = pick.view.get();
+    auto rayAt = [&](const Na3DPoint& p) { return pick.rayAt(p); };
 
     // Two triangles at heights 0 and 1: the upper one, nearer the eye, wins.
     Na3DViewFigureBlock block;
@@ -60,7 +72,7 @@ TEST(BlockRefPick, NearestPartFigureInThePartsCoordinatesBroughtBackToTheWorld) 
     auto r = std::make_unique<Na3DViewBlockRef>();
     r->setGeometry(new NaBlockRef(&block));
     r->blockRef()->setTransformParams(3, 1, 0, 0, 0, 0, 2, 2, 0.5);
-    Get3DPointByMouse_oneFigure_GetSpotSize_Normal spot(view.get());
+    Get3DPointByMouse_oneFigure_GetSpotSize_Normal spot(view);
     Na3DPoint point, normal;
     int element = 0;
     ASSERT_TRUE(
@@ -88,5 +100,41 @@ TEST(BlockRefPick, NearestPartFigureInThePartsCoordinatesBroughtBackToTheWorld) 
     r->updateBoundingBox();
     EXPECT_TRUE(
         view->Get3DPointByMouse_oneFigure(point, normal, element, r.get(), rayAt({4, 2, 0}), spot));
-    host.view = nullptr;
+}
+
+TEST(BlockRefPick, APartNestedFarDownIsFoundWhereItsPlacementsPutIt) {
+    BlockRefPickView pick;
+    // 60 parts, each holding one reference to the one before, moved, turned and scaled a
+    // little; the first holds two triangles at heights 0 and 1.
+    std::vector<std::unique_ptr<Na3DViewFigureBlock>> chain;
+    chain.push_back(std::make_unique<Na3DViewFigureBlock>());
+    chain.back()->setFigures(
+        {new Na3DViewTriangle(flat(0), nullptr), new Na3DViewTriangle(flat(1), nullptr)}, false);
+    Na3DTMatrix placed;
+    setIdentityMatrix(placed);
+    for (int k = 1; k <= 60; ++k) {
+        auto* inner = new Na3DViewBlockRef;
+        inner->setGeometry(new NaBlockRef(chain.back().get()));
+        inner->blockRef()->setTransformParams(0.1, -0.05, 0.02, 0, 0, 0.01, 1, 1, k == 30 ? 2 : 1);
+        placed = inner->blockRef()->getMatrix() * placed;
+        chain.push_back(std::make_unique<Na3DViewFigureBlock>());
+        chain.back()->setFigures({inner}, false);
+    }
+    Na3DViewBlockRef top;
+    top.setGeometry(new NaBlockRef(chain.back().get()));
+    top.blockRef()->setTransformParams(-3, 2, 0, 0, 0, 0, 1, 1, 1);
+    placed = top.blockRef()->getMatrix() * placed;
+
+    Na3DPoint upper, unplaced;
+    placed.transformPoint(upper, Na3DPoint(0.5, 0.5, 1));
+    Get3DPointByMouse_oneFigure_GetSpotSize_Normal spot(pick.view.get());
+    Na3DPoint point, normal;
+    int element = 0;
+    ASSERT_TRUE(pick.view->Get3DPointByMouse_oneFigure(point, normal, element, &top,
+                                                       pick.rayAt(upper), spot));
+    EXPECT_NEAR((point - upper).length(), 0, 1e-6);
+    EXPECT_NEAR(std::fabs(normal.z), 1, 1e-9);
+    EXPECT_EQ(element, 1);
+    EXPECT_FALSE(pick.view->Get3DPointByMouse_oneFigure(point, normal, element, &top,
+                                                        pick.rayAt(Na3DPoint(0.5, 0.5, 0)), spot));
 }

@@ -8,6 +8,7 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBlock.h"
+#include "document/NaPartNesting.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaBlockRef.h"
@@ -335,6 +336,43 @@ TEST(IgesStructure, SubfiguresBecomePartsAndInstancesPlaceThem) {
         for (int k = 6; k < 9; ++k) EXPECT_NEAR(p[k], expected[i].scale, 1e-12) << i;
     }
     EXPECT_EQ(r.at<Na3DViewBlockRef>(3)->getBlock(), nullptr);
+}
+
+TEST(IgesStructure, SubfiguresOfSubfiguresNestAsPartsOrAreRefusedWhenTheyExpandTooFar) {
+    // Subfigure 0 holds a line; subfigure k holds `fan` instances of subfigure k-1, instance i
+    // moved by (2i, 0, 0); one instance of the last is placed in the drawing.
+    auto tree = [](int depth, int fan) {
+        std::vector<IgesEntity> e = {{110, "0,0,0,1,0,3", 0, 0, 0, "00010000"},
+                                     {308, "0,2HT0,1,1"}};
+        int below = 3;  // the DE pointer of subfigure k-1 (entity i has 2i + 1)
+        for (int k = 1; k <= depth; ++k) {
+            std::string members;
+            for (int i = 0; i < fan; ++i) {
+                members += "," + std::to_string(2 * static_cast<int>(e.size()) + 1);
+                e.push_back({408, std::to_string(below) + "," + std::to_string(2 * i) + ",0,0,1", 0,
+                             0, 0, "00010000"});
+            }
+            below = 2 * static_cast<int>(e.size()) + 1;
+            e.push_back({308, "0,2HT" + std::to_string(k) + "," + std::to_string(fan) + members});
+        }
+        e.push_back({408, std::to_string(below) + ",0,0,0,1"});
+        return e;
+    };
+    {
+        Read r(tree(3, 3));
+        ASSERT_TRUE(r.result.ok()) << r.message();
+        EXPECT_EQ(r.additions->parts().size(), 4u);
+        ASSERT_EQ(r.list.size(), 1u);
+        // The line's box reaches x = 1 + 3 levels of 2 * 2, whichever order the parts were made.
+        double box[6];
+        r.list[0]->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+        EXPECT_NEAR(box[0], 1 + 3 * 4, 1e-9);
+        EXPECT_NEAR(box[2], 3, 1e-9);
+    }
+    Read refused(tree(10, 10));
+    EXPECT_EQ(refused.result.message, naTooManyNestedFiguresMessage());
+    EXPECT_TRUE(refused.list.empty());
+    EXPECT_TRUE(refused.additions->parts().empty());
 }
 
 TEST(IgesStructure, ColourNumbersBecomeColourMaterials) {
