@@ -1,0 +1,296 @@
+// A vertex of very high valence reached through the user's own tools: the centre of a cone
+// stage's fan cap (the primitive makes caps of any number of sectors). Three operations meet it:
+// smooth corner normals, the triangle-count reduction, and the Boolean command's clean-up of a
+// piece that holds such a centre. Each runs at growing sizes and prints, per size, its time,
+// its processor time and the growth over the size before (a quadratic corner shows as a time
+// ratio near the square of the size ratio), with a check of its result.
+#include <benchmark/benchmark.h>
+
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchGrowth.h"
+#include "commands/NaBooleanCommand.h"
+#include "document/CTalvixDoc.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "mesh/NaTPolyMesh.h"
+#include "mesh/NaTPolyMeshOperations.h"
+#include "tools/add/NaMeshPrimitives.h"
+#include "view/NaMessageBox.h"
+
+namespace busy_vertex_reduction_bench {
+
+struct Times {
+    double wall = 0, cpu = 0;
+};
+
+double processorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+template <typename Fn>
+Times timed(Fn&& fn) {
+    const auto w0 = std::chrono::steady_clock::now();
+    const double c0 = processorSeconds();
+    fn();
+    const double c1 = processorSeconds();
+    const auto w1 = std::chrono::steady_clock::now();
+    return Times{std::chrono::duration<double>(w1 - w0).count(), c1 - c0};
+}
+
+// The process's resident set in kB: now, and its peak since the last resetPeak.
+long residentKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string k = key;
+    while (std::getline(in, line))
+        if (line.compare(0, k.size(), k) == 0) return std::atol(line.c_str() + k.size());
+    return 0;
+}
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// One line per size, with the growth over the previous size of the same family.
+void report(benchmark::State& state, const char* family, int k, const Times& t,
+            const std::string& extra) {
+    static std::map<std::string, std::pair<int, Times>> previous;
+    auto& last = previous[family];
+    char growth[64] = "-";
+    if (last.first > 0)
+        std::snprintf(growth, sizeof growth, "x%.2f (cpu x%.2f) for x%.2f", t.wall / last.second.wall,
+                      t.cpu / last.second.cpu, static_cast<double>(k) / last.first);
+    std::printf("%-10s k=%-6d %10.1f ms  cpu %10.1f ms  growth %-30s %s\n", family, k,
+                1000 * t.wall, 1000 * t.cpu, growth, extra.c_str());
+    std::fflush(stdout);
+    last = {k, t};
+    benchReportGrowth(state, family, k, t.wall);
+    state.counters["ms"] = 1000 * t.wall;
+    state.counters["cpu_ms"] = 1000 * t.cpu;
+}
+
+// The cone stage primitive with fan caps of k sectors, as the add dialog makes it.
+NaTriangleList coneStage(int k, float bottom, float top, float height) {
+    NaConeStageFields f;
+    f.sectors = k;
+    f.bottomRadius = bottom;
+    f.topRadius = top;
+    f.height = height;
+    NaTriangleList list;
+    naGenerateConeStage(f, naIdentityPlacement(), list);
+    return list;
+}
+
+void solidOf(NaTPolyMesh& s, const std::vector<Na3DTriangle>& triangles) {
+    for (const Na3DTriangle& t : triangles) s.addTriangle(t, 0);
+    s.lock();
+}
+
+// ---- Smooth corner normals (smoothing angle 90) of the cone stage: each cap centre is a corner
+// of k triangles whose angles there are 2 pi / k.
+void BM_BusyVertexCornerNormals(benchmark::State& state) {
+    const int k = static_cast<int>(state.range(0));
+    NaTPolyMesh mesh;
+    solidOf(mesh, coneStage(k, 10, 5, 10).triangles);
+    std::vector<float> normals;
+    Times t;
+    for (auto _ : state) t = timed([&] { mesh.calcNVectors(normals, 90.0); });
+    size_t zero = 0;
+    for (size_t i = 0; i + 2 < normals.size(); i += 3)
+        if (normals[i] == 0 && normals[i + 1] == 0 && normals[i + 2] == 0) ++zero;
+    report(state, "normals", k, t, "zero normals " + std::to_string(zero));
+    state.counters["zero_normals"] = static_cast<double>(zero);
+}
+BENCHMARK(BM_BusyVertexCornerNormals)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// ---- Reduction (the record built, stepped to a quarter of the triangles, applied) of a double
+// cone (a ring of k points and two apexes, 2k triangles) beside a torus of as many triangles,
+// each with the peak memory it took.
+struct Indexed {
+    std::vector<Na3DPoint> points;
+    std::vector<int> i0, i1, i2;
+};
+
+Indexed doubleCone(int k) {
+    Indexed m;
+    for (int i = 0; i < k; ++i) {
+        const double a = 2 * M_PI * i / k;
+        m.points.emplace_back(std::cos(a), std::sin(a), 0);
+    }
+    m.points.emplace_back(0, 0, 1);
+    m.points.emplace_back(0, 0, -1);
+    for (int i = 0; i < k; ++i) {
+        const int j = (i + 1) % k;
+        m.i0.insert(m.i0.end(), {i, j});
+        m.i1.insert(m.i1.end(), {j, i});
+        m.i2.insert(m.i2.end(), {k, k + 1});
+    }
+    return m;
+}
+
+Indexed torus(int triangles) {
+    const int nv = std::max(3, static_cast<int>(std::sqrt(triangles / 8.0)));
+    const int nu = std::max(3, triangles / (2 * nv));
+    Indexed m;
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+            const double u = 2 * M_PI * i / nu, v = 2 * M_PI * j / nv;
+            m.points.emplace_back((2 + 0.7 * std::cos(v)) * std::cos(u),
+                                  (2 + 0.7 * std::cos(v)) * std::sin(u), 0.7 * std::sin(v));
+        }
+    auto at = [&](int i, int j) { return (j % nv) * nu + (i % nu); };
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+            m.i0.insert(m.i0.end(), {at(i, j), at(i, j)});
+            m.i1.insert(m.i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
+            m.i2.insert(m.i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
+        }
+    return m;
+}
+
+struct Reduced {
+    Times t;
+    long peakKb = 0;
+    int steps = 0, out = 0;
+    bool closed = false;
+};
+
+Reduced reduce(const Indexed& m) {
+    NaTPolyMesh mesh;
+    std::vector<bool> accepted;
+    mesh.setIndexedTriangles(accepted, m.points, m.i0, m.i1, m.i2);
+    const int triangles = mesh.getTriangleCount();
+    Reduced r;
+    NaTPolyMesh out;
+    NaTPolyMesh_ReductionRecord record;
+    const long before = residentKb("VmRSS:");
+    resetPeak();
+    r.t = timed([&] {
+        mesh.buildReductionRecord(record, std::vector<bool>(static_cast<size_t>(triangles), true),
+                                  nullptr);
+        // Each collapse takes two triangles away.
+        const int n = std::min(static_cast<int>(record.offsets.size()),
+                               static_cast<int>(triangles * 0.75 / 2));
+        mesh.setReductionStep(record, n);
+        mesh.applyReduction(out);
+    });
+    r.peakKb = residentKb("VmHWM:") - before;
+    out.lock();
+    r.steps = static_cast<int>(record.offsets.size());
+    r.out = out.getTriangleCount();
+    r.closed = out.isClosed();
+    mesh.setReductionStep(record, 0);
+    mesh.deleteReductionVertexData();
+    return r;
+}
+
+void BM_BusyVertexReductionGrowth(benchmark::State& state) {
+    const int k = static_cast<int>(state.range(0));
+    const Indexed cone = doubleCone(k), regular = torus(2 * k);
+    Reduced busy, plain;
+    for (auto _ : state) {
+        busy = reduce(cone);
+        plain = reduce(regular);
+    }
+    char extra[256];
+    std::snprintf(extra, sizeof extra,
+                  "peak %ld kB  steps %d  out %d%s | torus %zu tri: %.1f ms cpu %.1f ms peak %ld "
+                  "kB  time x%.2f memory x%.2f",
+                  busy.peakKb, busy.steps, busy.out, busy.closed ? " closed" : " OPEN",
+                  regular.i0.size(), 1000 * plain.t.wall, 1000 * plain.t.cpu, plain.peakKb,
+                  busy.t.wall / plain.t.wall,
+                  static_cast<double>(busy.peakKb) / static_cast<double>(std::max(1L, plain.peakKb)));
+    report(state, "reduction", k, busy.t, extra);
+    state.counters["peak_kb"] = static_cast<double>(busy.peakKb);
+    state.counters["torus_ms"] = 1000 * plain.t.wall;
+    state.counters["torus_peak_kb"] = static_cast<double>(plain.peakKb);
+}
+BENCHMARK(BM_BusyVertexReductionGrowth)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// ---- The Boolean command (交差計算) on a cone stage with k-sector fan caps and a box whose
+// corner edge runs through the top cap's centre: the pieces that hold the cap centre have it on
+// their cut border. The clean-up against the kernel's time.
+Na3DViewTPolyMesh* figureOf(CTalvixDoc& doc, const std::vector<Na3DTriangle>& triangles) {
+    auto* solid = new NaTPolyMesh;
+    solidOf(*solid, triangles);
+    auto* f = new Na3DViewTPolyMesh;
+    f->setMaterial(doc.m_materials.front());
+    f->setGeometry(solid);
+    f->updateNormals();
+    return f;
+}
+
+void BM_BusyVertexBooleanCleanUp(benchmark::State& state) {
+    // A message (should the kernel fail) is noted instead of shown.
+    std::string message;
+    const NaMessageBoxHook old = naSetMessageBoxHook([&message](const NaMessageRequest& r) {
+        message = r.text.toStdString();
+        return QMessageBox::Ok;
+    });
+    const int k = static_cast<int>(state.range(0));
+    CTalvixDoc doc;
+    NaBoxFields box;
+    box.sx = box.sy = box.sz = 4;
+    NaTriangleList boxTriangles;
+    naGenerateBox(box, naPlacement(naIdentityPlacement().m, 0.1, 0.2, 5, 0, 0, 0), boxTriangles);
+    doc.m_figures.push_back(figureOf(doc, coneStage(k, 10, 5, 10).triangles));
+    doc.m_figures.push_back(figureOf(doc, boxTriangles.triangles));
+    for (Na3DViewFigureBase* f : doc.m_figures) f->setSelected(true);
+    NaBooleanCommand::StageTimes stages;
+    Times t;
+    for (auto _ : state)
+        t = timed([&] {
+            NaBooleanCommand::run(
+                doc,
+                [](NaBooleanOptions& o, bool) {
+                    o.choice = 0;
+                    return true;
+                },
+                &stages);
+        });
+    size_t triangles = 0;
+    for (Na3DViewFigureBase* f : doc.m_figures)
+        if (auto* m = dynamic_cast<Na3DViewTPolyMesh*>(f))
+            triangles += static_cast<size_t>(m->getSolid()->getTriangleCount());
+    naSetMessageBoxHook(old);
+    if (!message.empty()) state.SkipWithError(message.c_str());
+    char extra[256];
+    std::snprintf(extra, sizeof extra,
+                  "kernel %.1f ms  clean-up %.1f ms  figures %.1f ms  pieces %zu  triangles %zu",
+                  1000 * stages.kernel, 1000 * stages.cleanUp, 1000 * stages.figures,
+                  doc.m_figures.size(), triangles);
+    report(state, "boolean", k, t, extra);
+    state.counters["kernel_ms"] = 1000 * stages.kernel;
+    state.counters["cleanup_ms"] = 1000 * stages.cleanUp;
+    state.counters["figures_ms"] = 1000 * stages.figures;
+}
+BENCHMARK(BM_BusyVertexBooleanCleanUp)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace busy_vertex_reduction_bench
