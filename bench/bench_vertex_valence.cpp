@@ -270,17 +270,31 @@ void BM_BusyVertexBooleanCleanUp(benchmark::State& state) {
                 },
                 &stages);
         });
+    // The pieces' triangles hashed (FNV-1a over their corners): a faster clean-up leaves them.
     size_t triangles = 0;
+    uint64_t hash = 1469598103934665603ull;
     for (Na3DViewFigureBase* f : doc.m_figures)
-        if (auto* m = dynamic_cast<Na3DViewTPolyMesh*>(f))
-            triangles += static_cast<size_t>(m->getSolid()->getTriangleCount());
+        if (auto* m = dynamic_cast<Na3DViewTPolyMesh*>(f)) {
+            const NaTPolyMesh& s = *m->getSolid();
+            triangles += static_cast<size_t>(s.getTriangleCount());
+            for (int i = 0; i < s.getTriangleCount(); ++i) {
+                Na3DTriangle tri;
+                s.getTriangle(tri, i);
+                const double c[9] = {tri.getPoint0().x, tri.getPoint0().y, tri.getPoint0().z,
+                                     tri.getPoint1().x, tri.getPoint1().y, tri.getPoint1().z,
+                                     tri.getPoint2().x, tri.getPoint2().y, tri.getPoint2().z};
+                const auto* b = reinterpret_cast<const unsigned char*>(c);
+                for (size_t j = 0; j < sizeof c; ++j) hash = (hash ^ b[j]) * 1099511628211ull;
+            }
+        }
     naSetMessageBoxHook(old);
     if (!message.empty()) state.SkipWithError(message.c_str());
     char extra[256];
     std::snprintf(extra, sizeof extra,
-                  "kernel %.1f ms  clean-up %.1f ms  figures %.1f ms  pieces %zu  triangles %zu",
+                  "kernel %.1f ms  clean-up %.1f ms  figures %.1f ms  pieces %zu  triangles %zu  "
+                  "hash %016llx",
                   1000 * stages.kernel, 1000 * stages.cleanUp, 1000 * stages.figures,
-                  doc.m_figures.size(), triangles);
+                  doc.m_figures.size(), triangles, static_cast<unsigned long long>(hash));
     report(state, "boolean", k, t, extra);
     state.counters["kernel_ms"] = 1000 * stages.kernel;
     state.counters["cleanup_ms"] = 1000 * stages.cleanUp;
