@@ -120,7 +120,7 @@ BENCHMARK(BM_BusyVertexCornerNormals)
     ->Iterations(1);
 
 // ---- Reduction (the record built, stepped to a quarter of the triangles, applied) of a double
-// cone (a ring of k points and two apexes, 2k triangles) beside a torus of as many triangles,
+// cone (a ring of k points and two apexes, 2k triangles) and of a torus of as many triangles,
 // each with the peak memory it took.
 struct Indexed {
     std::vector<Na3DPoint> points;
@@ -200,32 +200,23 @@ Reduced reduce(const Indexed& m) {
     return r;
 }
 
+// Arguments: k, and 0 for the double cone or 1 for the torus of as many triangles. The peak
+// memory is that of a fresh process only: run one case per process to compare it (freed blocks
+// stay with the process for the next case).
 void BM_BusyVertexReductionGrowth(benchmark::State& state) {
     const int k = static_cast<int>(state.range(0));
-    const Indexed cone = doubleCone(k), regular = torus(2 * k);
-    Reduced busy, plain;
-    for (auto _ : state) {
-        busy = reduce(cone);
-        plain = reduce(regular);
-    }
+    const bool regular = state.range(1) != 0;
+    const Indexed mesh = regular ? torus(2 * k) : doubleCone(k);
+    Reduced r;
+    for (auto _ : state) r = reduce(mesh);
     char extra[256];
-    std::snprintf(extra, sizeof extra,
-                  "peak %ld kB  steps %d  out %d%s | torus %zu tri: %.1f ms cpu %.1f ms peak %ld "
-                  "kB  time x%.2f memory x%.2f",
-                  busy.peakKb, busy.steps, busy.out, busy.closed ? " closed" : " OPEN",
-                  regular.i0.size(), 1000 * plain.t.wall, 1000 * plain.t.cpu, plain.peakKb,
-                  busy.t.wall / plain.t.wall,
-                  static_cast<double>(busy.peakKb) / static_cast<double>(std::max(1L, plain.peakKb)));
-    report(state, "reduction", k, busy.t, extra);
-    state.counters["peak_kb"] = static_cast<double>(busy.peakKb);
-    state.counters["torus_ms"] = 1000 * plain.t.wall;
-    state.counters["torus_peak_kb"] = static_cast<double>(plain.peakKb);
+    std::snprintf(extra, sizeof extra, "%zu triangles  peak %ld kB  steps %d  out %d%s",
+                  mesh.i0.size(), r.peakKb, r.steps, r.out, r.closed ? " closed" : " OPEN");
+    report(state, regular ? "torus" : "reduction", k, r.t, extra);
+    state.counters["peak_kb"] = static_cast<double>(r.peakKb);
 }
 BENCHMARK(BM_BusyVertexReductionGrowth)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
-    ->Arg(30000)
+    ->ArgsProduct({{1000, 3000, 10000, 30000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
