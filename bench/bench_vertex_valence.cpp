@@ -150,9 +150,12 @@ Indexed torus(int triangles) {
     Indexed m;
     for (int j = 0; j < nv; ++j)
         for (int i = 0; i < nu; ++i) {
+            // The tube wobbles a little, so that no two collapses cost exactly the same and
+            // the sequence does not depend on how ties are ordered.
             const double u = 2 * M_PI * i / nu, v = 2 * M_PI * j / nv;
-            m.points.emplace_back((2 + 0.7 * std::cos(v)) * std::cos(u),
-                                  (2 + 0.7 * std::cos(v)) * std::sin(u), 0.7 * std::sin(v));
+            const double r = 0.7 + 0.05 * std::sin(5 * u + 0.3) * std::cos(3 * v + 0.7);
+            m.points.emplace_back((2 + r * std::cos(v)) * std::cos(u),
+                                  (2 + r * std::cos(v)) * std::sin(u), r * std::sin(v));
         }
     auto at = [&](int i, int j) { return (j % nv) * nu + (i % nu); };
     for (int j = 0; j < nv; ++j)
@@ -169,6 +172,7 @@ struct Reduced {
     long peakKb = 0;
     int steps = 0, out = 0;
     bool closed = false;
+    uint64_t hash = 1469598103934665603ull;  // of the collapse sequence
 };
 
 Reduced reduce(const Indexed& m) {
@@ -193,6 +197,9 @@ Reduced reduce(const Indexed& m) {
     r.peakKb = residentKb("VmHWM:") - before;
     out.lock();
     r.steps = static_cast<int>(record.offsets.size());
+    for (size_t i = 0; i < record.offsets.size(); ++i)
+        for (int v : {record.movedPoints[i], record.targetPoints[i]})
+            r.hash = (r.hash ^ static_cast<uint64_t>(v)) * 1099511628211ull;
     r.out = out.getTriangleCount();
     r.closed = out.isClosed();
     mesh.setReductionStep(record, 0);
@@ -210,8 +217,9 @@ void BM_BusyVertexReductionGrowth(benchmark::State& state) {
     Reduced r;
     for (auto _ : state) r = reduce(mesh);
     char extra[256];
-    std::snprintf(extra, sizeof extra, "%zu triangles  peak %ld kB  steps %d  out %d%s",
-                  mesh.i0.size(), r.peakKb, r.steps, r.out, r.closed ? " closed" : " OPEN");
+    std::snprintf(extra, sizeof extra, "%zu triangles  peak %ld kB  steps %d  out %d%s  sequence %016llx",
+                  mesh.i0.size(), r.peakKb, r.steps, r.out, r.closed ? " closed" : " OPEN",
+                  static_cast<unsigned long long>(r.hash));
     report(state, regular ? "torus" : "reduction", k, r.t, extra);
     state.counters["peak_kb"] = static_cast<double>(r.peakKb);
 }

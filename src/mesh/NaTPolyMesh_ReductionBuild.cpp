@@ -941,9 +941,11 @@ public:
         const int s = static_cast<int>(sd >> 1);
         SideRec& r = sides[sd >> 1];
         const float c = static_cast<float>(cost(s, (sd & 1) != 0));
-        const int removed = pts[(sd & 1) ? r.start : r.end].rep;
-        if (sumMarks[static_cast<size_t>(removed)].valid & kBusy)
-            noteBusyCost(removed, c, squaredLength);
+        if (!busy.empty()) {
+            const int removed = pts[(sd & 1) ? r.start : r.end].rep;
+            if (sumMarks[static_cast<size_t>(removed)].valid & kBusy)
+                noteBusyCost(removed, c, squaredLength);
+        }
         if (c == r.cost[sd & 1] && squaredLength == before) return;
         r.cost[sd & 1] = c;
         r.order[sd & 1] = newOrder();
@@ -979,7 +981,7 @@ public:
     // leaves the sum takes at most (L + r)^2 <= 2 L^2 + 2 r^2 from a cost, and one that comes
     // adds at least 0; E covers the rounding of each, and the sum's and the cost's own rounding
     // take a share of the cost and of the square of the number of planes.
-    static constexpr size_t kBusySides = 96;
+    static constexpr size_t kBusySides = 32;
     struct Busy {
         uint32_t version = 0;  // of its entry in `busyQueue`
         uint32_t changes = 0;  // planes replaced since the sum was made
@@ -1615,7 +1617,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             const int far = vs == moved ? sv.end : sv.start;
             // A busy far end's list is not walked: the side itself is made anew, and the bound
             // stands for the rest of its candidates.
-            if (b->isBusy(b->pts[far].rep)) {
+            if (!b->busy.empty() && b->isBusy(b->pts[far].rep)) {
                 busySides.push_back(v);
                 continue;
             }
