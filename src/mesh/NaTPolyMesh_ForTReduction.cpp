@@ -479,18 +479,29 @@ void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
         }
         std::vector<Point*> marked = neighbours;
         marked.push_back(P);
+        for (Point* Z : marked) rec(Z)->marked = true;
+        // Only open sides are candidates with bordersOnly, so only the sums of points on them
+        // are ever read: a triangle matters only for a marked corner on the border.
+        auto matters = [&](const Tri* tri, const Point* Y) {
+            for (int k = 0; k < 3; ++k) {
+                const Point* Z = tri->getCorner(k);
+                if (Z != Y && rec(Z)->marked && !rec(Z)->interior) return true;
+            }
+            return false;
+        };
         std::vector<Tri*> touched;  // in the order found, so that the float sums repeat exactly
         std::unordered_set<Tri*> seenTriangles;
         std::vector<Tri*> some;
         for (Point* Y : neighbours) {
-            // Only open sides are candidates with bordersOnly, so only the sums of points on
-            // them are ever read. Of the long fan of a point off the border (a cap's centre) only
-            // the triangles that add to another marked point's sum count, and they come in the
-            // order its whole walk would give.
+            // Of the fan of a point off the border only the triangles that matter are taken (in
+            // the order of its walk), and of a long one (a cap's centre) they are found without
+            // the walk.
+            const bool off = bordersOnly && rec(Y)->interior;
             if (vertexRemovalShortFan(Y, some) ||
-                (bordersOnly && rec(Y)->interior && vertexRemovalMarkedArc(Y, marked, some))) {
+                (off && vertexRemovalMarkedArc(Y, marked, some))) {
                 for (Tri* tri : some)
-                    if (seenTriangles.insert(tri).second) touched.push_back(tri);
+                    if ((!off || matters(tri, Y)) && seenTriangles.insert(tri).second)
+                        touched.push_back(tri);
             } else {
                 fan.clear();
                 getTrianglesAroundPoint(fan, {Y, this, -1});
@@ -509,12 +520,14 @@ void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
         std::unordered_set<Side*> listed;
         auto collect = [&](Point* p) {
             rec(p)->marked = false;
-            // With bordersOnly a point off the border has no side to evaluate.
+            // With bordersOnly only open sides are ever queued: a point off the border has none,
+            // and the closed sides of one on it need not be looked at.
             if (bordersOnly && rec(p)->interior) return;
             std::vector<SideIterator> around;
             getSidesAroundPoint(around, {p, this, -1});
             for (const SideIterator& si : around)
-                if (listed.insert(si.tag).second) again.push_back(si.tag);
+                if ((!bordersOnly || !si.tag->secondTriangle) && listed.insert(si.tag).second)
+                    again.push_back(si.tag);
         };
         collect(P);
         for (Point* Y : neighbours) collect(Y);
