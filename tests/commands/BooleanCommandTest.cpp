@@ -373,6 +373,23 @@ double volumeOfPieces(const std::vector<NaBooleanCommand::Piece>& pieces) {
     return v / 6;
 }
 
+// The kernel's pieces of both solids as the command reads them; the solids are deleted.
+std::vector<NaBooleanCommand::Piece> piecesOf(std::vector<NaTSolidBase<char>*>& outA,
+                                              std::vector<NaTSolidBase<char>*>& outB) {
+    std::vector<NaBooleanCommand::Piece> pieces;
+    for (auto* list : {&outA, &outB}) {
+        for (NaTSolidBase<char>* s : *list) {
+            NaBooleanCommand::Piece p;
+            for (int i = 0; i < s->getPointCount(); ++i) p.points.push_back(*s->getPoint(i));
+            s->GetTriangleIndices(p.i0, p.i1, p.i2);
+            pieces.push_back(std::move(p));
+            delete s;
+        }
+        list->clear();
+    }
+    return pieces;
+}
+
 // A box from `lo` with sides `size`, each face a k x k grid of squares, outward.
 void gridBox(NaTSolidBase<char>& s, const Na3DPoint& lo, double size, int k) {
     const double h = size / k;
@@ -420,15 +437,7 @@ TEST(BooleanCleanUp, DenseMeshesLoseCutVerticesAndStillCloseUp) {
         c.make(a, b);
         std::vector<NaTSolidBase<char>*> outA, outB;
         ASSERT_TRUE(booleanOperationOfSolids(outA, outB, a, b, 2));
-        std::vector<NaBooleanCommand::Piece> pieces;
-        for (auto* list : {&outA, &outB})
-            for (NaTSolidBase<char>* s : *list) {
-                NaBooleanCommand::Piece p;
-                for (int i = 0; i < s->getPointCount(); ++i) p.points.push_back(*s->getPoint(i));
-                s->GetTriangleIndices(p.i0, p.i1, p.i2);
-                pieces.push_back(std::move(p));
-                delete s;
-            }
+        std::vector<NaBooleanCommand::Piece> pieces = piecesOf(outA, outB);
         ASSERT_EQ(pieces.size(), 2u);
         const double volume = volumeOfPieces(pieces);
         size_t points = 0, triangles = 0;
@@ -493,15 +502,7 @@ TEST(BooleanCleanUp, ACapCentreInsideTheCutLeavesThePiecesAsTheyWere) {
     box.lock();
     std::vector<NaTSolidBase<char>*> outA, outB;
     ASSERT_TRUE(booleanOperationOfSolids(outA, outB, stage, box, 0));
-    std::vector<NaBooleanCommand::Piece> pieces;
-    for (auto* list : {&outA, &outB})
-        for (NaTSolidBase<char>* s : *list) {
-            NaBooleanCommand::Piece p;
-            for (int i = 0; i < s->getPointCount(); ++i) p.points.push_back(*s->getPoint(i));
-            s->GetTriangleIndices(p.i0, p.i1, p.i2);
-            pieces.push_back(std::move(p));
-            delete s;
-        }
+    std::vector<NaBooleanCommand::Piece> pieces = piecesOf(outA, outB);
     ASSERT_EQ(pieces.size(), 4u);
     NaBooleanCommand::cleanUpPieces(pieces);
     uint64_t h = 1469598103934665603ull;
