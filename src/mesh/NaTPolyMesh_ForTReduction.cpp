@@ -53,6 +53,7 @@ class NaTPolyMesh_ForTReduction_polygonReduction_SideAddedData
 public:
     Queue::iterator position;
     bool queued = false;
+    bool listed = false;  // on the list of sides to look at again
     Side* prev = nullptr;
     Side* next = nullptr;
 };
@@ -333,6 +334,10 @@ void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
     };
     std::vector<SideEnds> sideEnds;
     std::vector<std::pair<const Point*, const Side*>> farEnds;
+    std::vector<SideIterator> aroundP, around;
+    std::vector<Point*> neighbours, marked;
+    std::vector<Tri*> touched, some;
+    std::vector<Side*> again;
     while (!queue.empty()) {
         const QueueEntry front = queue.begin()->second;
         Side* S = front.side;
@@ -470,14 +475,14 @@ void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
             }
 
         // Area sums around the new point and its neighbours.
-        std::vector<SideIterator> aroundP;
+        aroundP.clear();
         getSidesAroundPoint(aroundP, {P, this, -1});
-        std::vector<Point*> neighbours;
+        neighbours.clear();
         for (const SideIterator& si : aroundP) {
             if (!si.tag->secondTriangle) rec(P)->interior = false;
             neighbours.push_back(si.tag->start == P ? si.tag->end : si.tag->start);
         }
-        std::vector<Point*> marked = neighbours;
+        marked = neighbours;
         marked.push_back(P);
         for (Point* Z : marked) rec(Z)->marked = true;
         // Only open sides are candidates with bordersOnly, so only the sums of points on them
@@ -489,9 +494,13 @@ void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
             }
             return false;
         };
-        std::vector<Tri*> touched;  // in the order found, so that the float sums repeat exactly
-        std::unordered_set<Tri*> seenTriangles;
-        std::vector<Tri*> some;
+        // In the order found, so that the float sums repeat exactly; each once (`visited`).
+        touched.clear();
+        auto touch = [&touched](Tri* tri) {
+            if (rec(tri)->visited) return;
+            rec(tri)->visited = true;
+            touched.push_back(tri);
+        };
         for (Point* Y : neighbours) {
             // Of the fan of a point off the border only the triangles that matter are taken (in
             // the order of its walk), and of a long one (a cap's centre) they are found without
@@ -500,37 +509,40 @@ void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
             if (vertexRemovalShortFan(Y, some) ||
                 (off && vertexRemovalMarkedArc(Y, marked, some))) {
                 for (Tri* tri : some)
-                    if ((!off || matters(tri, Y)) && seenTriangles.insert(tri).second)
-                        touched.push_back(tri);
+                    if (!off || matters(tri, Y)) touch(tri);
             } else {
                 fan.clear();
                 getTrianglesAroundPoint(fan, {Y, this, -1});
-                for (const TriangleIterator& ti : fan)
-                    if (seenTriangles.insert(ti.tag).second) touched.push_back(ti.tag);
+                for (const TriangleIterator& ti : fan) touch(ti.tag);
             }
             rec(Y)->areaSum = 0;
             rec(Y)->marked = true;
         }
         rec(P)->areaSum = 0;
         rec(P)->marked = true;
-        for (Tri* tri : touched) addArea(tri, true);
+        for (Tri* tri : touched) {
+            addArea(tri, true);
+            rec(tri)->visited = false;
+        }
 
-        // Re-evaluate the sides around P and its neighbours.
-        std::vector<Side*> again;
-        std::unordered_set<Side*> listed;
+        // Re-evaluate the sides around P and its neighbours, each once (`listed`).
+        again.clear();
         auto collect = [&](Point* p) {
             rec(p)->marked = false;
             // With bordersOnly only open sides are ever queued: a point off the border has none,
             // and the closed sides of one on it need not be looked at.
             if (bordersOnly && rec(p)->interior) return;
-            std::vector<SideIterator> around;
+            around.clear();
             getSidesAroundPoint(around, {p, this, -1});
             for (const SideIterator& si : around)
-                if ((!bordersOnly || !si.tag->secondTriangle) && listed.insert(si.tag).second)
+                if ((!bordersOnly || !si.tag->secondTriangle) && !rec(si.tag)->listed) {
+                    rec(si.tag)->listed = true;
                     again.push_back(si.tag);
+                }
         };
         collect(P);
         for (Point* Y : neighbours) collect(Y);
+        for (Side* s : again) rec(s)->listed = false;
         for (Side* s : again) {
             dequeue(s);
             evaluate(s);
