@@ -27,6 +27,16 @@ NaTPolyMesh_VertAddedDataForNVectors* normalRecord(const Tri* t) {
     return static_cast<NaTPolyMesh_VertAddedDataForNVectors*>(t->addedData);
 }
 
+// The angle between two unit sides at a corner, from the arc cosine table. Below about 3e-4
+// radians the cosine rounds to 1 as a float and the table gives 0: the corners of a fan of tens of
+// thousands of triangles would then weigh nothing and their sum vanish, so such an angle is taken
+// in doubles.
+double cornerAngle(const Na3DPoint& a, const Na3DPoint& b) {
+    const double table = acosByTable(static_cast<float>(dotProduct(a, b)));
+    if (table != 0.0) return table;
+    return std::atan2(crossProduct(a, b).length(), dotProduct(a, b));
+}
+
 }  // namespace
 
 void NaTPolyMesh::calcNVectors(std::vector<float>& normals, double smoothingAngle) const {
@@ -39,19 +49,20 @@ void NaTPolyMesh::calcNVectors(std::vector<float>& normals, double smoothingAngl
         const Na3DPoint e[3] = {(p[1] - p[0]).normalized(), (p[2] - p[1]).normalized(),
                                 (p[0] - p[2]).normalized()};
         r->normal = crossProduct(e[2], e[0]).normalized();
-        r->angles[0] = acosByTable(static_cast<float>(dotProduct(-e[2], e[0])));
-        r->angles[1] = acosByTable(static_cast<float>(dotProduct(-e[0], e[1])));
-        r->angles[2] = acosByTable(static_cast<float>(dotProduct(-e[1], e[2])));
+        r->angles[0] = cornerAngle(-e[2], e[0]);
+        r->angles[1] = cornerAngle(-e[0], e[1]);
+        r->angles[2] = cornerAngle(-e[1], e[2]);
         t->addedData = r;
     }
     normals.assign(static_cast<size_t>(getTriangleCount()) * 9, 0.0f);
+    // Which corners a group has written: a group whose weighted sum vanishes writes the zero
+    // normal, and taking that for "not yet written" would walk its whole fan again from each
+    // of its corners.
+    std::vector<bool> written(static_cast<size_t>(getTriangleCount()) * 3, false);
     std::vector<std::pair<const Tri*, int>> members;
     for (const Tri* c : m_triangles) {
         for (int K = 0; K < 3; ++K) {
-            const size_t at = static_cast<size_t>(normalRecord(c)->index) * 9 + 3 * K;
-            if (std::fabs(normals[at]) > NaEpsilon || std::fabs(normals[at + 1]) > NaEpsilon ||
-                std::fabs(normals[at + 2]) > NaEpsilon)
-                continue;
+            if (written[static_cast<size_t>(normalRecord(c)->index) * 3 + K]) continue;
             members.assign(1, {c, K});
             Na3DPoint sum = normalRecord(c)->normal * normalRecord(c)->angles[K];
             bool closed = false;
@@ -97,6 +108,7 @@ void NaTPolyMesh::calcNVectors(std::vector<float>& normals, double smoothingAngl
                 normals[to] = static_cast<float>(n.x);
                 normals[to + 1] = static_cast<float>(n.y);
                 normals[to + 2] = static_cast<float>(n.z);
+                written[static_cast<size_t>(normalRecord(t)->index) * 3 + corner] = true;
             }
         }
     }

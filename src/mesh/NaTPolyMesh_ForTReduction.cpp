@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <unordered_set>
 
 #include "foundation/NaLinePlane.h"
@@ -35,6 +36,7 @@ class NaTPolyMesh_ForTReduction_polygonReduction_VertAddedData
     : public NaTSolidBase_ForTReduction_AddedData {
 public:
     bool marked = false;
+    bool interior = true;  // no open side ends at the point (a collapse never opens one)
     float areaSum = 0.0f;
     Point* prev = nullptr;
     Point* next = nullptr;
@@ -51,6 +53,7 @@ class NaTPolyMesh_ForTReduction_polygonReduction_SideAddedData
 public:
     Queue::iterator position;
     bool queued = false;
+    bool listed = false;  // on the list of sides to look at again
     Side* prev = nullptr;
     Side* next = nullptr;
 };
@@ -118,6 +121,97 @@ Na3DPoint unitNormal(const Tri* t) {
 
 constexpr double kFlat = 0.999999;
 
+// The corner of t at p, as the solid's fan walks find it.
+int vertexRemovalCornerAt(const Tri* t, const Point* p) {
+    for (int k = 0; k < 3; ++k)
+        if (t->getCorner(k) == p) return k;
+    for (int k = 0; k < 3; ++k)
+        if (t->sideEnd((k + 2) % 3) == p) return k;
+    return -1;
+}
+
+// One step around p's fan from (t, c), c being p's corner in t: forward across the leaving side,
+// the way the solid's fan walks go first, or backward across the arriving side. False at an
+// open side.
+bool vertexRemovalFanStep(const Tri*& t, int& c, bool forward) {
+    const Side* s = forward ? t->sides[c] : t->sides[(c + 2) % 3];
+    const Tri* next = s->otherTriangle(t);
+    if (!next) return false;
+    const int i = next->sideIndexOf(s);
+    c = forward ? (i + 1) % 3 : i;
+    t = next;
+    return true;
+}
+
+// Fans longer than this are not walked whole when only a few of their triangles matter.
+constexpr size_t kLongFan = 64;
+
+// Up to kLongFan triangles of p's fan in the order of the solid's own fan walk (its incident
+// triangle, those across the leaving sides, then for an open fan those across the arriving
+// sides); false when the fan has more.
+bool vertexRemovalShortFan(const Point* p, std::vector<Tri*>& out) {
+    out.clear();
+    Tri* s0 = p->incidentTriangle;
+    if (!s0) return true;
+    const int c0 = vertexRemovalCornerAt(s0, p);
+    out.push_back(s0);
+    if (c0 < 0) return true;
+    for (bool forward : {true, false}) {
+        const Tri* t = s0;
+        int c = c0;
+        while (vertexRemovalFanStep(t, c, forward)) {
+            if (t == s0) return true;  // closed: no walk back
+            if (out.size() == kLongFan) return false;
+            out.push_back(const_cast<Tri*>(t));
+        }
+    }
+    return true;
+}
+
+// The triangles of a long closed fan around y that have another corner among `marked`, in the
+// order y's whole fan walk would give them, found without that walk: they are the triangles of the
+// marked points' own (short) fans that touch y, and they lie on one arc of y's fan, which is
+// walked from one of them a little way back and forth. False when a marked point's fan is long,
+// the arc is not short or y's fan is short after all: the caller walks the whole fan then.
+bool vertexRemovalMarkedArc(const Point* y, const std::vector<Point*>& marked,
+                            std::vector<Tri*>& out) {
+    out.clear();
+    std::vector<Tri*> members, fan;
+    for (const Point* w : marked) {
+        if (w == y) continue;
+        if (!vertexRemovalShortFan(w, fan)) return false;
+        for (Tri* t : fan)
+            if (vertexRemovalCornerAt(t, y) >= 0 &&
+                std::find(members.begin(), members.end(), t) == members.end())
+                members.push_back(t);
+    }
+    if (members.empty()) return true;
+    // Back from a member as far as the arc may reach, then forward over twice that.
+    const Tri* t = members.front();
+    int c = vertexRemovalCornerAt(t, y);
+    if (c < 0) return false;
+    for (size_t i = 0; i < kLongFan; ++i)
+        if (!vertexRemovalFanStep(t, c, false) || t == members.front()) return false;
+    const Tri* const first = t;
+    const Tri* const s0 = y->incidentTriangle;
+    size_t startAt = SIZE_MAX;
+    std::vector<std::pair<size_t, Tri*>> found;
+    for (size_t i = 0; i <= 2 * kLongFan; ++i) {
+        if (i > 0 && (!vertexRemovalFanStep(t, c, true) || t == first)) return false;
+        if (t == s0) startAt = i;
+        if (std::find(members.begin(), members.end(), t) != members.end())
+            found.emplace_back(i, const_cast<Tri*>(t));
+    }
+    if (found.size() != members.size()) return false;
+    // The whole walk starts at s0: from there to the end of the arc, then (after the rest of the
+    // fan) the arc's beginning. A start outside the arc reaches the arc at its beginning.
+    for (const auto& [at, tri] : found)
+        if (startAt != SIZE_MAX && at >= startAt) out.push_back(tri);
+    for (const auto& [at, tri] : found)
+        if (startAt == SIZE_MAX || at < startAt) out.push_back(tri);
+    return true;
+}
+
 }  // namespace
 
 bool NaTPolyMesh_ForTReduction::canRemoveVertex(float& cost, const SideTag* S, int k) const {
@@ -184,7 +278,10 @@ void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
     if (m_points.empty()) return;
     for (Point* p : m_points) p->addedData = new VertRec;
     for (Tri* t : m_triangles) t->addedData = new TriRec;
-    for (Side* s : m_sides) s->addedData = new SideRec;
+    for (Side* s : m_sides) {
+        s->addedData = new SideRec;
+        if (!s->secondTriangle) rec(s->start)->interior = rec(s->end)->interior = false;
+    }
     WorkList<Point> points(m_points);
     WorkList<Tri> triangles(m_triangles);
     WorkList<Side> sides(m_sides);
@@ -227,6 +324,20 @@ void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
     // are rebuilt from the working lists; the tags live in the working lists meanwhile.
     std::vector<SideIterator> A[2];
     std::vector<TriangleIterator> fan;
+    struct SideEnds {
+        const Point* lower;
+        const Point* upper;
+        const Side* side;
+        bool operator<(const SideEnds& o) const {
+            return std::tie(lower, upper, side) < std::tie(o.lower, o.upper, o.side);
+        }
+    };
+    std::vector<SideEnds> sideEnds;
+    std::vector<std::pair<const Point*, const Side*>> farEnds;
+    std::vector<SideIterator> aroundP, around;
+    std::vector<Point*> neighbours, marked;
+    std::vector<Tri*> touched, some;
+    std::vector<Side*> again;
     while (!queue.empty()) {
         const QueueEntry front = queue.begin()->second;
         Side* S = front.side;
@@ -255,29 +366,48 @@ void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
             // and the new point without a triangle; one neighbour across both would fold flat.
             if ((!c[j] && !d[j]) || c[j] == d[j]) refuse = true;
         }
-        // Test 1: two sides joining the same two points around either end.
-        for (int e = 0; e < 2 && !refuse; ++e)
-            for (size_t p = 0; p < A[e].size() && !refuse; ++p)
-                for (size_t q = p + 1; q < A[e].size() && !refuse; ++q) {
-                    const Side* x = A[e][p].tag;
-                    const Side* y = A[e][q].tag;
-                    refuse = x != y && ((x->start == y->start && x->end == y->end) ||
-                                        (x->start == y->end && x->end == y->start));
-                }
-        // Test 2: a common neighbour of both ends that is not a corner of t0 or t1.
+        // Test 1: two sides joining the same two points around either end. The sides are
+        // sorted by their pair of end points, so that a point that has gathered hundreds of
+        // sides (a border point that took in its neighbours one after the other) is not
+        // compared pair by pair.
+        for (int e = 0; e < 2 && !refuse; ++e) {
+            sideEnds.clear();
+            for (const SideIterator& si : A[e]) {
+                const Side* x = si.tag;
+                sideEnds.push_back(
+                    {std::min(x->start, x->end), std::max(x->start, x->end), x});
+            }
+            std::sort(sideEnds.begin(), sideEnds.end());
+            for (size_t p = 1; p < sideEnds.size() && !refuse; ++p) {
+                const SideEnds& a = sideEnds[p - 1];
+                const SideEnds& b = sideEnds[p];
+                refuse = a.lower == b.lower && a.upper == b.upper && a.side != b.side;
+            }
+        }
+        // Test 2: a common neighbour of both ends that is not a corner of t0 or t1. The far ends
+        // of the second end's sides are sorted, and each far end of the first end's sides
+        // looked up among them.
         auto touches = [&](const Tri* tri) { return tri == t[0] || tri == t[1]; };
-        for (const SideIterator& xi : A[0]) {
-            if (refuse) break;
-            const Side* x = xi.tag;
-            const Point* fx = x->start == ends[0] ? x->end : x->start;
+        if (!refuse) {
+            farEnds.clear();
             for (const SideIterator& yi : A[1]) {
                 const Side* y = yi.tag;
-                const Point* fy = y->start == ends[1] ? y->end : y->start;
-                if (fx != fy) continue;
-                if (!touches(x->firstTriangle) && !touches(x->secondTriangle) &&
-                    !touches(y->firstTriangle) && !touches(y->secondTriangle)) {
-                    refuse = true;
-                    break;
+                farEnds.emplace_back(y->start == ends[1] ? y->end : y->start, y);
+            }
+            std::sort(farEnds.begin(), farEnds.end());
+            for (const SideIterator& xi : A[0]) {
+                if (refuse) break;
+                const Side* x = xi.tag;
+                const Point* fx = x->start == ends[0] ? x->end : x->start;
+                if (touches(x->firstTriangle) || touches(x->secondTriangle)) continue;
+                auto it = std::lower_bound(farEnds.begin(), farEnds.end(),
+                                           std::pair<const Point*, const Side*>(fx, nullptr));
+                for (; it != farEnds.end() && it->first == fx; ++it) {
+                    const Side* y = it->second;
+                    if (!touches(y->firstTriangle) && !touches(y->secondTriangle)) {
+                        refuse = true;
+                        break;
+                    }
                 }
             }
         }
@@ -345,37 +475,74 @@ void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
             }
 
         // Area sums around the new point and its neighbours.
-        std::vector<SideIterator> aroundP;
+        aroundP.clear();
         getSidesAroundPoint(aroundP, {P, this, -1});
-        std::vector<Point*> neighbours;
-        std::vector<Tri*> touched;  // in the order found, so that the float sums repeat exactly
-        std::unordered_set<Tri*> seenTriangles;
+        neighbours.clear();
         for (const SideIterator& si : aroundP) {
-            Point* Y = si.tag->start == P ? si.tag->end : si.tag->start;
-            fan.clear();
-            getTrianglesAroundPoint(fan, {Y, this, -1});
-            for (const TriangleIterator& ti : fan)
-                if (seenTriangles.insert(ti.tag).second) touched.push_back(ti.tag);
+            if (!si.tag->secondTriangle) rec(P)->interior = false;
+            neighbours.push_back(si.tag->start == P ? si.tag->end : si.tag->start);
+        }
+        marked = neighbours;
+        marked.push_back(P);
+        for (Point* Z : marked) rec(Z)->marked = true;
+        // Only open sides are candidates with bordersOnly, so only the sums of points on them
+        // are ever read: a triangle matters only for a marked corner on the border.
+        auto matters = [&](const Tri* tri, const Point* Y) {
+            for (int k = 0; k < 3; ++k) {
+                const Point* Z = tri->getCorner(k);
+                if (Z != Y && rec(Z)->marked && !rec(Z)->interior) return true;
+            }
+            return false;
+        };
+        // In the order found, so that the float sums repeat exactly; each once (`visited`).
+        touched.clear();
+        auto touch = [&touched](Tri* tri) {
+            if (rec(tri)->visited) return;
+            rec(tri)->visited = true;
+            touched.push_back(tri);
+        };
+        for (Point* Y : neighbours) {
+            // Of the fan of a point off the border only the triangles that matter are taken (in
+            // the order of its walk), and of a long one (a cap's centre) they are found without
+            // the walk.
+            const bool off = bordersOnly && rec(Y)->interior;
+            if (vertexRemovalShortFan(Y, some) ||
+                (off && vertexRemovalMarkedArc(Y, marked, some))) {
+                for (Tri* tri : some)
+                    if (!off || matters(tri, Y)) touch(tri);
+            } else {
+                fan.clear();
+                getTrianglesAroundPoint(fan, {Y, this, -1});
+                for (const TriangleIterator& ti : fan) touch(ti.tag);
+            }
             rec(Y)->areaSum = 0;
             rec(Y)->marked = true;
-            neighbours.push_back(Y);
         }
         rec(P)->areaSum = 0;
         rec(P)->marked = true;
-        for (Tri* tri : touched) addArea(tri, true);
+        for (Tri* tri : touched) {
+            addArea(tri, true);
+            rec(tri)->visited = false;
+        }
 
-        // Re-evaluate the sides around P and its neighbours.
-        std::vector<Side*> again;
-        std::unordered_set<Side*> listed;
+        // Re-evaluate the sides around P and its neighbours, each once (`listed`).
+        again.clear();
         auto collect = [&](Point* p) {
-            std::vector<SideIterator> around;
+            rec(p)->marked = false;
+            // With bordersOnly only open sides are ever queued: a point off the border has none,
+            // and the closed sides of one on it need not be looked at.
+            if (bordersOnly && rec(p)->interior) return;
+            around.clear();
             getSidesAroundPoint(around, {p, this, -1});
             for (const SideIterator& si : around)
-                if (listed.insert(si.tag).second) again.push_back(si.tag);
-            rec(p)->marked = false;
+                if ((!bordersOnly || !si.tag->secondTriangle) && !rec(si.tag)->listed) {
+                    rec(si.tag)->listed = true;
+                    again.push_back(si.tag);
+                }
         };
         collect(P);
         for (Point* Y : neighbours) collect(Y);
+        for (Side* s : again) rec(s)->listed = false;
         for (Side* s : again) {
             dequeue(s);
             evaluate(s);

@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -204,8 +205,10 @@ public:
     // the sums at all.
     struct SumMark {
         uint32_t at;
-        uint32_t valid;
+        uint32_t valid;  // kSumMade, kBusy
     };
+    static constexpr uint32_t kSumMade = 1;  // the sum is made (and current unless kBusy)
+    static constexpr uint32_t kBusy = 2;     // a point of many sides: see Busy
     // The summed plane quadrics themselves, in the pairs that cost() multiplies and adds, so
     // that each of its six or so costs per sum reads them as they are instead of gathering them
     // anew: (bb, aa), (ab, ab), (bc, ac), (bd, ad), (bc, bd), (ac, ad), (cc, cd), (cd, dd).
@@ -346,7 +349,7 @@ public:
     const Sum& sum(int r) {
         SumMark& mark = sumMarks[static_cast<size_t>(r)];
         Sum& out = sums[static_cast<size_t>(r)];
-        if (!mark.valid) {
+        if (!(mark.valid & kSumMade)) {
             // Summed anew after nearly every collapse for the points around it, over lists that
             // grow as points merge: two values per instruction, each added in the same order as
             // one at a time, so the sums are the same to the last bit.
@@ -354,7 +357,7 @@ public:
             const SmallList& list = fans[static_cast<size_t>(r)].triangles;
             if (wideSums) {
                 sumWide(tris.data(), list.begin(), list.size(), out.w);
-                mark.valid = 1;
+                mark.valid |= kSumMade;
                 return out;
             }
             // Two floats of the plane record, widened to doubles.
@@ -379,7 +382,7 @@ public:
             const int from[16] = {4, 0, 1, 1, 5, 2, 6, 3, 5, 6, 2, 3, 7, 8, 8, 9};
             for (int i = 0; i < 16; ++i) out.w[i] = q[from[i]];
 #endif
-            mark.valid = 1;
+            mark.valid |= kSumMade;
         }
         return out;
     }
@@ -420,9 +423,9 @@ public:
 #endif
     }
 
-    // ---- The collapse queue. Candidates go by cost, then by the shorter side, then by the order
-    // in which they were made: a strict total order, so the cheapest candidate is the same
-    // whatever the shape of the heap, and the heap can delete lazily. Each side direction
+    // ---- The collapse queue. Candidates go by cost, then by the shorter side, then by side
+    // (keep end first): a strict total order, so the cheapest candidate is the same whatever the
+    // shape of the heap, and the heap can delete lazily. Each side direction
     // (2 * side + 1 keeps the end) holds the order number of its live candidate (0 once
     // absent); a heap entry whose number is no longer its side direction's is stale and is
     // dropped when it comes to the top. Removing a candidate costs nothing, and a re-evaluation
@@ -475,10 +478,13 @@ public:
     size_t liveCount = 0;
     uint32_t next = 1;
 
+    // Equal costs and lengths go by side, keep end first: an order that a candidate keeps when
+    // it is made again, so that a candidate need not be made again only to take its place among
+    // equals.
     static bool before(const Entry& a, const Entry& b) {
         if (a.cost != b.cost) return a.cost < b.cost;
         if (a.squaredLength != b.squaredLength) return a.squaredLength < b.squaredLength;
-        return a.order < b.order;
+        return (a.sideDir ^ 1u) < (b.sideDir ^ 1u);
     }
     bool present(size_t sd) const {
         return sides[sd >> 1].order[sd & 1] != 0;
@@ -935,6 +941,11 @@ public:
         const int s = static_cast<int>(sd >> 1);
         SideRec& r = sides[sd >> 1];
         const float c = static_cast<float>(cost(s, (sd & 1) != 0));
+        if (!busy.empty()) {
+            const int removed = pts[(sd & 1) ? r.start : r.end].rep;
+            if (sumMarks[static_cast<size_t>(removed)].valid & kBusy)
+                noteBusyCost(removed, c, squaredLength);
+        }
         if (c == r.cost[sd & 1] && squaredLength == before) return;
         r.cost[sd & 1] = c;
         r.order[sd & 1] = newOrder();
@@ -955,6 +966,167 @@ public:
             do reevaluate(changed[i++] >> 1, before, now);
             while (i < n && changed[i] >> 2 == s);
         }
+    }
+
+    // ---- Points of many sides (the centre of a finely segmented cap). Every collapse beside
+    // such a point changes a plane or two of its summed quadric, and so the cost of each of its
+    // candidates (the collapses that remove it): made anew every time, that would be the whole
+    // fan per collapse. Instead its sum stays as it was when its candidates were last all made,
+    // and each changed plane lowers a bound below which none of their costs can have fallen. The
+    // bound waits in a queue of its own; when it comes before the cheapest candidate, the sum is
+    // made anew from the current planes and all of the point's candidates with it. So the
+    // cheapest candidate taken is the same as if every cost had been made anew at once.
+    // A plane through the point (every plane of its list has a corner there) is at most the
+    // kept end's distance L from it plus the plane's own offset r at the point, so a plane that
+    // leaves the sum takes at most (L + r)^2 <= 2 L^2 + 2 r^2 from a cost, and one that comes
+    // adds at least 0; E covers the rounding of each, and the sum's and the cost's own rounding
+    // take a share of the cost and of the square of the number of planes.
+    static constexpr size_t kBusySides = 32;
+    struct Busy {
+        uint32_t version = 0;  // of its entry in `busyQueue`
+        uint32_t changes = 0;  // planes replaced since the sum was made
+        bool dirty = false;    // the sum is not current
+        bool touched = false;  // its bound moved in this collapse
+        double drop = 0;       // the planes' 2 r^2 + E added up
+        double minCost = HUGE_VAL, maxLength2 = 0;  // over its candidates since
+        double planes = 0;  // in its list when the sum was made
+    };
+    struct BusyEntry {
+        float bound;
+        uint32_t version;
+        int point;
+        // The queue is a heap on `later`: least bound first, then the lower point.
+        static bool later(const BusyEntry& a, const BusyEntry& b) {
+            return a.bound != b.bound ? a.bound > b.bound : a.point > b.point;
+        }
+    };
+    std::unordered_map<int, Busy> busy;
+    std::vector<BusyEntry> busyQueue;
+    std::vector<int> busyTouched;
+    uint32_t busyVersions = 0;
+    double roundingPerPlane = 0;  // E
+    double roundingScale = 0;     // (2 M + 1)^2, M the largest coordinate sum |x| + |y| + |z|
+
+    bool isBusy(int p) const { return sumMarks[static_cast<size_t>(p)].valid & kBusy; }
+    void touchBusy(int p, Busy& g) {
+        if (!g.touched) {
+            g.touched = true;
+            busyTouched.push_back(p);
+        }
+    }
+    void noteBusyCost(int p, float c, double squaredLength) {
+        Busy& g = busy[p];
+        g.minCost = std::min(g.minCost, static_cast<double>(c));
+        g.maxLength2 = std::max(g.maxLength2, squaredLength);
+        if (g.dirty) touchBusy(p, g);
+    }
+    // Plane q of p's list replaced (p a busy point, not moved).
+    void noteBusyPlane(int p, const float* q) {
+        Busy& g = busy[p];
+        const PointRec& a = pts[static_cast<size_t>(p)];
+        const double x = a.x, y = a.y, z = a.z;
+        const double at = x * (x * q[0] + 2 * (y * q[1] + z * q[2] + q[3])) +
+                          y * (y * q[4] + 2 * (z * q[5] + q[6])) + z * (z * q[7] + 2 * q[8]) +
+                          q[9];
+        g.drop += 2 * std::max(0.0, at) + roundingPerPlane;
+        ++g.changes;
+        g.dirty = true;
+        touchBusy(p, g);
+    }
+    // The bound of p's candidates, as a float not above it.
+    float busyBound(const Busy& g) const {
+        const double n = g.planes + 2;
+        const double lower = g.minCost - g.drop - 2.001 * g.changes * g.maxLength2 -
+                             std::ldexp(std::fabs(g.minCost), -20) -
+                             std::ldexp(n * n * roundingScale, -40);
+        float f = static_cast<float>(lower);
+        if (static_cast<double>(f) > lower) f = std::nextafter(f, -HUGE_VALF);
+        return f;
+    }
+    void pushBusy(int p) {
+        Busy& g = busy[p];
+        g.touched = false;
+        if (!g.dirty || !(g.minCost < HUGE_VAL)) return;
+        g.version = ++busyVersions;
+        busyQueue.push_back(BusyEntry{busyBound(g), g.version, p});
+        std::push_heap(busyQueue.begin(), busyQueue.end(), BusyEntry::later);
+        if (busyQueue.size() > 4 * busy.size() + 64) {
+            std::vector<BusyEntry> live;
+            for (const BusyEntry& e : busyQueue)
+                if (!busyStale(e)) live.push_back(e);
+            busyQueue.swap(live);
+            std::make_heap(busyQueue.begin(), busyQueue.end(), BusyEntry::later);
+        }
+    }
+    bool busyStale(const BusyEntry& e) const {
+        auto it = busy.find(e.point);
+        return it == busy.end() || it->second.version != e.version || !it->second.dirty;
+    }
+    // The first live bound, or null.
+    const BusyEntry* firstBusy() {
+        while (!busyQueue.empty() && busyStale(busyQueue.front())) {
+            std::pop_heap(busyQueue.begin(), busyQueue.end(), BusyEntry::later);
+            busyQueue.pop_back();
+        }
+        return busyQueue.empty() ? nullptr : &busyQueue.front();
+    }
+    bool busyDirty(int p) const {
+        if (!isBusy(p)) return false;
+        auto it = busy.find(p);
+        return it != busy.end() && it->second.dirty;
+    }
+    // p no longer stands for itself, or its list changed: its candidates are made the usual way.
+    void dropBusy(int p) {
+        if (!isBusy(p)) return;
+        busy.erase(p);
+        sumMarks[static_cast<size_t>(p)] = SumMark{next, 0};
+    }
+    // The candidates of p from the sides of its list, into `list` (the list cleaned on the way
+    // as the walk after a collapse cleans it).
+    void sidesToMake(int p, std::vector<int>& list) {
+        SmallList& sl = fans[static_cast<size_t>(p)].sides;
+        int* const at = sl.data();
+        size_t kept = 0;
+        for (size_t i = 0, n = sl.size(); i < n; ++i) {
+            const int c = at[i];
+            const SideRec& sc = sides[static_cast<size_t>(c)];
+            if ((sc.order[0] | sc.order[1]) == 0) continue;
+            if (shorterThan(c, shortSide)) {
+                removeBoth(c);
+                continue;
+            }
+            at[kept++] = c;
+            visited[static_cast<size_t>(c)] = 0;
+            list.push_back(c);
+        }
+        sl.resize(kept);
+    }
+    // Makes p's sum and all of its candidates anew; from then on p counts as busy.
+    void refreshBusy(int p, std::vector<int>& list, std::vector<size_t>& changed) {
+        SumMark& m = sumMarks[static_cast<size_t>(p)];
+        m = SumMark{newOrder(), kBusy};
+        Busy& g = busy[p];
+        g = Busy{};
+        g.planes = static_cast<double>(fans[static_cast<size_t>(p)].triangles.size());
+        list.clear();
+        sidesToMake(p, list);
+        if (changed.size() < 2 * list.size()) changed.resize(2 * list.size());
+        reevaluateAll(changed.data(), findChanged(list, changed.data()));
+        sum(p);
+        Busy& h = busy[p];
+        h.minCost = HUGE_VAL;
+        h.maxLength2 = 0;
+        for (int c : list) {
+            const SideRec& r = sides[static_cast<size_t>(c)];
+            for (int k = 0; k < 2; ++k)
+                if (r.order[k] != 0 && pts[static_cast<size_t>(k ? r.start : r.end)].rep == p) {
+                    h.minCost = std::min(h.minCost, static_cast<double>(r.cost[k]));
+                    h.maxLength2 = std::max(h.maxLength2, r.squaredLength);
+                }
+        }
+        h.dirty = false;
+        h.touched = false;
+        h.version = ++busyVersions;
     }
 
     // ---- One collapse: R's cluster onto K's position, R's lists into K's.
@@ -1076,6 +1248,13 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         if (far) farPoint.store(true, std::memory_order_relaxed);
     });
     b->costsCompare = !farPoint.load();
+    if (b->costsCompare) {
+        double m = 0;
+        for (const ReductionBuild::PointRec& p : b->pts)
+            m = std::max(m, std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z));
+        b->roundingScale = (2 * m + 1) * (2 * m + 1);
+        b->roundingPerPlane = std::ldexp(b->roundingScale, -16);
+    }
     b->sides.resize(static_cast<size_t>(nS));
     b->sideTris.resize(static_cast<size_t>(nS));
     b->visited.resize(static_cast<size_t>(nS));
@@ -1260,14 +1439,27 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     }
     const size_t total = b->liveCount;
     std::time_t lastSecond = std::time(nullptr);
-    std::vector<int> reevaluate, farReps, dirty;
+    std::vector<int> reevaluate, farReps, dirty, busySides, becomingBusy;
     std::vector<size_t> changed;
+    // The sums of busy points that a bound (or a candidate of theirs) asks for, made anew.
+    auto refreshBusy = [&](int p) {
+        b->refreshBusy(p, reevaluate, changed);
+        for (int q : b->busyTouched) b->pushBusy(q);
+        b->busyTouched.clear();
+    };
     for (;;) {
         while (!b->heap.empty() && b->stale(b->heap.front())) b->popTop();
         if (b->heap.empty()) {
             if (!b->queued()) break;
             b->refill();
             continue;
+        }
+        if (!b->busy.empty()) {
+            const ReductionBuild::BusyEntry* g = b->firstBusy();
+            if (g && g->bound <= b->heap.front().cost) {
+                refreshBusy(g->point);
+                continue;
+            }
         }
         if (progress) {
             const std::time_t now = std::time(nullptr);
@@ -1300,6 +1492,13 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             b->heap.size() > 1 ? ReductionBuild::cheapestChild(b->heap.data(), 1, b->heap.size())
                                : 0;
         guess(aheadAt);
+        if (!b->busy.empty()) {
+            const int removedRep = b->pts[keepEnd ? b->sides[S].start : b->sides[S].end].rep;
+            if (b->busyDirty(removedRep)) {
+                refreshBusy(removedRep);
+                continue;
+            }
+        }
         b->removeBoth(S);
         if (b->shorterThan(S, b->shortSide)) continue;
 
@@ -1342,6 +1541,10 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 __builtin_prefetch(&b->tris[t]);
                 __builtin_prefetch(&b->planeAt[t]);
             }
+        if (!b->busy.empty()) {
+            b->dropBusy(R);
+            b->dropBusy(K);
+        }
         b->collapse(record, R, K);
         if (ahead >= 0) {
             const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
@@ -1367,6 +1570,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         // around K are refreshed (which neither reads nor changes what finds the far ends), so
         // that they arrive while the planes are computed.
         farReps.clear();
+        busySides.clear();
         const Na3DPoint moved = b->pos(R);
         SmallList& kSides = b->fans[static_cast<size_t>(K)].sides;
         int* const kSide = kSides.data();
@@ -1411,6 +1615,12 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 continue;
             }
             const int far = vs == moved ? sv.end : sv.start;
+            // A busy far end's list is not walked: the side itself is made anew, and the bound
+            // stands for the rest of its candidates.
+            if (!b->busy.empty() && b->isBusy(b->pts[far].rep)) {
+                busySides.push_back(v);
+                continue;
+            }
             farReps.push_back(b->pts[far].rep);
             // Both lists: the triangles are summed anew below when a plane with a corner at K
             // changed, which is the case for most far ends.
@@ -1465,13 +1675,17 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             float q[10];
             planeQuadric(q, b->corner(t, 0), b->corner(t, 1), b->corner(t, 2));
             if (std::memcmp(q, tr.q, sizeof q) != 0) {
-                std::memcpy(tr.q, q, sizeof q);
                 for (int k = 0; k < 3; ++k) {
                     const int rep = b->pts[tr.corner[k]].rep;
                     ReductionBuild::SumMark& r = b->sumMarks[static_cast<size_t>(rep)];
+                    if (r.valid & ReductionBuild::kBusy) {
+                        b->noteBusyPlane(rep, tr.q);
+                        continue;
+                    }
                     if (r.valid) dirty.push_back(rep);
                     r = ReductionBuild::SumMark{b->next, 0};
                 }
+                std::memcpy(tr.q, q, sizeof q);
             }
             kt[kept++] = t;
         }
@@ -1486,10 +1700,13 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         const ReductionBuild::PointRec* const point = b->pts.data();
         const ReductionBuild::SumMark* const sumMark = b->sumMarks.data();
         uint8_t* const visited = b->visited.data();
-        size_t listed = 0;
+        size_t listed = busySides.size();
+        becomingBusy.clear();
         for (int r : farReps) {
             const SmallList& list = b->fans[static_cast<size_t>(r)].sides;
             listed += list.size();
+            if (list.size() >= ReductionBuild::kBusySides && b->costsCompare)
+                becomingBusy.push_back(r);
             if (list.cap)
                 for (size_t i = 0; i < list.size(); i += 16) __builtin_prefetch(list.data() + i);
         }
@@ -1539,6 +1756,10 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             }
             list.resize(kept);
         }
+        for (int v : busySides) {
+            visited[static_cast<size_t>(v)] = 0;
+            toReevaluate[found++] = v;
+        }
         reevaluate.resize(found);
         if (ahead >= 0) {
             for (int p : aheadReps) {
@@ -1563,6 +1784,10 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         if (changed.size() < 2 * reevaluate.size()) changed.resize(2 * reevaluate.size());
         const size_t nChanged = b->findChanged(reevaluate, changed.data());
         b->reevaluateAll(changed.data(), nChanged);
+        for (int r : becomingBusy)
+            if (b->pts[static_cast<size_t>(r)].rep == r && !b->isBusy(r)) refreshBusy(r);
+        for (int q : b->busyTouched) b->pushBusy(q);
+        b->busyTouched.clear();
     }
 
     // ---- The stepping's vertex records, at step 0 (the live mesh never moved).

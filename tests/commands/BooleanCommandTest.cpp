@@ -373,6 +373,23 @@ double volumeOfPieces(const std::vector<NaBooleanCommand::Piece>& pieces) {
     return v / 6;
 }
 
+// The kernel's pieces of both solids as the command reads them; the solids are deleted.
+std::vector<NaBooleanCommand::Piece> piecesOf(std::vector<NaTSolidBase<char>*>& outA,
+                                              std::vector<NaTSolidBase<char>*>& outB) {
+    std::vector<NaBooleanCommand::Piece> pieces;
+    for (auto* list : {&outA, &outB}) {
+        for (NaTSolidBase<char>* s : *list) {
+            NaBooleanCommand::Piece p;
+            for (int i = 0; i < s->getPointCount(); ++i) p.points.push_back(*s->getPoint(i));
+            s->GetTriangleIndices(p.i0, p.i1, p.i2);
+            pieces.push_back(std::move(p));
+            delete s;
+        }
+        list->clear();
+    }
+    return pieces;
+}
+
 // A box from `lo` with sides `size`, each face a k x k grid of squares, outward.
 void gridBox(NaTSolidBase<char>& s, const Na3DPoint& lo, double size, int k) {
     const double h = size / k;
@@ -420,15 +437,7 @@ TEST(BooleanCleanUp, DenseMeshesLoseCutVerticesAndStillCloseUp) {
         c.make(a, b);
         std::vector<NaTSolidBase<char>*> outA, outB;
         ASSERT_TRUE(booleanOperationOfSolids(outA, outB, a, b, 2));
-        std::vector<NaBooleanCommand::Piece> pieces;
-        for (auto* list : {&outA, &outB})
-            for (NaTSolidBase<char>* s : *list) {
-                NaBooleanCommand::Piece p;
-                for (int i = 0; i < s->getPointCount(); ++i) p.points.push_back(*s->getPoint(i));
-                s->GetTriangleIndices(p.i0, p.i1, p.i2);
-                pieces.push_back(std::move(p));
-                delete s;
-            }
+        std::vector<NaBooleanCommand::Piece> pieces = piecesOf(outA, outB);
         ASSERT_EQ(pieces.size(), 2u);
         const double volume = volumeOfPieces(pieces);
         size_t points = 0, triangles = 0;
@@ -468,3 +477,46 @@ TEST(BooleanCleanUp, DenseMeshesLoseCutVerticesAndStillCloseUp) {
 }
 
 }  // namespace
+
+// A cone stage whose fan caps have 300 sectors, cut by a box around the top cap's centre: the
+// piece inside the box keeps the centre, a point of 300 triangles off its border, and along the
+// straight cut lines the points that stay gather the fans of those that go. The pieces after the
+// clean-up, point for point and triangle for triangle: a faster clean-up leaves them as they are.
+TEST(BooleanCleanUp, ACapCentreInsideTheCutLeavesThePiecesAsTheyWere) {
+    const int k = 300;
+    NaTPolyMesh stage, box;
+    auto ring = [&](int i, double r, double z) {
+        const double a = 2 * M_PI * i / k;
+        return Na3DPoint(r * std::cos(a), r * std::sin(a), z);
+    };
+    for (int i = 0; i < k; ++i) {
+        const Na3DPoint b0 = ring(i, 10, -5), b1 = ring(i + 1, 10, -5);
+        const Na3DPoint t0 = ring(i, 5, 5), t1 = ring(i + 1, 5, 5);
+        stage.addTriangle(Na3DTriangle(b0, b1, t0), 0);
+        stage.addTriangle(Na3DTriangle(b1, t1, t0), 0);
+        stage.addTriangle(Na3DTriangle(t0, t1, Na3DPoint(0, 0, 5)), 0);
+        stage.addTriangle(Na3DTriangle(b1, b0, Na3DPoint(0, 0, -5)), 0);
+    }
+    stage.lock();
+    for (const Na3DTriangle& t : cubeTris(-1.9, -1.8, 3, 4)) box.addTriangle(t, 0);
+    box.lock();
+    std::vector<NaTSolidBase<char>*> outA, outB;
+    ASSERT_TRUE(booleanOperationOfSolids(outA, outB, stage, box, 0));
+    std::vector<NaBooleanCommand::Piece> pieces = piecesOf(outA, outB);
+    ASSERT_EQ(pieces.size(), 4u);
+    NaBooleanCommand::cleanUpPieces(pieces);
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&h](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    for (const auto& p : pieces) {
+        for (const Na3DPoint& q : p.points) {
+            const double c[3] = {q.x, q.y, q.z};
+            add(c, sizeof c);
+        }
+        for (const std::vector<int>* list : {&p.i0, &p.i1, &p.i2})
+            add(list->data(), list->size() * sizeof(int));
+    }
+    EXPECT_EQ(h, 0x9ca3061eaebbd101ull);
+}

@@ -78,6 +78,44 @@ TEST(MeshNormals, GradualBendIsSmoothedAllAround) {
     EXPECT_TRUE(n.empty());
 }
 
+// A cone of many sectors closed by a flat fan: the angles at the fan's centre and at the apex are
+// 2 pi / sectors, below what the arc cosine table tells from 0 at 30,000 sectors. Every corner at
+// either point still gets a unit normal: the base's at the centre, the axis at the apex.
+TEST(MeshNormals, TheCentreOfAFanOfManyThinTrianglesGetsAUnitNormal) {
+    for (int sectors : {1000, 30000}) {
+        SCOPED_TRACE(sectors);
+        const Na3DPoint centre(0, 0, 0), apex(0, 0, 2);
+        Tris tris;
+        for (int i = 0; i < sectors; ++i) {
+            const double a = 2 * M_PI * i / sectors, b = 2 * M_PI * (i + 1) / sectors;
+            const Na3DPoint p(std::cos(a), std::sin(a), 0), q(std::cos(b), std::sin(b), 0);
+            tris.emplace_back(q, p, centre);
+            tris.emplace_back(p, q, apex);
+        }
+        NaTPolyMesh cone;
+        build(cone, tris);
+        std::vector<float> n;
+        cone.calcNVectors(n, 90);
+        int centres = 0, apexes = 0;
+        for (int t = 0; t < cone.getTriangleCount(); ++t) {
+            Na3DTriangle tri;
+            cone.getTriangle(tri, t);
+            const Na3DPoint c[3] = {tri.getPoint0(), tri.getPoint1(), tri.getPoint2()};
+            for (int k = 0; k < 3; ++k) {
+                if (c[k] == centre) {
+                    ++centres;
+                    ASSERT_TRUE(near(cornerNormal(n, t, k), {0, 0, -1}, 1e-6)) << t;
+                } else if (c[k] == apex) {
+                    ++apexes;
+                    ASSERT_TRUE(near(cornerNormal(n, t, k), {0, 0, 1}, 1e-6)) << t;
+                }
+            }
+        }
+        EXPECT_EQ(centres, sectors);
+        EXPECT_EQ(apexes, sectors);
+    }
+}
+
 TEST(MeshQueries, PartSelection) {
     NaTPolyMesh cube;
     build(cube, unitCube());

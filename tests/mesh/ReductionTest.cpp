@@ -573,12 +573,16 @@ Tris bumpyTorus(int nu, int nv, double phase = 0) {
 // its side; with rows, a tube of that many rows of k points between the ring and a second ring,
 // each ring closed by a fan around its apex (a finely segmented cylinder's caps). Every collapse
 // on the rings is beside an apex and makes all of its candidates anew.
-Tris busyFans(int k, int rows = 0) {
+// Uneven, the rings wobble and the apexes stand off the axis: no two costs are equal.
+Tris busyFans(int k, int rows = 0, bool uneven = false) {
     auto ring = [&](int i, int row) {
         const double a = 2 * M_PI * i / k;
-        return Na3DPoint(std::cos(a), std::sin(a), 0.5 * row);
+        const double r =
+            uneven ? 1 + 0.1 * std::sin(3 * a + 0.4 + row) + 0.03 * std::sin(17 * a) : 1.0;
+        return Na3DPoint(r * std::cos(a), r * std::sin(a), 0.5 * row);
     };
-    const Na3DPoint bottom(0, 0, -1), top(0, 0, 0.5 * rows + 1);
+    const Na3DPoint off = uneven ? Na3DPoint(0.05, -0.05, 0) : Na3DPoint();
+    const Na3DPoint bottom = off + Na3DPoint(0, 0, -1), top = Na3DPoint(0, 0, 0.5 * rows + 1) - off;
     Tris tris;
     for (int i = 0; i < k; ++i) {
         tris.emplace_back(ring(i + 1, 0), ring(i, 0), bottom);
@@ -593,8 +597,8 @@ Tris busyFans(int k, int rows = 0) {
 
 }  // namespace
 
-// The queue orders candidates strictly (cost, then the shorter side, then the order they were
-// made), so where costs differ the sequence cannot depend on how the mesh was numbered or on the
+// The queue orders candidates strictly (cost, then the shorter side, then the side itself), so
+// where costs differ the sequence cannot depend on how the mesh was numbered or on the
 // shape of the queue. A tolerance on the cost would not chain (a ~ b and b ~ c without a ~ c),
 // and the same surface numbered another way would collapse in another order.
 TEST(Reduction, TheSequenceDoesNotDependOnHowTheMeshIsNumbered) {
@@ -629,13 +633,17 @@ TEST(Reduction, TheSequenceDoesNotDependOnHowTheMeshIsNumbered) {
 // curvature everywhere. A faster build must give the same sequence: the tool's slider and
 // every reduced solid depend on it. (The sphere's and the torus's sequences were taken again
 // when the queue's order became strict: costs within 1e-7 of each other used to go by length
-// in an order that depended on the queue's shape.) The large torus has enough candidates that
+// in an order that depended on the queue's shape. All but the very large torus's were taken
+// again when equal costs and lengths came to go by side instead of by the order in which the
+// candidates had last been made: that order made every candidate beside a busy apex be made
+// anew after every collapse only to keep its place.) The large torus has enough candidates that
 // the queue keeps its overflow on the side records and cuts it into tiers several times over;
 // the very large one so many that the queue reads only the cheapest of them off the side
 // records, into tiers split at estimated costs. The uneven box has tiers too, and thousands of
 // candidates that cost exactly 0, where the length decides between a new candidate and a
 // tier's bound: one that belongs before the bound must go into the tier. Beside the apexes of
-// the double cone and the capped tube the lists drop the entries gone stale while they wait.
+// the double cone and the capped tube the lists drop the entries gone stale while they wait, and
+// the apexes' costs wait behind a bound until it comes first.
 TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
     struct Case {
         const char* name;
@@ -644,14 +652,15 @@ TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
         uint64_t reduced;
     };
     const Case cases[] = {
-        {"box", gridBox(10, 8, 6), 0xd3bedaa4410de40full, 0x6b32dc0dbd95e71cull},
-        {"uneven box", gridBox(50, 45, 40, true), 0x4a200bd20dfb8dbbull, 0xeb63bebf28c49701ull},
-        {"sphere", sphere({0, 0, 0}, 5, 24, 40), 0x8be45c22227f7bd9ull, 0x92d1615fde2c3771ull},
-        {"torus", bumpyTorus(90, 40), 0x5cf2fff4d543adfeull, 0x39f9a9be8673742aull},
-        {"large torus", bumpyTorus(300, 120), 0xebc09aa450974f9cull, 0x5b7c5f5bfd46378full},
+        {"box", gridBox(10, 8, 6), 0x2b89d3362c46ab50ull, 0x4db29aac0d768c79ull},
+        {"uneven box", gridBox(50, 45, 40, true), 0x18827889ecd2860full, 0x094f671508ecf8c3ull},
+        {"sphere", sphere({0, 0, 0}, 5, 24, 40), 0xad68449f966a411dull, 0xcfba555eb4f1ea24ull},
+        {"torus", bumpyTorus(90, 40), 0x92d7915fa91868b6ull, 0x39f9a9be8673742aull},
+        {"large torus", bumpyTorus(300, 120), 0xfe587125b2fa8d88ull, 0x5b7c5f5bfd46378full},
         {"very large torus", bumpyTorus(600, 300, 2), 0x44cce42054617c76ull, 0xf648e26f71a6c15cull},
-        {"double cone", busyFans(1500), 0x37d6aef863100c73ull, 0xfd24db98c608128cull},
-        {"capped tube", busyFans(700, 6), 0x5d5a2f59cd5ebb93ull, 0xf0bc04e8964371ffull},
+        {"double cone", busyFans(1500), 0x35c5fd8ed1d83d58ull, 0x02d2361889064b8cull},
+        {"capped tube", busyFans(700, 6), 0x1a22e40b19cfc90bull, 0x11fdc3e40b327fdcull},
+        {"uneven double cone", busyFans(3000, 0, true), 0x8d7116b0364bde3aull, 0xf2b2d9e996f7b859ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -725,8 +734,7 @@ TEST(Reduction, SidesShorterThanTheLimitAreNeverCollapsed) {
 // After a collapse the kept point's sides are cleaned: of two sides between the same two
 // positions, the later-listed one goes when a triangle beside it has less than 1e-9 of area (a
 // triangle the collapses flattened). Both stand for the same collapse; left in the lists, the
-// copy is re-evaluated along with the other and numbered anew, which changes the order of
-// equal collapses (and on the small sphere adds collapses at the end). Small spheres reduced to
+// copy stays a candidate of its own and changes the sequence. Small spheres reduced to
 // the end meet such pairs again and again. On the larger one the flattened triangles have area
 // 0; on the small one (sides of about 1e-4, the ring sides below NaEpsilon and never collapsed)
 // every triangle not yet flattened has about 2.2e-9, just above the limit, so a side beside it
@@ -742,7 +750,7 @@ TEST(Reduction, ASideDoubledAlongAFlattenedTriangleLeavesTheLists) {
     const Case cases[] = {
         {"sphere",
          sphere({0.1, 0.2, 0.3}, 1, 4, 3),
-         {{3, 0}, {1, 0}, {2, 0}, {9, 10}, {8, 10}, {7, 10}, {5, 10}, {0, 6}, {6, 10}, {10, 4}}},
+         {{3, 0}, {1, 0}, {2, 0}, {9, 10}, {8, 10}, {7, 10}, {4, 0}, {0, 5}, {5, 10}, {10, 6}}},
         {"small sphere",
          sphere({0.1, 0.2, 0.3}, 1e-4, 3, 12),
          {{1, 13}, {14, 2},  {15, 3},  {16, 4},  {17, 5}, {18, 6}, {19, 7}, {20, 8},

@@ -1,0 +1,574 @@
+// A vertex of very high valence reached through the user's own tools: the centre of a cone
+// stage's fan cap (the primitive makes caps of any number of sectors). Three operations meet it:
+// smooth corner normals, the triangle-count reduction, and the Boolean command's clean-up of a
+// piece that holds such a centre. Each runs at growing sizes and prints, per size, its time,
+// its processor time and the growth over the size before (a quadratic corner shows as a time
+// ratio near the square of the size ratio), with a check of its result.
+#include <benchmark/benchmark.h>
+
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "BenchGrowth.h"
+#include "commands/NaBooleanCommand.h"
+#include "document/CTalvixDoc.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "mesh/NaTPolyMesh.h"
+#include "mesh/NaTPolyMeshOperations.h"
+#include "tools/add/NaMeshPrimitives.h"
+#include "view/NaMessageBox.h"
+
+#ifdef VELMORA_HAVE_CGAL_EIGEN
+// The peer's headers copy Eigen matrices the compiler cannot prove initialised once inlined here;
+// the warning is about their code, not ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <CGAL/Simple_cartesian.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Count_ratio_stop_predicate.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/GarlandHeckbert_policies.h>
+#include <CGAL/Surface_mesh_simplification/edge_collapse.h>
+#pragma GCC diagnostic pop
+#endif
+
+namespace busy_vertex_reduction_bench {
+
+struct Times {
+    double wall = 0, cpu = 0;
+};
+
+double processorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+template <typename Fn>
+Times timed(Fn&& fn) {
+    const auto w0 = std::chrono::steady_clock::now();
+    const double c0 = processorSeconds();
+    fn();
+    const double c1 = processorSeconds();
+    const auto w1 = std::chrono::steady_clock::now();
+    return Times{std::chrono::duration<double>(w1 - w0).count(), c1 - c0};
+}
+
+// The process's resident set in kB: now, and its peak since the last resetPeak.
+long residentKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string k = key;
+    while (std::getline(in, line))
+        if (line.compare(0, k.size(), k) == 0) return std::atol(line.c_str() + k.size());
+    return 0;
+}
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// One line per size, with the growth over the previous size of the same family.
+void report(benchmark::State& state, const char* family, int k, const Times& t,
+            const std::string& extra) {
+    static std::map<std::string, std::pair<int, Times>> previous;
+    auto& last = previous[family];
+    char growth[64] = "-";
+    if (last.first > 0)
+        std::snprintf(growth, sizeof growth, "x%.2f (cpu x%.2f) for x%.2f", t.wall / last.second.wall,
+                      t.cpu / last.second.cpu, static_cast<double>(k) / last.first);
+    std::printf("%-10s k=%-6d %10.1f ms  cpu %10.1f ms  growth %-30s %s\n", family, k,
+                1000 * t.wall, 1000 * t.cpu, growth, extra.c_str());
+    std::fflush(stdout);
+    last = {k, t};
+    benchReportGrowth(state, family, k, t.wall);
+    state.counters["ms"] = 1000 * t.wall;
+    state.counters["cpu_ms"] = 1000 * t.cpu;
+}
+
+// The cone stage primitive with fan caps of k sectors, as the add dialog makes it.
+NaTriangleList coneStage(int k, float bottom, float top, float height) {
+    NaConeStageFields f;
+    f.sectors = k;
+    f.bottomRadius = bottom;
+    f.topRadius = top;
+    f.height = height;
+    NaTriangleList list;
+    naGenerateConeStage(f, naIdentityPlacement(), list);
+    return list;
+}
+
+void solidOf(NaTPolyMesh& s, const std::vector<Na3DTriangle>& triangles) {
+    for (const Na3DTriangle& t : triangles) s.addTriangle(t, 0);
+    s.lock();
+}
+
+// ---- Smooth corner normals (smoothing angle 90) of the cone stage: each cap centre is a corner
+// of k triangles whose angles there are 2 pi / k.
+void BM_BusyVertexCornerNormals(benchmark::State& state) {
+    const int k = static_cast<int>(state.range(0));
+    NaTPolyMesh mesh;
+    solidOf(mesh, coneStage(k, 10, 5, 10).triangles);
+    std::vector<float> normals;
+    Times t;
+    for (auto _ : state) t = timed([&] { mesh.calcNVectors(normals, 90.0); });
+    size_t zero = 0;
+    for (size_t i = 0; i + 2 < normals.size(); i += 3)
+        if (normals[i] == 0 && normals[i + 1] == 0 && normals[i + 2] == 0) ++zero;
+    report(state, "normals", k, t, "zero normals " + std::to_string(zero));
+    state.counters["zero_normals"] = static_cast<double>(zero);
+}
+BENCHMARK(BM_BusyVertexCornerNormals)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// ---- Reduction (the record built, stepped to a quarter of the triangles, applied) of a double
+// cone (a ring of k points and two apexes, 2k triangles) and of a torus of as many triangles,
+// each with the peak memory it took.
+struct Indexed {
+    std::vector<Na3DPoint> points;
+    std::vector<int> i0, i1, i2;
+};
+
+Indexed doubleCone(int k) {
+    Indexed m;
+    for (int i = 0; i < k; ++i) {
+        const double a = 2 * M_PI * i / k;
+        m.points.emplace_back(std::cos(a), std::sin(a), 0);
+    }
+    m.points.emplace_back(0, 0, 1);
+    m.points.emplace_back(0, 0, -1);
+    for (int i = 0; i < k; ++i) {
+        const int j = (i + 1) % k;
+        m.i0.insert(m.i0.end(), {i, j});
+        m.i1.insert(m.i1.end(), {j, i});
+        m.i2.insert(m.i2.end(), {k, k + 1});
+    }
+    return m;
+}
+
+Indexed torus(int triangles) {
+    const int nv = std::max(3, static_cast<int>(std::sqrt(triangles / 8.0)));
+    const int nu = std::max(3, triangles / (2 * nv));
+    Indexed m;
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+            // The tube wobbles a little, so that no two collapses cost exactly the same and
+            // the sequence does not depend on how ties are ordered.
+            const double u = 2 * M_PI * i / nu, v = 2 * M_PI * j / nv;
+            const double r = 0.7 + 0.05 * std::sin(5 * u + 0.3) * std::cos(3 * v + 0.7);
+            m.points.emplace_back((2 + r * std::cos(v)) * std::cos(u),
+                                  (2 + r * std::cos(v)) * std::sin(u), r * std::sin(v));
+        }
+    auto at = [&](int i, int j) { return (j % nv) * nu + (i % nu); };
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+            m.i0.insert(m.i0.end(), {at(i, j), at(i, j)});
+            m.i1.insert(m.i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
+            m.i2.insert(m.i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
+        }
+    return m;
+}
+
+struct Reduced {
+    Times t;
+    long peakKb = 0;
+    int steps = 0, out = 0;
+    bool closed = false;
+    uint64_t hash = 1469598103934665603ull;  // of the collapse sequence
+};
+
+Reduced reduce(const Indexed& m) {
+    NaTPolyMesh mesh;
+    std::vector<bool> accepted;
+    mesh.setIndexedTriangles(accepted, m.points, m.i0, m.i1, m.i2);
+    const int triangles = mesh.getTriangleCount();
+    Reduced r;
+    NaTPolyMesh out;
+    NaTPolyMesh_ReductionRecord record;
+    const long before = residentKb("VmRSS:");
+    resetPeak();
+    r.t = timed([&] {
+        mesh.buildReductionRecord(record, std::vector<bool>(static_cast<size_t>(triangles), true),
+                                  nullptr);
+        // Each collapse takes two triangles away.
+        const int n = std::min(static_cast<int>(record.offsets.size()),
+                               static_cast<int>(triangles * 0.75 / 2));
+        mesh.setReductionStep(record, n);
+        mesh.applyReduction(out);
+    });
+    r.peakKb = residentKb("VmHWM:") - before;
+    out.lock();
+    r.steps = static_cast<int>(record.offsets.size());
+    for (size_t i = 0; i < record.offsets.size(); ++i)
+        for (int v : {record.movedPoints[i], record.targetPoints[i]})
+            r.hash = (r.hash ^ static_cast<uint64_t>(v)) * 1099511628211ull;
+    r.out = out.getTriangleCount();
+    r.closed = out.isClosed();
+    mesh.setReductionStep(record, 0);
+    mesh.deleteReductionVertexData();
+    return r;
+}
+
+// Arguments: k, and 0 for the double cone or 1 for the torus of as many triangles. The peak
+// memory is that of a fresh process only: run one case per process to compare it (freed blocks
+// stay with the process for the next case).
+void BM_BusyVertexReductionGrowth(benchmark::State& state) {
+    const int k = static_cast<int>(state.range(0));
+    const bool regular = state.range(1) != 0;
+    const Indexed mesh = regular ? torus(2 * k) : doubleCone(k);
+    Reduced r;
+    for (auto _ : state) r = reduce(mesh);
+    char extra[256];
+    std::snprintf(extra, sizeof extra, "%zu triangles  peak %ld kB  steps %d  out %d%s  sequence %016llx",
+                  mesh.i0.size(), r.peakKb, r.steps, r.out, r.closed ? " closed" : " OPEN",
+                  static_cast<unsigned long long>(r.hash));
+    report(state, regular ? "torus" : "reduction", k, r.t, extra);
+    state.counters["peak_kb"] = static_cast<double>(r.peakKb);
+}
+BENCHMARK(BM_BusyVertexReductionGrowth)
+    ->ArgsProduct({{1000, 3000, 10000, 30000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+#ifdef VELMORA_HAVE_CGAL_EIGEN
+// ---- The error of the reduction to a tenth beside the peer's edge collapse (Garland-Heckbert
+// plane quadrics for cost and placement) on the same meshes: the mean and the largest distance
+// from the original vertices to the reduced surface. The meshes are symmetric, where the order of
+// equal costs decides.
+double pointTriangleDistance(const Na3DPoint& p, const Na3DPoint& a, const Na3DPoint& b,
+                             const Na3DPoint& c) {
+    const Na3DPoint ab = b - a, ac = c - a, ap = p - a;
+    const Na3DPoint n = crossProduct(ab, ac);
+    const double n2 = n.squaredLength();
+    if (n2 > 0) {
+        // Inside the triangle's prism: the distance to its plane.
+        const double u = dotProduct(crossProduct(ap, ac), n) / n2;
+        const double v = dotProduct(crossProduct(ab, ap), n) / n2;
+        if (u >= 0 && v >= 0 && u + v <= 1) return std::fabs(dotProduct(ap, n)) / std::sqrt(n2);
+    }
+    auto toSegment = [&p](const Na3DPoint& s, const Na3DPoint& e) {
+        const Na3DPoint d = e - s;
+        const double l2 = d.squaredLength();
+        const double t = l2 > 0 ? std::clamp(dotProduct(p - s, d) / l2, 0.0, 1.0) : 0.0;
+        return (s + d * t - p).length();
+    };
+    return std::min({toSegment(a, b), toSegment(b, c), toSegment(c, a)});
+}
+
+// Mean and largest distance from every point to the nearest of the triangles, through a grid of
+// cells about the size of a triangle.
+std::pair<double, double> distanceToSurface(const std::vector<Na3DPoint>& points,
+                                            const std::vector<Na3DTriangle>& triangles) {
+    Na3DPoint lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+    for (const Na3DTriangle& t : triangles)
+        for (const Na3DPoint& q : {t.getPoint0(), t.getPoint1(), t.getPoint2()}) {
+            lo = Na3DPoint(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
+            hi = Na3DPoint(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
+        }
+    const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, 1e-12});
+    const int n = std::clamp(static_cast<int>(std::cbrt(triangles.size())), 1, 96);
+    const double cell = extent / n * 1.0000001;
+    auto index = [&](double v, double l) { return std::clamp(static_cast<int>((v - l) / cell), 0, n - 1); };
+    std::vector<std::vector<int>> grid(static_cast<size_t>(n) * n * n);
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const Na3DTriangle& t = triangles[i];
+        const Na3DPoint q[3] = {t.getPoint0(), t.getPoint1(), t.getPoint2()};
+        int a[3], b[3];
+        for (int k = 0; k < 3; ++k) {
+            const double l[3] = {lo.x, lo.y, lo.z};
+            double mn = 1e300, mx = -1e300;
+            for (const Na3DPoint& v : q) {
+                const double c = k == 0 ? v.x : (k == 1 ? v.y : v.z);
+                mn = std::min(mn, c);
+                mx = std::max(mx, c);
+            }
+            a[k] = index(mn, l[k]);
+            b[k] = index(mx, l[k]);
+        }
+        for (int x = a[0]; x <= b[0]; ++x)
+            for (int y = a[1]; y <= b[1]; ++y)
+                for (int z = a[2]; z <= b[2]; ++z)
+                    grid[(static_cast<size_t>(x) * n + y) * n + z].push_back(static_cast<int>(i));
+    }
+    double sum = 0, worst = 0;
+    std::vector<char> seen(triangles.size(), 0);
+    std::vector<int> looked;
+    for (const Na3DPoint& p : points) {
+        double best = 1e300;
+        // Rings of cells until the nearest found lies within the cells searched.
+        const int cx = index(p.x, lo.x), cy = index(p.y, lo.y), cz = index(p.z, lo.z);
+        for (int r = 0; r <= n; ++r) {
+            for (int x = std::max(0, cx - r); x <= std::min(n - 1, cx + r); ++x)
+                for (int y = std::max(0, cy - r); y <= std::min(n - 1, cy + r); ++y)
+                    for (int z = std::max(0, cz - r); z <= std::min(n - 1, cz + r); ++z) {
+                        if (std::max({std::abs(x - cx), std::abs(y - cy), std::abs(z - cz)}) != r)
+                            continue;
+                        for (int i : grid[(static_cast<size_t>(x) * n + y) * n + z]) {
+                            if (seen[static_cast<size_t>(i)]) continue;
+                            seen[static_cast<size_t>(i)] = 1;
+                            looked.push_back(i);
+                            const Na3DTriangle& t = triangles[static_cast<size_t>(i)];
+                            best = std::min(best, pointTriangleDistance(p, t.getPoint0(),
+                                                                        t.getPoint1(),
+                                                                        t.getPoint2()));
+                        }
+                    }
+            if (best <= r * cell) break;
+        }
+        for (int i : looked) seen[static_cast<size_t>(i)] = 0;
+        looked.clear();
+        sum += best;
+        worst = std::max(worst, best);
+    }
+    return {sum / static_cast<double>(points.size()), worst};
+}
+
+std::vector<Na3DTriangle> ourReductionToATenth(const Indexed& m) {
+    NaTPolyMesh mesh;
+    std::vector<bool> accepted;
+    mesh.setIndexedTriangles(accepted, m.points, m.i0, m.i1, m.i2);
+    const int triangles = mesh.getTriangleCount();
+    NaTPolyMesh_ReductionRecord record;
+    mesh.buildReductionRecord(record, std::vector<bool>(static_cast<size_t>(triangles), true),
+                              nullptr);
+    mesh.setReductionStep(record, std::min(static_cast<int>(record.offsets.size()),
+                                           static_cast<int>(triangles * 0.9 / 2)));
+    NaTPolyMesh out;
+    mesh.applyReduction(out);
+    std::vector<Na3DTriangle> result;
+    for (int i = 0; i < out.getTriangleCount(); ++i) {
+        Na3DTriangle t;
+        out.getTriangle(t, i);
+        result.push_back(t);
+    }
+    mesh.setReductionStep(record, 0);
+    mesh.deleteReductionVertexData();
+    return result;
+}
+
+std::vector<Na3DTriangle> peerReductionToATenth(const Indexed& m) {
+    using Kernel = CGAL::Simple_cartesian<double>;
+    using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
+    namespace SMS = CGAL::Surface_mesh_simplification;
+    Mesh mesh;
+    std::vector<Mesh::Vertex_index> v;
+    for (const Na3DPoint& p : m.points) v.push_back(mesh.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
+    for (size_t i = 0; i < m.i0.size(); ++i) mesh.add_face(v[m.i0[i]], v[m.i1[i]], v[m.i2[i]]);
+    SMS::Count_ratio_stop_predicate<Mesh> stop(0.1);
+    SMS::GarlandHeckbert_plane_policies<Mesh, Kernel> policies(mesh);
+    SMS::edge_collapse(
+        mesh, stop,
+        CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
+    std::vector<Na3DTriangle> result;
+    for (Mesh::Face_index f : mesh.faces()) {
+        Na3DPoint c[3];
+        int k = 0;
+        for (Mesh::Vertex_index w : mesh.vertices_around_face(mesh.halfedge(f))) {
+            const Kernel::Point_3& q = mesh.point(w);
+            if (k < 3) c[k] = Na3DPoint(q.x(), q.y(), q.z());
+            ++k;
+        }
+        result.emplace_back(c[0], c[1], c[2]);
+    }
+    return result;
+}
+
+// Flat faces of unit squares (exact ties everywhere) and a latitude-longitude sphere.
+Indexed gridBoxMesh(int w, int d, int h) {
+    Indexed m;
+    std::map<std::tuple<double, double, double>, int> at;
+    auto id = [&](const Na3DPoint& p) {
+        auto [it, added] = at.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<int>(m.points.size()));
+        if (added) m.points.push_back(p);
+        return it->second;
+    };
+    auto face = [&](Na3DPoint o, Na3DPoint u, Na3DPoint v, int nu, int nv) {
+        for (int j = 0; j < nv; ++j)
+            for (int i = 0; i < nu; ++i) {
+                const Na3DPoint a = o + u * i + v * j, b = a + u, c = a + u + v, e = a + v;
+                m.i0.insert(m.i0.end(), {id(a), id(a)});
+                m.i1.insert(m.i1.end(), {id(b), id(c)});
+                m.i2.insert(m.i2.end(), {id(c), id(e)});
+            }
+    };
+    const double W = w, D = d, H = h;
+    face({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, d, w);
+    face({0, 0, H}, {1, 0, 0}, {0, 1, 0}, w, d);
+    face({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, w, h);
+    face({0, D, 0}, {0, 0, 1}, {1, 0, 0}, h, w);
+    face({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, h, d);
+    face({W, 0, 0}, {0, 1, 0}, {0, 0, 1}, d, h);
+    return m;
+}
+
+Indexed sphereMesh(int lat, int lon) {
+    Indexed m;
+    m.points.emplace_back(0, 0, 1);
+    for (int i = 1; i < lat; ++i)
+        for (int j = 0; j < lon; ++j) {
+            const double th = M_PI * i / lat, ph = 2 * M_PI * j / lon;
+            m.points.emplace_back(std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph),
+                                  std::cos(th));
+        }
+    m.points.emplace_back(0, 0, -1);
+    const int south = static_cast<int>(m.points.size()) - 1;
+    auto at = [&](int i, int j) { return 1 + (i - 1) * lon + (j % lon); };
+    auto tri = [&](int a, int b, int c) {
+        m.i0.push_back(a);
+        m.i1.push_back(b);
+        m.i2.push_back(c);
+    };
+    for (int j = 0; j < lon; ++j) {
+        tri(0, at(1, j), at(1, j + 1));
+        tri(south, at(lat - 1, j + 1), at(lat - 1, j));
+    }
+    for (int i = 1; i + 1 < lat; ++i)
+        for (int j = 0; j < lon; ++j) {
+            tri(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            tri(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    return m;
+}
+
+// A torus of 2 nu nv triangles without a wobble (symmetric), as the million-triangle reduction
+// benchmark makes it.
+Indexed evenTorus(int nu, int nv) {
+    Indexed m;
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            const double a = 2 * M_PI * i / nu, b = 2 * M_PI * j / nv;
+            m.points.emplace_back((100 + 30 * std::cos(b)) * std::cos(a),
+                                  (100 + 30 * std::cos(b)) * std::sin(a), 30 * std::sin(b));
+        }
+    auto at = [&](int i, int j) { return (i % nu) * nv + (j % nv); };
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            m.i0.insert(m.i0.end(), {at(i, j), at(i, j)});
+            m.i1.insert(m.i1.end(), {at(i + 1, j), at(i + 1, j + 1)});
+            m.i2.insert(m.i2.end(), {at(i + 1, j + 1), at(i, j + 1)});
+        }
+    return m;
+}
+
+void BM_ReductionErrorBesideCgal(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const char* names[] = {"double cone 3000", "grid box 40x30x20", "sphere 60x120",
+                           "torus 400x200"};
+    const Indexed m = which == 0   ? doubleCone(3000)
+                      : which == 1 ? gridBoxMesh(40, 30, 20)
+                      : which == 2 ? sphereMesh(60, 120)
+                                   : evenTorus(400, 200);
+    std::pair<double, double> ours, peer;
+    size_t ourCount = 0, peerCount = 0;
+    for (auto _ : state) {
+        const std::vector<Na3DTriangle> a = ourReductionToATenth(m), b = peerReductionToATenth(m);
+        ourCount = a.size();
+        peerCount = b.size();
+        ours = distanceToSurface(m.points, a);
+        peer = distanceToSurface(m.points, b);
+    }
+    // Both exact (flat faces): no ratio to give.
+    const double meanRatio = peer.first > 0 ? ours.first / peer.first : 0;
+    const double maxRatio = peer.second > 0 ? ours.second / peer.second : 0;
+    std::printf("error %-18s ours %zu tri mean %.6g max %.6g | peer %zu tri mean %.6g max %.6g | "
+                "ours/peer mean %.3f max %.3f\n",
+                names[which], ourCount, ours.first, ours.second, peerCount, peer.first,
+                peer.second, meanRatio, maxRatio);
+    std::fflush(stdout);
+    state.counters["mean_per_peer"] = meanRatio;
+    state.counters["max_per_peer"] = maxRatio;
+}
+BENCHMARK(BM_ReductionErrorBesideCgal)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+#endif
+
+// ---- The Boolean command (交差計算) on a cone stage with k-sector fan caps and a box whose
+// corner edge runs through the top cap's centre: the pieces that hold the cap centre have it on
+// their cut border. The clean-up against the kernel's time.
+Na3DViewTPolyMesh* figureOf(CTalvixDoc& doc, const std::vector<Na3DTriangle>& triangles) {
+    auto* solid = new NaTPolyMesh;
+    solidOf(*solid, triangles);
+    auto* f = new Na3DViewTPolyMesh;
+    f->setMaterial(doc.m_materials.front());
+    f->setGeometry(solid);
+    f->updateNormals();
+    return f;
+}
+
+void BM_BusyVertexBooleanCleanUp(benchmark::State& state) {
+    // A message (should the kernel fail) is noted instead of shown.
+    std::string message;
+    const NaMessageBoxHook old = naSetMessageBoxHook([&message](const NaMessageRequest& r) {
+        message = r.text.toStdString();
+        return QMessageBox::Ok;
+    });
+    const int k = static_cast<int>(state.range(0));
+    CTalvixDoc doc;
+    NaBoxFields box;
+    box.sx = box.sy = box.sz = 4;
+    NaTriangleList boxTriangles;
+    naGenerateBox(box, naPlacement(naIdentityPlacement().m, 0.1, 0.2, 5, 0, 0, 0), boxTriangles);
+    doc.m_figures.push_back(figureOf(doc, coneStage(k, 10, 5, 10).triangles));
+    doc.m_figures.push_back(figureOf(doc, boxTriangles.triangles));
+    for (Na3DViewFigureBase* f : doc.m_figures) f->setSelected(true);
+    NaBooleanCommand::StageTimes stages;
+    Times t;
+    for (auto _ : state)
+        t = timed([&] {
+            NaBooleanCommand::run(
+                doc,
+                [](NaBooleanOptions& o, bool) {
+                    o.choice = 0;
+                    return true;
+                },
+                &stages);
+        });
+    // The pieces' triangles hashed (FNV-1a over their corners): a faster clean-up leaves them.
+    size_t triangles = 0;
+    uint64_t hash = 1469598103934665603ull;
+    for (Na3DViewFigureBase* f : doc.m_figures)
+        if (auto* m = dynamic_cast<Na3DViewTPolyMesh*>(f)) {
+            const NaTPolyMesh& s = *m->getSolid();
+            triangles += static_cast<size_t>(s.getTriangleCount());
+            for (int i = 0; i < s.getTriangleCount(); ++i) {
+                Na3DTriangle tri;
+                s.getTriangle(tri, i);
+                const double c[9] = {tri.getPoint0().x, tri.getPoint0().y, tri.getPoint0().z,
+                                     tri.getPoint1().x, tri.getPoint1().y, tri.getPoint1().z,
+                                     tri.getPoint2().x, tri.getPoint2().y, tri.getPoint2().z};
+                const auto* b = reinterpret_cast<const unsigned char*>(c);
+                for (size_t j = 0; j < sizeof c; ++j) hash = (hash ^ b[j]) * 1099511628211ull;
+            }
+        }
+    naSetMessageBoxHook(old);
+    if (!message.empty()) state.SkipWithError(message.c_str());
+    char extra[256];
+    std::snprintf(extra, sizeof extra,
+                  "kernel %.1f ms  clean-up %.1f ms  figures %.1f ms  pieces %zu  triangles %zu  "
+                  "hash %016llx",
+                  1000 * stages.kernel, 1000 * stages.cleanUp, 1000 * stages.figures,
+                  doc.m_figures.size(), triangles, static_cast<unsigned long long>(hash));
+    report(state, "boolean", k, t, extra);
+    state.counters["kernel_ms"] = 1000 * stages.kernel;
+    state.counters["cleanup_ms"] = 1000 * stages.cleanUp;
+    state.counters["figures_ms"] = 1000 * stages.figures;
+}
+BENCHMARK(BM_BusyVertexBooleanCleanUp)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace busy_vertex_reduction_bench
