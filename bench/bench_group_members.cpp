@@ -114,7 +114,8 @@ BENCHMARK(BM_GroupMembersGrowth)
 // marking each group's item in the pane (what the selection tool asks of the panes, one group at
 // a time); the pane's lock button over that selection; the tree expanded all at once; a group
 // renamed (the pane rebuilds its tree); every other group dragged onto the first one's item, and
-// that undone; the pane's delete button over every group, undone and redone. Each size prints the processor time of every step and its growth over the size before.
+// that undone; the pane's delete button over every group, undone and redone. Each size prints the
+// processor time of every step and its growth over the size before.
 
 namespace {
 
@@ -146,8 +147,8 @@ private:
 void BM_GroupPaneGrowth(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     benchEnsureApplication();
-    const char* steps[] = {"lock all",    "undo lock",   "redo lock",   "select in pane",
-                           "lock button", "expand all",  "rename",      "drop on one",
+    const char* steps[] = {"lock all",    "undo lock",     "redo lock",   "select in pane",
+                           "lock button", "expand all",    "rename",      "drop on one",
                            "undo drop",   "delete button", "undo delete", "redo delete"};
     constexpr int kSteps = sizeof steps / sizeof steps[0];
     double seconds[kSteps] = {};
@@ -188,9 +189,18 @@ void BM_GroupPaneGrowth(benchmark::State& state) {
             work();
             seconds[step++] = groupPaneCpuSeconds() - start;
         };
-        timed([&] { NaGroupTreeActions::lockGroups(doc, groups, true); refresh(); });
-        timed([&] { doc.OnUndo(); refresh(); });
-        timed([&] { doc.OnRedo(); refresh(); });
+        timed([&] {
+            NaGroupTreeActions::lockGroups(doc, groups, true);
+            refresh();
+        });
+        timed([&] {
+            doc.OnUndo();
+            refresh();
+        });
+        timed([&] {
+            doc.OnRedo();
+            refresh();
+        });
         doc.OnUndo();
         refresh();
         timed([&] {
@@ -225,7 +235,10 @@ void BM_GroupPaneGrowth(benchmark::State& state) {
             pane->dropOn(dragged, pane->itemOf(groups[0]));
             refresh();
         });
-        timed([&] { doc.OnUndo(); refresh(); });
+        timed([&] {
+            doc.OnUndo();
+            refresh();
+        });
         // Every group's item is marked again (the key that expanded all cleared the marks).
         for (Na3DViewFigureGroup* g : groups) pane->selectGroup(g, true);
         timed([&] {
@@ -233,9 +246,15 @@ void BM_GroupPaneGrowth(benchmark::State& state) {
             refresh();
         });
         const bool deleted = doc.m_groups.empty();
-        timed([&] { doc.OnUndo(); refresh(); });
+        timed([&] {
+            doc.OnUndo();
+            refresh();
+        });
         const bool restored = doc.m_groups.size() == static_cast<size_t>(n);
-        timed([&] { doc.OnRedo(); refresh(); });
+        timed([&] {
+            doc.OnRedo();
+            refresh();
+        });
         if (!deleted || !restored || !doc.m_groups.empty())
             state.SkipWithError("the groups were not deleted and restored as expected");
         manager->setToolPaneHost(nullptr);

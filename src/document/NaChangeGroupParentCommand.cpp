@@ -62,7 +62,8 @@ bool NaChangeGroupParentCommand::doUndo() {
     }
     for (Na3DViewFigureGroup* parent : order) {
         if (const auto it = lost.find(parent); it != lost.end()) parent->removeChildren(it->second);
-        if (const auto it = gained.find(parent); it != gained.end()) parent->addChildren(it->second);
+        if (const auto it = gained.find(parent); it != gained.end())
+            parent->addChildren(it->second);
     }
     m_parents = present;
     // Member records are not changed by a re-link (the tree pane detaches skins separately with

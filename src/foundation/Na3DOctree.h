@@ -23,10 +23,10 @@
 //
 // An entry is small enough for a node's children when on some axis it is no longer than the
 // node's own side. Entries longer than that on every axis do not ask for a split: where many
-// boxes of about one size fill a volume, the leaves stop between half and the whole of the boxes' size instead of
-// shrinking with the number stored, so that each box is listed by at most three leaves along an
-// axis (four when it ends exactly on their bounds). Thin or flat entries (points, segments,
-// triangles in a plane) are short on some axis and split nodes as deep as before.
+// boxes of about one size fill a volume, the leaves stop between half and the whole of the boxes'
+// size instead of shrinking with the number stored, so that each box is listed by at most three
+// leaves along an axis (four when it ends exactly on their bounds). Thin or flat entries (points,
+// segments, triangles in a plane) are short on some axis and split nodes as deep as before.
 //
 // Invariants:
 //   - every stored entry is listed by at least one node, and only by nodes whose box it meets;

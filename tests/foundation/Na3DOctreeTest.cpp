@@ -343,8 +343,8 @@ TEST(Na3DOctreeTest, BoxesFillingAVolumeAreListedByFewLeaves) {
                 const float x = c.spacing * float(k % side),
                             y = c.spacing * float((k / side) % side),
                             z = c.spacing * float(k / (side * side));
-                boxes.push_back({{x + c.half, y + c.half, z + c.half, x - c.half, y - c.half,
-                                  z - c.half}});
+                boxes.push_back(
+                    {{x + c.half, y + c.half, z + c.half, x - c.half, y - c.half, z - c.half}});
                 const float* b = boxes.back().b;
                 ASSERT_TRUE(t.insert(b[0], b[1], b[2], b[3], b[4], b[5], k));
             }
@@ -377,8 +377,8 @@ TEST(Na3DOctreeTest, BoxesFillingAVolumeAreListedByFewLeaves) {
                 got.clear();
                 t.findNearSegment(got, qb[3], qb[4], qb[5], qb[0], qb[1], qb[2], 2);
                 const std::set<int> onDiagonal(got.begin(), got.end());
-                const float mid[6] = {x + w / 2, y + w / 2, z + w / 2, x + w / 2, y + w / 2,
-                                      z + w / 2};
+                const float mid[6] = {x + w / 2, y + w / 2, z + w / 2,
+                                      x + w / 2, y + w / 2, z + w / 2};
                 for (int k : want) {
                     if (!coversBox(boxes[size_t(k)].b, mid)) continue;
                     EXPECT_TRUE(onDiagonal.count(k)) << c.what << " " << count << " " << k;

@@ -258,13 +258,15 @@ TEST(GroupTreeActions, ThePaneKeepsEveryGroupsItemThroughRebuildsAndSelections) 
     pane.setViewManager(manager);
     auto buttonsOn = [&] {
         std::vector<bool> on;
-        for (int id : {1218, 1554, 1345, 1346, 1561, 1562, 1221}) on.push_back(pane.button(id)->isEnabled());
+        for (int id : {1218, 1554, 1345, 1346, 1561, 1562, 1221})
+            on.push_back(pane.button(id)->isEnabled());
         return on;
     };
     auto itemsMatch = [&] {
         for (Na3DViewFigureGroup* g : m.doc.m_groups) {
             QTreeWidgetItem* item = pane.itemOf(g);
-            if (!item || pane.groupOf(item) != g || item->text(0) != QString::fromStdWString(g->m_name))
+            if (!item || pane.groupOf(item) != g ||
+                item->text(0) != QString::fromStdWString(g->m_name))
                 return false;
             // A child's item hangs under its parent's, siblings by name.
             if (g->m_parent && item->parent() != pane.itemOf(g->m_parent)) return false;

@@ -175,8 +175,9 @@ void NaSelectGroupDlg::rebuildTree() {
             const auto found = childrenOf.find(joined[k]);
             if (found == childrenOf.end()) continue;
             std::vector<QTreeWidgetItem*>& list = found->second;
-            std::stable_sort(list.begin(), list.end(),
-                             [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return *a < *b; });
+            std::stable_sort(
+                list.begin(), list.end(),
+                [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return *a < *b; });
             for (QTreeWidgetItem* item : list) {
                 joined[k]->addChild(item);
                 const auto it = old.find(groupOf(item));
