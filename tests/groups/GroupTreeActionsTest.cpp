@@ -249,6 +249,86 @@ TEST(GroupTreeActions, LockingManyGroupsDeselectsExactlyTheirMembers) {
     for (Na3DViewFigureGroup* g : m.groups) EXPECT_FALSE(g->isSelectionLocked());
 }
 
+// Every node's parent and children list, to compare a tree before and after.
+std::vector<std::pair<Na3DViewFigureGroup*, std::vector<Na3DViewFigureGroup*>>> shapeOf(
+    const CTalvixDoc& doc) {
+    std::vector<std::pair<Na3DViewFigureGroup*, std::vector<Na3DViewFigureGroup*>>> shape;
+    for (Na3DViewFigureGroup* g : doc.m_groups)
+        shape.push_back({g->m_parent, g->children() ? *g->children()
+                                                    : std::vector<Na3DViewFigureGroup*>{}});
+    return shape;
+}
+
+TEST(GroupTreeActions, DeletingManyGroupsIsUndoneAndRedoneInPlace) {
+    ManyGroups m;
+    const std::vector<Na3DViewFigureGroup*> before = m.doc.m_groups;
+    const auto shapeBefore = shapeOf(m.doc);
+    // Every third group: top groups with their children, and children alone.
+    std::vector<Na3DViewFigureGroup*> chosen;
+    for (size_t g = 0; g < m.groups.size(); g += 3) chosen.push_back(m.groups[g]);
+    EXPECT_EQ(deleteGroups(m.doc, chosen), L"");
+    const std::vector<Na3DViewFigureGroup*> after = m.doc.m_groups;
+    const auto shapeAfter = shapeOf(m.doc);
+    ASSERT_EQ(after.size(), m.groups.size() - chosen.size());
+    for (size_t k = 0, g = 0; g < m.groups.size(); ++g)
+        if (g % 3) EXPECT_EQ(after[k++], m.groups[g]) << g;  // the others keep their order
+    // Children of a deleted group passed to its parent.
+    for (Na3DViewFigureGroup* g : after)
+        EXPECT_EQ(std::find(chosen.begin(), chosen.end(), g->m_parent), chosen.end());
+    for (int round = 0; round < 2; ++round) {
+        m.doc.OnUndo();
+        EXPECT_EQ(m.doc.m_groups, before) << round;
+        EXPECT_EQ(shapeOf(m.doc), shapeBefore) << round;
+        m.doc.OnRedo();
+        EXPECT_EQ(m.doc.m_groups, after) << round;
+        EXPECT_EQ(shapeOf(m.doc), shapeAfter) << round;
+    }
+    m.doc.OnUndo();  // the whole tree again before the document goes
+}
+
+TEST(GroupTreeActions, DroppingManyGroupsOnOneKeepsEveryChildrenList) {
+    ManyGroups m;
+    const auto shapeBefore = shapeOf(m.doc);
+    // Onto group 1 (a child of 0): children of other parents, a top group with its own
+    // children, a sibling of the target, and one listed twice.
+    Na3DViewFigureGroup* target = m.groups[1];
+    const std::vector<Na3DViewFigureGroup*> dragged{m.groups[12], m.groups[20], m.groups[2],
+                                                    m.groups[13], m.groups[12], m.groups[39]};
+    ASSERT_TRUE(reparent(m.doc, dragged, target));
+    EXPECT_EQ(*target->children(), (std::vector<Na3DViewFigureGroup*>{
+                                       m.groups[12], m.groups[20], m.groups[2], m.groups[13],
+                                       m.groups[39]}));
+    for (Na3DViewFigureGroup* d : dragged) EXPECT_EQ(d->m_parent, target);
+    // The former parents keep their other children in order; group 20 keeps its own.
+    std::vector<Na3DViewFigureGroup*> ten, zero, thirty;
+    for (int g = 11; g < 20; ++g)
+        if (g != 12 && g != 13) ten.push_back(m.groups[size_t(g)]);
+    for (int g = 1; g < 10; ++g)
+        if (g != 2) zero.push_back(m.groups[size_t(g)]);
+    for (int g = 31; g < 39; ++g) thirty.push_back(m.groups[size_t(g)]);
+    EXPECT_EQ(*m.groups[10]->children(), ten);
+    EXPECT_EQ(*m.groups[0]->children(), zero);
+    EXPECT_EQ(*m.groups[30]->children(), thirty);
+    EXPECT_EQ(m.groups[20]->children()->size(), 9u);
+
+    // Undo puts every node back under its parent (a returning child goes to the end of the list).
+    m.doc.OnUndo();
+    const auto shapeUndone = shapeOf(m.doc);
+    ASSERT_EQ(shapeUndone.size(), shapeBefore.size());
+    for (size_t g = 0; g < shapeBefore.size(); ++g) {
+        EXPECT_EQ(shapeUndone[g].first, shapeBefore[g].first) << g;
+        auto a = shapeUndone[g].second, b = shapeBefore[g].second;
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        EXPECT_EQ(a, b) << g;
+    }
+    m.doc.OnRedo();
+    EXPECT_EQ(*target->children(), (std::vector<Na3DViewFigureGroup*>{
+                                       m.groups[12], m.groups[20], m.groups[2], m.groups[13],
+                                       m.groups[39]}));
+    EXPECT_EQ(*m.groups[10]->children(), ten);
+}
+
 TEST(GroupTreeActions, ThePaneKeepsEveryGroupsItemThroughRebuildsAndSelections) {
     ManyGroups m;
     QWidget window;
