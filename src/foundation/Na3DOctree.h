@@ -373,16 +373,28 @@ bool Na3DOctreeBase<T, Policy>::grow(const float* box) {
     }
 }
 
-// Places the entry into those children of `n` that it reaches, making a missing child only when
-// the entry reaches its octant (no child is made to be thrown away again).
+// Places the entry, which reaches `n`, into those children of `n` that it reaches, making a
+// missing child only when the entry reaches its octant (no child is made to be thrown away
+// again). Per axis the entry reaches the lower half of `n` when it starts at or below the middle
+// and the upper half when it ends at or above it (within the tolerance of the minimum side),
+// which is the test reaches() makes of each octant's box. A child that exists is asked itself:
+// a former root kept by growth may differ from the halving by rounding.
 template <class T, class Policy>
 void Na3DOctreeBase<T, Policy>::placeInChildren(Node* n, Entry* e, int depth) {
+    const float* nb = n->box;
+    const float* eb = e->box;
+    bool half[3][2];
+    for (int a = 0; a < 3; ++a) {
+        const float mid = (nb[a] + nb[a + 3]) * 0.5f;
+        half[a][0] = mid >= eb[a + 3];
+        half[a][1] = !(double(eb[a]) < double(mid) - NaEpsilon);
+    }
     for (int i = 0; i < 8; ++i) {
         Node* c = n->children[i];
         if (!c) {
+            if (!half[0][i & 1] || !half[1][(i >> 1) & 1] || !half[2][(i >> 2) & 1]) continue;
             float cb[6];
-            octantBox(n->box, i, cb);
-            if (!reaches(e->box, cb)) continue;
+            octantBox(nb, i, cb);
             c = newNode(cb);
             n->children[i] = c;
             m_nodes.insert(c);
