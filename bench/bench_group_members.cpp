@@ -6,15 +6,28 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QWidget>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchGrowth.h"
+#include "BenchSupport.h"
+#include "app/NaMultiSelTreeCtrl.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureGroup.h"
+#include "document/NaCommandComposite.h"
 #include "figures/basic/Na3DViewPoint.h"
+#include "groups/NaGroupProperties.h"
+#include "groups/NaGroupTreeActions.h"
+#include "groups/ui/NaSelectGroupDlg.h"
+#include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolPaneHost.h"
 
 namespace {
 
@@ -22,6 +35,31 @@ double groupMembersCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The steps' processor times at size n: printed with their growth over the size before (kept in
+// `previous`), set as counters "<step>_ms", and their sum reported as the family's growth.
+void groupStepsReport(benchmark::State& state, const std::string& family,
+                      const std::vector<std::string>& steps, const std::vector<double>& seconds,
+                      int n, std::vector<std::pair<int, std::vector<double>>>& previous) {
+    double total = 0;
+    for (size_t s = 0; s < steps.size(); ++s) {
+        char growth[64] = "-";
+        if (!previous.empty())
+            std::snprintf(growth, sizeof growth, "x%.2f for x%.2f",
+                          seconds[s] / previous.back().second[s],
+                          static_cast<double>(n) / previous.back().first);
+        std::printf("%s %-15s n=%-7d %10.3f ms  growth %s\n", family.c_str(), steps[s].c_str(), n,
+                    1000 * seconds[s], growth);
+        std::string key = steps[s];
+        for (char& c : key)
+            if (c == ' ') c = '_';
+        state.counters[key + "_ms"] = 1000 * seconds[s];
+        total += seconds[s];
+    }
+    std::fflush(stdout);
+    previous.emplace_back(n, seconds);
+    benchReportGrowth(state, family, n, total);
 }
 
 void BM_GroupMembersGrowth(benchmark::State& state) {
@@ -57,24 +95,181 @@ void BM_GroupMembersGrowth(benchmark::State& state) {
             state.SkipWithError("the group did not hold the figures expected");
     }
     static std::vector<std::pair<int, std::vector<double>>> previous;
-    for (int s = 0; s < 4; ++s) {
-        char growth[64] = "-";
-        if (!previous.empty())
-            std::snprintf(growth, sizeof growth, "x%.2f for x%.2f",
-                          seconds[s] / previous.back().second[s],
-                          static_cast<double>(n) / previous.back().first);
-        std::printf("group %-7s n=%-7d %10.3f ms  growth %s\n", steps[s], n, 1000 * seconds[s],
-                    growth);
-        state.counters[std::string(steps[s]) + "_ms"] = 1000 * seconds[s];
-    }
-    std::fflush(stdout);
-    previous.emplace_back(n, std::vector<double>(seconds, seconds + 4));
-    benchReportGrowth(state, "group members", n, seconds[0] + seconds[1] + seconds[2] + seconds[3]);
+    groupStepsReport(state, "group members", std::vector<std::string>(steps, steps + 4),
+                     std::vector<double>(seconds, seconds + 4), n, previous);
 }
 BENCHMARK(BM_GroupMembersGrowth)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+// The group pane and the group actions with many groups: n groups of 10 points each, a tenth of
+// them at the top level and nine children under each (the way layers of a drawing come in), shown
+// in the real pane ("グループ/関節一覧") of a view manager. The steps, in the order a user meets
+// them: every group locked at once and the lock undone and redone; a rectangle over every figure
+// marking each group's item in the pane (what the selection tool asks of the panes, one group at
+// a time); the pane's lock button over that selection; the tree expanded all at once; a group
+// renamed (the pane rebuilds its tree); every other group dragged onto the first one's item, and
+// that undone; the pane's delete button over every group, undone and redone. Each size prints the
+// processor time of every step and its growth over the size before.
+
+namespace {
+
+double groupPaneCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The main frame's part for the group pane: it is shown, refreshed and marks groups.
+class GroupPaneBenchHost : public NaToolPaneHost {
+public:
+    explicit GroupPaneBenchHost(NaSelectGroupDlg* pane) : m_pane(pane) {}
+    bool isToolPaneVisible(int index) override { return index == 3; }
+    void setToolPaneVisible(int, bool) override {}
+    void refreshToolPane(int index) override {
+        if (index == 3) m_pane->refreshPane();
+    }
+    void stopAnimationPlayback() override {}
+    void selectGroup(Na3DViewFigureGroup* group, bool selected) override {
+        m_pane->selectGroup(group, selected);
+    }
+    void clearGroupSelection() override { m_pane->clearGroupSelection(); }
+
+private:
+    NaSelectGroupDlg* m_pane;
+};
+
+void BM_GroupPaneGrowth(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    benchEnsureApplication();
+    const char* steps[] = {"lock all",    "undo lock",     "redo lock",   "select in pane",
+                           "lock button", "expand all",    "rename",      "drop on one",
+                           "undo drop",   "delete button", "undo delete", "redo delete"};
+    constexpr int kSteps = sizeof steps / sizeof steps[0];
+    double seconds[kSteps] = {};
+    for (auto _ : state) {
+        CTalvixDoc doc;
+        doc.SetHistoryLimit(true, 0);
+        std::vector<Na3DViewFigureGroup*> groups;
+        for (int g = 0; g < n; ++g) {
+            auto* group = new Na3DViewFigureGroup(L"layer_" + std::to_wstring(g), 0);
+            for (int k = 0; k < 10; ++k) {
+                auto* point = new Na3DViewPoint(Na3DPoint(g, k, 0), doc.m_materials.front());
+                doc.m_figures.push_back(point);
+                group->addFigure(point, nullptr);
+            }
+            if (g % 10 != 0) {
+                group->m_parent = groups[static_cast<size_t>(g - g % 10)];
+                group->m_parent->addChild(group);
+            }
+            doc.m_groups.push_back(group);
+            groups.push_back(group);
+        }
+        QWidget window;
+        auto* manager = new Na3DViewManager(&window);
+        manager->setDocument(&doc);
+        auto* pane = new NaSelectGroupDlg(&window);
+        GroupPaneBenchHost host(pane);
+        manager->setToolPaneHost(&host);
+        pane->setViewManager(manager);
+        window.show();
+        QCoreApplication::processEvents();
+        auto refresh = [&] {
+            manager->refreshChangedPanes();
+            QCoreApplication::processEvents();
+        };
+        int step = 0;
+        auto timed = [&](auto&& work) {
+            const double start = groupPaneCpuSeconds();
+            work();
+            seconds[step++] = groupPaneCpuSeconds() - start;
+        };
+        timed([&] {
+            NaGroupTreeActions::lockGroups(doc, groups, true);
+            refresh();
+        });
+        timed([&] {
+            doc.OnUndo();
+            refresh();
+        });
+        timed([&] {
+            doc.OnRedo();
+            refresh();
+        });
+        doc.OnUndo();
+        refresh();
+        timed([&] {
+            for (Na3DViewFigureGroup* g : groups) manager->selectGroupInPanes(g, true);
+            QCoreApplication::processEvents();
+        });
+        timed([&] {
+            pane->button(1561)->click();
+            refresh();
+        });
+        timed([&] {
+            NaMultiSelTreeCtrl* tree = pane->tree();
+            tree->setCurrentItem(tree->topLevelItem(0));
+            QKeyEvent star(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
+            QApplication::sendEvent(tree, &star);
+            QCoreApplication::processEvents();
+        });
+        timed([&] {
+            // What the property dialog's OK does.
+            Na3DViewFigureGroup& g = *groups[static_cast<size_t>(n / 2)];
+            NaGroupPropValues values = naGroupPropValues(g);
+            values.name = L"renamed";
+            auto* composite = new NaCommandComposite(L"グループの属性変更");
+            naApplyGroupProperties(doc, g, values, composite);
+            doc.AddCommand(composite);
+            refresh();
+        });
+        // Every group but the first dragged onto the first one's item.
+        timed([&] {
+            std::vector<QTreeWidgetItem*> dragged;
+            for (size_t g = 1; g < groups.size(); ++g) dragged.push_back(pane->itemOf(groups[g]));
+            pane->dropOn(dragged, pane->itemOf(groups[0]));
+            refresh();
+        });
+        timed([&] {
+            doc.OnUndo();
+            refresh();
+        });
+        // Every group's item is marked again (the key that expanded all cleared the marks).
+        for (Na3DViewFigureGroup* g : groups) pane->selectGroup(g, true);
+        timed([&] {
+            pane->button(1221)->click();
+            refresh();
+        });
+        const bool deleted = doc.m_groups.empty();
+        timed([&] {
+            doc.OnUndo();
+            refresh();
+        });
+        const bool restored = doc.m_groups.size() == static_cast<size_t>(n);
+        timed([&] {
+            doc.OnRedo();
+            refresh();
+        });
+        if (!deleted || !restored || !doc.m_groups.empty())
+            state.SkipWithError("the groups were not deleted and restored as expected");
+        manager->setToolPaneHost(nullptr);
+        delete pane;
+        delete manager;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static std::vector<std::pair<int, std::vector<double>>> previous;
+    groupStepsReport(state, "group pane", std::vector<std::string>(steps, steps + kSteps),
+                     std::vector<double>(seconds, seconds + kSteps), n, previous);
+}
+BENCHMARK(BM_GroupPaneGrowth)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +83,68 @@ BENCHMARK(BM_MetaballAddOverASheet)
     ->Arg(2000)
     ->Arg(5000)
     ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+double metaThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Balls on a cubic lattice that fills a volume, `spacing` apart: 15 (their boxes, 44 wide,
+// overlap many neighbours and the balls blend into one block) or 60 (every box stands apart).
+// Times the adding alone, as the other families do, and also reports the processor time of it
+// and its growth over the size before (the machine may be shared).
+void BM_MetaballAddFillingAVolume(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const double spacing = static_cast<double>(state.range(1));
+    const int side = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(n)) - 1e-9));
+    std::vector<Na3DPoint> at;
+    for (int k = 0; k < n; ++k)
+        at.emplace_back(spacing * (k % side), spacing * ((k / side) % side),
+                        spacing * (k / (side * side)));
+    const auto balls = metaBallsAt(at);
+    int polygons = 0;
+    double seconds = 0, cpu = 0;
+    for (auto _ : state) {
+        double b[6];
+        balls.front()->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        MetaManager m(b[0] + 1000.2, b[1] + 1000.2, b[2] + 1000.2, b[3] - 1000.2, b[4] - 1000.2,
+                      b[5] - 1000.2);
+        m.setCellSize(3, 3, 3);
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = metaThreadCpuSeconds();
+        for (const auto& ball : balls) m.addFactor(ball.get());
+        cpu = metaThreadCpuSeconds() - cpuStart;
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        m.polygonizeAll();
+        polygons = m.getPolygonCount();
+    }
+    state.counters["polygons"] = polygons;
+    state.counters["cpu_ms"] = 1000 * cpu;
+    const std::string family = "volume " + std::to_string(state.range(1));
+    static std::map<std::string, std::pair<int, double>> previousCpu;
+    auto& last = previousCpu[family];
+    if (last.first > 0) state.counters["cpu_ratio"] = cpu / last.second;
+    last = {n, cpu};
+    benchReportGrowth(state, family, static_cast<double>(n), seconds);
+}
+BENCHMARK(BM_MetaballAddFillingAVolume)
+    ->Args({1000, 15})
+    ->Args({3000, 15})
+    ->Args({10000, 15})
+    ->Args({30000, 15})
+    ->Args({1000, 60})
+    ->Args({3000, 60})
+    ->Args({10000, 60})
+    ->Args({30000, 60})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

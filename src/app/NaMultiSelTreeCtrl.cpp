@@ -43,7 +43,9 @@ void NaMultiSelTreeCtrl::getSelectedItems(std::vector<QTreeWidgetItem*>& out) co
 }
 
 void NaMultiSelTreeCtrl::clearSelection() {
-    for (QTreeWidgetItem* it : visibleItems()) setSelectedBit(it, false);
+    const std::vector<QTreeWidgetItem*> items = visibleItems();
+    relayoutLater();
+    for (QTreeWidgetItem* it : items) setSelectedBit(it, false);
 }
 
 void NaMultiSelTreeCtrl::selectRange(QTreeWidgetItem* a, QTreeWidgetItem* b) {

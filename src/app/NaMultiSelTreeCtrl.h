@@ -23,6 +23,10 @@ public:
 
     static bool isSelectedBit(const QTreeWidgetItem* item);
     void setSelectedBit(QTreeWidgetItem* item, bool selected);
+    // Lays the items out anew once control returns (or a query needs it) instead of at each
+    // change: a change to a laid-out item measures the item and searches the view for its row,
+    // which many changes in a row (marks or icons of thousands of items) would pay each time.
+    void relayoutLater() { scheduleDelayedItemsLayout(); }
 
     QPoint lastClick() const { return lastClick_; }
     QTreeWidgetItem* shiftAnchor() const { return shiftAnchor_; }

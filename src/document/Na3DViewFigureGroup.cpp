@@ -348,6 +348,21 @@ void Na3DViewFigureGroup::removeChild(Na3DViewFigureGroup* node) {
     if (m_children->empty()) dropChildList();
 }
 
+void Na3DViewFigureGroup::addChildren(const std::vector<Na3DViewFigureGroup*>& nodes) {
+    if (nodes.empty()) return;
+    if (!m_children) m_children = new std::vector<Na3DViewFigureGroup*>();
+    std::unordered_set<const Na3DViewFigureGroup*> present(m_children->begin(), m_children->end());
+    for (Na3DViewFigureGroup* node : nodes)
+        if (present.insert(node).second) m_children->push_back(node);
+}
+
+void Na3DViewFigureGroup::removeChildren(
+    const std::unordered_set<const Na3DViewFigureGroup*>& nodes) {
+    if (!m_children) return;
+    std::erase_if(*m_children, [&](const Na3DViewFigureGroup* c) { return nodes.count(c) != 0; });
+    if (m_children->empty()) dropChildList();
+}
+
 void Na3DViewFigureGroup::unlinkFromTree() {
     if (m_parent) m_parent->removeChild(this);
     if (m_children) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -154,6 +155,10 @@ public:
     // Neither sets the child's parent: callers do.
     void addChild(Na3DViewFigureGroup* node);
     void removeChild(Na3DViewFigureGroup* node);
+    // The same for many nodes at once, each list searched once instead of once a node: appends
+    // in order those not yet children; removes those listed, keeping the others' order.
+    void addChildren(const std::vector<Na3DViewFigureGroup*>& nodes);
+    void removeChildren(const std::unordered_set<const Na3DViewFigureGroup*>& nodes);
     // The parent drops this node and adopts its children; the node ends with no parent and no
     // children list. Members stay.
     void unlinkFromTree();

@@ -1,6 +1,8 @@
 #include "document/NaChangeGroupParentCommand.h"
 
-#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "document/CTalvixDoc.h"
 
@@ -25,9 +27,9 @@ void NaChangeGroupParentCommand::recordNode(Na3DViewFigureGroup* node) {
 
 void NaChangeGroupParentCommand::recordParentData() {
     dropParentData();
+    std::unordered_set<const Na3DViewFigureGroup*> seen;
     for (Na3DViewFigureGroup* p : m_parents) {
-        if (!p || std::find(m_dataGroups.begin(), m_dataGroups.end(), p) != m_dataGroups.end())
-            continue;
+        if (!p || !seen.insert(p).second) continue;
         m_dataGroups.push_back(p);
         m_parentData.push_back(p->cloneAllFigureData());
     }
@@ -37,13 +39,31 @@ bool NaChangeGroupParentCommand::doUndo() {
     std::vector<Na3DViewFigureGroup*> present;
     present.reserve(m_nodes.size());
     for (Na3DViewFigureGroup* n : m_nodes) present.push_back(n->m_parent);
+    // Each parent gains and loses its nodes in one pass over its children list (a drop of
+    // thousands of groups onto one would otherwise search that list once a node). A node is only
+    // ever added to one parent and taken from another, so the lists end as one node at a time
+    // would leave them.
+    std::unordered_map<Na3DViewFigureGroup*, std::vector<Na3DViewFigureGroup*>> gained;
+    std::unordered_map<Na3DViewFigureGroup*, std::unordered_set<const Na3DViewFigureGroup*>> lost;
+    std::vector<Na3DViewFigureGroup*> order;  // the parents in the order they are first met
     for (size_t i = 0; i < m_nodes.size(); ++i) {
         Na3DViewFigureGroup* n = m_nodes[i];
         Na3DViewFigureGroup* p = m_parents[i];
         Na3DViewFigureGroup* q = n->m_parent;
         n->m_parent = p;
-        if (p) p->addChild(n);
-        if (q && q != p) q->removeChild(n);
+        if (p) {
+            if (!gained.count(p) && !lost.count(p)) order.push_back(p);
+            gained[p].push_back(n);
+        }
+        if (q && q != p) {
+            if (!gained.count(q) && !lost.count(q)) order.push_back(q);
+            lost[q].insert(n);
+        }
+    }
+    for (Na3DViewFigureGroup* parent : order) {
+        if (const auto it = lost.find(parent); it != lost.end()) parent->removeChildren(it->second);
+        if (const auto it = gained.find(parent); it != gained.end())
+            parent->addChildren(it->second);
     }
     m_parents = present;
     // Member records are not changed by a re-link (the tree pane detaches skins separately with

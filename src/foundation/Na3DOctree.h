@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -17,8 +18,15 @@
 //
 // Entries are referenced from the list of every node whose box they meet, so one entry may be
 // listed by several nodes. A node is split only when more than three listed entries do not cover
-// it, and only as deep as log base 4 of the number of stored entries allows. The root grows by
-// doubling when an entry falls outside it.
+// it and are small enough for its children (below), and only as deep as log base 4 of the number
+// of stored entries allows. The root grows by doubling when an entry falls outside it.
+//
+// An entry is small enough for a node's children when on some axis it is no longer than the
+// node's own side. Entries longer than that on every axis do not ask for a split: where many
+// boxes of about one size fill a volume, the leaves stop between half and the whole of the boxes'
+// size instead of shrinking with the number stored, so that each box is listed by at most three
+// leaves along an axis (four when it ends exactly on their bounds). Thin or flat entries (points,
+// segments, triangles in a plane) are short on some axis and split nodes as deep as before.
 //
 // Invariants:
 //   - every stored entry is listed by at least one node, and only by nodes whose box it meets;
@@ -52,6 +60,7 @@ struct Na3DOctree_Node {
     Na3DOctree_ListItem<T>* head = nullptr;
     Na3DOctree_ListItem<T>* tail = nullptr;
     int partialCount = 0;  // listed entries whose box does not cover this node
+    int splitCount = 0;    // of those, the ones small enough for the children: they ask for a split
 };
 
 // The policy of the general octree: its heap, and splitting at depth d once more than 4^d
@@ -130,6 +139,20 @@ protected:
         return e[0] >= n[0] && e[1] >= n[1] && e[2] >= n[2] && e[3] <= n[3] && e[4] <= n[4] &&
                e[5] <= n[5];
     }
+    // Whether placing the entry into the node goes on (the node's minimum side has a tolerance).
+    static bool reaches(const float* e, const float* n) {
+        for (int a = 0; a < 3; ++a)
+            if (n[a] < e[a + 3] || double(e[a]) < double(n[a + 3]) - NaEpsilon) return false;
+        return true;
+    }
+    // Whether a listed entry that does not cover the node asks for the node to be split: it is no
+    // longer than the node's side on some axis (an entry inverted within the tolerance counts as
+    // short there).
+    static bool asksForSplit(const float* e, const float* n) {
+        for (int a = 0; a < 3; ++a)
+            if (e[a] - e[a + 3] <= n[a] - n[a + 3]) return true;
+        return false;
+    }
     static void octantBox(const float* parent, int i, float* out) {
         for (int a = 0; a < 3; ++a) {
             const float mid = (parent[a] + parent[a + 3]) * 0.5f;
@@ -199,6 +222,7 @@ private:
     void append(Node* n, Entry* e);
     bool grow(const float* box);
     bool place(Node* n, Entry* e, int depth);
+    void placeInChildren(Node* n, Entry* e, int depth);
     template <class Pred>
     bool eraseIn(Node* n, Pred& match, std::unordered_set<Entry*>& removed);
     template <class Pred>
@@ -349,14 +373,43 @@ bool Na3DOctreeBase<T, Policy>::grow(const float* box) {
     }
 }
 
+// Places the entry, which reaches `n`, into those children of `n` that it reaches, making a
+// missing child only when the entry reaches its octant (no child is made to be thrown away
+// again). Per axis the entry reaches the lower half of `n` when it starts at or below the middle
+// and the upper half when it ends at or above it (within the tolerance of the minimum side),
+// which is the test reaches() makes of each octant's box. A child that exists is asked itself:
+// a former root kept by growth may differ from the halving by rounding.
+template <class T, class Policy>
+void Na3DOctreeBase<T, Policy>::placeInChildren(Node* n, Entry* e, int depth) {
+    const float* nb = n->box;
+    const float* eb = e->box;
+    bool half[3][2];
+    for (int a = 0; a < 3; ++a) {
+        const float mid = (nb[a] + nb[a + 3]) * 0.5f;
+        half[a][0] = mid >= eb[a + 3];
+        half[a][1] = !(double(eb[a]) < double(mid) - NaEpsilon);
+    }
+    for (int i = 0; i < 8; ++i) {
+        Node* c = n->children[i];
+        if (!c) {
+            if (!half[0][i & 1] || !half[1][(i >> 1) & 1] || !half[2][(i >> 2) & 1]) continue;
+            float cb[6];
+            octantBox(nb, i, cb);
+            c = newNode(cb);
+            n->children[i] = c;
+            m_nodes.insert(c);
+        }
+        place(c, e, depth + 1);
+    }
+}
+
 template <class T, class Policy>
 bool Na3DOctreeBase<T, Policy>::place(Node* n, Entry* e, int depth) {
     const float* nb = n->box;
     const float* eb = e->box;
-    for (int a = 0; a < 3; ++a)
-        if (nb[a] < eb[a + 3] || double(eb[a]) < double(nb[a + 3]) - NaEpsilon) return false;
+    if (!reaches(eb, nb)) return false;
 
-    if (n->partialCount > 3 && Policy::maySplit(uint32_t(m_entries.size()), depth)) {
+    if (n->splitCount > 3 && Policy::maySplit(uint32_t(m_entries.size()), depth)) {
         // Split: the new entry joins the list, then every entry that does not cover the node
         // moves down into the children that it meets.
         Item* it = heap().template create<Item>(Item{nullptr, e});
@@ -366,18 +419,10 @@ bool Na3DOctreeBase<T, Policy>::place(Node* n, Entry* e, int depth) {
             n->head = it;
         n->tail = it;
         if (!n->children) n->children = new Node*[8]();
-        bool fresh[8];
-        for (int i = 0; i < 8; ++i) {
-            fresh[i] = n->children[i] == nullptr;
-            if (fresh[i]) {
-                float cb[6];
-                octantBox(nb, i, cb);
-                n->children[i] = newNode(cb);
-            }
-        }
         Item* list = n->head;
         n->head = n->tail = nullptr;
         n->partialCount = 0;
+        n->splitCount = 0;
         while (list) {
             Item* next = list->next;
             if (covers(list->entry->box, nb)) {
@@ -388,24 +433,12 @@ bool Na3DOctreeBase<T, Policy>::place(Node* n, Entry* e, int depth) {
                     n->head = list;
                 n->tail = list;
             } else {
-                for (int i = 0; i < 8; ++i) place(n->children[i], list->entry, depth + 1);
+                placeInChildren(n, list->entry, depth);
                 heap().destroy(list);
             }
             list = next;
         }
-        bool anyChild = false;
-        for (int i = 0; i < 8; ++i) {
-            Node* c = n->children[i];
-            if (!c->children && !c->head) {
-                if (!fresh[i]) m_nodes.erase(c);
-                freeNode(c);
-                n->children[i] = nullptr;
-            } else {
-                if (fresh[i]) m_nodes.insert(c);
-                anyChild = true;
-            }
-        }
-        if (!anyChild) {
+        if (std::none_of(n->children, n->children + 8, [](const Node* c) { return c; })) {
             delete[] n->children;
             n->children = nullptr;
         }
@@ -419,25 +452,10 @@ bool Na3DOctreeBase<T, Policy>::place(Node* n, Entry* e, int depth) {
     if (!n->children) {
         append(n, e);
         ++n->partialCount;
+        if (asksForSplit(eb, nb)) ++n->splitCount;
         return true;
     }
-    for (int i = 0; i < 8; ++i) {
-        Node* c = n->children[i];
-        if (c) {
-            place(c, e, depth + 1);
-            continue;
-        }
-        float cb[6];
-        octantBox(nb, i, cb);
-        c = newNode(cb);
-        place(c, e, depth + 1);
-        if (c->head || c->children) {
-            n->children[i] = c;
-            m_nodes.insert(c);
-        } else {
-            freeNode(c);
-        }
-    }
+    placeInChildren(n, e, depth);
     m_nodeCount = uint32_t(m_nodes.size());
     return true;
 }
@@ -450,7 +468,10 @@ bool Na3DOctreeBase<T, Policy>::eraseIn(Node* n, Pred& match, std::unordered_set
     for (Item* it = n->head; it;) {
         Item* next = it->next;
         if (match(*it->entry)) {
-            if (!covers(it->entry->box, n->box)) --n->partialCount;
+            if (!covers(it->entry->box, n->box)) {
+                --n->partialCount;
+                if (asksForSplit(it->entry->box, n->box)) --n->splitCount;
+            }
             removed.insert(it->entry);
             if (prev)
                 prev->next = next;

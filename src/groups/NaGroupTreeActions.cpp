@@ -1,6 +1,7 @@
 #include "groups/NaGroupTreeActions.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -179,15 +180,24 @@ std::wstring lockGroups(CTalvixDoc& doc, const std::vector<Na3DViewFigureGroup*>
         composite->add(selection);
         composite->add(parts);
         composite->add(properties);
+        // Each listed group's figures in document order, from one pass over the document: the
+        // scratch word of a listed group holds its place in the list.
+        std::vector<std::vector<int>> figuresOf(list.size());
+        for (size_t k = 0; k < list.size(); ++k) list[k]->m_marked = static_cast<uint32_t>(k + 1);
+        for (size_t i = 0; i < doc.m_figures.size(); ++i) {
+            Na3DViewFigureGroup* g = doc.m_figures[i]->getGroup();
+            const size_t k = g ? g->m_marked : 0;
+            if (k > 0 && k <= list.size() && list[k - 1] == g)
+                figuresOf[k - 1].push_back(static_cast<int>(i));
+        }
         std::vector<int> deselect;
-        for (Na3DViewFigureGroup* g : list) {
+        for (size_t k = 0; k < list.size(); ++k) {
+            Na3DViewFigureGroup* g = list[k];
             properties->record(g);
-            for (size_t i = 0; i < doc.m_figures.size(); ++i) {
-                Na3DViewFigureBase* f = doc.m_figures[i];
-                if (f->getGroup() != g) continue;
-                if (f->isSelected()) deselect.push_back(static_cast<int>(i));
-                if (hasPartsFigureType(f->getType()))
-                    parts->setAllParts(static_cast<int>(i), false);
+            for (int i : figuresOf[k]) {
+                Na3DViewFigureBase* f = doc.m_figures[static_cast<size_t>(i)];
+                if (f->isSelected()) deselect.push_back(i);
+                if (hasPartsFigureType(f->getType())) parts->setAllParts(i, false);
             }
             g->setSelectionLock(true);
         }
@@ -234,19 +244,20 @@ std::wstring deleteGroups(CTalvixDoc& doc, const std::vector<Na3DViewFigureGroup
 
     std::vector<Na3DViewFigureGroup*> present;
     present.swap(doc.m_groups);
-    int removed = 0;
-    for (size_t i = 0; i < present.size(); ++i) {
+    for (Na3DViewFigureGroup* g : present)
+        if (!g->m_marked) doc.m_groups.push_back(g);
+    // The records go from the last deleted group to the first, each with its place in the whole
+    // list: a redo takes the groups out from the end and an undo puts them back from the start,
+    // so that no step moves the other deleted groups along the list (deleting thousands of groups
+    // would otherwise move the list once a group).
+    for (size_t i = present.size(); i-- > 0;) {
         Na3DViewFigureGroup* g = present[i];
-        if (!g->m_marked) {
-            doc.m_groups.push_back(g);
-            continue;
-        }
+        if (!g->m_marked) continue;
         auto* record = new NaMEGroupCommand(&doc, false);
-        record->setGroup(g, static_cast<int>(i) - removed);
+        record->setGroup(g, static_cast<int>(i));
         g->unlinkFromTree();
         composite->add(record);
         if (doc.m_targetGroup == g) doc.m_targetGroup = nullptr;
-        ++removed;
     }
     doc.FlushImplicitSurfaceUpdate();
     if (hooks) hooks->endUpdate();
@@ -264,12 +275,13 @@ std::wstring deleteGroups(CTalvixDoc& doc, const std::vector<Na3DViewFigureGroup
 bool reparent(CTalvixDoc& doc, const std::vector<Na3DViewFigureGroup*>& dragged,
               Na3DViewFigureGroup* target) {
     std::vector<Na3DViewFigureGroup*> moved;
+    std::unordered_set<const Na3DViewFigureGroup*> taken;
     for (Na3DViewFigureGroup* d : dragged) {
         if (d == target || d->m_parent == target) continue;
         bool intoOwnSubtree = false;
         for (Na3DViewFigureGroup* a = target; a; a = a->m_parent)
             if (a == d) intoOwnSubtree = true;
-        if (intoOwnSubtree || std::find(moved.begin(), moved.end(), d) != moved.end()) continue;
+        if (intoOwnSubtree || !taken.insert(d).second) continue;
         moved.push_back(d);
     }
     if (moved.empty()) return false;
@@ -290,14 +302,24 @@ bool reparent(CTalvixDoc& doc, const std::vector<Na3DViewFigureGroup*>& dragged,
 
     auto* parents = new NaChangeGroupParentCommand(&doc);
     bool jointParent = false;
+    // Every former parent lets its moved children go, and the target takes them, one pass over
+    // each children list: a drop of thousands of groups searches no list once a group.
+    std::vector<Na3DViewFigureGroup*> formerParents;
     for (Na3DViewFigureGroup* g : moved) {
         parents->recordNode(g);
         Na3DViewFigureGroup* old = g->m_parent;
         if ((old && old->isJoint()) || (target && target->isJoint())) jointParent = true;
-        if (old) old->removeChild(g);
+        if (old && !old->m_marked) {
+            old->m_marked = 1;
+            formerParents.push_back(old);
+        }
         g->m_parent = target;
-        if (target) target->addChild(g);
     }
+    for (Na3DViewFigureGroup* old : formerParents) {
+        old->removeChildren(taken);
+        old->m_marked = 0;
+    }
+    if (target) target->addChildren(moved);
     parents->recordParentData();
     composite->add(parents);
     doc.m_groupsChanged = true;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <limits>
+#include <set>
 #include <thread>
 
 #include "Na3DOctreeTestSupport.h"
@@ -317,6 +320,101 @@ TEST(Na3DOctreeTest, QueryModesAgainstBruteForce) {
     std::vector<int> all;
     t.getAllElements(all);
     EXPECT_EQ(all.size(), t.elementCount());
+}
+
+TEST(Na3DOctreeTest, BoxesFillingAVolumeAreListedByFewLeaves) {
+    // Cubes on a lattice that fills a volume, overlapping their neighbours or standing apart:
+    // however many are stored, the leaves stop at about their size, so each is listed by at most
+    // four leaves along an axis; and every query still finds what the boxes say.
+    struct Case {
+        const char* what;
+        float spacing, half;
+    } cases[] = {
+        {"overlapping", 15, 22},
+        {"apart", 60, 22},
+    };
+    for (const Case& c : cases)
+        for (int count : {1000, 30000}) {
+            const int side = int(std::ceil(std::cbrt(double(count)) - 1e-9));
+            Na3DOctree<int> t(1000 + c.half, 1000 + c.half, 1000 + c.half, -1000 - c.half,
+                              -1000 - c.half, -1000 - c.half);
+            std::vector<Box> boxes;
+            for (int k = 0; k < count; ++k) {
+                const float x = c.spacing * float(k % side),
+                            y = c.spacing * float((k / side) % side),
+                            z = c.spacing * float(k / (side * side));
+                boxes.push_back(
+                    {{x + c.half, y + c.half, z + c.half, x - c.half, y - c.half, z - c.half}});
+                const float* b = boxes.back().b;
+                ASSERT_TRUE(t.insert(b[0], b[1], b[2], b[3], b[4], b[5], k));
+            }
+            std::vector<int> listings(size_t(count), 0);
+            std::vector<const Na3DOctree<int>::Node*> stack{t.rootNode()};
+            while (!stack.empty()) {
+                const auto* n = stack.back();
+                stack.pop_back();
+                for (auto* it = n->head; it; it = it->next) ++listings[size_t(it->entry->element)];
+                if (n->children)
+                    for (int i = 0; i < 8; ++i)
+                        if (n->children[i]) stack.push_back(n->children[i]);
+            }
+            EXPECT_LE(*std::max_element(listings.begin(), listings.end()), 64)
+                << c.what << " " << count;
+            validate(t);
+
+            std::mt19937 rng(static_cast<unsigned>(count));
+            std::uniform_real_distribution<float> at(-30.0f, c.spacing * float(side) + 30.0f),
+                size(0.0f, 2 * c.spacing);
+            for (int q = 0; q < 40; ++q) {
+                const float x = at(rng), y = at(rng), z = at(rng), w = size(rng);
+                const float qb[6] = {x + w, y + w, z + w, x, y, z};
+                std::vector<int> got, want;
+                t.findInBox(got, qb[0], qb[1], qb[2], qb[3], qb[4], qb[5], 2);
+                for (int k = 0; k < count; ++k)
+                    if (meets(boxes[size_t(k)].b, qb)) want.push_back(k);
+                ASSERT_EQ(asSet(got), asSet(want)) << c.what << " " << count;
+                // The query box's diagonal meets every box that holds its midpoint.
+                got.clear();
+                t.findNearSegment(got, qb[3], qb[4], qb[5], qb[0], qb[1], qb[2], 2);
+                const std::set<int> onDiagonal(got.begin(), got.end());
+                const float mid[6] = {x + w / 2, y + w / 2, z + w / 2,
+                                      x + w / 2, y + w / 2, z + w / 2};
+                for (int k : want) {
+                    if (!coversBox(boxes[size_t(k)].b, mid)) continue;
+                    EXPECT_TRUE(onDiagonal.count(k)) << c.what << " " << count << " " << k;
+                }
+            }
+            // Each erase walks the whole tree: a sample keeps the counts checked.
+            for (int k = 0; k < count; k += 97) ASSERT_TRUE(t.erase(k, 0, 0, 0, 0, 0, 0));
+            validate(t);
+        }
+}
+
+TEST(Na3DOctreeTest, ThinEntriesStillSplitNodes) {
+    // Long segments along x spread over a volume are short on the other two axes: nodes still
+    // split for them, so that no node lists more than a small share of them.
+    Na3DOctree<int> t(100, 100, 100, 0, 0, 0);
+    const int count = 4000;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(0.0f, 100.0f);
+    for (int k = 0; k < count; ++k) {
+        const float y = pos(rng), z = pos(rng);
+        ASSERT_TRUE(t.insert(95, y, z, 5, y, z, k));
+    }
+    size_t longest = 0;
+    std::vector<const Na3DOctree<int>::Node*> stack{t.rootNode()};
+    while (!stack.empty()) {
+        const auto* n = stack.back();
+        stack.pop_back();
+        size_t length = 0;
+        for (auto* it = n->head; it; it = it->next) ++length;
+        longest = std::max(longest, length);
+        if (n->children)
+            for (int i = 0; i < 8; ++i)
+                if (n->children[i]) stack.push_back(n->children[i]);
+    }
+    EXPECT_LT(longest, size_t(count / 20));
+    validate(t);
 }
 
 TEST(Na3DOctreeTest, OddModesAndMisses) {

@@ -45,7 +45,7 @@ size_t validate(Tree& tree, std::set<const void*>* listed = nullptr) {
         auto [n, parent] = stack.back();
         stack.pop_back();
         ++nodes;
-        int partial = 0;
+        int partial = 0, asking = 0;
         const typename Tree::Item* last = nullptr;
         for (auto* it = n->head; it; it = it->next) {
             last = it;
@@ -58,12 +58,19 @@ size_t validate(Tree& tree, std::set<const void*>* listed = nullptr) {
             }
             if (!coversBox(e, n->box)) {
                 ++partial;
+                // No longer than the node on some axis: it asks for the node to be split.
+                for (int a = 0; a < 3; ++a)
+                    if (e[a] - e[a + 3] <= n->box[a] - n->box[a + 3]) {
+                        ++asking;
+                        break;
+                    }
                 EXPECT_EQ(n->children, nullptr)
                     << "a split node lists an entry that does not cover it";
             }
         }
         EXPECT_EQ(last, n->tail);
         EXPECT_EQ(partial, n->partialCount);
+        EXPECT_EQ(asking, n->splitCount);
         if (n->children) {
             bool any = false;
             for (int i = 0; i < 8; ++i) {

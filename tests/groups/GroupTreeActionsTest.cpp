@@ -5,9 +5,18 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include "app/NaMultiSelTreeCtrl.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "groups/JointTestSupport.h"
 #include "groups/NaGroupTreeActions.h"
+#include "groups/ui/NaGroupTreeIcons.h"
+#include "groups/ui/NaSelectGroupDlg.h"
+#include "viewmanager/Na3DViewManager.h"
 
 namespace {
 
@@ -193,6 +202,215 @@ TEST(GroupTreeActions, ReparentingRefusesOwnSubtreeAndMovesSiblingsTogether) {
     std::sort(children.begin(), children.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(children, expected);
+}
+
+// Forty plain groups, a tenth at the top level and nine children under each, with five members
+// each spread through the document (figure k belongs to group k % 40), the way groups brought in
+// from a drawing hold their figures.
+struct ManyGroups {
+    static constexpr int kGroups = 40;
+    ManyGroups() {
+        for (int g = 0; g < kGroups; ++g)
+            groups.push_back(makeJoint(doc, L"layer_" + std::to_wstring(g), {0},
+                                       g % 10 ? groups[size_t(g - g % 10)] : nullptr));
+        for (int k = 0; k < 5 * kGroups; ++k) {
+            auto* f = new TestFigure({Na3DPoint(k, 0, 0)});
+            doc.m_figures.push_back(f);
+            groups[size_t(k % kGroups)]->addFigure(f, false);
+        }
+        doc.RecountFigureTypes();
+    }
+    ~ManyGroups() { releaseMembers(doc); }
+    CTalvixDoc doc;
+    std::vector<Na3DViewFigureGroup*> groups;
+};
+
+TEST(GroupTreeActions, LockingManyGroupsDeselectsExactlyTheirMembers) {
+    ManyGroups m;
+    // Every third figure selected; lock two top groups (with their children) and a child of one
+    // of them, listed before its parent.
+    for (size_t k = 0; k < m.doc.m_figures.size(); k += 3) m.doc.m_figures[k]->m_selected = true;
+    const std::vector<bool> before = [&] {
+        std::vector<bool> s;
+        for (Na3DViewFigureBase* f : m.doc.m_figures) s.push_back(f->isSelected());
+        return s;
+    }();
+    EXPECT_EQ(lockGroups(m.doc, {m.groups[10], m.groups[33], m.groups[30]}, true), L"");
+    auto locked = [&](int g) { return (g >= 10 && g < 20) || g >= 30; };
+    for (int g = 0; g < ManyGroups::kGroups; ++g)
+        EXPECT_EQ(m.groups[size_t(g)]->isSelectionLocked(), locked(g)) << g;
+    for (size_t k = 0; k < m.doc.m_figures.size(); ++k)
+        EXPECT_EQ(m.doc.m_figures[k]->isSelected(), before[k] && !locked(int(k % 40))) << k;
+    for (Na3DViewFigureGroup* g : m.doc.m_groups) EXPECT_EQ(g->m_marked, 0u);
+
+    m.doc.OnUndo();
+    for (size_t k = 0; k < m.doc.m_figures.size(); ++k)
+        EXPECT_EQ(m.doc.m_figures[k]->isSelected(), before[k]) << k;
+    for (Na3DViewFigureGroup* g : m.groups) EXPECT_FALSE(g->isSelectionLocked());
+}
+
+// Every node's parent and children list, to compare a tree before and after.
+std::vector<std::pair<Na3DViewFigureGroup*, std::vector<Na3DViewFigureGroup*>>> shapeOf(
+    const CTalvixDoc& doc) {
+    std::vector<std::pair<Na3DViewFigureGroup*, std::vector<Na3DViewFigureGroup*>>> shape;
+    for (Na3DViewFigureGroup* g : doc.m_groups)
+        shape.push_back({g->m_parent, g->children() ? *g->children()
+                                                    : std::vector<Na3DViewFigureGroup*>{}});
+    return shape;
+}
+
+TEST(GroupTreeActions, DeletingManyGroupsIsUndoneAndRedoneInPlace) {
+    ManyGroups m;
+    const std::vector<Na3DViewFigureGroup*> before = m.doc.m_groups;
+    const auto shapeBefore = shapeOf(m.doc);
+    // Every third group: top groups with their children, and children alone.
+    std::vector<Na3DViewFigureGroup*> chosen;
+    for (size_t g = 0; g < m.groups.size(); g += 3) chosen.push_back(m.groups[g]);
+    EXPECT_EQ(deleteGroups(m.doc, chosen), L"");
+    const std::vector<Na3DViewFigureGroup*> after = m.doc.m_groups;
+    const auto shapeAfter = shapeOf(m.doc);
+    ASSERT_EQ(after.size(), m.groups.size() - chosen.size());
+    for (size_t k = 0, g = 0; g < m.groups.size(); ++g)
+        if (g % 3) EXPECT_EQ(after[k++], m.groups[g]) << g;  // the others keep their order
+    // Children of a deleted group passed to its parent.
+    for (Na3DViewFigureGroup* g : after)
+        EXPECT_EQ(std::find(chosen.begin(), chosen.end(), g->m_parent), chosen.end());
+    for (int round = 0; round < 2; ++round) {
+        m.doc.OnUndo();
+        EXPECT_EQ(m.doc.m_groups, before) << round;
+        EXPECT_EQ(shapeOf(m.doc), shapeBefore) << round;
+        m.doc.OnRedo();
+        EXPECT_EQ(m.doc.m_groups, after) << round;
+        EXPECT_EQ(shapeOf(m.doc), shapeAfter) << round;
+    }
+    m.doc.OnUndo();  // the whole tree again before the document goes
+}
+
+TEST(GroupTreeActions, DroppingManyGroupsOnOneKeepsEveryChildrenList) {
+    ManyGroups m;
+    const auto shapeBefore = shapeOf(m.doc);
+    // Onto group 1 (a child of 0): children of other parents, a top group with its own
+    // children, a sibling of the target, and one listed twice.
+    Na3DViewFigureGroup* target = m.groups[1];
+    const std::vector<Na3DViewFigureGroup*> dragged{m.groups[12], m.groups[20], m.groups[2],
+                                                    m.groups[13], m.groups[12], m.groups[39]};
+    ASSERT_TRUE(reparent(m.doc, dragged, target));
+    EXPECT_EQ(*target->children(), (std::vector<Na3DViewFigureGroup*>{
+                                       m.groups[12], m.groups[20], m.groups[2], m.groups[13],
+                                       m.groups[39]}));
+    for (Na3DViewFigureGroup* d : dragged) EXPECT_EQ(d->m_parent, target);
+    // The former parents keep their other children in order; group 20 keeps its own.
+    std::vector<Na3DViewFigureGroup*> ten, zero, thirty;
+    for (int g = 11; g < 20; ++g)
+        if (g != 12 && g != 13) ten.push_back(m.groups[size_t(g)]);
+    for (int g = 1; g < 10; ++g)
+        if (g != 2) zero.push_back(m.groups[size_t(g)]);
+    for (int g = 31; g < 39; ++g) thirty.push_back(m.groups[size_t(g)]);
+    EXPECT_EQ(*m.groups[10]->children(), ten);
+    EXPECT_EQ(*m.groups[0]->children(), zero);
+    EXPECT_EQ(*m.groups[30]->children(), thirty);
+    EXPECT_EQ(m.groups[20]->children()->size(), 9u);
+
+    // Undo puts every node back under its parent (a returning child goes to the end of the list).
+    m.doc.OnUndo();
+    const auto shapeUndone = shapeOf(m.doc);
+    ASSERT_EQ(shapeUndone.size(), shapeBefore.size());
+    for (size_t g = 0; g < shapeBefore.size(); ++g) {
+        EXPECT_EQ(shapeUndone[g].first, shapeBefore[g].first) << g;
+        auto a = shapeUndone[g].second, b = shapeBefore[g].second;
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        EXPECT_EQ(a, b) << g;
+    }
+    m.doc.OnRedo();
+    EXPECT_EQ(*target->children(), (std::vector<Na3DViewFigureGroup*>{
+                                       m.groups[12], m.groups[20], m.groups[2], m.groups[13],
+                                       m.groups[39]}));
+    EXPECT_EQ(*m.groups[10]->children(), ten);
+}
+
+TEST(GroupTreeActions, ThePaneKeepsEveryGroupsItemThroughRebuildsAndSelections) {
+    ManyGroups m;
+    QWidget window;
+    auto* manager = new Na3DViewManager(&window);
+    manager->setDocument(&m.doc);
+    NaSelectGroupDlg pane(&window);
+    pane.setViewManager(manager);
+    auto buttonsOn = [&] {
+        std::vector<bool> on;
+        for (int id : {1218, 1554, 1345, 1346, 1561, 1562, 1221})
+            on.push_back(pane.button(id)->isEnabled());
+        return on;
+    };
+    auto itemsMatch = [&] {
+        for (Na3DViewFigureGroup* g : m.doc.m_groups) {
+            QTreeWidgetItem* item = pane.itemOf(g);
+            if (!item || pane.groupOf(item) != g ||
+                item->text(0) != QString::fromStdWString(g->m_name))
+                return false;
+            // A child's item hangs under its parent's, siblings by name.
+            if (g->m_parent && item->parent() != pane.itemOf(g->m_parent)) return false;
+            for (int c = 1; c < item->childCount(); ++c)
+                if (item->child(c)->text(0) < item->child(c - 1)->text(0)) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(itemsMatch());
+
+    // A rectangle over every figure marks every group (children before their parents here).
+    for (auto g = m.groups.rbegin(); g != m.groups.rend(); ++g) pane.selectGroup(*g, true);
+    std::vector<Na3DViewFigureGroup*> selected, expanded;
+    pane.collectSelectedGroups(selected);
+    EXPECT_EQ(selected.size(), m.groups.size());
+    EXPECT_EQ(buttonsOn(), std::vector<bool>(7, true));
+    pane.collectExpandedGroups(expanded);
+    EXPECT_EQ(expanded.size(), 4u);  // the parents, opened to show their marked children
+
+    // Unmarking all but one top group keeps the buttons; unmarking that one too turns them off
+    // once control returns.
+    for (int g = 1; g < ManyGroups::kGroups; ++g) pane.selectGroup(m.groups[size_t(g)], false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(buttonsOn(), std::vector<bool>(7, true));
+    selected.clear();
+    pane.collectSelectedGroups(selected);
+    EXPECT_EQ(selected, std::vector<Na3DViewFigureGroup*>{m.groups[0]});
+    pane.selectGroup(m.groups[0], false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(buttonsOn(), std::vector<bool>(7, false));
+    EXPECT_TRUE(pane.button(1773)->isEnabled());
+
+    // The lock button over two marked groups (a top one marks its children too): they get the
+    // key.
+    pane.selectGroup(m.groups[20], true);
+    pane.selectGroup(m.groups[35], true);
+    pane.button(1561)->click();
+    for (int g = 0; g < ManyGroups::kGroups; ++g) {
+        const bool locked = (g >= 20 && g < 30) || g == 35;
+        EXPECT_EQ(m.groups[size_t(g)]->isSelectionLocked(), locked) << g;
+        EXPECT_EQ(pane.itemOf(m.groups[size_t(g)])->icon(0).pixmap(16, 16).toImage(),
+                  NaGroupTreeIcons::of(*m.groups[size_t(g)]).pixmap(16, 16).toImage())
+            << g;
+    }
+
+    // A rebuild keeps the marks and the opened branches; a deleted group loses its item.
+    pane.rebuildTree();
+    EXPECT_TRUE(itemsMatch());
+    selected.clear();
+    pane.collectSelectedGroups(selected);
+    EXPECT_EQ(selected.size(), 11u);
+    expanded.clear();
+    pane.collectExpandedGroups(expanded);
+    EXPECT_EQ(expanded.size(), 4u);
+    Na3DViewFigureGroup* gone = m.groups[35];
+    pane.button(1221)->click();  // deletes the eleven marked groups
+    EXPECT_EQ(pane.itemOf(gone), nullptr);
+    EXPECT_EQ(m.doc.m_groups.size(), size_t(ManyGroups::kGroups - 11));
+    EXPECT_TRUE(itemsMatch());
+    m.doc.OnUndo();
+    pane.rebuildTree();
+    EXPECT_EQ(m.doc.m_groups.size(), size_t(ManyGroups::kGroups));
+    EXPECT_TRUE(itemsMatch());
+    delete manager;
 }
 
 }  // namespace

@@ -32,16 +32,20 @@ QIcon treeIcon(const char* name, bool locked) {
 
 namespace NaGroupTreeIcons {
 
+// Each drawing is read (and keyed) once: a tree of thousands of groups asks for one an item.
 QIcon group(bool locked) {
-    return treeIcon("group", locked);
+    static const QIcon icons[2] = {treeIcon("group", false), treeIcon("group", true)};
+    return icons[locked ? 1 : 0];
 }
 
 QIcon joint(bool locked) {
-    return treeIcon("tree_joint", locked);
+    static const QIcon icons[2] = {treeIcon("tree_joint", false), treeIcon("tree_joint", true)};
+    return icons[locked ? 1 : 0];
 }
 
 QIcon root() {
-    return treeIcon("tree_root", false);
+    static const QIcon icon = treeIcon("tree_root", false);
+    return icon;
 }
 
 QIcon of(const Na3DViewFigureGroup& g) {

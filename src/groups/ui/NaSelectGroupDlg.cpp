@@ -102,15 +102,8 @@ Na3DViewFigureGroup* NaSelectGroupDlg::groupOf(const QTreeWidgetItem* item) cons
 }
 
 QTreeWidgetItem* NaSelectGroupDlg::itemOf(const Na3DViewFigureGroup* group) const {
-    std::vector<QTreeWidgetItem*> stack;
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) stack.push_back(m_tree->topLevelItem(i));
-    while (!stack.empty()) {
-        QTreeWidgetItem* item = stack.back();
-        stack.pop_back();
-        if (groupOf(item) == group) return item;
-        for (int i = 0; i < item->childCount(); ++i) stack.push_back(item->child(i));
-    }
-    return nullptr;
+    const auto it = m_items.find(group);
+    return it == m_items.end() ? nullptr : it->second;
 }
 
 QTreeWidgetItem* NaSelectGroupDlg::addItem(QTreeWidgetItem* parent, Na3DViewFigureGroup* group,
@@ -119,6 +112,7 @@ QTreeWidgetItem* NaSelectGroupDlg::addItem(QTreeWidgetItem* parent, Na3DViewFigu
     item->setIcon(0, NaGroupTreeIcons::of(*group));
     item->setData(0, Qt::UserRole, static_cast<int>(m_records.size()));
     m_records.push_back({index, group, false, false});
+    m_items[group] = item;
     return item;
 }
 
@@ -138,40 +132,64 @@ void NaSelectGroupDlg::rebuildTree() {
     }
     m_tree->clear();
     m_records.clear();
+    m_items.clear();
     auto* root = new QTreeWidgetItem(m_tree, {QStringLiteral("グループ/関節")});
     root->setIcon(0, NaGroupTreeIcons::root());
     root->setData(0, Qt::UserRole, -1);
     if (m_document) {
         const auto& groups = m_document->m_groups;
         Na3DViewFigureGroup* skipped = m_manager ? m_manager->jointInConstruction : nullptr;
+        std::unordered_map<const Na3DViewFigureGroup*, int> indexOf;
+        for (size_t i = 0; i < groups.size(); ++i) indexOf.emplace(groups[i], static_cast<int>(i));
+        // The items are made apart from the tree, then each parent takes its children one by one
+        // in the order the sort below gives them (the items' own comparison), so that the sort
+        // moves none, and each item's state goes back right as it joins. Qt finds an item's row
+        // by a search among its siblings from the last one, unless it still knows it from the
+        // item's last look-up: looked up while it is the last child, and never moved after, each
+        // item is found at once (a parent may hold thousands of children).
         std::vector<std::pair<Na3DViewFigureGroup*, QTreeWidgetItem*>> stack;
-        std::vector<QTreeWidgetItem*> created;
+        std::vector<std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> made;  // parent item, item
         for (size_t i = 0; i < groups.size(); ++i) {
             Na3DViewFigureGroup* g = groups[i];
             if (g->m_parent || g == skipped) continue;
-            QTreeWidgetItem* item = addItem(root, g, static_cast<int>(i));
-            created.push_back(item);
+            QTreeWidgetItem* item = addItem(nullptr, g, static_cast<int>(i));
+            made.emplace_back(root, item);
             if (g->m_children)
                 for (Na3DViewFigureGroup* c : *g->m_children) stack.emplace_back(c, item);
             while (!stack.empty()) {
                 auto [child, parentItem] = stack.back();
                 stack.pop_back();
                 if (child == skipped) continue;
-                const auto it = std::find(groups.begin(), groups.end(), child);
-                const int index = it == groups.end() ? -1 : static_cast<int>(it - groups.begin());
-                QTreeWidgetItem* item2 = addItem(parentItem, child, index);
-                created.push_back(item2);
+                const auto it = indexOf.find(child);
+                const int index = it == indexOf.end() ? -1 : it->second;
+                QTreeWidgetItem* item2 = addItem(nullptr, child, index);
+                made.emplace_back(parentItem, item2);
                 if (child->m_children)
                     for (Na3DViewFigureGroup* c : *child->m_children) stack.emplace_back(c, item2);
             }
         }
-        m_tree->sortItems(0, Qt::AscendingOrder);
-        for (QTreeWidgetItem* item : created) {
-            const auto it = old.find(groupOf(item));
-            if (it == old.end()) continue;
-            if (it->second.second) item->setExpanded(true);
-            m_tree->setSelectedBit(item, it->second.first);
+        std::unordered_map<QTreeWidgetItem*, std::vector<QTreeWidgetItem*>> childrenOf;
+        for (const auto& [parentItem, item] : made) childrenOf[parentItem].push_back(item);
+        std::vector<QTreeWidgetItem*> joined{root};
+        for (size_t k = 0; k < joined.size(); ++k) {
+            const auto found = childrenOf.find(joined[k]);
+            if (found == childrenOf.end()) continue;
+            std::vector<QTreeWidgetItem*>& list = found->second;
+            std::stable_sort(
+                list.begin(), list.end(),
+                [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return *a < *b; });
+            for (QTreeWidgetItem* item : list) {
+                joined[k]->addChild(item);
+                const auto it = old.find(groupOf(item));
+                if (it != old.end() && it->second.second)
+                    item->setExpanded(true);
+                else
+                    (void)item->isExpanded();  // the look-up that notes the row
+                if (it != old.end()) m_tree->setSelectedBit(item, it->second.first);
+                joined.push_back(item);
+            }
         }
+        m_tree->sortItems(0, Qt::AscendingOrder);
     }
     root->setExpanded(true);
     m_tree->setSelectedBit(root, false);
@@ -190,6 +208,7 @@ void NaSelectGroupDlg::selectGroupItem(Na3DViewFigureGroup* group, bool select,
                                        bool withDescendants) {
     QTreeWidgetItem* item = itemOf(group);
     if (!item) return;
+    m_tree->relayoutLater();
     if (select)
         for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
     std::vector<QTreeWidgetItem*> stack{item};
@@ -201,7 +220,22 @@ void NaSelectGroupDlg::selectGroupItem(Na3DViewFigureGroup* group, bool select,
             for (int k = 0; k < i->childCount(); ++k) stack.push_back(i->child(k));
     }
     m_tree->viewport()->update();
-    updateButtons();
+    // The buttons without a walk over the tree: a rectangle over many figures marks their groups
+    // one call each. A marked item is shown (its branch was expanded), so every button has
+    // something to act on; after an unmarking the walk runs once control returns, however many
+    // groups were unmarked in a row.
+    if (select) {
+        for (auto& [id, b] : m_buttons) b->setEnabled(true);
+    } else if (!m_buttonsPending) {
+        m_buttonsPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_buttonsPending = false;
+                updateButtons();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void NaSelectGroupDlg::collectSelectedGroups(std::vector<Na3DViewFigureGroup*>& out) const {
@@ -247,6 +281,7 @@ void NaSelectGroupDlg::lock(bool lock) {
     collectSelectedGroups(groups);
     showMessage(NaGroupTreeActions::lockGroups(*m_document, groups, lock));
     // The key on the items.
+    m_tree->relayoutLater();
     for (const Record& r : m_records)
         if (QTreeWidgetItem* item = itemOf(r.group)) item->setIcon(0, NaGroupTreeIcons::of(*r.group));
 }

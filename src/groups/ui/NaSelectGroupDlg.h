@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPoint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "viewmanager/NaToolPaneContent.h"
@@ -83,6 +84,10 @@ private:
     NaMultiSelTreeCtrl* m_tree;
     std::map<int, QToolButton*> m_buttons;
     std::vector<Record> m_records;
+    // Each group's item, so that a look-up does not walk the tree (a pane may hold thousands).
+    std::unordered_map<const Na3DViewFigureGroup*, QTreeWidgetItem*> m_items;
+    // A deselection asked for the buttons to be brought up to date once control returns.
+    bool m_buttonsPending = false;
     // Dragging items onto others.
     QTreeWidgetItem* m_pressItem = nullptr;
     QPoint m_pressPoint;
