@@ -131,31 +131,3 @@ public:
 protected:
     int m_mode = 0;
 };
-
-// ---- override sets ----
-// The runs of overrides that many draw objects declare alike while each implements them in its
-// own way, declared by one line in the object's class.
-// clang-format off
-
-// An object that computes its own box, and its box under a matrix.
-#define NA_DRAW_OBJECT_BOX_OVERRIDES                                                            \
-    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,     \
-                                   double* minY, double* minZ, const Na3DTMatrix& m) override; \
-    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,  \
-                        double* minZ) override
-
-// A figure's object with elements of its own: whether it is drawn selected, its elements, the
-// drawing of one and the highlight pass's drawing of one.
-#define NA_DRAW_OBJECT_ELEMENT_OVERRIDES                                                        \
-    bool isSelected() override;                                                                \
-    int getElementCount() override;                                                            \
-    void drawElement(int* cost, int index, bool wireframe, bool selected, bool secondPass,     \
-                     NaOpenGLFrame* frame) override;                                           \
-    void drawElementForPick(int index, bool wireframe, NaOpenGLFrame* frame) override
-
-// An object that draws a list of elements and the picking passes in its own way.
-#define NA_DRAW_OBJECT_PASS_OVERRIDES                                                           \
-    void drawElementList(const std::vector<int>& indices, bool wireframe, bool selected,       \
-                         bool secondPass, NaOpenGLFrame* frame) override;                      \
-    void drawElementBothPasses(int index, bool wireframe, NaOpenGLFrame* frame) override
-// clang-format on

@@ -33,7 +33,11 @@ public:
     // under a matrix is the box of a transformed copy. The own box is conservative: it encloses
     // the arc but is in general larger than its exact box; an arc whose normal is shorter than
     // NaEpsilon reports its centre.
-    NA_GEOMETRY_OVERRIDES;
+    bool transform(const Na3DTMatrix& m) override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ, const Na3DTMatrix& m) const override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const override;
 
     virtual Na3DPoint& getCenter() { return m_centre; }
     virtual Na3DPoint& getNormal() { return m_normal; }

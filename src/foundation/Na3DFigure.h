@@ -32,14 +32,3 @@ protected:
     Na3DFigure(const Na3DFigure&) = default;
     Na3DFigure& operator=(const Na3DFigure&) = default;
 };
-
-// The three operations a geometry that transforms and boxes itself in its own way declares,
-// in one line of its class: the transform, the box under a matrix and its own box.
-// clang-format off
-#define NA_GEOMETRY_OVERRIDES                                                                   \
-    bool transform(const Na3DTMatrix& m) override;                                             \
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,  \
-                        double& minZ, const Na3DTMatrix& m) const override;                    \
-    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,  \
-                        double& minZ) const override
-// clang-format on

@@ -19,7 +19,11 @@ public:
 
     // transform maps both ends as points and returns true; the box under a matrix is the box of
     // the two transformed ends (the segment itself is not changed).
-    NA_GEOMETRY_OVERRIDES;
+    bool transform(const Na3DTMatrix& m) override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ, const Na3DTMatrix& m) const override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const override;
 
     virtual Na3DPoint& getPoint0() { return m_start; }
     virtual Na3DPoint& getPoint1() { return m_end; }

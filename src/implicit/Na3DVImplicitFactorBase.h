@@ -70,12 +70,3 @@ protected:
 // by it; `box` (max x, y, z, min x, y, z) receives the extent of the results.
 void sampleWarpedBox(const NaPointWarpBase& warp, const double lo[3], const double hi[3],
                      const Na3DTMatrix* place, double box[6]);
-
-// What a factor kind declares in one line of its class: its field value at a point, the start
-// point the polygoniser's surface search takes, and the recomputation of its cached data.
-// clang-format off
-#define NA_IMPLICIT_FACTOR_OVERRIDES                                   \
-    double evaluate(double x, double y, double z) const override;     \
-    bool getCentre(double& x, double& y, double& z) const override;   \
-    void updateBounds() override
-// clang-format on

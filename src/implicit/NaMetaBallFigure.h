@@ -24,7 +24,11 @@ public:
     const Na3DPoint& getCentrePoint() const { return m_centre; }
 
     // transform moves the centre; the radius is not scaled.
-    NA_GEOMETRY_OVERRIDES;
+    bool transform(const Na3DTMatrix& m) override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ, const Na3DTMatrix& m) const override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const override;
     bool getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) override;
     double evaluate(double x, double y, double z) const override;

@@ -24,7 +24,9 @@ public:
     double getSizeZ() const { return m_size[2]; }
     double getRoundness() const { return m_roundness; }
 
-    NA_IMPLICIT_FACTOR_OVERRIDES;
+    double evaluate(double x, double y, double z) const override;
+    bool getCentre(double& x, double& y, double& z) const override;
+    void updateBounds() override;
 
     // 1 - (1/h)^3: below it every profile is 0.
     static constexpr double kCutOff = -9.67217207579641;

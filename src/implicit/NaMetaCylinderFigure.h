@@ -19,7 +19,9 @@ public:
 
     // The start point, closed at both ends: the middle of the box. Otherwise a point in the
     // middle of the wall at mid-height, at an angle drawn from the shared quasi-random sequence.
-    NA_IMPLICIT_FACTOR_OVERRIDES;
+    double evaluate(double x, double y, double z) const override;
+    bool getCentre(double& x, double& y, double& z) const override;
+    void updateBounds() override;
 
     // Read at every evaluation; the figure writes them directly.
     bool m_topClosed = true;

@@ -20,11 +20,17 @@ public:
     void setSegment(const Na3DSegment& s);
     const Na3DSegment& getSegment() const { return m_segment; }
 
-    NA_GEOMETRY_OVERRIDES;
+    bool transform(const Na3DTMatrix& m) override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ, const Na3DTMatrix& m) const override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const override;
     bool getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) override;
     // updateBounds is public: the figure writes the radii directly and then calls it.
-    NA_IMPLICIT_FACTOR_OVERRIDES;
+    double evaluate(double x, double y, double z) const override;
+    bool getCentre(double& x, double& y, double& z) const override;
+    void updateBounds() override;
 
     double m_startRadius = 0;
     double m_endRadius = 0;

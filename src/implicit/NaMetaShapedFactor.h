@@ -16,7 +16,11 @@ class NaMetaShapedFactor : public Na3DFigure, public Na3DVImplicitFactorBase {
 public:
     // The box under a matrix: with a warp the generic box of the cached box; without, the box
     // of the local box's eight corners under m * L.
-    NA_GEOMETRY_OVERRIDES;
+    bool transform(const Na3DTMatrix& m) override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ, const Na3DTMatrix& m) const override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const override;
     bool getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) override;
 

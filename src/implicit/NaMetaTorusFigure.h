@@ -24,7 +24,9 @@ public:
     // A tube without thickness contributes nothing (instead of dividing by zero). The start
     // point is a point of the centre circle at an angle drawn from the shared quasi-random
     // sequence.
-    NA_IMPLICIT_FACTOR_OVERRIDES;
+    double evaluate(double x, double y, double z) const override;
+    bool getCentre(double& x, double& y, double& z) const override;
+    void updateBounds() override;
 
 protected:
     void localHalfExtents(double& hx, double& hy, double& hz) const override;

@@ -25,7 +25,9 @@ public:
     double getRadius(int axis) const { return m_radius[axis]; }
     int getRoundness(int axis) const { return static_cast<int>(m_roundness[axis]); }
 
-    NA_IMPLICIT_FACTOR_OVERRIDES;
+    double evaluate(double x, double y, double z) const override;
+    bool getCentre(double& x, double& y, double& z) const override;
+    void updateBounds() override;
 
 protected:
     void localHalfExtents(double& hx, double& hy, double& hz) const override;

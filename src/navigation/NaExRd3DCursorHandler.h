@@ -15,7 +15,12 @@ public:
     explicit NaExRd3DCursorHandler(Na3DViewManager* manager);
     ~NaExRd3DCursorHandler() override;
 
-    NA_VIEW_HANDLER_DRAG_OVERRIDES;
+    void onLButtonDown(const QPoint& point, Na3DView* view) override;
+    void onRButtonDown(const QPoint& point, Na3DView* view) override;
+    void onMouseMove(const QPoint& point, Na3DView* view) override;
+    void onLButtonUp(const QPoint& point, Na3DView* view) override;
+    void onRButtonUp(const QPoint& point, Na3DView* view) override;
+    void onCaptureChanged(Na3DView* view) override;
     void getPrompt(std::wstring& text) override;
     QCursor getCursor() override;
     bool allowsHistory() override { return true; }

@@ -13,7 +13,12 @@ class NaExRdWithDragHandler : public Na3DViewHandler {
 public:
     explicit NaExRdWithDragHandler(Na3DViewManager* manager);
 
-    NA_VIEW_HANDLER_DRAG_OVERRIDES;
+    void onLButtonDown(const QPoint& point, Na3DView* view) override;
+    void onRButtonDown(const QPoint& point, Na3DView* view) override;
+    void onMouseMove(const QPoint& point, Na3DView* view) override;
+    void onLButtonUp(const QPoint& point, Na3DView* view) override;
+    void onRButtonUp(const QPoint& point, Na3DView* view) override;
+    void onCaptureChanged(Na3DView* view) override;
     void getPrompt(std::wstring& text) override;
     QCursor getCursor() override;
     bool allowsHistory() override { return true; }

@@ -17,7 +17,12 @@ public:
     explicit NaSetPerspectiveHandler(Na3DViewManager* manager);
     ~NaSetPerspectiveHandler() override;
 
-    NA_VIEW_HANDLER_DRAG_OVERRIDES;
+    void onLButtonDown(const QPoint& point, Na3DView* view) override;
+    void onRButtonDown(const QPoint& point, Na3DView* view) override;
+    void onMouseMove(const QPoint& point, Na3DView* view) override;
+    void onLButtonUp(const QPoint& point, Na3DView* view) override;
+    void onRButtonUp(const QPoint& point, Na3DView* view) override;
+    void onCaptureChanged(Na3DView* view) override;
     void getPrompt(std::wstring& text) override;
     QCursor getCursor() override;
     bool allowsHistory() override { return true; }

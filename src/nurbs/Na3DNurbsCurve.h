@@ -68,7 +68,11 @@ public:
     void recalcBoundingBox();
     // transform maps every control point as a Cartesian point and keeps its weight. The box is
     // left stale.
-    NA_GEOMETRY_OVERRIDES;
+    bool transform(const Na3DTMatrix& m) override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ, const Na3DTMatrix& m) const override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const override;
 
     // Reverses the parameter direction (the shape stays).
     void reverse();

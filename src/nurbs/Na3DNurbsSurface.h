@@ -74,7 +74,11 @@ public:
     bool getPointAndNormal(Na3DPoint& point, Na3DPoint& normal, double u, double v) const;
 
     void recalcBoundingBox();
-    NA_GEOMETRY_OVERRIDES;
+    bool transform(const Na3DTMatrix& m) override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ, const Na3DTMatrix& m) const override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const override;
 
     void reverse(int dir);
 

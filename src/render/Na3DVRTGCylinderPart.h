@@ -23,7 +23,18 @@ public:
                          const Na3DPoint& endVector, uint8_t jointKind, Na3DViewFigureBase* figure,
                          const Na3DSegment& segment);
 
-    NA_RT_PART_HIT_OVERRIDES(NaRTSimpleObject);
+    using NaRTSimpleObject::getBoundingBox;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const override;
+    bool intersectShadowRay(double* color, double& t, Na3DPoint& shadingNormal,
+                            Na3DPoint& geometricNormal, double& refractiveIndex,
+                            const Na3DPoint& origin, const Na3DPoint& segment,
+                            const Na3DPoint& lightDirection, const float* lightColor,
+                            unsigned char lightFlag, unsigned char angleSwitch,
+                            const double* angleFactor) const override;
+    bool intersect(double& t, Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                   NaRTMaterial& material, NaRTExtraData*& extra, const Na3DPoint& origin,
+                   const Na3DPoint& direction) const override;
     bool isSolid() const override { return true; }
 
     // The shading normal of a side hit at p with the radial normal n.

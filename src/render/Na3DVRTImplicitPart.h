@@ -33,9 +33,23 @@ public:
     Na3DVRTImplicitPart(Manager* polygonizer, const Manager::Voxel* cell, CTalvixDoc* document);
 
     bool transform(const Na3DTMatrix& m) override;
-    NA_RT_PART_HIT_OVERRIDES(NaRTSurfaceObject);
+    using NaRTSurfaceObject::getBoundingBox;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const override;
+    bool intersectShadowRay(double* color, double& t, Na3DPoint& shadingNormal,
+                            Na3DPoint& geometricNormal, double& refractiveIndex,
+                            const Na3DPoint& origin, const Na3DPoint& segment,
+                            const Na3DPoint& lightDirection, const float* lightColor,
+                            unsigned char lightFlag, unsigned char angleSwitch,
+                            const double* angleFactor) const override;
+    bool intersect(double& t, Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                   NaRTMaterial& material, NaRTExtraData*& extra, const Na3DPoint& origin,
+                   const Na3DPoint& direction) const override;
     bool isSolid() const override { return false; }
-    NA_RT_PART_LIGHT_OVERRIDE;
+    void addDirectLight(double* color, const Na3DPoint& hitPoint, const Na3DPoint& shadingNormal,
+                        const NaRTLightLists& lights, const Na3DPoint& rayOrigin,
+                        const Na3DPoint& rayDirection, const NaRTMaterial& material,
+                        const float* ambientLight, NaRTExtraData* extra) const override;
     Na3DViewMaterial* getMaterial() const override { return noMaterial(); }
     bool castsShadows() const override { return true; }
 

@@ -14,7 +14,18 @@ public:
     explicit Na3DVRTTriangle(Na3DViewTriangle* figure);
 
     bool transform(const Na3DTMatrix& m) override;
-    NA_RT_PART_HIT_OVERRIDES(NaRTSimpleObject);
+    using NaRTSimpleObject::getBoundingBox;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const override;
+    bool intersectShadowRay(double* color, double& t, Na3DPoint& shadingNormal,
+                            Na3DPoint& geometricNormal, double& refractiveIndex,
+                            const Na3DPoint& origin, const Na3DPoint& segment,
+                            const Na3DPoint& lightDirection, const float* lightColor,
+                            unsigned char lightFlag, unsigned char angleSwitch,
+                            const double* angleFactor) const override;
+    bool intersect(double& t, Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                   NaRTMaterial& material, NaRTExtraData*& extra, const Na3DPoint& origin,
+                   const Na3DPoint& direction) const override;
     bool isSolid() const override { return false; }
     bool isTriangle() const override { return true; }
     bool getTriangle(double* corners, double* plane) const override;

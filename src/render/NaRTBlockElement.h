@@ -14,15 +14,39 @@ public:
     const NaRTObject* innerPart() const { return m_inner; }
 
     bool transform(const Na3DTMatrix& m) override;
-    NA_RT_PART_HIT_OVERRIDES(NaRTSimpleObject);
+    using NaRTSimpleObject::getBoundingBox;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) const override;
+    bool intersectShadowRay(double* color, double& t, Na3DPoint& shadingNormal,
+                            Na3DPoint& geometricNormal, double& refractiveIndex,
+                            const Na3DPoint& origin, const Na3DPoint& segment,
+                            const Na3DPoint& lightDirection, const float* lightColor,
+                            unsigned char lightFlag, unsigned char angleSwitch,
+                            const double* angleFactor) const override;
+    bool intersect(double& t, Na3DPoint& shadingNormal, Na3DPoint& geometricNormal,
+                   NaRTMaterial& material, NaRTExtraData*& extra, const Na3DPoint& origin,
+                   const Na3DPoint& direction) const override;
     bool isSolid() const override;
-    NA_RT_PART_LIGHT_OVERRIDE;
+    void addDirectLight(double* color, const Na3DPoint& hitPoint, const Na3DPoint& shadingNormal,
+                        const NaRTLightLists& lights, const Na3DPoint& rayOrigin,
+                        const Na3DPoint& rayDirection, const NaRTMaterial& material,
+                        const float* ambientLight, NaRTExtraData* extra) const override;
     Na3DViewMaterial* getMaterial() const override;
     Na3DViewMaterial* shadingMaterial() const override;
     bool castsShadows() const override;
     bool isTriangle() const override;
     bool getTriangle(double* corners, double* plane) const override;
-    NA_RT_PART_VOLUME_OVERRIDES;
+    bool hasVolumeEffect() const override;
+    bool hasVolumeShadow() const override;
+    void applyVolumeEffect(double* color, double* alpha, bool& changed, const NaRTObject* other,
+                           const Na3DPoint& hitPoint, const Na3DPoint& shadingNormal,
+                           const Na3DPoint& geometricNormal, const Na3DPoint& origin,
+                           const Na3DPoint& direction, NaRTExtraData* extra) const override;
+    void applyVolumeShadow(double* absorption, bool& changed, const NaRTObject* other,
+                           const Na3DPoint& crossingPoint, const Na3DPoint& shadingNormal,
+                           const Na3DPoint& geometricNormal, const float* lightColor,
+                           const Na3DPoint& previousPoint, const Na3DPoint& lightTravel,
+                           unsigned char flag) const override;
 
 private:
     NaRTObject* m_inner;

@@ -24,12 +24,25 @@ public:
 
     // Most kinds do not move their figure.
     bool transform(const Na3DTMatrix& m) override;
-    NA_RT_PART_LIGHT_OVERRIDE;
+    void addDirectLight(double* color, const Na3DPoint& hitPoint, const Na3DPoint& shadingNormal,
+                        const NaRTLightLists& lights, const Na3DPoint& rayOrigin,
+                        const Na3DPoint& rayDirection, const NaRTMaterial& material,
+                        const float* ambientLight, NaRTExtraData* extra) const override;
     Na3DViewMaterial* getMaterial() const override;
     bool castsShadows() const override;
     bool isTriangle() const override { return false; }
     bool getTriangle(double* corners, double* plane) const override;
-    NA_RT_PART_VOLUME_OVERRIDES;
+    bool hasVolumeEffect() const override;
+    bool hasVolumeShadow() const override;
+    void applyVolumeEffect(double* color, double* alpha, bool& changed, const NaRTObject* other,
+                           const Na3DPoint& hitPoint, const Na3DPoint& shadingNormal,
+                           const Na3DPoint& geometricNormal, const Na3DPoint& origin,
+                           const Na3DPoint& direction, NaRTExtraData* extra) const override;
+    void applyVolumeShadow(double* absorption, bool& changed, const NaRTObject* other,
+                           const Na3DPoint& crossingPoint, const Na3DPoint& shadingNormal,
+                           const Na3DPoint& geometricNormal, const float* lightColor,
+                           const Na3DPoint& previousPoint, const Na3DPoint& lightTravel,
+                           unsigned char flag) const override;
 
     // The default transmission through a surface: an opacity above 0.9999 stops the light;
     // otherwise each channel is multiplied by diffuse x (1 - opacity), and with the angle switch

@@ -51,28 +51,3 @@ public:
     // Whether registering a command re-enables the history while the tool is current.
     virtual bool enablesHistoryOnCommand() { return false; }
 };
-
-// The mouse operations a tool declares as one set, each kind writing its own bodies; written
-// where the kind's declarations stand, `NA_VIEW_HANDLER_DRAG_OVERRIDES;`.
-//
-// A tool that drags with either button: the presses, the mouse moving, the releases and the
-// loss of the capture.
-#define NA_VIEW_HANDLER_DRAG_OVERRIDES                                \
-    void onLButtonDown(const QPoint& point, Na3DView* view) override; \
-    void onRButtonDown(const QPoint& point, Na3DView* view) override; \
-    void onMouseMove(const QPoint& point, Na3DView* view) override;   \
-    NA_VIEW_HANDLER_RELEASE_OVERRIDES
-// The releases of both buttons and the loss of the capture.
-#define NA_VIEW_HANDLER_RELEASE_OVERRIDES                           \
-    void onLButtonUp(const QPoint& point, Na3DView* view) override; \
-    void onRButtonUp(const QPoint& point, Na3DView* view) override; \
-    void onCaptureChanged(Na3DView* view) override
-// A tool that takes points by clicks with a band to the mouse: the overlay, the presses and
-// double clicks of either button, and the mouse moving.
-#define NA_VIEW_HANDLER_CLICK_OVERRIDES                                 \
-    void drawOverlay(Na3DView* view) override;                          \
-    void onLButtonDown(const QPoint& point, Na3DView* view) override;   \
-    void onLButtonDblClk(const QPoint& point, Na3DView* view) override; \
-    void onRButtonDown(const QPoint& point, Na3DView* view) override;   \
-    void onRButtonDblClk(const QPoint& point, Na3DView* view) override; \
-    void onMouseMove(const QPoint& point, Na3DView* view) override

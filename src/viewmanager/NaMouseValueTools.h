@@ -47,7 +47,12 @@ class NaI3DVByMouseAPivotHandler : public Na3DViewHandler {
 public:
     explicit NaI3DVByMouseAPivotHandler(Na3DViewManager* manager);
     ~NaI3DVByMouseAPivotHandler() override;
-    NA_VIEW_HANDLER_CLICK_OVERRIDES;
+    void drawOverlay(Na3DView* view) override;
+    void onLButtonDown(const QPoint& point, Na3DView* view) override;
+    void onLButtonDblClk(const QPoint& point, Na3DView* view) override;
+    void onRButtonDown(const QPoint& point, Na3DView* view) override;
+    void onRButtonDblClk(const QPoint& point, Na3DView* view) override;
+    void onMouseMove(const QPoint& point, Na3DView* view) override;
     void getPrompt(std::wstring& text) override;
     QCursor getCursor() override { return QCursor(Qt::CrossCursor); }
 

@@ -37,9 +37,22 @@ public:
     int getBoundingBoxOnly() const { return m_boundingBoxOnly; }
     void setBoundingBoxOnly(int on) { m_boundingBoxOnly = on ? 1 : 0; }
 
-    NA_FIGURE_TEXTURE_OVERRIDES;
+    NaOpenGLTexture* getDisplayedTexture(int element) override;
+    void removeTexture(NaOpenGLTexture* texture) override;
+    unsigned getTextureChannelMask(NaOpenGLTexture* texture) override;
     void copyDisplayAttributes(Na3DViewFigureBase* other) override;
-    NA_BASIC_FIGURE_KIND_OVERRIDES(kFigHeightField);
+    // What every basic figure kind implements for itself.
+    NaFigureType getType() override { return kFigHeightField; }
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
+    Na3DFigure* cloneGeometry() override;
+    NaOpenGLFrame_DrawObject* getDrawObject() override;
+    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
+    Na3DViewFigureBase* clone() override;
+    void assign(Na3DViewFigureBase* other) override;
+    std::vector<Na3DPoint*> controlPoints() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;

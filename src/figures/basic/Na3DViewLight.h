@@ -32,7 +32,17 @@ public:
     // The property entry: one light, its property dialog, then its record in the composite.
     // Several lights: only a message with their count per kind; nothing changes. False when the
     // dialog is cancelled.
-    NA_BASIC_FIGURE_KIND_OVERRIDES(kFigLight);
+    NaFigureType getType() override { return kFigLight; }
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
+    Na3DFigure* cloneGeometry() override;
+    NaOpenGLFrame_DrawObject* getDrawObject() override;
+    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
+    Na3DViewFigureBase* clone() override;
+    void assign(Na3DViewFigureBase* other) override;
+    std::vector<Na3DPoint*> controlPoints() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;

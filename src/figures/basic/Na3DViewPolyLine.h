@@ -46,23 +46,50 @@ public:
     void beginChange() override { m_changing = true; }
     void endChange() override;
     void transform(const Na3DTMatrix& m) override;
-    NA_FIGURE_BOX_OVERRIDES;
+    void getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                             double& minZ, const Na3DTMatrix& m) override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) override;
     bool getSelectedBoundingBox(double max[3], double min[3]) override;
-    NA_FIGURE_CUT_OVERRIDE;
+    NaCommandBase* cut(std::vector<int>& newIndices, int index,
+                       const std::vector<Na3DSegment>& cutPath, unsigned char option1,
+                       unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
     bool canSelectPart() override { return !isSelected(); }
     bool canEditVertices() override { return true; }
     // The pivot of the part selection: the mean of the vertices where a selected segment meets an
     // unselected one; false when selected as a whole or when there is no such vertex.
     bool getSelectedParts(Na3DPoint& pivot);
-    NA_BASIC_FIGURE_KIND_OVERRIDES(kFigPolyline);
+    // What every basic figure kind implements for itself.
+    NaFigureType getType() override { return kFigPolyline; }
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
+    Na3DFigure* cloneGeometry() override;
+    NaOpenGLFrame_DrawObject* getDrawObject() override;
+    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
+    Na3DViewFigureBase* clone() override;
+    void assign(Na3DViewFigureBase* other) override;
+    std::vector<Na3DPoint*> controlPoints() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
     // The control points are the vertices.
-    NA_FIGURE_CONTROL_POINT_OVERRIDES;
+    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
+    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
+                           bool flag) override;
+    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
+                              const std::vector<int>& indices) override;
+    void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
+                              NaPointTransfer& transfer) override;
     void turnOver() override;
 
     // Parts as the part-selection tool and the delete command see them: the segments (the
     // selected parts are their indices while the figure is not selected as a whole).
-    NA_FIGURE_PART_SELECTION_OVERRIDES;
+    bool hasPartSelection() override;
+    void appendVertexDrawObjectsIfSelected(NaVertexMarkerList& list, bool flag) override;
+    void appendVertexDrawObjects(NaVertexMarkerList& list) override;
+    bool getSelectedParts(std::vector<int>& parts) override;
+    void getPartPoints(int element, std::vector<Na3DPoint>& out) override;
+    NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override;
     int getPartCount() override;
     bool isPartSelected(int element) override { return isSegmentSelected(element); }
     void setPartSelected(int element, bool state) override { setSegmentSelected(element, state); }

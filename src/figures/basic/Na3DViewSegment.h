@@ -24,9 +24,25 @@ public:
 
     void setGeometry(Na3DFigure* geometry) override;
     void copyDisplayAttributes(Na3DViewFigureBase* other) override;
-    NA_FIGURE_BOX_OVERRIDES;
-    NA_FIGURE_CUT_OVERRIDE;
-    NA_BASIC_FIGURE_KIND_OVERRIDES(kFigSegment);
+    void getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                             double& minZ, const Na3DTMatrix& m) override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) override;
+    NaCommandBase* cut(std::vector<int>& newIndices, int index,
+                       const std::vector<Na3DSegment>& cutPath, unsigned char option1,
+                       unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
+    // What every basic figure kind implements for itself.
+    NaFigureType getType() override { return kFigSegment; }
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
+    Na3DFigure* cloneGeometry() override;
+    NaOpenGLFrame_DrawObject* getDrawObject() override;
+    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
+    Na3DViewFigureBase* clone() override;
+    void assign(Na3DViewFigureBase* other) override;
+    std::vector<Na3DPoint*> controlPoints() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
     void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
                               NaPointTransfer& transfer) override;
     void turnOver() override;

@@ -32,7 +32,18 @@ public:
     // Takes the geometry; a new image only when there was none or text or font differ.
     void setGeometry(Na3DFigure* geometry) override;
     void transform(const Na3DTMatrix& m) override;
-    NA_BASIC_FIGURE_KIND_OVERRIDES(kFigText);
+    // What every basic figure kind implements for itself.
+    NaFigureType getType() override { return kFigText; }
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
+    Na3DFigure* cloneGeometry() override;
+    NaOpenGLFrame_DrawObject* getDrawObject() override;
+    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
+    Na3DViewFigureBase* clone() override;
+    void assign(Na3DViewFigureBase* other) override;
+    std::vector<Na3DPoint*> controlPoints() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;

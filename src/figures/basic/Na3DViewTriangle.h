@@ -27,10 +27,25 @@ public:
     // Takes ownership of `mapping` (may be null), deleting the present one.
     void setMapping(NaTriangleTexCoords* mapping);
 
-    NA_FIGURE_TEXTURE_OVERRIDES;
+    NaOpenGLTexture* getDisplayedTexture(int element) override;
+    void removeTexture(NaOpenGLTexture* texture) override;
+    unsigned getTextureChannelMask(NaOpenGLTexture* texture) override;
     void setGeometry(Na3DFigure* geometry) override;
-    NA_FIGURE_CUT_OVERRIDE;
-    NA_BASIC_FIGURE_KIND_OVERRIDES(kFigTriangle);
+    NaCommandBase* cut(std::vector<int>& newIndices, int index,
+                       const std::vector<Na3DSegment>& cutPath, unsigned char option1,
+                       unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
+    // What every basic figure kind implements for itself.
+    NaFigureType getType() override { return kFigTriangle; }
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
+    Na3DFigure* cloneGeometry() override;
+    NaOpenGLFrame_DrawObject* getDrawObject() override;
+    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
+    Na3DViewFigureBase* clone() override;
+    void assign(Na3DViewFigureBase* other) override;
+    std::vector<Na3DPoint*> controlPoints() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
     void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
                               NaPointTransfer& transfer) override;
     void turnOver() override;

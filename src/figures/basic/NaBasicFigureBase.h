@@ -9,13 +9,6 @@
 class CTalvixDoc;
 class NaCommandComposite;
 
-// What each basic figure kind implements for itself: the overrides every figure kind has, its
-// control points and its property entry.
-#define NA_BASIC_FIGURE_KIND_OVERRIDES(kind)          \
-    NA_FIGURE_KIND_OVERRIDES(kind);                   \
-    std::vector<Na3DPoint*> controlPoints() override; \
-    NA_FIGURE_PROPERTY_ENTRY(Na3DViewFigureBase)
-
 // What every basic figure kind does the same way: its translations and rotations about a centre
 // are one transform of the figure, its control points are a list of its own points (the kind
 // names them in `controlPoints`), and it keeps its draw object across `assign`.

@@ -30,7 +30,9 @@ public:
     // The attribute entry of figures of type 17 (the group property dialog for one joint, a
     // count of the kinds for several); true when the composite may be filed. Defined by the
     // groups folder, which owns the dialog.
-    NA_FIGURE_PROPERTY_ENTRY(Na3DViewFigureBase);
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
 
     // The X axis keeps its direction and the Z axis becomes the part of it perpendicular to X,
     // both keeping their lengths.
@@ -46,8 +48,18 @@ public:
     void transform(const Na3DTMatrix& m) override;
     void beginControlPointEdit() override { m_controlPointEditing = true; }
     void endControlPointEdit() override { m_controlPointEditing = false; }
-    NA_FIGURE_KIND_OVERRIDES(kFigJoint);
-    NA_FIGURE_MOVE_OVERRIDES;
+    // What every figure kind implements for itself.
+    NaFigureType getType() override { return kFigJoint; }
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
+    Na3DFigure* cloneGeometry() override;
+    NaOpenGLFrame_DrawObject* getDrawObject() override;
+    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
+    Na3DViewFigureBase* clone() override;
+    void assign(Na3DViewFigureBase* other) override;
+    void translate(const Na3DPoint& d) override;
+    void untranslate(const Na3DPoint& d) override;
+    void rotate(double ax, double ay, double az, const Na3DPoint& centre) override;
+    void unrotate(double ax, double ay, double az, const Na3DPoint& centre) override;
     // The undo record of a transform: the node's properties and member records and, for a bone
     // joint, its bound figures (which the transform moves along).
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
@@ -55,7 +67,13 @@ public:
     // Moving the listed control points keeps the frame orthogonal (the X tip wins when it was
     // moved), a moved centre carries the tips that were not listed. The lists are rewritten to
     // the movements that really happened.
-    NA_FIGURE_CONTROL_POINT_OVERRIDES;
+    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
+    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
+                           bool flag) override;
+    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
+                              const std::vector<int>& indices) override;
+    void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
+                              NaPointTransfer& transfer) override;
     void turnOver() override;
 
     bool isControlPointEditing() const { return m_controlPointEditing; }

@@ -32,13 +32,22 @@ public:
     Na3DVTPMDrawObject(int mode, Na3DViewTPolyMesh* figure, bool showTextures = true);
     ~Na3DVTPMDrawObject() override = default;
 
-    NA_DRAW_OBJECT_ELEMENT_OVERRIDES;
-    NA_DRAW_OBJECT_PASS_OVERRIDES;
+    bool isSelected() override;
+    int getElementCount() override;
+    void drawElement(int* cost, int index, bool wireframe, bool selected, bool secondPass,
+                     NaOpenGLFrame* frame) override;
+    void drawElementForPick(int index, bool wireframe, NaOpenGLFrame* frame) override;
+    void drawElementList(const std::vector<int>& indices, bool wireframe, bool selected,
+                         bool secondPass, NaOpenGLFrame* frame) override;
+    void drawElementBothPasses(int index, bool wireframe, NaOpenGLFrame* frame) override;
     const NaDrawArrays* getDrawArrays() override;
     NaArrayPass beginArrayPass(bool wireframe, bool selected, bool secondPass,
                                NaOpenGLFrame* frame) override;
     void endArrayPass(NaOpenGLFrame* frame) override;
-    NA_DRAW_OBJECT_BOX_OVERRIDES;
+    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
+                                   double* minY, double* minZ, const Na3DTMatrix& m) override;
+    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
+                        double* minZ) override;
 
     // A new cache from the solid with the figure's smoothing angle.
     void recalcNormals();

@@ -44,7 +44,10 @@ protected:
 class Na3DVMetaBallDrawObject : public Na3DVMetaDrawObjectBase {
 public:
     explicit Na3DVMetaBallDrawObject(Na3DViewMetaBall* figure);
-    NA_DRAW_OBJECT_BOX_OVERRIDES;
+    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
+                                   double* minY, double* minZ, const Na3DTMatrix& m) override;
+    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
+                        double* minZ) override;
 
 protected:
     void drawOutline(NaOpenGLFrame* frame) override;
@@ -54,7 +57,10 @@ class Na3DVSMetaBallDrawObject : public Na3DVMetaDrawObjectBase {
 public:
     explicit Na3DVSMetaBallDrawObject(Na3DViewSMetaBall* figure);
     // The box under m is shrunk towards the image of the centre under m.
-    NA_DRAW_OBJECT_BOX_OVERRIDES;
+    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
+                                   double* minY, double* minZ, const Na3DTMatrix& m) override;
+    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
+                        double* minZ) override;
 
 protected:
     void drawOutline(NaOpenGLFrame* frame) override;
@@ -64,7 +70,10 @@ class Na3DVMetaLineDrawObject : public Na3DVMetaDrawObjectBase {
 public:
     explicit Na3DVMetaLineDrawObject(Na3DViewMetaLine* figure);
     // The box under m is shrunk towards the image of the midpoint under m.
-    NA_DRAW_OBJECT_BOX_OVERRIDES;
+    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
+                                   double* minY, double* minZ, const Na3DTMatrix& m) override;
+    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
+                        double* minZ) override;
     // The half-widths of the two end squares, whose side faces touch the end spheres; the end
     // radii themselves when no such faces exist (a short segment or one sphere inside the other).
     static void squareHalfWidths(double g, double r1, double r2, double& w1, double& w2);
@@ -77,7 +86,10 @@ protected:
 // rounding.
 class Na3DVMetaRoundedDrawObject : public Na3DVMetaDrawObjectBase {
 public:
-    NA_DRAW_OBJECT_BOX_OVERRIDES;
+    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
+                                   double* minY, double* minZ, const Na3DTMatrix& m) override;
+    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
+                        double* minZ) override;
 
 protected:
     using Na3DVMetaDrawObjectBase::Na3DVMetaDrawObjectBase;

@@ -34,10 +34,20 @@ public:
     void setShapeState(const ShapeState& s);
 
     // The property entry of the kind is dialog 276.
-    NA_META_KIND_OVERRIDES(kFigMetaBall);
+    NaFigureType getType() override { return kFigMetaBall; }
+    NaCommandBase* newPropertyCommand() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
 
 protected:
-    NA_META_FACTOR_HOOKS(Na3DViewMetaBall);
+    // Its own factor and the exchange of the parameter copies with it.
+    Na3DVImplicitFactorBase* factorBase() const override;
+    void toFactor() override;
+    void fromFactor() override;
+    void warpExtent(float& ex, float& ey, float& ez) const override;
+    NaOpenGLFrame_DrawObject* newDrawObject() override;
+    Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewMetaBall; }
     void applyMatrix(const Na3DTMatrix& m, bool commandRule) override;
 
 private:

@@ -34,14 +34,25 @@ public:
 
     ShapeState shapeState() const;
     void setShapeState(const ShapeState& s);
-    NA_META_KIND_OVERRIDES(kFigBoxMetaBall);
+    // What every metaball kind implements for itself.
+    NaFigureType getType() override { return kFigBoxMetaBall; }
+    NaCommandBase* newPropertyCommand() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
 
 protected:
     double visibleSize(int a) const {
         const double h = halfValueRadius();
         return m_size[a] - 2 * m_roundness + h * 2 * m_roundness;
     }
-    NA_META_FACTOR_HOOKS(Na3DViewMetaBox);
+    // Its own factor and the exchange of the parameter copies with it.
+    Na3DVImplicitFactorBase* factorBase() const override;
+    void toFactor() override;
+    void fromFactor() override;
+    void warpExtent(float& ex, float& ey, float& ez) const override;
+    NaOpenGLFrame_DrawObject* newDrawObject() override;
+    Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewMetaBox; }
     void applyMatrix(const Na3DTMatrix& m, bool commandRule) override;
 
     double m_size[3] = {0, 0, 0};
@@ -52,7 +63,12 @@ protected:
 // Its factor is a NaMetaPyramidFigure.
 class Na3DViewMetaPyramid : public Na3DViewMetaBox {
 public:
-    NA_META_KIND_OVERRIDES(kFigPyramidMetaBall);
+    // What every metaball kind implements for itself.
+    NaFigureType getType() override { return kFigPyramidMetaBall; }
+    NaCommandBase* newPropertyCommand() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
     Na3DFigure* cloneGeometry() override;
 
 protected:

@@ -14,7 +14,19 @@ public:
     // point. A transform makes the centre m * centre and the kind maps m onto its sizes (the
     // rule for transform); its undo record holds the kind's property record, then m is applied
     // by the rule for the command.
-    NA_META_PLACEMENT_OVERRIDES;
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
+    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
+    using Na3DViewFigureBase::appendVertexDrawObjects;
+    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
+                           bool flag) override;
+    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
+                              const std::vector<int>& indices) override;
+    void translate(const Na3DPoint& d) override;
+    void untranslate(const Na3DPoint& d) override;
+    void rotate(double ax, double ay, double az, const Na3DPoint& centre) override;
+    void unrotate(double ax, double ay, double az, const Na3DPoint& centre) override;
+    void transform(const Na3DTMatrix& m) override;
+    NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
 
     void moveCenter(const Na3DPoint& v);
     const Na3DPoint& getCenter() const { return m_centre; }

@@ -70,7 +70,12 @@ protected:
 // The cone metaball (type 19), apex up along local z.
 class Na3DViewMetaCone : public Na3DViewMetaAxialFigureOf<NaMetaConeFigure> {
 public:
-    NA_META_KIND_OVERRIDES(kFigConeMetaBall);
+    // What every metaball kind implements for itself.
+    NaFigureType getType() override { return kFigConeMetaBall; }
+    NaCommandBase* newPropertyCommand() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
     NaMetaConeFigure* coneFactor() const { return factor(); }
 
 protected:
@@ -89,7 +94,12 @@ public:
 
     ShapeState shapeState() const;
     void setShapeState(const ShapeState& s);
-    NA_META_KIND_OVERRIDES(kFigCylinderMetaBall);
+    // What every metaball kind implements for itself.
+    NaFigureType getType() override { return kFigCylinderMetaBall; }
+    NaCommandBase* newPropertyCommand() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
 
 protected:
     Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewMetaCylinder; }

@@ -24,38 +24,6 @@ class Na3DVImplicitWarp;
 //   5. in the document and outside a batch, put the factor back.
 // A deferred change (beginChange with the setting to update figures after moving on) touches
 // only the copies; endChange applies the result once.
-// clang-format off
-// What each metaball kind implements for itself: its type, its property record and entry.
-#define NA_META_KIND_OVERRIDES(kind)                            \
-    NaFigureType getType() override { return kind; }           \
-    NaCommandBase* newPropertyCommand() override;              \
-    NA_FIGURE_PROPERTY_ENTRY(Na3DViewFigureBase)
-
-// What a kind that reads and writes its own factor gives the change protocol: its factor, the
-// exchange of the parameter copies with it, the warp extent, its outline and an empty figure
-// of the kind.
-#define NA_META_FACTOR_HOOKS(Kind)                                          \
-    Na3DVImplicitFactorBase* factorBase() const override;                  \
-    void toFactor() override;                                              \
-    void fromFactor() override;                                            \
-    void warpExtent(float& ex, float& ey, float& ez) const override;       \
-    NaOpenGLFrame_DrawObject* newDrawObject() override;                    \
-    Na3DViewMetaFigure* newEmpty() const override { return new Kind; }
-
-// How a kind is placed: its characteristic points, its control-point markers, the moves of its
-// control points and of itself, its transforms and their undo record.
-#define NA_META_PLACEMENT_OVERRIDES                                                         \
-    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;                    \
-    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;            \
-    using Na3DViewFigureBase::appendVertexDrawObjects;                                     \
-    void moveControlPoints(const std::vector<Na3DPoint>& offsets,                          \
-                           const std::vector<int>& indices, bool flag) override;           \
-    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,                       \
-                              const std::vector<int>& indices) override;                   \
-    NA_FIGURE_MOVE_OVERRIDES;                                                              \
-    void transform(const Na3DTMatrix& m) override;                                         \
-    NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override
-// clang-format on
 
 class Na3DViewMetaFigure : public Na3DViewFigureBase {
 public:

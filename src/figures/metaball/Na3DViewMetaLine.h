@@ -23,7 +23,19 @@ public:
     // Entry i of a control-point move's offsets moves control point indices[i]; other index
     // values are skipped. The undo record of a transform starts from the factor's segment (a
     // pending deferred change is dropped).
-    NA_META_PLACEMENT_OVERRIDES;
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
+    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
+    using Na3DViewFigureBase::appendVertexDrawObjects;
+    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
+                           bool flag) override;
+    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
+                              const std::vector<int>& indices) override;
+    void translate(const Na3DPoint& d) override;
+    void untranslate(const Na3DPoint& d) override;
+    void rotate(double ax, double ay, double az, const Na3DPoint& centre) override;
+    void unrotate(double ax, double ay, double az, const Na3DPoint& centre) override;
+    void transform(const Na3DTMatrix& m) override;
+    NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
 
     const Na3DPoint& getStartPoint() const { return m_start; }
     const Na3DPoint& getEndPoint() const { return m_end; }
@@ -44,10 +56,21 @@ public:
 
     ShapeState shapeState() const;
     void setShapeState(const ShapeState& s);
-    NA_META_KIND_OVERRIDES(kFigLineMetaBall);
+    // What every metaball kind implements for itself.
+    NaFigureType getType() override { return kFigLineMetaBall; }
+    NaCommandBase* newPropertyCommand() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
 
 protected:
-    NA_META_FACTOR_HOOKS(Na3DViewMetaLine);
+    // Its own factor and the exchange of the parameter copies with it.
+    Na3DVImplicitFactorBase* factorBase() const override;
+    void toFactor() override;
+    void fromFactor() override;
+    void warpExtent(float& ex, float& ey, float& ez) const override;
+    NaOpenGLFrame_DrawObject* newDrawObject() override;
+    Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewMetaLine; }
 
 private:
     Na3DSegment segment() const { return Na3DSegment(m_start, m_end); }

@@ -36,10 +36,21 @@ public:
 
     ShapeState shapeState() const;
     void setShapeState(const ShapeState& s);
-    NA_META_KIND_OVERRIDES(kFigTorusMetaBall);
+    // What every metaball kind implements for itself.
+    NaFigureType getType() override { return kFigTorusMetaBall; }
+    NaCommandBase* newPropertyCommand() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
 
 protected:
-    NA_META_FACTOR_HOOKS(Na3DViewMetaTorus);
+    // Its own factor and the exchange of the parameter copies with it.
+    Na3DVImplicitFactorBase* factorBase() const override;
+    void toFactor() override;
+    void fromFactor() override;
+    void warpExtent(float& ex, float& ey, float& ez) const override;
+    NaOpenGLFrame_DrawObject* newDrawObject() override;
+    Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewMetaTorus; }
     void applyMatrix(const Na3DTMatrix& m, bool commandRule) override;
 
 private:

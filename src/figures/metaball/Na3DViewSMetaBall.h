@@ -33,10 +33,21 @@ public:
 
     ShapeState shapeState() const;
     void setShapeState(const ShapeState& s);
-    NA_META_KIND_OVERRIDES(kFigEllipsoidMetaBall);
+    // What every metaball kind implements for itself.
+    NaFigureType getType() override { return kFigEllipsoidMetaBall; }
+    NaCommandBase* newPropertyCommand() override;
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
 
 protected:
-    NA_META_FACTOR_HOOKS(Na3DViewSMetaBall);
+    // Its own factor and the exchange of the parameter copies with it.
+    Na3DVImplicitFactorBase* factorBase() const override;
+    void toFactor() override;
+    void fromFactor() override;
+    void warpExtent(float& ex, float& ey, float& ez) const override;
+    NaOpenGLFrame_DrawObject* newDrawObject() override;
+    Na3DViewMetaFigure* newEmpty() const override { return new Na3DViewSMetaBall; }
     void applyMatrix(const Na3DTMatrix& m, bool commandRule) override;
 
 private:

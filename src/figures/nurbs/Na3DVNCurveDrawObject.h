@@ -13,8 +13,15 @@ public:
     Na3DVNCurveDrawObject(int mode, Na3DViewNurbsCurve* figure);
 
     // The elements are the control points, plus 1 for a closed curve.
-    NA_DRAW_OBJECT_ELEMENT_OVERRIDES;
-    NA_DRAW_OBJECT_BOX_OVERRIDES;
+    bool isSelected() override;
+    int getElementCount() override;
+    void drawElement(int* cost, int index, bool wireframe, bool selected, bool secondPass,
+                     NaOpenGLFrame* frame) override;
+    void drawElementForPick(int index, bool wireframe, NaOpenGLFrame* frame) override;
+    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
+                                   double* minY, double* minZ, const Na3DTMatrix& m) override;
+    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
+                        double* minZ) override;
 
 private:
     Na3DViewNurbsCurve* m_figure;

@@ -14,10 +14,19 @@ class Na3DVNSurfaceDrawObject : public NaOpenGLFrame_DrawObject {
 public:
     Na3DVNSurfaceDrawObject(int mode, Na3DViewNurbsSurface* figure);
 
-    NA_DRAW_OBJECT_ELEMENT_OVERRIDES;
+    bool isSelected() override;
+    int getElementCount() override;
+    void drawElement(int* cost, int index, bool wireframe, bool selected, bool secondPass,
+                     NaOpenGLFrame* frame) override;
+    void drawElementForPick(int index, bool wireframe, NaOpenGLFrame* frame) override;
     // The listed elements in order; a trimmed surface draws its outlines once for the call.
-    NA_DRAW_OBJECT_PASS_OVERRIDES;
-    NA_DRAW_OBJECT_BOX_OVERRIDES;
+    void drawElementList(const std::vector<int>& indices, bool wireframe, bool selected,
+                         bool secondPass, NaOpenGLFrame* frame) override;
+    void drawElementBothPasses(int index, bool wireframe, NaOpenGLFrame* frame) override;
+    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
+                                   double* minY, double* minZ, const Na3DTMatrix& m) override;
+    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
+                        double* minZ) override;
 
     // Texture display of the main view's channel (set by the figure's getDrawObjectWithMode).
     bool m_textured = false;

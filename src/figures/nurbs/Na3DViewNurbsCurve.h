@@ -80,7 +80,9 @@ public:
 
     // ---- edits (each returns its undo record, already applied, or null) ----
     // Property dialog 302 for the curves; false on Cancel.
-    NA_FIGURE_PROPERTY_ENTRY(Na3DViewNurbsCurve);
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewNurbsCurve*>& figures,
+                               CTalvixDoc* document);
     NaCommandComposite* addCrease();
     NaCommandComposite* removeCrease();
     NaCommandBase* deleteSelectedParts();
@@ -100,11 +102,42 @@ public:
     bool m_controlPointEditing = false;
 
     // ---- figure interface ----
-    NA_FIGURE_KIND_OVERRIDES(kFigNurbsCurve);
-    NA_FIGURE_EDITABLE_OVERRIDES;
+    NaFigureType getType() override { return kFigNurbsCurve; }
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
+    Na3DFigure* cloneGeometry() override;
+    NaOpenGLFrame_DrawObject* getDrawObject() override;
+    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
+    Na3DViewFigureBase* clone() override;
+    void assign(Na3DViewFigureBase* other) override;
+    void setGeometry(Na3DFigure* geometry) override;
+    void copyDisplayAttributes(Na3DViewFigureBase* other) override;
+    void beginChange() override;
+    void endChange() override;
+    void transform(const Na3DTMatrix& m) override;
+    NaCommandBase* cut(std::vector<int>& newIndices, int index,
+                       const std::vector<Na3DSegment>& cutPath, unsigned char option1,
+                       unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
+    bool hasPartSelection() override;
+    void appendVertexDrawObjectsIfSelected(NaVertexMarkerList& list, bool flag) override;
+    void appendVertexDrawObjects(NaVertexMarkerList& list) override;
+    bool getSelectedParts(std::vector<int>& parts) override;
+    void getPartPoints(int element, std::vector<Na3DPoint>& out) override;
+    NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override;
+    NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
+    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
+    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
+                           bool flag) override;
+    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
+                              const std::vector<int>& indices) override;
+    void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
+                              NaPointTransfer& transfer) override;
+    void turnOver() override;
     void beginControlPointEdit() override;
     void endControlPointEdit() override;
-    NA_FIGURE_BOX_OVERRIDES;
+    void getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                             double& minZ, const Na3DTMatrix& m) override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) override;
     bool canSelectPart() override;
     bool canEditVertices() override { return true; }
     // The adjusting form: the lists come back extended by the followers' moves.

@@ -103,7 +103,9 @@ public:
     }
 
     // ---- edits (each returns its undo record, already applied, or null) ----
-    NA_FIGURE_PROPERTY_ENTRY(Na3DViewNurbsSurface);
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewNurbsSurface*>& figures,
+                               CTalvixDoc* document);
     NaCommandComposite* addCrease();
     NaCommandComposite* removeCrease();
     NaCommandBase* deleteSelectedParts();
@@ -122,12 +124,45 @@ public:
     int m_divisions = 8;
 
     // ---- figure interface ----
-    NA_FIGURE_KIND_OVERRIDES(kFigNurbsSurface);
-    NA_FIGURE_TEXTURE_OVERRIDES;
-    NA_FIGURE_EDITABLE_OVERRIDES;
+    NaFigureType getType() override { return kFigNurbsSurface; }
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
+    Na3DFigure* cloneGeometry() override;
+    NaOpenGLFrame_DrawObject* getDrawObject() override;
+    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
+    Na3DViewFigureBase* clone() override;
+    void assign(Na3DViewFigureBase* other) override;
+    NaOpenGLTexture* getDisplayedTexture(int element) override;
+    void removeTexture(NaOpenGLTexture* texture) override;
+    unsigned getTextureChannelMask(NaOpenGLTexture* texture) override;
+    void setGeometry(Na3DFigure* geometry) override;
+    void copyDisplayAttributes(Na3DViewFigureBase* other) override;
+    void beginChange() override;
+    void endChange() override;
+    void transform(const Na3DTMatrix& m) override;
+    NaCommandBase* cut(std::vector<int>& newIndices, int index,
+                       const std::vector<Na3DSegment>& cutPath, unsigned char option1,
+                       unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
+    bool hasPartSelection() override;
+    void appendVertexDrawObjectsIfSelected(NaVertexMarkerList& list, bool flag) override;
+    void appendVertexDrawObjects(NaVertexMarkerList& list) override;
+    bool getSelectedParts(std::vector<int>& parts) override;
+    void getPartPoints(int element, std::vector<Na3DPoint>& out) override;
+    NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override;
+    NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
+    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
+    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
+                           bool flag) override;
+    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
+                              const std::vector<int>& indices) override;
+    void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
+                              NaPointTransfer& transfer) override;
+    void turnOver() override;
     void beginControlPointEdit() override { m_controlPointEditing = true; }
     void endControlPointEdit() override { m_controlPointEditing = false; }
-    NA_FIGURE_BOX_OVERRIDES;
+    void getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                             double& minZ, const Na3DTMatrix& m) override;
+    void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
+                        double& minZ) override;
     bool canSelectPart() override { return !isTrimmed() && !isSelected(); }
     bool canEditVertices() override { return !isTrimmed(); }
 

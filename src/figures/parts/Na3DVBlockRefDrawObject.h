@@ -13,9 +13,18 @@ public:
     Na3DVBlockRefDrawObject(Na3DViewBlockRef* figure, int mode);
 
     // The highlight pass draws the box's edges in the selection colour.
-    NA_DRAW_OBJECT_ELEMENT_OVERRIDES;
-    NA_DRAW_OBJECT_PASS_OVERRIDES;
-    NA_DRAW_OBJECT_BOX_OVERRIDES;
+    bool isSelected() override;
+    int getElementCount() override;
+    void drawElement(int* cost, int index, bool wireframe, bool selected, bool secondPass,
+                     NaOpenGLFrame* frame) override;
+    void drawElementForPick(int index, bool wireframe, NaOpenGLFrame* frame) override;
+    void drawElementList(const std::vector<int>& indices, bool wireframe, bool selected,
+                         bool secondPass, NaOpenGLFrame* frame) override;
+    void drawElementBothPasses(int index, bool wireframe, NaOpenGLFrame* frame) override;
+    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
+                                   double* minY, double* minZ, const Na3DTMatrix& m) override;
+    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
+                        double* minZ) override;
 
 private:
     void drawPartFigure(int index, bool wireframe, bool secondPass, NaOpenGLFrame* frame);

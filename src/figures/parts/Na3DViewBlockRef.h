@@ -29,12 +29,20 @@ public:
     void setDisplayMode(int mode) { m_displayMode = mode; }
     // The property dialog of the selected references (the groups folder supplies it): false on
     // Cancel; on OK each reference's change is recorded in the composite.
-    NA_FIGURE_PROPERTY_ENTRY(Na3DViewFigureBase);
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
 
     bool canHaveMaterial() override { return false; }
     void copyDisplayAttributes(Na3DViewFigureBase* other) override;
     // The characteristic point is the base point in world coordinates.
-    NA_FIGURE_KIND_OVERRIDES(kFigPartReference);
+    NaFigureType getType() override { return kFigPartReference; }
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
+    Na3DFigure* cloneGeometry() override;
+    NaOpenGLFrame_DrawObject* getDrawObject() override;
+    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
+    Na3DViewFigureBase* clone() override;
+    void assign(Na3DViewFigureBase* other) override;
     void translate(const Na3DPoint& d) override;
     void untranslate(const Na3DPoint& d) override { translate(-d); }
     void rotate(double ax, double ay, double az, const Na3DPoint& centre) override;
@@ -42,7 +50,13 @@ public:
     NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
     using Na3DViewFigureBase::appendVertexDrawObjects;
     // A reference follows its base point: only the first displacement counts.
-    NA_FIGURE_CONTROL_POINT_OVERRIDES;
+    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
+    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
+                           bool flag) override;
+    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
+                              const std::vector<int>& indices) override;
+    void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
+                              NaPointTransfer& transfer) override;
     void turnOver() override {}
 
 private:

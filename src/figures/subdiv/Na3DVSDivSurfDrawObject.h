@@ -17,8 +17,15 @@ class Na3DVSDivSurfDrawObject : public NaOpenGLFrame_DrawObject {
 public:
     Na3DVSDivSurfDrawObject(int mode, Na3DViewSDivSurf* figure, bool showTextures);
 
-    NA_DRAW_OBJECT_ELEMENT_OVERRIDES;
-    NA_DRAW_OBJECT_BOX_OVERRIDES;
+    bool isSelected() override;
+    int getElementCount() override;
+    void drawElement(int* cost, int index, bool wireframe, bool selected, bool secondPass,
+                     NaOpenGLFrame* frame) override;
+    void drawElementForPick(int index, bool wireframe, NaOpenGLFrame* frame) override;
+    void getBoundingBoxUnderMatrix(double* maxX, double* maxY, double* maxZ, double* minX,
+                                   double* minY, double* minZ, const Na3DTMatrix& m) override;
+    void getBoundingBox(double* maxX, double* maxY, double* maxZ, double* minX, double* minY,
+                        double* minZ) override;
 
     Na3DViewSDivSurf* m_figure;
     bool m_showTextures;

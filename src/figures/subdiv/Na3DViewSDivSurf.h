@@ -100,14 +100,46 @@ public:
     void getSelectedVertexIDs(std::vector<int>& out);
 
     // The property entry of the kind: dialog 402 for all figures, one record per figure.
-    NA_FIGURE_PROPERTY_ENTRY(Na3DViewFigureBase);
+    static bool editProperties(NaCommandComposite* composite,
+                               const std::vector<Na3DViewFigureBase*>& figures,
+                               CTalvixDoc* document);
 
     // ---- the figure interface -------------------------------------------------------------------
-    NA_FIGURE_KIND_OVERRIDES(kFigSubdivisionSurface);
-    NA_FIGURE_TEXTURE_OVERRIDES;
+    NaFigureType getType() override { return kFigSubdivisionSurface; }
+    void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
+    Na3DFigure* cloneGeometry() override;
+    NaOpenGLFrame_DrawObject* getDrawObject() override;
+    NaOpenGLFrame_DrawObject* getDrawObjectWithMode(int mode, bool option) override;
+    Na3DViewFigureBase* clone() override;
+    void assign(Na3DViewFigureBase* other) override;
+    NaOpenGLTexture* getDisplayedTexture(int element) override;
+    void removeTexture(NaOpenGLTexture* texture) override;
+    unsigned getTextureChannelMask(NaOpenGLTexture* texture) override;
     void replaceMaterial(Na3DViewMaterial* oldMaterial, Na3DViewMaterial* newMaterial) override;
     bool usesMaterial(Na3DViewMaterial* material) override;
-    NA_FIGURE_EDITABLE_OVERRIDES;
+    void setGeometry(Na3DFigure* geometry) override;
+    void copyDisplayAttributes(Na3DViewFigureBase* other) override;
+    void beginChange() override;
+    void endChange() override;
+    void transform(const Na3DTMatrix& m) override;
+    NaCommandBase* cut(std::vector<int>& newIndices, int index,
+                       const std::vector<Na3DSegment>& cutPath, unsigned char option1,
+                       unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
+    bool hasPartSelection() override;
+    void appendVertexDrawObjectsIfSelected(NaVertexMarkerList& list, bool flag) override;
+    void appendVertexDrawObjects(NaVertexMarkerList& list) override;
+    bool getSelectedParts(std::vector<int>& parts) override;
+    void getPartPoints(int element, std::vector<Na3DPoint>& out) override;
+    NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override;
+    NaCommandBase* makeTransformCommand(const Na3DTMatrix& m) override;
+    void appendVertexDrawObjects(NaVertexMarkerList& list, bool flag) override;
+    void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
+                           bool flag) override;
+    void restoreControlPoints(const std::vector<Na3DPoint>& offsets,
+                              const std::vector<int>& indices) override;
+    void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
+                              NaPointTransfer& transfer) override;
+    void turnOver() override;
     void invalidateDerivedData() override;
     bool canSelectPart() override { return !isSelected(); }
     bool canEditVertices() override { return true; }

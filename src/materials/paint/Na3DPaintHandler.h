@@ -22,7 +22,12 @@ public:
 
     void start(const std::vector<Na3DViewFigureBase*>& figures);
 
-    NA_VIEW_HANDLER_DRAG_OVERRIDES;
+    void onLButtonDown(const QPoint& point, Na3DView* view) override;
+    void onRButtonDown(const QPoint& point, Na3DView* view) override;
+    void onMouseMove(const QPoint& point, Na3DView* view) override;
+    void onLButtonUp(const QPoint& point, Na3DView* view) override;
+    void onRButtonUp(const QPoint& point, Na3DView* view) override;
+    void onCaptureChanged(Na3DView* view) override;
     void onAnimationTimeChanging() override;
     void getPrompt(std::wstring& text) override;
     QCursor getCursor() override;

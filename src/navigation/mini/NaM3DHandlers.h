@@ -12,7 +12,10 @@ class NaCameraView;
 class NaM3DNormalHandler : public NaCameraViewHandler {
 public:
     explicit NaM3DNormalHandler(NaCameraView* view) : m_view(view) {}
-    NA_CAMERA_VIEW_DRAG_OVERRIDES;
+    bool mousePressed(const NaMouseEvent& e) override;
+    bool mouseReleased(const NaMouseEvent& e) override;
+    bool mouseMoved(const NaMouseEvent& e) override;
+    bool captureChanged() override;
 
 private:
     NaCameraView* m_view;
@@ -27,7 +30,10 @@ class NaM3DExpandHandler : public NaCameraViewHandler {
 public:
     explicit NaM3DExpandHandler(NaCameraView* view) : m_view(view) {}
     ~NaM3DExpandHandler() override;
-    NA_CAMERA_VIEW_DRAG_OVERRIDES;
+    bool mousePressed(const NaMouseEvent& e) override;
+    bool mouseReleased(const NaMouseEvent& e) override;
+    bool mouseMoved(const NaMouseEvent& e) override;
+    bool captureChanged() override;
     QCursor getCursor() override;
     bool hasRubberBand() const { return m_band != 0; }
 
@@ -44,7 +50,10 @@ private:
 class NaM3DExpandWithDragHandler : public NaCameraViewHandler {
 public:
     explicit NaM3DExpandWithDragHandler(NaCameraView* view) : m_view(view) {}
-    NA_CAMERA_VIEW_DRAG_OVERRIDES;
+    bool mousePressed(const NaMouseEvent& e) override;
+    bool mouseReleased(const NaMouseEvent& e) override;
+    bool mouseMoved(const NaMouseEvent& e) override;
+    bool captureChanged() override;
     QCursor getCursor() override;
 
 private:
@@ -59,7 +68,10 @@ private:
 class NaM3DMoveHandler : public NaCameraViewHandler {
 public:
     explicit NaM3DMoveHandler(NaCameraView* view) : m_view(view) {}
-    NA_CAMERA_VIEW_DRAG_OVERRIDES;
+    bool mousePressed(const NaMouseEvent& e) override;
+    bool mouseReleased(const NaMouseEvent& e) override;
+    bool mouseMoved(const NaMouseEvent& e) override;
+    bool captureChanged() override;
     QCursor getCursor() override;
 
 private:

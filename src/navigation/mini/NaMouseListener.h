@@ -38,11 +38,3 @@ class NaCameraViewHandler : public NaMouseListener {
 public:
     virtual QCursor getCursor() { return QCursor(Qt::ArrowCursor); }
 };
-
-// A tool that drags declares the press, the release, the move and the loss of the capture as
-// one set, writing its own bodies: `NA_CAMERA_VIEW_DRAG_OVERRIDES;`.
-#define NA_CAMERA_VIEW_DRAG_OVERRIDES                   \
-    bool mousePressed(const NaMouseEvent& e) override;  \
-    bool mouseReleased(const NaMouseEvent& e) override; \
-    bool mouseMoved(const NaMouseEvent& e) override;    \
-    bool captureChanged() override

@@ -21,7 +21,12 @@ public:
     ~NaCopyTargetHandler() override;
 
     void drawOverlay(Na3DView* view) override;
-    NA_VIEW_HANDLER_DRAG_OVERRIDES;
+    void onLButtonDown(const QPoint& point, Na3DView* view) override;
+    void onRButtonDown(const QPoint& point, Na3DView* view) override;
+    void onMouseMove(const QPoint& point, Na3DView* view) override;
+    void onLButtonUp(const QPoint& point, Na3DView* view) override;
+    void onRButtonUp(const QPoint& point, Na3DView* view) override;
+    void onCaptureChanged(Na3DView* view) override;
     QCursor getCursor() override;
 
     // Enables the dialog's OK while a figure that can be a target is selected.

@@ -29,7 +29,9 @@ public:
     void onLButtonDblClk(const QPoint& point, Na3DView* view) override;
     void onRButtonDown(const QPoint& point, Na3DView* view) override;
     void onMouseMove(const QPoint& point, Na3DView* view) override;
-    NA_VIEW_HANDLER_RELEASE_OVERRIDES;
+    void onLButtonUp(const QPoint& point, Na3DView* view) override;
+    void onRButtonUp(const QPoint& point, Na3DView* view) override;
+    void onCaptureChanged(Na3DView* view) override;
     void afterUndo() override;
     void afterRedo() override;
     void getPrompt(std::wstring& text) override;

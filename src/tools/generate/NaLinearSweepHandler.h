@@ -26,8 +26,15 @@ public:
     NaLinearSweepHandler(Na3DViewManager* manager, const std::vector<int>& sources);
     ~NaLinearSweepHandler() override;
 
-    NA_VIEW_HANDLER_CLICK_OVERRIDES;
-    NA_VIEW_HANDLER_RELEASE_OVERRIDES;
+    void drawOverlay(Na3DView* view) override;
+    void onLButtonDown(const QPoint& point, Na3DView* view) override;
+    void onLButtonDblClk(const QPoint& point, Na3DView* view) override;
+    void onRButtonDown(const QPoint& point, Na3DView* view) override;
+    void onRButtonDblClk(const QPoint& point, Na3DView* view) override;
+    void onMouseMove(const QPoint& point, Na3DView* view) override;
+    void onLButtonUp(const QPoint& point, Na3DView* view) override;
+    void onRButtonUp(const QPoint& point, Na3DView* view) override;
+    void onCaptureChanged(Na3DView* view) override;
     void getPrompt(std::wstring& text) override;
     QCursor getCursor() override;
 

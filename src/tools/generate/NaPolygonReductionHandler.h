@@ -26,7 +26,12 @@ public:
     ~NaPolygonReductionHandler() override;
 
     bool canAutoSave() override { return false; }
-    NA_VIEW_HANDLER_DRAG_OVERRIDES;
+    void onLButtonDown(const QPoint& point, Na3DView* view) override;
+    void onRButtonDown(const QPoint& point, Na3DView* view) override;
+    void onMouseMove(const QPoint& point, Na3DView* view) override;
+    void onLButtonUp(const QPoint& point, Na3DView* view) override;
+    void onRButtonUp(const QPoint& point, Na3DView* view) override;
+    void onCaptureChanged(Na3DView* view) override;
     void onAnimationTimeChanging() override;
     void getPrompt(std::wstring& text) override;
     QCursor getCursor() override;

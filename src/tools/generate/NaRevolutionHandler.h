@@ -26,7 +26,12 @@ public:
     NaRevolutionHandler(Na3DViewManager* manager, const std::vector<int>& sources);
     ~NaRevolutionHandler() override;
 
-    NA_VIEW_HANDLER_CLICK_OVERRIDES;
+    void drawOverlay(Na3DView* view) override;
+    void onLButtonDown(const QPoint& point, Na3DView* view) override;
+    void onLButtonDblClk(const QPoint& point, Na3DView* view) override;
+    void onRButtonDown(const QPoint& point, Na3DView* view) override;
+    void onRButtonDblClk(const QPoint& point, Na3DView* view) override;
+    void onMouseMove(const QPoint& point, Na3DView* view) override;
     void getPrompt(std::wstring& text) override;
     QCursor getCursor() override { return QCursor(Qt::CrossCursor); }
 

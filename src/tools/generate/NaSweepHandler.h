@@ -24,7 +24,12 @@ public:
     NaSweepHandler(Na3DViewManager* manager, const std::vector<int>& sections);
     ~NaSweepHandler() override;
 
-    NA_VIEW_HANDLER_DRAG_OVERRIDES;
+    void onLButtonDown(const QPoint& point, Na3DView* view) override;
+    void onRButtonDown(const QPoint& point, Na3DView* view) override;
+    void onMouseMove(const QPoint& point, Na3DView* view) override;
+    void onLButtonUp(const QPoint& point, Na3DView* view) override;
+    void onRButtonUp(const QPoint& point, Na3DView* view) override;
+    void onCaptureChanged(Na3DView* view) override;
     void getPrompt(std::wstring& text) override;
     QCursor getCursor() override { return QCursor(Qt::PointingHandCursor); }
 
