@@ -3,54 +3,21 @@
 // control points in vertex mode while the polygon or net is drawn, and the centre mode.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QWindow>
 #include <algorithm>
 #include <memory>
 
 #include "NurbsFigureFixtures.h"
-#include "figures/NaFigureKinds.h"
+#include "figures/NaFigurePickView.h"
 #include "nurbs/NaCurveSurfaceOps.h"
-#include "view/ViewTestHost.h"
 
 using namespace nurbsfig;
 
 namespace {
 
-struct PickView {
-    TestViewHost host;
-    std::unique_ptr<Na3DView> view;
-    PickView() {
-        registerFigureKinds();
-        view = std::make_unique<Na3DView>(&host);
-        host.view = view.get();
-        view->resize(300, 300);
-        view->show();
-        QElapsedTimer t;
-        t.start();
-        while (!(view->isValid() && view->isCreated() && view->windowHandle() &&
-                 view->windowHandle()->isExposed()) &&
-               t.elapsed() < 3000)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        // Looking down Z at x from -2 to 8 and y from -6 to 6.
-        view->frame->setAutoFit(false);
-        view->setViewAnglesNow(0, -90, -90);
-        const double box[6] = {8, -2, 6, -6, 6, -6};
-        view->frame->fitToBox(box);
-    }
-    ~PickView() {
-        host.view = nullptr;
-        view.reset();
-    }
-    // The ray under the window position of a world point, shifted by (dx, dy) pixels.
-    Na3DSegment rayAt(const Na3DPoint& p, double dx = 0, double dy = 0) const {
-        double x, y;
-        view->frame->worldToScreen(x, y, p);
-        Na3DSegment ray;
-        view->frame->screenToRay(ray, x + dx, y + dy);
-        return ray;
-    }
+// Looking down Z at x from -2 to 8 and y from -6 to 6.
+struct PickView : NaFigurePickView {
+    PickView() : NaFigurePickView(kBox) {}
+    static constexpr double kBox[6] = {8, -2, 6, -6, 6, -6};
     bool pick(Na3DPoint& point, Na3DPoint& normal, Na3DViewFigureBase* f, const Na3DSegment& ray) {
         Get3DPointByMouse_oneFigure_GetSpotSize_Normal spot(view.get());
         int element = 0;

@@ -2,20 +2,16 @@
 // eye ray taken into the part's coordinates, brought back into the world.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QWindow>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "document/Na3DViewFigureBlock.h"
-#include "figures/NaFigureKinds.h"
+#include "figures/NaFigurePickView.h"
 #include "figures/basic/Na3DViewTriangle.h"
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "foundation/Na3DTriangle.h"
 #include "view/Na3DView.h"
-#include "view/ViewTestHost.h"
 
 namespace {
 
@@ -27,35 +23,10 @@ Na3DTriangle flat(double z) {
     return t;
 }
 
-// A shown view looking down Z at the square |x|, |y| <= 10, and the eye ray through a point.
-struct BlockRefPickView {
-    BlockRefPickView() {
-        registerFigureKinds();
-        view = std::make_unique<Na3DView>(&host);
-        host.view = view.get();
-        view->resize(300, 300);
-        view->show();
-        QElapsedTimer t;
-        t.start();
-        while (!(view->isValid() && view->isCreated() && view->windowHandle() &&
-                 view->windowHandle()->isExposed()) &&
-               t.elapsed() < 3000)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        view->frame->setAutoFit(false);
-        view->setViewAnglesNow(0, -90, -90);
-        const double box[6] = {10, -10, 10, -10, 10, -10};
-        view->frame->fitToBox(box);
-    }
-    ~BlockRefPickView() { host.view = nullptr; }
-    Na3DSegment rayAt(const Na3DPoint& p) const {
-        double x, y;
-        view->frame->worldToScreen(x, y, p);
-        Na3DSegment ray;
-        view->frame->screenToRay(ray, x, y);
-        return ray;
-    }
-    TestViewHost host;
-    std::unique_ptr<Na3DView> view;
+// A shown view looking down Z at the square |x|, |y| <= 10.
+struct BlockRefPickView : NaFigurePickView {
+    BlockRefPickView() : NaFigurePickView(kBox) {}
+    static constexpr double kBox[6] = {10, -10, 10, -10, 10, -10};
 };
 
 }  // namespace
