@@ -19,8 +19,10 @@ constexpr double kFlat = 0.999999;
 constexpr double kNoBound = std::numeric_limits<double>::infinity();
 
 // The removal queue: shortest side first, then the smaller area sum at the vertex to remove,
-// then the side made first. The last key is the side's own and stays when the side is looked at
-// again, so that equal candidates come in one order however often their keys were made anew.
+// then by order: with bordersOnly the side's own number, which stays when the side is looked at
+// again, so that equal candidates come in one order however often their keys were made anew
+// (only the sides a collapse can change are looked at again); else the order in which the
+// entries were made (every side around the new point and its neighbours is looked at again).
 struct QueueKey {
     float cost;
     float area;
@@ -302,7 +304,8 @@ private:
     WorkList<TriRec> m_triangles;
     WorkList<SideRec> m_sides;
     Queue m_queue;
-    uint32_t m_nextOrder = 0;
+    uint32_t m_nextOrder = 0;  // of the sides
+    uint32_t m_nextEntry = 0;  // of the queue's entries
     std::vector<VertRec*> m_byId;
     VertexRemovalPairTable m_pairs;
     std::vector<VertexRemovalLine> m_lines;
@@ -605,7 +608,8 @@ void VertexRemovalRun::evaluate(Side* s) {
         return;
     const float area = static_cast<float>(rec(end == 0 ? s->start : s->end)->areaSum);
     SideRec* r = rec(s);
-    r->position = m_queue.emplace(QueueKey{cost, area, r->order}, QueueEntry{end, s});
+    const uint32_t order = m_bordersOnly ? r->order : m_nextEntry++;
+    r->position = m_queue.emplace(QueueKey{cost, area, order}, QueueEntry{end, s});
     r->queued = true;
 }
 
