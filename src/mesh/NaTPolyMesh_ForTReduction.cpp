@@ -306,7 +306,6 @@ private:
     Queue m_queue;
     uint32_t m_nextOrder = 0;  // of the sides
     uint32_t m_nextEntry = 0;  // of the queue's entries
-    std::vector<VertRec*> m_byId;
     VertexRemovalPairTable m_pairs;
     std::vector<VertexRemovalLine> m_lines;
 
@@ -357,7 +356,7 @@ private:
     }
 
     void setUp();
-    void findStretches();
+    void findStretches(const std::vector<VertRec*>& points);
     void refresh(VertRec* r);
     bool bound(VertexRemovalFanBounds& b, const VertexRemovalLine& line, const Na3DPoint& apex,
                double along, const Point* a, const Point* c) const;
@@ -409,7 +408,6 @@ void VertexRemovalRun::setUp() {
         p->addedData = r;
         vrecs.push_back(r);
     }
-    m_byId = vrecs;
     m_points.init(vrecs);
     std::vector<TriRec*> trecs;
     trecs.reserve(m_triTags.size());
@@ -464,7 +462,7 @@ void VertexRemovalRun::setUp() {
             r->openKnown = !r->interior && r->in && r->out && !twice[r->id];
             if (!r->openKnown) r->in = r->out = nullptr;
         }
-        findStretches();
+        findStretches(vrecs);
         for (VertRec* r : vrecs)
             if (r->openKnown && r->bounds.line >= 0) refresh(r);
     }
@@ -474,11 +472,11 @@ void VertexRemovalRun::setUp() {
 
 // Each closed border loop is cut at its corners into straight stretches, and the points of a
 // stretch share its line, so that their fans' bounds can be joined when they merge.
-void VertexRemovalRun::findStretches() {
-    std::vector<char> seen(m_byId.size(), 0);
+void VertexRemovalRun::findStretches(const std::vector<VertRec*>& points) {
+    std::vector<char> seen(points.size(), 0);
     std::vector<VertRec*> loop;
     std::vector<size_t> corners;
-    for (VertRec* r0 : m_byId) {
+    for (VertRec* r0 : points) {
         if (!r0->openKnown || seen[r0->id]) continue;
         loop.clear();
         bool closed = false;
@@ -765,9 +763,10 @@ void VertexRemovalRun::step() {
 // The collapse of S into its end o, removing v. The point with the longer fan stays as the new
 // point (moved to o's place when it is v) and takes a new record, linked into the point list
 // where a new point goes; only the sides of the other end are re-pointed. A long fan with valid
-// bounds (`certified`) and no corner on the border inside it moves without a walk: the area of
-// its inner triangles, which stay on one side of their plane, changes by (chain x (o - v)) . n
-// with chain the sum of their far sides, the difference of the chain's ends.
+// bounds (`certified`) and no corner on the border inside it moves without a walk: its inner
+// triangles keep facing along the stretch's plane normal n, so that their doubled areas change
+// together by (chain x (o - v)) . n, chain being the sum of their sides opposite v, which join
+// end to end from one of the fan's two outer triangles to the other.
 void VertexRemovalRun::collapse(Side* S, int k, bool certified, Tri* const t[2], Side* const a[2],
                                 Side* const b[2], Tri* const c[2], Tri* const d[2],
                                 Point* const X[2]) {
@@ -947,7 +946,6 @@ void VertexRemovalRun::collapse(Side* S, int k, bool certified, Tri* const t[2],
         rp->bounds.dmin = std::min(bv.dmin, bo.dmin);
         rp->bounds.reach = std::max(bv.reach, bo.reach);
     }
-    m_byId[rp->id] = rp;
     m_points.add(rp);
     m_points.unlink(rec(ends[0]));
     m_points.unlink(rec(ends[1]));
