@@ -60,7 +60,9 @@ public:
 
     // Removes the vertices in the middle of straight crease or border lines by collapsing a
     // side into the neighbour on the line, shortest side first, where neither the shape nor the
-    // direction of any remaining triangle changes. With bordersOnly, only open sides are
+    // direction of any remaining triangle changes. Sides of equal length go by the smaller area
+    // sum at the vertex to remove, then with bordersOnly in the order the sides were made, else
+    // in the order they were last found removable. With bordersOnly, only open sides are
     // candidates. Afterwards every added-data slot is null; the box is not recomputed.
     void polygonReduction(bool bordersOnly);
 

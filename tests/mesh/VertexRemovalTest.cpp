@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
 
 #include "mesh/NaTPolyMesh.h"
 #include "mesh/NaTSolidBase_ForTReduction.h"
@@ -125,6 +128,84 @@ TEST(VertexRemoval, VerticesThatShapeTheSurfaceStay) {
         EXPECT_EQ(out.points.size(), c.mesh.points.size());
         EXPECT_EQ(out.i0.size(), c.mesh.i0.size());
     }
+}
+
+// A vertex V at the origin in the middle of the straight border u - V - o along the x axis, with
+// a long fan above it: o, then a chain of points off the border, then u, each pair a triangle
+// with V. A ring of points beyond the chain puts the chain inside the mesh. Near either end the
+// chain may bend in to x = +-0.5, so that a triangle of the fan would turn over if V slid past
+// that line. The fan is long enough to be judged from its bounds instead of a walk.
+Mesh slidingFan(bool blockTowardsO, bool blockTowardsU) {
+    Mesh m;
+    auto add = [&m](double x, double y) {
+        m.points.emplace_back(x, y, 0);
+        return static_cast<int>(m.points.size()) - 1;
+    };
+    const int v = add(0, 0);
+    std::vector<int> chain{add(0.8, 0)};
+    std::vector<Na3DPoint> through;  // the chain's points off the border, in order
+    if (blockTowardsO) through.insert(through.end(), {{0.5, 0.01, 0}, {0.5, 1, 0}});
+    const double from = blockTowardsO ? 70 : 10, to = blockTowardsU ? 110 : 170;
+    for (int i = 0; i <= 14; ++i) {
+        const double a = (from + (to - from) * i / 14) * M_PI / 180;
+        through.emplace_back(1.2 * std::cos(a), 1.2 * std::sin(a), 0);
+    }
+    if (blockTowardsU) through.insert(through.end(), {{-0.5, 1, 0}, {-0.5, 0.01, 0}});
+    for (const Na3DPoint& p : through) chain.push_back(add(p.x, p.y));
+    chain.push_back(add(-1, 0));
+    std::vector<int> ring{add(2, -0.005)};
+    for (const Na3DPoint& p : through)
+        ring.push_back(add(2.5 * p.x / p.length(), 2.5 * p.y / p.length()));
+    ring.push_back(add(-2, 0.005));
+    auto tri = [&m](int a, int b, int c) {
+        m.i0.push_back(a);
+        m.i1.push_back(b);
+        m.i2.push_back(c);
+    };
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+        tri(v, chain[i], chain[i + 1]);
+        tri(chain[i], ring[i], ring[i + 1]);
+        tri(chain[i], ring[i + 1], chain[i + 1]);
+    }
+    return m;
+}
+
+TEST(VertexRemoval, ALongFanSlidesAlongTheBorderOnlyWhereNoTriangleTurnsOver) {
+    struct Case {
+        const char* name;
+        bool blockO, blockU;
+        bool vGoes;
+    } cases[] = {{"free both ways", false, false, true},
+                 {"blocked towards o", true, false, true},
+                 {"blocked towards u", false, true, true},
+                 {"blocked both ways", true, true, false}};
+    for (const Case& c : cases)
+        for (bool bordersOnly : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (bordersOnly ? ", borders only" : ", all sides"));
+            const Mesh in = slidingFan(c.blockO, c.blockU);
+            double areaIn = 0;
+            for (size_t t = 0; t < in.i0.size(); ++t)
+                areaIn += crossProduct(in.points[in.i1[t]] - in.points[in.i0[t]],
+                                       in.points[in.i2[t]] - in.points[in.i0[t]])
+                              .z;
+            std::string check;
+            const Mesh out = reduce(in, bordersOnly, &check);
+            EXPECT_EQ(check, "");
+            EXPECT_EQ(out.points.size(), in.points.size() - (c.vGoes ? 1 : 0));
+            EXPECT_EQ(out.i0.size(), in.i0.size() - (c.vGoes ? 1 : 0));
+            EXPECT_EQ(std::count(out.points.begin(), out.points.end(), Na3DPoint(0, 0, 0)),
+                      c.vGoes ? 0 : 1);
+            // Every triangle still faces up, and together they cover what they covered.
+            double areaOut = 0;
+            for (size_t t = 0; t < out.i0.size(); ++t) {
+                const double z = crossProduct(out.points[out.i1[t]] - out.points[out.i0[t]],
+                                              out.points[out.i2[t]] - out.points[out.i0[t]])
+                                     .z;
+                EXPECT_GT(z, 0) << "triangle " << t;
+                areaOut += z;
+            }
+            EXPECT_NEAR(areaOut, areaIn, 1e-12);
+        }
 }
 
 TEST(VertexRemoval, IsolatedSliverIsNotCollapsed) {
