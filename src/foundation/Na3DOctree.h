@@ -487,12 +487,7 @@ void Na3DOctreeBase<T, Policy>::place(Node* n, Entry* e, int depth) {
 template <class T, class Policy>
 void Na3DOctreeBase<T, Policy>::split(Node* n, Entry* e, int depth) {
     const float* nb = n->box;
-    Item* it = heap().template create<Item>(Item{nullptr, e});
-    if (n->tail)
-        n->tail->next = it;
-    else
-        n->head = it;
-    n->tail = it;
+    append(n, e);
     if (!n->children) n->children = new Node*[8]();
     Item* list = n->head;
     n->head = n->tail = nullptr;

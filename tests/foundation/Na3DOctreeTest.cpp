@@ -390,19 +390,19 @@ TEST(Na3DOctreeTest, BoxesFillingAVolumeAreListedByFewLeaves) {
         }
 }
 
-// A policy that brings its own split rules: an entry asks for a split when it fits in the node
-// on every axis, a node splits once more than eight entries ask, at any depth.
-struct FitsOnEveryAxisPolicy {
+// A policy that brings its own split rules: an entry asks for a split when it is no longer than
+// half the node on every axis, and a node splits once more than two entries ask, at any depth.
+struct HalfOnEveryAxisPolicy {
     template <class T>
     using InsertArg = const T&;
     static NaPrivateHeap& heap() { return NaPrivateHeap::octreeHeap(); }
     static bool maySplit(uint32_t, int depth) { return depth < 16; }
     static bool asksForSplit(const float* e, const float* n) {
         for (int a = 0; a < 3; ++a)
-            if (e[a] - e[a + 3] > n[a] - n[a + 3]) return false;
+            if (e[a] - e[a + 3] > 0.5f * (n[a] - n[a + 3])) return false;
         return true;
     }
-    static constexpr int kSplitAbove = 8;
+    static constexpr int kSplitAbove = 2;
 };
 
 // Boxes scattered far outside a root with odd bounds make it grow again and again in every
@@ -477,8 +477,8 @@ void checkGrowthFromOddBounds(Asks asks) {
 
 TEST(Na3DOctreeTest, GrowthFromOddBoundsKeepsEveryEntryFound) {
     checkGrowthFromOddBounds<Na3DOctree<int>>(ShortOnSomeAxis{});
-    checkGrowthFromOddBounds<Na3DOctreeBase<int, FitsOnEveryAxisPolicy>>(
-        [](const float* e, const float* n) { return FitsOnEveryAxisPolicy::asksForSplit(e, n); });
+    checkGrowthFromOddBounds<Na3DOctreeBase<int, HalfOnEveryAxisPolicy>>(
+        [](const float* e, const float* n) { return HalfOnEveryAxisPolicy::asksForSplit(e, n); });
 }
 
 TEST(Na3DOctreeTest, ThinEntriesStillSplitNodes) {
