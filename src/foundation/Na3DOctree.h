@@ -19,7 +19,8 @@
 // Entries are referenced from the list of every node whose box they meet, so one entry may be
 // listed by several nodes. A node is split only when more than three listed entries do not cover
 // it and are small enough for its children (below), and only as deep as log base 4 of the number
-// of stored entries allows. The root grows by doubling when an entry falls outside it.
+// of stored entries allows. The root grows by doubling when an entry falls outside it. A policy
+// may set these rules otherwise (see Na3DOctreeDefaultPolicy).
 //
 // An entry is small enough for a node's children when on some axis it is no longer than the
 // node's own side. Entries longer than that on every axis do not ask for a split: where many
@@ -61,10 +62,17 @@ struct Na3DOctree_Node {
     Na3DOctree_ListItem<T>* tail = nullptr;
     int partialCount = 0;  // listed entries whose box does not cover this node
     int splitCount = 0;    // of those, the ones small enough for the children: they ask for a split
+    // Made by growth: the octant of the child that is the former root, whose box may differ by
+    // rounding from the half of this box that it stands for (every other child's box is exactly
+    // its half); -1 otherwise.
+    signed char formerRoot = -1;
 };
 
 // The policy of the general octree: its heap, and splitting at depth d once more than 4^d
-// entries are stored.
+// entries are stored. A policy may also bring its own test of whether a listed entry asks for a
+// split (static bool asksForSplit(const float* entryBox, const float* nodeBox)) and its own
+// number of asking entries above which a node splits (static constexpr int kSplitAbove); without
+// them the octree's own (below) and 3 hold.
 struct Na3DOctreeDefaultPolicy {
     template <class T>
     using InsertArg = const T&;
@@ -147,11 +155,21 @@ protected:
     }
     // Whether a listed entry that does not cover the node asks for the node to be split: it is no
     // longer than the node's side on some axis (an entry inverted within the tolerance counts as
-    // short there).
+    // short there), unless the policy has a test of its own (Policy::asksForSplit).
     static bool asksForSplit(const float* e, const float* n) {
-        for (int a = 0; a < 3; ++a)
-            if (e[a] - e[a + 3] <= n[a] - n[a + 3]) return true;
-        return false;
+        if constexpr (requires(const float* x) { Policy::asksForSplit(x, x); }) {
+            return Policy::asksForSplit(e, n);
+        } else {
+            for (int a = 0; a < 3; ++a)
+                if (e[a] - e[a + 3] <= n[a] - n[a + 3]) return true;
+            return false;
+        }
+    }
+    static constexpr int splitAbove() {
+        if constexpr (requires { Policy::kSplitAbove; })
+            return Policy::kSplitAbove;
+        else
+            return 3;
     }
     static void octantBox(const float* parent, int i, float* out) {
         for (int a = 0; a < 3; ++a) {
@@ -221,7 +239,9 @@ private:
     void freeNode(Node* n);  // its list items and children array, not the children
     void append(Node* n, Entry* e);
     bool grow(const float* box);
-    bool place(Node* n, Entry* e, int depth);
+    // Places the entry into the node, which it reaches, or below.
+    void place(Node* n, Entry* e, int depth);
+    void split(Node* n, Entry* e, int depth);
     void placeInChildren(Node* n, Entry* e, int depth);
     template <class Pred>
     bool eraseIn(Node* n, Pred& match, std::unordered_set<Entry*>& removed);
@@ -317,7 +337,10 @@ bool Na3DOctreeBase<T, Policy>::insert(float maxX, float maxY, float maxZ, float
     NaWriteLock lock(m_guard);
     if (!grow(box)) return false;
     Entry* e = heap().template create<Entry>(Entry{{maxX, maxY, maxZ, minX, minY, minZ}, element});
-    if (!place(m_root, e, 0)) {
+    const bool placed = reaches(e->box, m_root->box);
+    if (placed) place(m_root, e, 0);
+    m_nodeCount = uint32_t(m_nodes.size());
+    if (!placed) {
         heap().destroy(e);
         return false;
     }
@@ -356,6 +379,7 @@ bool Na3DOctreeBase<T, Policy>::grow(const float* box) {
         for (int a = 0; a < 3; ++a)
             if (dir[a] != 1) oldOctant |= 1 << a;
         Node* root = newNode(nb);
+        root->formerRoot = static_cast<signed char>(oldOctant);
         root->children = new Node*[8]();
         for (int i = 0; i < 8; ++i) {
             if (i == oldOctant) {
@@ -373,26 +397,25 @@ bool Na3DOctreeBase<T, Policy>::grow(const float* box) {
     }
 }
 
-// Places the entry, which reaches `n`, into those children of `n` that it reaches, making a
-// missing child only when the entry reaches its octant (no child is made to be thrown away
-// again). Per axis the entry reaches the lower half of `n` when it starts at or below the middle
-// and the upper half when it ends at or above it (within the tolerance of the minimum side),
-// which is the test reaches() makes of each octant's box. A child that exists is asked itself:
-// a former root kept by growth may differ from the halving by rounding.
+// Places the entry, which reaches `n`, into those children of `n` that it reaches, in octant
+// order, making a missing child only when the entry reaches its octant (no child is made to be
+// thrown away again). Per axis the entry reaches the lower half of `n` when it starts at or below
+// the middle and the upper half when it ends at or above it (within the tolerance of the minimum
+// side), which is the test reaches() makes of each octant's box; only those octants are looked
+// at, but for a former root kept by growth, which is tested against its own box.
 template <class T, class Policy>
 void Na3DOctreeBase<T, Policy>::placeInChildren(Node* n, Entry* e, int depth) {
     const float* nb = n->box;
     const float* eb = e->box;
-    bool half[3][2];
+    int from[3], to[3];
     for (int a = 0; a < 3; ++a) {
         const float mid = (nb[a] + nb[a + 3]) * 0.5f;
-        half[a][0] = mid >= eb[a + 3];
-        half[a][1] = !(double(eb[a]) < double(mid) - NaEpsilon);
+        from[a] = mid >= eb[a + 3] ? 0 : 1;
+        to[a] = double(eb[a]) < double(mid) - NaEpsilon ? 0 : 1;
     }
-    for (int i = 0; i < 8; ++i) {
+    auto enter = [&](int i) {
         Node* c = n->children[i];
         if (!c) {
-            if (!half[0][i & 1] || !half[1][(i >> 1) & 1] || !half[2][(i >> 2) & 1]) continue;
             float cb[6];
             octantBox(nb, i, cb);
             c = newNode(cb);
@@ -400,64 +423,95 @@ void Na3DOctreeBase<T, Policy>::placeInChildren(Node* n, Entry* e, int depth) {
             m_nodes.insert(c);
         }
         place(c, e, depth + 1);
+    };
+    if (n->formerRoot >= 0) {
+        for (int i = 0; i < 8; ++i) {
+            const bool inOctant = from[0] <= (i & 1) && (i & 1) <= to[0] &&
+                                  from[1] <= ((i >> 1) & 1) && ((i >> 1) & 1) <= to[1] &&
+                                  from[2] <= (i >> 2) && (i >> 2) <= to[2];
+            const Node* c = n->children[i];
+            if (i == n->formerRoot && c ? reaches(eb, c->box) : inOctant) enter(i);
+        }
+        return;
     }
+    for (int z = from[2]; z <= to[2]; ++z)
+        for (int y = from[1]; y <= to[1]; ++y)
+            for (int x = from[0]; x <= to[0]; ++x) enter(x | (y << 1) | (z << 2));
 }
 
 template <class T, class Policy>
-bool Na3DOctreeBase<T, Policy>::place(Node* n, Entry* e, int depth) {
-    const float* nb = n->box;
+void Na3DOctreeBase<T, Policy>::place(Node* n, Entry* e, int depth) {
     const float* eb = e->box;
-    if (!reaches(eb, nb)) return false;
-
-    if (n->splitCount > 3 && Policy::maySplit(uint32_t(m_entries.size()), depth)) {
-        // Split: the new entry joins the list, then every entry that does not cover the node
-        // moves down into the children that it meets.
-        Item* it = heap().template create<Item>(Item{nullptr, e});
-        if (n->tail)
-            n->tail->next = it;
-        else
-            n->head = it;
-        n->tail = it;
-        if (!n->children) n->children = new Node*[8]();
-        Item* list = n->head;
-        n->head = n->tail = nullptr;
-        n->partialCount = 0;
-        n->splitCount = 0;
-        while (list) {
-            Item* next = list->next;
-            if (covers(list->entry->box, nb)) {
-                list->next = nullptr;
-                if (n->tail)
-                    n->tail->next = list;
-                else
-                    n->head = list;
-                n->tail = list;
-            } else {
-                placeInChildren(n, list->entry, depth);
-                heap().destroy(list);
-            }
-            list = next;
+    // Down through the nodes with children of which the entry reaches one only, as placing it
+    // into that child would (no recursion for the long way down to where it straddles).
+    for (;;) {
+        const float* nb = n->box;
+        if (n->splitCount > splitAbove() && Policy::maySplit(uint32_t(m_entries.size()), depth)) {
+            split(n, e, depth);
+            return;
         }
-        if (std::none_of(n->children, n->children + 8, [](const Node* c) { return c; })) {
-            delete[] n->children;
-            n->children = nullptr;
+        if (covers(eb, nb)) {
+            append(n, e);
+            return;
         }
-        m_nodeCount = uint32_t(m_nodes.size());
-        return true;
-    }
-    if (covers(eb, nb)) {
-        append(n, e);
-        return true;
-    }
-    if (!n->children) {
-        append(n, e);
-        ++n->partialCount;
-        if (asksForSplit(eb, nb)) ++n->splitCount;
-        return true;
+        if (!n->children) {
+            append(n, e);
+            ++n->partialCount;
+            if (asksForSplit(eb, nb)) ++n->splitCount;
+            return;
+        }
+        int octant = 0;
+        bool one = true;
+        for (int a = 0; one && a < 3; ++a) {
+            const float mid = (nb[a] + nb[a + 3]) * 0.5f;
+            const bool lower = mid >= eb[a + 3];
+            const bool upper = !(double(eb[a]) < double(mid) - NaEpsilon);
+            one = lower != upper;
+            if (upper) octant |= 1 << a;
+        }
+        Node* c = one ? n->children[octant] : nullptr;
+        if (c && n->formerRoot >= 0) {
+            // The former root answers by its own box.
+            const Node* former = n->children[n->formerRoot];
+            if (former && (octant == n->formerRoot) != reaches(eb, former->box)) c = nullptr;
+        }
+        if (!c) break;
+        n = c;
+        ++depth;
     }
     placeInChildren(n, e, depth);
-    m_nodeCount = uint32_t(m_nodes.size());
-    return true;
+}
+
+// Splits the node on the arrival of the entry: the entry joins the list, then every entry that
+// does not cover the node moves down into the children that it meets.
+template <class T, class Policy>
+void Na3DOctreeBase<T, Policy>::split(Node* n, Entry* e, int depth) {
+    const float* nb = n->box;
+    append(n, e);
+    if (!n->children) n->children = new Node*[8]();
+    Item* list = n->head;
+    n->head = n->tail = nullptr;
+    n->partialCount = 0;
+    n->splitCount = 0;
+    while (list) {
+        Item* next = list->next;
+        if (covers(list->entry->box, nb)) {
+            list->next = nullptr;
+            if (n->tail)
+                n->tail->next = list;
+            else
+                n->head = list;
+            n->tail = list;
+        } else {
+            placeInChildren(n, list->entry, depth);
+            heap().destroy(list);
+        }
+        list = next;
+    }
+    if (std::none_of(n->children, n->children + 8, [](const Node* c) { return c; })) {
+        delete[] n->children;
+        n->children = nullptr;
+    }
 }
 
 template <class T, class Policy>

@@ -80,19 +80,22 @@ void NaImplicitManager<T>::addFactor(Factor* factor) {
     bool extentSet = true;
     widen(m_factorExtent, b, extentSet);
 
+    // A factor outside the index makes it double its root toward the factor, keeping what it
+    // holds where it is: a scene that grows costs no more per factor than one known in advance.
+    if (m_factors->insert(static_cast<float>(b[0]), static_cast<float>(b[1]),
+                          static_cast<float>(b[2]), static_cast<float>(b[3]),
+                          static_cast<float>(b[4]), static_cast<float>(b[5]), factor))
+        return;
+    // Refused. A factor so far away that the root cannot double out to it in single precision
+    // gets an index rebuilt over the grown extent; one whose box the index refuses for itself
+    // (inverted, not finite) inside the root is not stored. Render and pick threads may be inside
+    // a query on the old index: the writer side waits for them before the old index goes.
     double root[6];
     m_factors->getBoundingBox(root[0], root[1], root[2], root[3], root[4], root[5]);
     bool beyond = false;
     for (int a = 0; a < 3; ++a)
         if (m_factorExtent[a] > root[a] || m_factorExtent[a + 3] < root[a + 3]) beyond = true;
-    if (!beyond) {
-        m_factors->insert(static_cast<float>(b[0]), static_cast<float>(b[1]),
-                          static_cast<float>(b[2]), static_cast<float>(b[3]),
-                          static_cast<float>(b[4]), static_cast<float>(b[5]), factor);
-        return;
-    }
-    // The index is rebuilt over the grown extent. Render and pick threads may be inside a query
-    // on the old index: the writer side waits for them before the old index goes.
+    if (!beyond) return;
     NaWriteLock lock(m_indexGuard);
     std::vector<Factor*> all;
     m_factors->getAllElements(all);
@@ -100,11 +103,7 @@ void NaImplicitManager<T>::addFactor(Factor* factor) {
     delete m_factors;
     // The new index is a cube around the extent with a margin of a quarter of its largest side
     // (at least 100 on every side). A cube, since the index halves every axis at each level: over
-    // a long thin extent (balls along a line, a flat sheet) its nodes would grow thin as it goes
-    // deeper, and each factor would be listed by more nodes the more factors there are. The
-    // margin, so that a scene growing in one direction rebuilds the index a logarithmic number
-    // of times rather than every few balls: the extent grows by a quarter at least between two
-    // rebuilds, so all of them together insert about five times as many factors as it holds.
+    // a long thin extent its nodes would grow thin as it goes deeper.
     const double* e = m_factorExtent;
     double largest = 0;
     for (int a = 0; a < 3; ++a) largest = std::max(largest, e[a] - e[a + 3]);

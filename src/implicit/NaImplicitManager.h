@@ -14,6 +14,27 @@
 #include "implicit/NaLatticeMap.h"
 #include "platform/NaReadWriteGuard.h"
 
+// How the factor index splits its nodes: its leaves are sized by the factors, not by how many
+// factors there are. A factor asks for a node to be split when it fits in the node on every
+// axis, and a node splits once more factors ask than it has children, at any depth up to 16.
+// Around factors of about one size the leaves therefore stop at no less than half that size,
+// each factor is listed by at most three leaves along an axis (four where it ends exactly on
+// their bounds), and the work of adding a factor does not grow with the number stored. A factor
+// longer than a node on some axis (a line, a flat box) does not ask for a split there, so that a
+// few thin factors are not listed by ever smaller leaves along their length.
+struct NaImplicitFactorIndexPolicy {
+    template <class E>
+    using InsertArg = const E&;
+    static NaPrivateHeap& heap() { return NaPrivateHeap::octreeHeap(); }
+    static bool maySplit(uint32_t, int depth) { return depth < 16; }
+    static bool asksForSplit(const float* e, const float* n) {
+        for (int a = 0; a < 3; ++a)
+            if (e[a] - e[a + 3] > n[a] - n[a + 3]) return false;
+        return true;
+    }
+    static constexpr int kSplitAbove = 8;
+};
+
 // The metaball polygoniser. It sums its factors into one field (blending only the pairs that may
 // blend) and keeps the iso-surface at level 0.5 as polygons in a sparse set of cubic cells of a
 // regular lattice. It finds the cells by tracking the surface from a seed per factor and repairs
@@ -39,15 +60,16 @@
 // Threads: every change (factors, cells, cell size) and every rebuild runs on the user-interface
 // thread inside the document's update bracket. Render and pick threads read the factor index
 // through the box and point queries below, which take the index's replacement guard: the index
-// is replaced (when a factor lands outside it) only after every such reader has left. Cells and
-// polygons have no lock of their own; nobody reads them while they change.
+// is replaced (when a factor lands too far away for its root to grow to) only after every such
+// reader has left. Cells and polygons have no lock of their own; nobody reads them while they
+// change.
 template <class T>
 class NaImplicitManager {
 public:
     using Factor = NaImplicitFactor<T>;
     using Corner = NaImplicitManager_VertexData<T>;
     using Voxel = NaImplicitManager_Voxel<T>;
-    using FactorIndex = Na3DOctree<Factor*>;
+    using FactorIndex = Na3DOctreeBase<Factor*, NaImplicitFactorIndexPolicy>;
 
     // The lattice box (max x, y, z, min x, y, z): its minimum is the lattice origin; the cell
     // size starts at a hundredth of its extent per axis. The factor index covers the box.

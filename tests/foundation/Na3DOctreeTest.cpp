@@ -390,6 +390,97 @@ TEST(Na3DOctreeTest, BoxesFillingAVolumeAreListedByFewLeaves) {
         }
 }
 
+// A policy that brings its own split rules: an entry asks for a split when it is no longer than
+// half the node on every axis, and a node splits once more than two entries ask, at any depth.
+struct HalfOnEveryAxisPolicy {
+    template <class T>
+    using InsertArg = const T&;
+    static NaPrivateHeap& heap() { return NaPrivateHeap::octreeHeap(); }
+    static bool maySplit(uint32_t, int depth) { return depth < 16; }
+    static bool asksForSplit(const float* e, const float* n) {
+        for (int a = 0; a < 3; ++a)
+            if (e[a] - e[a + 3] > 0.5f * (n[a] - n[a + 3])) return false;
+        return true;
+    }
+    static constexpr int kSplitAbove = 2;
+};
+
+// Boxes scattered far outside a root with odd bounds make it grow again and again in every
+// direction, so that the former roots inside the tree differ from the halving of their parents
+// by rounding. Every query still answers what the boxes say (entries touching the halving
+// planes included: the point queries sit on the boxes' corners), and the tree keeps its
+// invariants under either policy's split rules.
+template <class Tree, class Asks>
+void checkGrowthFromOddBounds(Asks asks) {
+    Tree t(0.731f, 0.379f, 0.913f, 0.117f, -0.253f, 0.401f);
+    std::mt19937 rng(7);
+    auto boxes = randomBoxes(rng, 3000, -70.0f, 90.0f, 4.0f);
+    const auto big = randomBoxes(rng, 10, -80.0f, 0.0f, 60.0f);
+    boxes.insert(boxes.end(), big.begin(), big.end());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const float* b = boxes[i].b;
+        ASSERT_TRUE(t.insert(b[0], b[1], b[2], b[3], b[4], b[5], int(i)));
+    }
+    int grown = 0, offGrid = 0;
+    std::vector<const typename Tree::Node*> stack{t.rootNode()};
+    while (!stack.empty()) {
+        const auto* n = stack.back();
+        stack.pop_back();
+        if (!n->children) continue;
+        if (n->formerRoot >= 0 && n->children[n->formerRoot]) {
+            ++grown;
+            float half[6];
+            for (int a = 0; a < 3; ++a) {
+                const float mid = (n->box[a] + n->box[a + 3]) * 0.5f;
+                const bool upper = (n->formerRoot >> a) & 1;
+                half[a] = upper ? n->box[a] : mid;
+                half[a + 3] = upper ? mid : n->box[a + 3];
+            }
+            if (!std::equal(half, half + 6, n->children[n->formerRoot]->box)) ++offGrid;
+        }
+        for (int i = 0; i < 8; ++i)
+            if (n->children[i]) stack.push_back(n->children[i]);
+    }
+    EXPECT_GE(grown, 6);
+    EXPECT_GE(offGrid, 1) << "no former root off the halving: the case is not exercised";
+    validate(t, nullptr, asks);
+
+    auto queries = randomBoxes(rng, 200, -75.0f, 90.0f, 20.0f);
+    for (size_t i = 0; i < boxes.size(); i += 50) queries.push_back(boxes[i]);
+    for (const Box& q : queries)
+        for (int mode = 0; mode < 3; ++mode) {
+            std::vector<int> got, want;
+            t.findInBox(got, q.b[0], q.b[1], q.b[2], q.b[3], q.b[4], q.b[5], mode);
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const float* e = boxes[i].b;
+                if (mode == 0 ? inside(e, q.b) : mode == 1 ? coversBox(e, q.b) : meets(e, q.b))
+                    want.push_back(int(i));
+            }
+            ASSERT_EQ(asSet(got), asSet(want)) << "mode " << mode;
+        }
+    for (size_t k = 0; k < boxes.size(); k += 7) {
+        const float* c = boxes[k].b;
+        for (int corner = 0; corner < 8; ++corner) {
+            const float p[6] = {
+                c[(corner & 1) ? 0 : 3], c[(corner & 2) ? 1 : 4], c[(corner & 4) ? 2 : 5], 0, 0, 0};
+            const float pb[6] = {p[0], p[1], p[2], p[0], p[1], p[2]};
+            int n = 0;
+            int* found = t.findAtPoint(n, p[0], p[1], p[2]);
+            std::vector<int> want;
+            for (size_t i = 0; i < boxes.size(); ++i)
+                if (coversBox(boxes[i].b, pb)) want.push_back(int(i));
+            ASSERT_EQ(asSet(std::vector<int>(found, found + n)), asSet(want)) << k;
+            delete[] found;
+        }
+    }
+}
+
+TEST(Na3DOctreeTest, GrowthFromOddBoundsKeepsEveryEntryFound) {
+    checkGrowthFromOddBounds<Na3DOctree<int>>(ShortOnSomeAxis{});
+    checkGrowthFromOddBounds<Na3DOctreeBase<int, HalfOnEveryAxisPolicy>>(
+        [](const float* e, const float* n) { return HalfOnEveryAxisPolicy::asksForSplit(e, n); });
+}
+
 TEST(Na3DOctreeTest, ThinEntriesStillSplitNodes) {
     // Long segments along x spread over a volume are short on the other two axes: nodes still
     // split for them, so that no node lists more than a small share of them.

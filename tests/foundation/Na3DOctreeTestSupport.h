@@ -33,10 +33,21 @@ inline bool coversBox(const float* e, const float* n) {
            e[5] <= n[5];
 }
 
-// Walks the whole tree and checks the invariants the queries rely on. Returns the number of
-// nodes reached and the set of listed entries.
-template <class Tree>
-size_t validate(Tree& tree, std::set<const void*>* listed = nullptr) {
+// The general octree's rule: an entry that does not cover a node asks for it to be split when it
+// is no longer than the node on some axis.
+struct ShortOnSomeAxis {
+    bool operator()(const float* e, const float* n) const {
+        for (int a = 0; a < 3; ++a)
+            if (e[a] - e[a + 3] <= n[a] - n[a + 3]) return true;
+        return false;
+    }
+};
+
+// Walks the whole tree and checks the invariants the queries rely on, with `asks` the tree's
+// rule of which entries ask for a split. Returns the number of nodes reached and the set of
+// listed entries.
+template <class Tree, class Asks = ShortOnSomeAxis>
+size_t validate(Tree& tree, std::set<const void*>* listed = nullptr, Asks asks = {}) {
     using Node = typename Tree::Node;
     size_t nodes = 0;
     std::set<const void*> entries;
@@ -58,12 +69,7 @@ size_t validate(Tree& tree, std::set<const void*>* listed = nullptr) {
             }
             if (!coversBox(e, n->box)) {
                 ++partial;
-                // No longer than the node on some axis: it asks for the node to be split.
-                for (int a = 0; a < 3; ++a)
-                    if (e[a] - e[a + 3] <= n->box[a] - n->box[a + 3]) {
-                        ++asking;
-                        break;
-                    }
+                if (asks(e, n->box)) ++asking;
                 EXPECT_EQ(n->children, nullptr)
                     << "a split node lists an entry that does not cover it";
             }

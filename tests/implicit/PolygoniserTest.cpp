@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/Na3DViewFigureGroup.h"
+#include "foundation/Na3DOctreeTestSupport.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
 #include "implicit/Na3DVImplicitWarp.h"
 #include "implicit/NaImplicitManager.h"
@@ -519,6 +520,78 @@ TEST(Polygoniser, ABudgetStopsASurfaceAndAFullRebuildSaysSo) {
     many->collectCells(cells);
     EXPECT_LE(cells.size(), 4u * 300 + 8);
     EXPECT_GE(cells.size(), 4u * 300);
+}
+
+// Balls of the add tool's default size on a lattice that fills a volume, overlapping their
+// neighbours or standing apart, in a factor index made around the first ball as the document's
+// polygoniser makes it (the larger lattice outgrows it). The leaves around the balls are the
+// same whether a thousand or thirty thousand are stored, no smaller than half a ball, so that no
+// ball is listed by more than three leaves along an axis and adding one costs no more in a large
+// scene; and every query answers what the boxes say.
+TEST(Polygoniser, FactorIndexLeavesDoNotShrinkWithTheNumberOfFactors) {
+    using Index = Na3DOctreeBase<int, NaImplicitFactorIndexPolicy>;
+    using octree_test::Box;
+    const float r = static_cast<float>(10 / h);
+    for (const float spacing : {15.0f, 60.0f}) {
+        std::vector<float> smallestLeaf;
+        for (const int count : {1000, 30000}) {
+            const int side = static_cast<int>(std::ceil(std::cbrt(double(count)) - 1e-9));
+            const float m = r + 1000.2f;
+            Index index(m, m, m, -m, -m, -m);
+            std::vector<Box> boxes;
+            for (int k = 0; k < count; ++k) {
+                const float x = spacing * float(k % side), y = spacing * float((k / side) % side),
+                            z = spacing * float(k / (side * side));
+                boxes.push_back({{x + r, y + r, z + r, x - r, y - r, z - r}});
+                const float* b = boxes.back().b;
+                ASSERT_TRUE(index.insert(b[0], b[1], b[2], b[3], b[4], b[5], k));
+            }
+            std::vector<int> listings(size_t(count), 0);
+            float smallest = HUGE_VALF;
+            std::vector<const Index::Node*> stack{index.rootNode()};
+            while (!stack.empty()) {
+                const Index::Node* n = stack.back();
+                stack.pop_back();
+                for (auto* it = n->head; it; it = it->next) ++listings[size_t(it->entry->element)];
+                if (n->head) smallest = std::min(smallest, n->box[0] - n->box[3]);
+                if (n->children)
+                    for (int i = 0; i < 8; ++i)
+                        if (n->children[i]) stack.push_back(n->children[i]);
+            }
+            EXPECT_LE(*std::max_element(listings.begin(), listings.end()), 27)
+                << spacing << " " << count;
+            EXPECT_GE(smallest, r) << spacing << " " << count;
+            smallestLeaf.push_back(smallest);
+            octree_test::validate(index, nullptr, [](const float* e, const float* n) {
+                return NaImplicitFactorIndexPolicy::asksForSplit(e, n);
+            });
+
+            std::mt19937 rng(static_cast<unsigned>(count));
+            std::uniform_real_distribution<float> at(-30.0f, spacing * float(side) + 30.0f),
+                size(0.0f, 3 * spacing);
+            for (int q = 0; q < 40; ++q) {
+                const float x = at(rng), y = at(rng), z = at(rng), w = size(rng);
+                const float qb[6] = {x + w, y + w, z + w, x, y, z};
+                std::vector<int> got, want;
+                index.findInBox(got, qb[0], qb[1], qb[2], qb[3], qb[4], qb[5], 2);
+                for (int k = 0; k < count; ++k)
+                    if (octree_test::meets(boxes[size_t(k)].b, qb)) want.push_back(k);
+                ASSERT_EQ(octree_test::asSet(got), octree_test::asSet(want))
+                    << spacing << " " << count;
+                int n = 0;
+                int* found = index.findAtPoint(n, x, y, z);
+                want.clear();
+                const float pb[6] = {x, y, z, x, y, z};
+                for (int k = 0; k < count; ++k)
+                    if (octree_test::coversBox(boxes[size_t(k)].b, pb)) want.push_back(k);
+                EXPECT_EQ(octree_test::asSet(std::vector<int>(found, found + n)),
+                          octree_test::asSet(want));
+                delete[] found;
+            }
+        }
+        // The same size, but for the rounding of a root that grew.
+        EXPECT_NEAR(smallestLeaf[1] / smallestLeaf[0], 1.0f, 1e-4f) << spacing;
+    }
 }
 
 // Balls added one at a time along a line, as the document adds the balls of a scene it opens:
