@@ -4,6 +4,7 @@
 // so that a quadratic corner shows as a time ratio near the square of the size ratio.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <map>
 #include <string>
@@ -23,3 +24,13 @@ inline void benchReportGrowth(benchmark::State& state, const std::string& family
     }
     l = Last{size, seconds};
 }
+
+// Processor seconds used so far by the whole process (every thread) and by the calling thread:
+// growth is read from processor time, since the machines that run benchmarks may be shared.
+inline double benchClockSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+inline double benchProcessSeconds() { return benchClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+inline double benchThreadSeconds() { return benchClockSeconds(CLOCK_THREAD_CPUTIME_ID); }

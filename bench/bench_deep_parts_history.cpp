@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "BenchGrowth.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
 #include "figures/basic/Na3DViewPoint.h"
@@ -19,12 +20,6 @@
 #include "fileio/exchange/NaLoadMonitor.h"
 
 namespace {
-
-double deepPartsCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // Runs `measure` at each size; it returns the processor seconds of the part worth timing, under
 // `name`. Counters: "<name> n=<size> ms" for each size and "<name> growth <a>-><b>" for the
@@ -111,9 +106,9 @@ void BM_DxfNestedBlockChainGrowth(benchmark::State& state) {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        const double start = deepPartsCpuSeconds();
+        const double start = benchProcessSeconds();
         NaDxfReadResult r = naReadDxf(buffer, bytes.size(), target, context, monitor);
-        const double seconds = deepPartsCpuSeconds() - start;
+        const double seconds = benchProcessSeconds() - start;
         if (r.figures.size() != 1) state.SkipWithError("the chain did not open as one reference");
         return std::vector<double>{seconds};
     });
@@ -138,19 +133,19 @@ void BM_UndoRedoSingleAdditionsGrowth(benchmark::State& state) {
             CTalvixDoc doc;
             addSinglePoints(doc, n);
             std::vector<double> seconds;
-            double start = deepPartsCpuSeconds();
+            double start = benchProcessSeconds();
             for (int i = 0; i < n; ++i) doc.OnUndo();
-            seconds.push_back(deepPartsCpuSeconds() - start);
+            seconds.push_back(benchProcessSeconds() - start);
             if (!doc.m_figures.empty()) state.SkipWithError("undo left figures");
-            start = deepPartsCpuSeconds();
+            start = benchProcessSeconds();
             for (int i = 0; i < n; ++i) doc.OnRedo();
-            seconds.push_back(deepPartsCpuSeconds() - start);
-            start = deepPartsCpuSeconds();
+            seconds.push_back(benchProcessSeconds() - start);
+            start = benchProcessSeconds();
             doc.MoveHistoryTo(0);
-            seconds.push_back(deepPartsCpuSeconds() - start);
-            start = deepPartsCpuSeconds();
+            seconds.push_back(benchProcessSeconds() - start);
+            start = benchProcessSeconds();
             doc.MoveHistoryTo(n);
-            seconds.push_back(deepPartsCpuSeconds() - start);
+            seconds.push_back(benchProcessSeconds() - start);
             if (doc.m_figures.size() != static_cast<size_t>(n))
                 state.SkipWithError("redo lost figures");
             return seconds;

@@ -31,12 +31,6 @@
 
 namespace {
 
-double groupMembersCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // The steps' processor times at size n: printed with their growth over the size before (kept in
 // `previous`), set as counters "<step>_ms", and their sum reported as the family's growth.
 void groupStepsReport(benchmark::State& state, const std::string& family,
@@ -76,21 +70,21 @@ void BM_GroupMembersGrowth(benchmark::State& state) {
             all.push_back(i);
         }
         Na3DViewFigureGroup* group = doc.GroupFigures({}, L"g");
-        double start = groupMembersCpuSeconds();
+        double start = benchProcessSeconds();
         doc.AddFiguresToGroup(all, 0);
-        seconds[0] = groupMembersCpuSeconds() - start;
+        seconds[0] = benchProcessSeconds() - start;
         const bool added = group->memberCount() == static_cast<size_t>(n);
-        start = groupMembersCpuSeconds();
+        start = benchProcessSeconds();
         doc.OnUndo();
-        seconds[1] = groupMembersCpuSeconds() - start;
+        seconds[1] = benchProcessSeconds() - start;
         const bool undone = group->memberCount() == 0;
-        start = groupMembersCpuSeconds();
+        start = benchProcessSeconds();
         doc.OnRedo();
-        seconds[2] = groupMembersCpuSeconds() - start;
+        seconds[2] = benchProcessSeconds() - start;
         const bool redone = group->memberCount() == static_cast<size_t>(n);
-        start = groupMembersCpuSeconds();
+        start = benchProcessSeconds();
         doc.RemoveFiguresFromGroups(all);
-        seconds[3] = groupMembersCpuSeconds() - start;
+        seconds[3] = benchProcessSeconds() - start;
         if (!added || !undone || !redone || group->memberCount() != 0)
             state.SkipWithError("the group did not hold the figures expected");
     }
@@ -118,12 +112,6 @@ BENCHMARK(BM_GroupMembersGrowth)
 // processor time of every step and its growth over the size before.
 
 namespace {
-
-double groupPaneCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // The main frame's part for the group pane: it is shown, refreshed and marks groups.
 class GroupPaneBenchHost : public NaToolPaneHost {
@@ -185,9 +173,9 @@ void BM_GroupPaneGrowth(benchmark::State& state) {
         };
         int step = 0;
         auto timed = [&](auto&& work) {
-            const double start = groupPaneCpuSeconds();
+            const double start = benchProcessSeconds();
             work();
-            seconds[step++] = groupPaneCpuSeconds() - start;
+            seconds[step++] = benchProcessSeconds() - start;
         };
         timed([&] {
             NaGroupTreeActions::lockGroups(doc, groups, true);

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BenchGrowth.h"
 #include "ReferenceMarchingCubes.h"
 
 #include "implicit/Na3DViewImplicitColorParam.h"
@@ -81,12 +82,6 @@ void BM_MetaballPickRay(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MetaballPickRay)->Unit(benchmark::kMillisecond);
-
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 // Triangles, area, enclosed volume and closedness (every directed edge met once the other way).
 struct SurfaceFigures {
@@ -161,14 +156,14 @@ void BM_MetaballAgainstPlainMarchingCubes(benchmark::State& state) {
     double ours = 0, peer = 0;
     long long runs = 0;
     for (auto _ : state) {
-        const double a = threadSeconds();
+        const double a = benchThreadSeconds();
         grid.manager->polygonizeAll();
         benchmark::DoNotOptimize(grid.manager->getPolygonCount());
-        const double b = threadSeconds();
+        const double b = benchThreadSeconds();
         ref.run(factors, origin, grid.manager->m_cellSize, grid.manager->m_iso,
                 grid.manager->m_snap, smooth);
         benchmark::DoNotOptimize(ref.tri.data());
-        peer += threadSeconds() - b;
+        peer += benchThreadSeconds() - b;
         ours += b - a;
         ++runs;
     }

@@ -130,12 +130,6 @@ BENCHMARK(BM_MetaballAddOverASheet)
 
 namespace {
 
-double metaThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // Balls on a cubic lattice that fills a volume, `spacing` apart: 15 (their boxes, 44 wide,
 // overlap many neighbours and the balls blend into one block) or 60 (every box stands apart).
 // Times the adding alone, as the other families do, and also reports the processor time of it
@@ -164,9 +158,9 @@ void BM_MetaballAddFillingAVolume(benchmark::State& state) {
                                               b[3] - 1000.2, b[4] - 1000.2, b[5] - 1000.2);
             m->setCellSize(3, 3, 3);
             const auto start = std::chrono::steady_clock::now();
-            const double cpuStart = metaThreadCpuSeconds();
+            const double cpuStart = benchThreadSeconds();
             for (const auto& ball : balls) m->addFactor(ball.get());
-            cpu = std::min(cpu, metaThreadCpuSeconds() - cpuStart);
+            cpu = std::min(cpu, benchThreadSeconds() - cpuStart);
             seconds = std::min(
                 seconds,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -222,7 +216,7 @@ void BM_MetaballAddFillingAVolumeThroughTheDocument(benchmark::State& state) {
     double hash = 0;
     for (auto _ : state) {
         auto doc = std::make_unique<CTalvixDoc>();
-        const double cpuStart = metaThreadCpuSeconds();
+        const double cpuStart = benchThreadSeconds();
         NaAddCommand* step = nullptr;
         if (oneStep) {
             doc->DeferImplicitSurfaceUpdate();
@@ -248,7 +242,7 @@ void BM_MetaballAddFillingAVolumeThroughTheDocument(benchmark::State& state) {
             doc->AddCommand(step);
             doc->FlushImplicitSurfaceUpdate();
         }
-        cpu = metaThreadCpuSeconds() - cpuStart;
+        cpu = benchThreadSeconds() - cpuStart;
         state.SetIterationTime(cpu);
         MetaManager* m = NaMetaballSurface::of(*doc);
         polygons = m ? m->getPolygonCount() : 0;

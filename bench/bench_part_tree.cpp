@@ -21,12 +21,6 @@
 
 namespace {
 
-double partTreeCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 constexpr int kPartTreeFan = 10;
 
 // Whether the tree of that depth is within the bound on expanded figures.
@@ -48,9 +42,9 @@ void BM_PartTreeDxfOpen(benchmark::State& state) {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        const double start = partTreeCpuSeconds();
+        const double start = benchProcessSeconds();
         NaDxfReadResult r = naReadDxf(buffer, bytes.size(), target, context, monitor);
-        const double s = partTreeCpuSeconds() - start;
+        const double s = benchProcessSeconds() - start;
         seconds += s;
         state.SetIterationTime(s);
         if ((r.figures.size() == 1) != partTreeOpens(depth))
@@ -81,9 +75,9 @@ void BM_PartTreeNativeOpen(benchmark::State& state) {
         NaNativeSettings present;
         naTakeDocumentSettings(doc, present);
         naPrepareOpen(doc, target, present);
-        const double start = partTreeCpuSeconds();
+        const double start = benchProcessSeconds();
         const NaNativeReadResult r = naReadNativeFile(path, target);
-        const double s = partTreeCpuSeconds() - start;
+        const double s = benchProcessSeconds() - start;
         seconds += s;
         state.SetIterationTime(s);
         if ((r.ok() && target.figures.size() == 1) != partTreeOpens(depth))

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGrowth.h"
 #include "NaRenderTestSupport.h"
 #include "document/CTalvixDoc.h"
 #include "figures/basic/NaLightFigure.h"
@@ -157,12 +158,6 @@ void BM_BarePixelLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePixelLoop)->Arg(1)->Arg(0)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
-double processSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
 // The 1-thread comparison of the two above on a shared, loaded machine: each iteration renders
 // through the driver and then with the bare loop, both timed in the process's processor time, so
 // the two of a pair meet the same load. The counter is the median of the pairs' ratios.
@@ -175,11 +170,11 @@ void BM_DriverOverBarePixelLoop(benchmark::State& state) {
     const BareRoom room(1);
     std::vector<double> ratios;
     for (auto _ : state) {
-        const double t0 = processSeconds();
+        const double t0 = benchProcessSeconds();
         driver.renderNow(&RoomDocument::get().doc, view, {0, 0, kWidth, kHeight});
-        const double t1 = processSeconds();
+        const double t1 = benchProcessSeconds();
         room.render(1);
-        const double t2 = processSeconds();
+        const double t2 = benchProcessSeconds();
         ratios.push_back((t1 - t0) / (t2 - t1));
     }
     std::sort(ratios.begin(), ratios.end());

@@ -47,18 +47,12 @@ struct Times {
     double wall = 0, cpu = 0;
 };
 
-double processorSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 template <typename Fn>
 Times timed(Fn&& fn) {
     const auto w0 = std::chrono::steady_clock::now();
-    const double c0 = processorSeconds();
+    const double c0 = benchProcessSeconds();
     fn();
-    const double c1 = processorSeconds();
+    const double c1 = benchProcessSeconds();
     const auto w1 = std::chrono::steady_clock::now();
     return Times{std::chrono::duration<double>(w1 - w0).count(), c1 - c0};
 }
