@@ -321,10 +321,12 @@ TEST(AnimationImages, TgaFilesAreUncompressedBottomUp) {
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("seq1.tga"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("seq2.tga"))));
     // A folder that is not there: the writer's message comes back.
-    settings.path = dir.filePath(QStringLiteral("none/seq.png")).toStdWString();
-    ASSERT_TRUE(out.open(settings));
-    EXPECT_EQ(out.writePicture(picture, 1, message), NaAnimationOutput::kWriteFailed);
-    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。");
+    for (const char* name : {"none/seq.png", "none/seq.tga"}) {
+        settings.path = dir.filePath(QString::fromLatin1(name)).toStdWString();
+        ASSERT_TRUE(out.open(settings));
+        EXPECT_EQ(out.writePicture(picture, 1, message), NaAnimationOutput::kWriteFailed);
+        EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。") << name;
+    }
 }
 
 TEST(AnimationImages, ACaptureIsScaledToCoverAndCutInTheMiddle) {

@@ -375,7 +375,8 @@ TEST(KeyFrameSession, SliderCurveButtonsLayoutsAndFailingRecordings) {
     ASSERT_EQ(s.messages.size(), 1);
     EXPECT_EQ(s.messages[0], QStringLiteral("ファイルが開けませんでした。"));
     // Numbered images into a folder taken away after the first frame: the run stops with the
-    // writer's message, the time is restored, the history is untouched.
+    // writer's message (the file cannot be made, not a full disk), the time is restored, the
+    // history is untouched.
     QDir(dir.path()).mkdir(QStringLiteral("out"));
     setUp.outputPath = dir.filePath(QStringLiteral("out/f.tga")).toStdWString();
     w->applySetUp(setUp);
@@ -386,7 +387,7 @@ TEST(KeyFrameSession, SliderCurveButtonsLayoutsAndFailingRecordings) {
     QDir(dir.filePath(QStringLiteral("out"))).removeRecursively();
     ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isPlaying(); }, 10000));
     ASSERT_EQ(s.messages.size(), 1);
-    EXPECT_EQ(s.messages[0], QStringLiteral("ディスク容量が足りません。"));
+    EXPECT_EQ(s.messages[0], QStringLiteral("ファイルが書き込みモードで開けません。"));
     EXPECT_FLOAT_EQ(doc.m_animationTime, 0);
     EXPECT_EQ(doc.m_history.size(), before);
 

@@ -9,6 +9,7 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
+#include "foundation/NaWriteFailureMessage.h"
 #include "platform/NaSafeFileWriter.h"
 
 namespace {
@@ -98,7 +99,7 @@ void naWriteAnimationImage(const NaBmp& picture, const std::wstring& path) {
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
             !file.commit())
-            throw NaException<int>(L"ディスク容量が足りません。", 0);
+            throw NaException<int>(naWriteFailureMessage(file), 0);
         return;
     }
     writeImageFile(picture, path, false);

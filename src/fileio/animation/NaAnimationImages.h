@@ -18,9 +18,10 @@ bool naIsAviOutputPath(const std::wstring& path);
 std::wstring naAnimationImagePath(const std::wstring& path, int n);
 
 // Writes the picture to the image file the extension names: uncompressed 24-bit TGA (bottom-up)
-// for ".tga", the image writer of the foundation for the others. Throws NaException<int> as the
-// image writer does ("この形式では書き出せません。", "ディスク容量が足りません。"); a failed write
-// leaves no file and an existing one as it was.
+// for ".tga", the image writer of the foundation for the others. Throws NaException<int> with
+// the image writer's messages ("この形式では書き出せません。" for a picture the format cannot
+// hold, else the message of NaWriteFailureMessage.h for what happened); a failed write leaves no
+// file and an existing one as it was.
 void naWriteAnimationImage(const NaBmp& picture, const std::wstring& path);
 // The TGA file's bytes.
 std::string naEncodeTga(const NaBmp& picture);
