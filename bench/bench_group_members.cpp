@@ -18,6 +18,7 @@
 
 #include "BenchGrowth.h"
 #include "BenchSupport.h"
+#include "animation/ui/NaFullAnimationDlg.h"
 #include "app/NaMultiSelTreeCtrl.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureGroup.h"
@@ -255,6 +256,97 @@ void BM_GroupPaneGrowth(benchmark::State& state) {
                      std::vector<double>(seconds, seconds + kSteps), n, previous);
 }
 BENCHMARK(BM_GroupPaneGrowth)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+// The key-frame window with many joints, shown beside the views: a rectangle over every figure
+// marks each joint (with its descendants) in the window one call at a time, and the window's
+// fields follow once control returns; then the marks are cleared and every joint unmarked. n
+// rotation joints, a tenth of them at the top level and nine children under each.
+
+namespace {
+
+class AnimationPaneBenchHost : public NaToolPaneHost {
+public:
+    explicit AnimationPaneBenchHost(NaFullAnimationDlg* pane) : m_pane(pane) {}
+    bool isToolPaneVisible(int index) override { return index == 7; }
+    void setToolPaneVisible(int, bool) override {}
+    void refreshToolPane(int index) override {
+        if (index == 7) m_pane->refreshPane();
+    }
+    void stopAnimationPlayback() override {}
+    void selectGroup(Na3DViewFigureGroup* group, bool selected) override {
+        static_cast<NaToolPaneContent*>(m_pane)->selectGroup(group, selected);
+    }
+    void clearGroupSelection() override { m_pane->clearGroupSelection(); }
+
+private:
+    NaFullAnimationDlg* m_pane;
+};
+
+void BM_AnimationPaneMarksGrowth(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    benchEnsureApplication();
+    const char* steps[] = {"mark all", "clear", "mark again", "unmark all"};
+    constexpr int kSteps = sizeof steps / sizeof steps[0];
+    double seconds[kSteps] = {};
+    for (auto _ : state) {
+        CTalvixDoc doc;
+        std::vector<Na3DViewFigureGroup*> joints;
+        for (int g = 0; g < n; ++g) {
+            auto* joint = new Na3DViewFigureGroup(L"joint_" + std::to_wstring(g), 2);
+            if (g % 10 != 0) {
+                joint->m_parent = joints[static_cast<size_t>(g - g % 10)];
+                joint->m_parent->addChild(joint);
+            }
+            doc.m_groups.push_back(joint);
+            joints.push_back(joint);
+        }
+        QWidget window;
+        auto* manager = new Na3DViewManager(&window);
+        manager->setDocument(&doc);
+        auto* pane = new NaFullAnimationDlg(&window);
+        AnimationPaneBenchHost host(pane);
+        manager->setToolPaneHost(&host);
+        pane->setViewManager(manager);
+        window.show();
+        QCoreApplication::processEvents();
+        int step = 0;
+        auto timed = [&](auto&& work) {
+            const double start = benchProcessSeconds();
+            work();
+            QCoreApplication::processEvents();
+            seconds[step++] = benchProcessSeconds() - start;
+        };
+        timed([&] {
+            for (Na3DViewFigureGroup* g : joints) manager->selectGroupInPanes(g, true);
+        });
+        const bool marked = pane->selectedJoints().size() == static_cast<size_t>(n);
+        timed([&] { manager->clearGroupSelectionInPanes(); });
+        const bool cleared = pane->selectedJoints().empty();
+        timed([&] {
+            for (Na3DViewFigureGroup* g : joints) manager->selectGroupInPanes(g, true);
+        });
+        timed([&] {
+            for (Na3DViewFigureGroup* g : joints) manager->selectGroupInPanes(g, false);
+        });
+        if (!marked || !cleared || !pane->selectedJoints().empty())
+            state.SkipWithError("the window did not mark the joints as expected");
+        manager->setToolPaneHost(nullptr);
+        delete pane;
+        delete manager;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static std::vector<std::pair<int, std::vector<double>>> previous;
+    groupStepsReport(state, "animation pane", std::vector<std::string>(steps, steps + kSteps),
+                     std::vector<double>(seconds, seconds + kSteps), n, previous);
+}
+BENCHMARK(BM_AnimationPaneMarksGrowth)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)

@@ -488,3 +488,53 @@ TEST(KeyFrameSession, JointFieldsShowTheirNumbersAsGivenAndWhole) {
     }
     NaAppSession::saveArtifact(NaAppSession::grab(w), "keyframe_joint_fields.png");
 }
+
+// What a pick in the views selects is marked in the window too, a joint with its descendants (as
+// far as their branches are open), and the fields follow once control returns.
+TEST(KeyFrameSession, JointsPickedInTheViewsAreMarkedInTheWindow) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    KeyFrameScene scene(s);
+    CTalvixDoc& doc = s.document();
+    auto* child = new Na3DViewFigureGroup(L"回転", 2);
+    child->m_parent = scene.joint;
+    scene.joint->addChild(child);
+    doc.m_groups.push_back(child);
+    doc.m_groupsChanged = true;
+    s.manager()->redrawViews(0);
+    NaAppSession::settle(100);
+    NaFullAnimationDlg* w = openWindow(s);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->itemOf(child), nullptr);
+    const auto selected = [w] {
+        std::vector<Na3DViewFigureGroup*> v = w->selectedJoints();
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const auto both = [&] {
+        std::vector<Na3DViewFigureGroup*> v{scene.joint, child};
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+
+    w->itemOf(scene.joint)->setExpanded(true);
+    s.manager()->selectGroupInPanes(scene.joint, true);
+    NaAppSession::settle(50);
+    EXPECT_EQ(selected(), both);
+    s.manager()->clearGroupSelectionInPanes();
+    NaAppSession::settle(50);
+    EXPECT_TRUE(selected().empty());
+
+    // Under a closed branch: the branch opens down to the joint, whose own closed branch keeps
+    // its items as they were. One joint marked shows its fields.
+    w->itemOf(scene.joint)->setExpanded(false);
+    s.manager()->selectGroupInPanes(child, true);
+    NaAppSession::settle(50);
+    EXPECT_EQ(selected(), std::vector<Na3DViewFigureGroup*>{child});
+    EXPECT_TRUE(w->itemOf(scene.joint)->isExpanded());
+    EXPECT_TRUE(w->field(1889)->isVisible());
+    s.manager()->selectGroupInPanes(child, false);
+    NaAppSession::settle(50);
+    EXPECT_TRUE(selected().empty());
+    EXPECT_FALSE(w->field(1889)->isVisible());
+}

@@ -416,9 +416,8 @@ void NaFullAnimationDlg::setItemLook(QTreeWidgetItem* item, Na3DViewFigureGroup*
 }
 
 QTreeWidgetItem* NaFullAnimationDlg::itemOf(Na3DViewFigureGroup* group) const {
-    for (const TreeEntry& e : m_entries)
-        if (e.group == group) return e.item;
-    return nullptr;
+    const auto it = m_itemOf.find(group);
+    return it == m_itemOf.end() ? nullptr : it->second;
 }
 
 void NaFullAnimationDlg::rebuildGroupTree() {
@@ -473,6 +472,9 @@ void NaFullAnimationDlg::rebuildGroupTree() {
         root->setExpanded(true);
     }
     m_entries = std::move(entries);
+    m_itemOf.clear();
+    m_itemOf.reserve(m_entries.size());
+    for (const TreeEntry& e : m_entries) m_itemOf.emplace(e.group, e.item);
     // A camera path taken out of the document leaves the camera fixed.
     const std::vector<Na3DViewCameraPath*> paths = cameraPaths();
     if (m_cameraPath && std::find(paths.begin(), paths.end(), m_cameraPath) == paths.end())
@@ -489,7 +491,9 @@ void NaFullAnimationDlg::rebuildGroupTree() {
 }
 
 void NaFullAnimationDlg::refreshSelection() {
-    const std::vector<Na3DViewFigureGroup*> oldJoints = m_selected;
+    std::unordered_map<const Na3DViewFigureGroup*, size_t> oldJoints;
+    oldJoints.reserve(m_selected.size());
+    for (size_t i = 0; i < m_selected.size(); ++i) oldJoints.emplace(m_selected[i], i);
     const std::vector<std::vector<bool>> oldBreaks[2] = {m_breaks[0], m_breaks[1]};
     m_selected.clear();
     m_breaks[0].clear();
@@ -512,9 +516,9 @@ void NaFullAnimationDlg::refreshSelection() {
             records[0].assign(size_t(NaAnimationCurveEdits::breakCount(c1)), false);
         }
         // The selected breaks of a joint that stays selected survive.
-        const auto old = std::find(oldJoints.begin(), oldJoints.end(), g);
+        const auto old = oldJoints.find(g);
         if (old != oldJoints.end()) {
-            const size_t at = size_t(old - oldJoints.begin());
+            const size_t at = old->second;
             for (int ch = 0; ch < 2; ++ch)
                 if (at < oldBreaks[ch].size() && oldBreaks[ch][at].size() == records[ch].size())
                     records[ch] = oldBreaks[ch][at];
@@ -600,23 +604,51 @@ void NaFullAnimationDlg::updateJointValueFields() {
 }
 
 void NaFullAnimationDlg::selectGroup(Na3DViewFigureGroup* group, bool select, bool withDescendants) {
-    std::vector<Na3DViewFigureGroup*> marked{group};
-    if (withDescendants) {
-        std::vector<Na3DViewFigureGroup*> below;
-        group->collectDescendants(below);
-        marked.insert(marked.end(), below.begin(), below.end());
-    }
+    markGroup(group, select, withDescendants);
+    refreshSelection();
+}
+
+// The tree holds each group once, its descendants below its item: the marked items are the
+// group's item and, with descendants, the items under it. Only visible items change (those whose
+// every ancestor is expanded), so the walk goes into expanded items only.
+void NaFullAnimationDlg::markGroup(Na3DViewFigureGroup* group, bool select, bool withDescendants) {
+    QTreeWidgetItem* item = itemOf(group);
+    if (!item) return;
     if (select)
-        if (QTreeWidgetItem* item = itemOf(group))
-            for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
-    for (const TreeEntry& e : m_entries) {
-        if (std::find(marked.begin(), marked.end(), e.group) == marked.end()) continue;
-        bool visible = true;
-        for (QTreeWidgetItem* p = e.item->parent(); p; p = p->parent()) visible &= p->isExpanded();
-        if (visible) m_tree->setSelectedBit(e.item, select);
+        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        if (!p->isExpanded()) return;
+    std::vector<QTreeWidgetItem*> stack{item};
+    while (!stack.empty()) {
+        QTreeWidgetItem* i = stack.back();
+        stack.pop_back();
+        m_tree->setSelectedBit(i, select);
+        if (withDescendants && i->isExpanded())
+            for (int k = 0; k < i->childCount(); ++k) stack.push_back(i->child(k));
     }
     m_tree->viewport()->update();
-    refreshSelection();
+}
+
+void NaFullAnimationDlg::selectGroup(Na3DViewFigureGroup* group, bool selected) {
+    markGroup(group, selected, true);
+    refreshSelectionLater();
+}
+
+void NaFullAnimationDlg::clearGroupSelection() {
+    m_tree->clearSelection();
+    refreshSelectionLater();
+}
+
+void NaFullAnimationDlg::refreshSelectionLater() {
+    if (m_selectionRefreshPending) return;
+    m_selectionRefreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_selectionRefreshPending = false;
+            refreshSelection();
+        },
+        Qt::QueuedConnection);
 }
 
 void NaFullAnimationDlg::clearSelection() {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/NaSettingsOwner.h"
@@ -85,6 +86,8 @@ public:
     void onJointsChanged(const std::vector<Na3DViewFigureGroup*>& groups);
     void onGroupCurvesChanged(Na3DViewFigureGroup* group);
     void rebuildGroupTree();
+    // Marks the group's item (and its descendants' items when asked) as selected or not, then
+    // refreshes the joint fields and the graph from the marks.
     void selectGroup(Na3DViewFigureGroup* group, bool select, bool withDescendants);
     void clearSelection();
     void refreshSelection();
@@ -148,6 +151,11 @@ public:
 
     // NaToolPaneContent: shown again, the tree is rebuilt.
     void refreshPane() override { rebuildGroupTree(); }
+    // NaToolPaneContent: the views mirror what a pick selects, a group and its descendants at a
+    // time. The marks follow at once; the fields and the graph once control returns, however
+    // many groups one rectangle marked.
+    void selectGroup(Na3DViewFigureGroup* group, bool selected) override;
+    void clearGroupSelection() override;
     // NaSettingsOwner: the expanded state.
     void applySettings(const NaAppSettings& settings) override;
     void collectSettings(NaAppSettings& settings) const override;
@@ -158,6 +166,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void markGroup(Na3DViewFigureGroup* group, bool select, bool withDescendants);
+    void refreshSelectionLater();
     struct TreeEntry {
         QTreeWidgetItem* item;
         int index;
@@ -192,6 +202,8 @@ private:
     std::vector<Na3DViewFigureGroup*> m_selected;
     std::vector<std::vector<bool>> m_breaks[2];
     std::vector<TreeEntry> m_entries;
+    std::unordered_map<const Na3DViewFigureGroup*, QTreeWidgetItem*> m_itemOf;
+    bool m_selectionRefreshPending = false;
     int m_editMode = 0;
     int m_frameCount = 100;
     int m_frame = 1;
