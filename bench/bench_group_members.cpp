@@ -114,14 +114,14 @@ BENCHMARK(BM_GroupMembersGrowth)
 
 namespace {
 
-// The main frame's part for the group pane: it is shown, refreshed and marks groups.
-class GroupPaneBenchHost : public NaToolPaneHost {
+// The main frame's part for one pane: it is shown, refreshed and marks groups.
+class PaneBenchHost : public NaToolPaneHost {
 public:
-    explicit GroupPaneBenchHost(NaSelectGroupDlg* pane) : m_pane(pane) {}
-    bool isToolPaneVisible(int index) override { return index == 3; }
+    PaneBenchHost(int index, NaToolPaneContent* pane) : m_index(index), m_pane(pane) {}
+    bool isToolPaneVisible(int index) override { return index == m_index; }
     void setToolPaneVisible(int, bool) override {}
     void refreshToolPane(int index) override {
-        if (index == 3) m_pane->refreshPane();
+        if (index == m_index) m_pane->refreshPane();
     }
     void stopAnimationPlayback() override {}
     void selectGroup(Na3DViewFigureGroup* group, bool selected) override {
@@ -130,8 +130,58 @@ public:
     void clearGroupSelection() override { m_pane->clearGroupSelection(); }
 
 private:
-    NaSelectGroupDlg* m_pane;
+    int m_index;
+    NaToolPaneContent* m_pane;
 };
+
+// The pane shown in a window beside a view manager of the document, hosted as pane `index`.
+template <class Pane>
+struct PaneInAWindow {
+    PaneInAWindow(CTalvixDoc& doc, int index)
+        : manager(managerOf(window, doc)), pane(new Pane(&window)), host(index, pane) {
+        manager->setToolPaneHost(&host);
+        pane->setViewManager(manager);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    ~PaneInAWindow() {
+        manager->setToolPaneHost(nullptr);
+        delete pane;
+        delete manager;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static Na3DViewManager* managerOf(QWidget& window, CTalvixDoc& doc) {
+        auto* manager = new Na3DViewManager(&window);
+        manager->setDocument(&doc);
+        return manager;
+    }
+    QWidget window;
+    Na3DViewManager* manager;
+    Pane* pane;
+    PaneBenchHost host;
+};
+
+// n groups of the kind, a tenth of them at the top level and nine children under each, each
+// with `points` points of its own.
+std::vector<Na3DViewFigureGroup*> groupForest(CTalvixDoc& doc, int n, const std::wstring& name,
+                                              int kind, int points) {
+    std::vector<Na3DViewFigureGroup*> groups;
+    for (int g = 0; g < n; ++g) {
+        auto* group = new Na3DViewFigureGroup(name + std::to_wstring(g), kind);
+        for (int k = 0; k < points; ++k) {
+            auto* point = new Na3DViewPoint(Na3DPoint(g, k, 0), doc.m_materials.front());
+            doc.m_figures.push_back(point);
+            group->addFigure(point, nullptr);
+        }
+        if (g % 10 != 0) {
+            group->m_parent = groups[static_cast<size_t>(g - g % 10)];
+            group->m_parent->addChild(group);
+        }
+        doc.m_groups.push_back(group);
+        groups.push_back(group);
+    }
+    return groups;
+}
 
 void BM_GroupPaneGrowth(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -144,30 +194,10 @@ void BM_GroupPaneGrowth(benchmark::State& state) {
     for (auto _ : state) {
         CTalvixDoc doc;
         doc.SetHistoryLimit(true, 0);
-        std::vector<Na3DViewFigureGroup*> groups;
-        for (int g = 0; g < n; ++g) {
-            auto* group = new Na3DViewFigureGroup(L"layer_" + std::to_wstring(g), 0);
-            for (int k = 0; k < 10; ++k) {
-                auto* point = new Na3DViewPoint(Na3DPoint(g, k, 0), doc.m_materials.front());
-                doc.m_figures.push_back(point);
-                group->addFigure(point, nullptr);
-            }
-            if (g % 10 != 0) {
-                group->m_parent = groups[static_cast<size_t>(g - g % 10)];
-                group->m_parent->addChild(group);
-            }
-            doc.m_groups.push_back(group);
-            groups.push_back(group);
-        }
-        QWidget window;
-        auto* manager = new Na3DViewManager(&window);
-        manager->setDocument(&doc);
-        auto* pane = new NaSelectGroupDlg(&window);
-        GroupPaneBenchHost host(pane);
-        manager->setToolPaneHost(&host);
-        pane->setViewManager(manager);
-        window.show();
-        QCoreApplication::processEvents();
+        const std::vector<Na3DViewFigureGroup*> groups = groupForest(doc, n, L"layer_", 0, 10);
+        PaneInAWindow<NaSelectGroupDlg> shown(doc, 3);
+        Na3DViewManager* manager = shown.manager;
+        NaSelectGroupDlg* pane = shown.pane;
         auto refresh = [&] {
             manager->refreshChangedPanes();
             QCoreApplication::processEvents();
@@ -246,10 +276,6 @@ void BM_GroupPaneGrowth(benchmark::State& state) {
         });
         if (!deleted || !restored || !doc.m_groups.empty())
             state.SkipWithError("the groups were not deleted and restored as expected");
-        manager->setToolPaneHost(nullptr);
-        delete pane;
-        delete manager;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static std::vector<std::pair<int, std::vector<double>>> previous;
     groupStepsReport(state, "group pane", std::vector<std::string>(steps, steps + kSteps),
@@ -271,24 +297,6 @@ BENCHMARK(BM_GroupPaneGrowth)
 
 namespace {
 
-class AnimationPaneBenchHost : public NaToolPaneHost {
-public:
-    explicit AnimationPaneBenchHost(NaFullAnimationDlg* pane) : m_pane(pane) {}
-    bool isToolPaneVisible(int index) override { return index == 7; }
-    void setToolPaneVisible(int, bool) override {}
-    void refreshToolPane(int index) override {
-        if (index == 7) m_pane->refreshPane();
-    }
-    void stopAnimationPlayback() override {}
-    void selectGroup(Na3DViewFigureGroup* group, bool selected) override {
-        static_cast<NaToolPaneContent*>(m_pane)->selectGroup(group, selected);
-    }
-    void clearGroupSelection() override { m_pane->clearGroupSelection(); }
-
-private:
-    NaFullAnimationDlg* m_pane;
-};
-
 void BM_AnimationPaneMarksGrowth(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     benchEnsureApplication();
@@ -297,25 +305,10 @@ void BM_AnimationPaneMarksGrowth(benchmark::State& state) {
     double seconds[kSteps] = {};
     for (auto _ : state) {
         CTalvixDoc doc;
-        std::vector<Na3DViewFigureGroup*> joints;
-        for (int g = 0; g < n; ++g) {
-            auto* joint = new Na3DViewFigureGroup(L"joint_" + std::to_wstring(g), 2);
-            if (g % 10 != 0) {
-                joint->m_parent = joints[static_cast<size_t>(g - g % 10)];
-                joint->m_parent->addChild(joint);
-            }
-            doc.m_groups.push_back(joint);
-            joints.push_back(joint);
-        }
-        QWidget window;
-        auto* manager = new Na3DViewManager(&window);
-        manager->setDocument(&doc);
-        auto* pane = new NaFullAnimationDlg(&window);
-        AnimationPaneBenchHost host(pane);
-        manager->setToolPaneHost(&host);
-        pane->setViewManager(manager);
-        window.show();
-        QCoreApplication::processEvents();
+        const std::vector<Na3DViewFigureGroup*> joints = groupForest(doc, n, L"joint_", 2, 0);
+        PaneInAWindow<NaFullAnimationDlg> shown(doc, 7);
+        Na3DViewManager* manager = shown.manager;
+        NaFullAnimationDlg* pane = shown.pane;
         int step = 0;
         auto timed = [&](auto&& work) {
             const double start = benchProcessSeconds();
@@ -337,10 +330,6 @@ void BM_AnimationPaneMarksGrowth(benchmark::State& state) {
         });
         if (!marked || !cleared || !pane->selectedJoints().empty())
             state.SkipWithError("the window did not mark the joints as expected");
-        manager->setToolPaneHost(nullptr);
-        delete pane;
-        delete manager;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static std::vector<std::pair<int, std::vector<double>>> previous;
     groupStepsReport(state, "animation pane", std::vector<std::string>(steps, steps + kSteps),
