@@ -1,5 +1,6 @@
-// File costs: what the safe replacement of a file adds (the syncs), the image writers and readers
-// through it, and the settings file's streaming reader on a real file and on a damaged one.
+// File costs: what the safe replacement of a file adds (the syncs, the sweep of what killed
+// writers left), the image writers and readers through it, and the settings file's streaming
+// reader on a real file and on a damaged one.
 
 #include <benchmark/benchmark.h>
 
@@ -8,12 +9,17 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QTemporaryDir>
+#include <ctime>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/NaAppSettings.h"
 #include "app/NaSettingsFile.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaImageFile.h"
 #include "platform/NaSafeFileWriter.h"
+#include "platform/NaStaleTemporaries.h"
 
 namespace {
 
@@ -86,5 +92,35 @@ void BM_SettingsParseManyCameraEntries(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 BENCHMARK(BM_SettingsParseManyCameraEntries)->Unit(benchmark::kMillisecond);
+
+// A write into a folder where killed writers of its target left range(0) temporaries, an hour
+// old and open nowhere: the write clears them all before it goes on.
+void BM_SafeWriteSweepsLeftovers(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.bin"));
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    timespec hourAgo[2];
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::clock_gettime(CLOCK_REALTIME, &hourAgo[0]);
+        hourAgo[0].tv_sec -= 3600;
+        hourAgo[1] = hourAgo[0];
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            std::string name;
+            const int fd = naCreateTemporary(folder, ".out.bin.velmora-", name);
+            if (fd < 0) {
+                state.SkipWithError("cannot leave a temporary");
+                break;
+            }
+            ::futimens(fd, hourAgo);
+            ::close(fd);
+        }
+        state.ResumeTiming();
+        if (!NaSafeFileWriter::writeWholeFile(path, "x")) state.SkipWithError("write failed");
+    }
+    if (QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() != 1)
+        state.SkipWithError("leftovers stayed");
+}
+BENCHMARK(BM_SafeWriteSweepsLeftovers)->Arg(0)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,12 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <string_view>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,35 +26,15 @@ QByteArray folderOf(const QByteArray& path) {
     return path.left(slash);
 }
 
-// The name of a temporary file without its folder and its random part: hidden, sharing the start
-// of the target's name so that a left-over file (after a crash) shows what it belonged to. The
-// name part is cut short enough that the temporary name stays within the file system's name
-// length wherever the target's name does.
-QByteArray temporaryStemFor(const QByteArray& target) {
+// The prefix of a temporary file's name: hidden, sharing the start of the target's name so that a
+// left-over file (after a crash) shows what it belonged to, then the program's mark. The name
+// part is cut short enough that the temporary name stays within the file system's name length
+// wherever the target's name does.
+std::string temporaryPrefixFor(const QByteArray& target) {
     const qsizetype slash = target.lastIndexOf('/');
     QByteArray base = slash < 0 ? target : target.mid(slash + 1);
     if (base.size() > 64) base.truncate(64);
-    return '.' + base + '.';
-}
-
-// The stem, 1 to 8 characters of 0-9 and a-z, and ".tmp".
-QByteArray temporaryNameFor(const QByteArray& target) {
-    const quint64 r = QRandomGenerator::global()->generate64();
-    return folderOf(target) + '/' + temporaryStemFor(target) +
-           QByteArray::number(r & 0xFFFFFFFFFFull, 36) + ".tmp";
-}
-
-bool isTemporaryNameFor(std::string_view name, std::string_view stem) {
-    constexpr std::string_view kEnd = ".tmp";
-    if (name.size() <= stem.size() + kEnd.size() || !name.starts_with(stem) ||
-        !name.ends_with(kEnd))
-        return false;
-    const std::string_view random =
-        name.substr(stem.size(), name.size() - stem.size() - kEnd.size());
-    if (random.size() > 8) return false;
-    for (const char c : random)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
-    return true;
+    return '.' + base.toStdString() + ".velmora-";
 }
 
 }  // namespace
@@ -116,17 +95,12 @@ bool NaSafeFileWriter::open(OpenMode mode) {
 
     timespec started{};
     ::clock_gettime(CLOCK_REALTIME, &started);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = temporaryNameFor(target);
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            fd_ = fd;
-            tempName_ = name;
-            break;
-        }
-        if (errno != EEXIST) return fail(errno, target_);
-    }
-    if (fd_ < 0) return fail(EEXIST, target_);
+    const QByteArray folder = folderOf(target);
+    const std::string prefix = temporaryPrefixFor(target);
+    std::string tempName;
+    fd_ = naCreateTemporary(folder.toStdString(), prefix, tempName);
+    if (fd_ < 0) return fail(errno, target_);
+    tempName_ = QByteArray::fromStdString(tempName);
     // Held until the file is renamed or removed: it tells other writers that this one is alive.
     if (!naLockTemporary(fd_)) {
         const int e = errno;
@@ -143,14 +117,7 @@ bool NaSafeFileWriter::open(OpenMode mode) {
         }
     }
     // What killed writers of this target left behind goes now.
-    const QByteArray stem = temporaryStemFor(target);
-    naRemoveStaleTemporaries(
-        folderOf(target).constData(),
-        [&stem](std::string_view name) {
-            return isTemporaryNameFor(name,
-                                      std::string_view(stem.constData(), size_t(stem.size())));
-        },
-        started);
+    naRemoveStaleTemporaries(folder.constData(), prefix, started);
     opened_ = true;
     // Unbuffered: every write reaches the descriptor at once and reports its own failure.
     QIODevice::open((mode & ReadWrite) | Unbuffered);

@@ -13,12 +13,12 @@
 //
 // Contract:
 // - open() creates the temporary file (in the target's folder, so that the final rename stays on
-//   one file system), named "." + the target's name (its first 64 bytes) + "." + up to 8
-//   characters of 0-9 and a-z + ".tmp", and holds its in-use lock until the file is renamed or
+//   one file system), named "." + the target's name (its first 64 bytes) + ".velmora-" + 16
+//   characters of 0-9 and a-f + ".tmp", and holds its in-use lock until the file is renamed or
 //   removed. Nothing at the target path changes before commit().
-// - open() also removes the temporaries of this target that killed writers left behind: those
-//   of writers that are gone, never one of a writer still running in this or another process
-//   (platform/NaStaleTemporaries.h says how that is decided).
+// - open() also removes the temporaries of this target that killed writers left behind: files of
+//   exactly that name form whose writers are gone, never one of a writer still running in this or
+//   another process (platform/NaStaleTemporaries.h says how that is decided).
 // - write() may be called any number of times, in pieces of any size; writes go straight to the
 //   file descriptor (no buffer that could fail later). The device is random access: a codec may
 //   seek back and patch what it wrote (as a TIFF encoder does), and read it again.

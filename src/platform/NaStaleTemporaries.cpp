@@ -1,51 +1,84 @@
 #include "platform/NaStaleTemporaries.h"
 
+#include <QRandomGenerator>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
-#include <string>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
+
+constexpr size_t kRandomLength = 16;
+constexpr std::string_view kTemporaryEnding = ".tmp";
 
 bool changedBefore(const timespec& a, const timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// Whether any process (this one's descriptor `ownFd` aside) has the file open. When the
-// processes cannot be listed, the answer is yes: the file stays.
-bool openInAnyProcess(const struct stat& file, int ownFd) {
+std::string randomPart() {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    uint64_t r = QRandomGenerator::global()->generate64();
+    std::string part(kRandomLength, '0');
+    for (size_t i = 0; i < kRandomLength; ++i, r >>= 4) part[i] = kDigits[r & 0xF];
+    return part;
+}
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// A temporary that passed the tests of name, kind, owner and age.
+struct Candidate {
+    std::string name;
+    FileId id;
+};
+
+// Which of `wanted` some process has open, from one pass over every process's descriptors.
+// False when the processes cannot be listed.
+bool filesOpenInAnyProcess(const std::set<FileId>& wanted, std::set<FileId>& open) {
     DIR* proc = ::opendir("/proc");
-    if (!proc) return true;
-    const std::string self = std::to_string(::getpid());
-    bool found = false;
-    while (!found) {
-        const dirent* p = ::readdir(proc);
-        if (!p) break;
+    if (!proc) return false;
+    while (const dirent* p = ::readdir(proc)) {
         if (!std::isdigit(static_cast<unsigned char>(p->d_name[0]))) continue;
         DIR* fds = ::opendir((std::string("/proc/") + p->d_name + "/fd").c_str());
         if (!fds) continue;
-        const bool isSelf = self == p->d_name;
         while (const dirent* f = ::readdir(fds)) {
-            if (f->d_name[0] == '.' || (isSelf && std::atoi(f->d_name) == ownFd)) continue;
+            if (f->d_name[0] == '.') continue;
             struct stat st {};
-            if (::fstatat(::dirfd(fds), f->d_name, &st, 0) == 0 && st.st_dev == file.st_dev &&
-                st.st_ino == file.st_ino) {
-                found = true;
-                break;
-            }
+            if (::fstatat(::dirfd(fds), f->d_name, &st, 0) != 0) continue;
+            const FileId id{st.st_dev, st.st_ino};
+            if (wanted.count(id)) open.insert(id);
         }
         ::closedir(fds);
+        if (open.size() == wanted.size()) break;
     }
     ::closedir(proc);
-    return found;
+    return true;
 }
 
 }  // namespace
+
+int naCreateTemporary(const std::string& folder, std::string_view prefix, std::string& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = folder + '/';
+        name += prefix;
+        name += randomPart();
+        name += kTemporaryEnding;
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            path = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
 
 bool naLockTemporary(int fd) {
     for (;;) {
@@ -54,28 +87,53 @@ bool naLockTemporary(int fd) {
     }
 }
 
-void naRemoveStaleTemporaries(const char* folder,
-                              const std::function<bool(std::string_view name)>& isTemporary,
-                              const timespec& startedAt) {
+bool naIsTemporaryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kRandomLength + kTemporaryEnding.size() ||
+        !name.starts_with(prefix) || !name.ends_with(kTemporaryEnding))
+        return false;
+    for (const char c : name.substr(prefix.size(), kRandomLength))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+NaSweepResult naRemoveStaleTemporaries(const char* folder, std::string_view prefix,
+                                       const timespec& startedAt) {
+    NaSweepResult result;
     DIR* dir = ::opendir(folder);
-    if (!dir) return;
+    if (!dir) return result;
+    std::vector<Candidate> candidates;
+    std::set<FileId> ids;
     while (const dirent* e = ::readdir(dir)) {
-        if (!isTemporary(e->d_name)) continue;
+        if (!naIsTemporaryName(e->d_name, prefix)) continue;
         struct stat st {};
         if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
             !changedBefore(st.st_mtim, startedAt))
             continue;
-        // Holding the lock while the processes are listed keeps a writer that opened the file
-        // meanwhile from taking it (its lock waits); such a writer is also found open.
+        candidates.push_back({e->d_name, {st.st_dev, st.st_ino}});
+        ids.insert(candidates.back().id);
+    }
+    // The open files are listed once for all the candidates, before any lock is tried. That order
+    // is sound because a writer holds its temporary open from creating it until it is renamed or
+    // removed, and only ever opens a file it creates new: a candidate open in no process now has
+    // no writer, and none can take it up later.
+    std::set<FileId> open;
+    if (!candidates.empty()) {
+        result.openFileListings = 1;
+        if (!filesOpenInAnyProcess(ids, open)) candidates.clear();
+    }
+    for (const Candidate& c : candidates) {
+        if (open.count(c.id)) continue;
         const int fd =
-            ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            ::openat(::dirfd(dir), c.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && !openInAnyProcess(opened, fd))
-            ::unlinkat(::dirfd(dir), e->d_name, 0);
+        // The lock, held until the name is gone, keeps a writer from taking the file meanwhile.
+        if (::fstat(fd, &opened) == 0 && FileId{opened.st_dev, opened.st_ino} == c.id &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(::dirfd(dir), c.name.c_str(), 0) == 0)
+            ++result.removed;
         ::close(fd);
     }
     ::closedir(dir);
+    return result;
 }

@@ -1,35 +1,55 @@
 #pragma once
 
+#include <cstddef>
 #include <ctime>
-#include <functional>
+#include <string>
 #include <string_view>
 
 // The temporary files that writers make beside the files they replace, and the removal of those
 // that writers killed before they could clean up left behind.
 //
+// Names: a writer's temporary is named its kind's prefix (which carries the program's name, as
+// ".velmora-save-" does), then 16 characters of 0-9 and a-f (64 random bits), then ".tmp". A
+// sweep takes exactly that form and nothing looser, so a user's file of a similar name (a
+// shorter or longer middle part, capitals, another ending) is never taken for a temporary.
+//
 // How a writer marks its temporary as in use: it takes naLockTemporary's lock right after
-// creating the file and holds it until the file has been renamed over its target or removed
-// (closing or renaming first would let another writer's sweep take a live file for a dead one).
-// The lock belongs to the open file, so the kernel drops it when the writer's process ends,
-// however it ends, a kill included.
+// creating the file and holds it until the file has been renamed over its target or removed (closing or renaming first would let another writer's sweep take a live file for a
+// dead one). The lock belongs to the open file, so the kernel drops it when the writer's process
+// ends, however it ends, a kill included.
 //
 // How a sweep decides that the writer of a temporary is gone: the file
-// - has a name the caller's kind of writer gives its temporaries,
-// - is a regular file of this user,
+// - has the name of a temporary with the caller's prefix (exactly as above),
+// - is a regular file of this user (a symbolic link is not followed),
 // - was last changed before the sweeping writer started,
-// - is not locked (no writer holds it, in this process or another), and
 // - is open in no process (this covers a writer between creating and locking its file, and one
-//   that does not lock).
+//   that does not lock), and
+// - is not locked (no writer holds it, in this process or another).
 // A file that cannot be judged (it cannot be opened, the processes cannot be listed) stays.
+
+// Creates a new temporary file in `folder` named `prefix`, the random part and ".tmp", for
+// reading and writing (close-on-exec, permissions 0666 less the umask). `path` receives the
+// file's path. The descriptor, or -1 with errno set.
+int naCreateTemporary(const std::string& folder, std::string_view prefix, std::string& path);
 
 // Takes the in-use lock on a temporary file just created with descriptor `fd`. It lasts until
 // that descriptor and every duplicate of it are closed. Waits only while another writer's sweep
 // looks at the file. false when the system refuses the lock.
 bool naLockTemporary(int fd);
 
-// Removes from `folder` every temporary that `isTemporary` accepts by name and whose writer is
-// gone (see above). Files changed at or after `startedAt` stay. Costs one listing of the folder;
-// the processes are listed only for the files that pass the other tests.
-void naRemoveStaleTemporaries(const char* folder,
-                              const std::function<bool(std::string_view name)>& isTemporary,
-                              const timespec& startedAt);
+// Whether `name` (without a folder) is `prefix`, a random part and ".tmp", exactly.
+bool naIsTemporaryName(std::string_view name, std::string_view prefix);
+
+// What a sweep did: the temporaries it removed, and how many times it listed the files that
+// processes hold open (0 when no file was left to ask about after the other tests, else 1).
+struct NaSweepResult {
+    size_t removed = 0;
+    int openFileListings = 0;
+};
+
+// Removes from `folder` every temporary with `prefix` whose writer is gone (see above). Files
+// changed at or after `startedAt` stay. Costs one listing of the folder and, when some file passes
+// the tests of name, kind, owner and age, one listing of the open files of every process; then a
+// few system calls per such file.
+NaSweepResult naRemoveStaleTemporaries(const char* folder, std::string_view prefix,
+                                       const timespec& startedAt);

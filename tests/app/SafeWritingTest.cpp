@@ -196,8 +196,8 @@ TEST(SafeWriting, TheSettingsWriterClearsWhatKilledWritersLeftInTheSettingsFolde
     s.resetToDefaults(4);
     ASSERT_TRUE(NaSettingsFile::save(path, s));
     // What a writer killed an hour ago left: no lock, open nowhere.
-    const std::string dead =
-        config.filePath(QStringLiteral(".settings.xml.k3x9.tmp")).toStdString();
+    const std::string deadName = ".settings.xml.velmora-00000000c0ffee00.tmp";
+    const std::string dead = config.filePath(QString::fromStdString(deadName)).toStdString();
     writeAll(dead, "half a settings file");
     timespec old[2];
     clock_gettime(CLOCK_REALTIME, &old[0]);
@@ -211,7 +211,7 @@ TEST(SafeWriting, TheSettingsWriterClearsWhatKilledWritersLeftInTheSettingsFolde
     ASSERT_TRUE(NaSettingsFile::save(path, s));
     const std::vector<std::string> left = namesIn(config.path().toStdString());
     ASSERT_EQ(left.size(), 2u);
-    EXPECT_EQ(std::count(left.begin(), left.end(), ".settings.xml.k3x9.tmp"), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), deadName), 0);
     EXPECT_EQ(std::count(left.begin(), left.end(), "settings.xml"), 1);
     live.cancelWriting();
     EXPECT_EQ(namesIn(config.path().toStdString()), std::vector<std::string>{"settings.xml"});

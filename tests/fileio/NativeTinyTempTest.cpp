@@ -110,32 +110,41 @@ TEST(NativeSaving, StaleTemporariesOfKilledSavesGoWithTheNextSaveIntoTheirFolder
     Folder folder;
     const QString dir = folder.dir.path();
     auto at = [&dir](const char* name) { return dir + QLatin1Char('/') + QLatin1String(name); };
+    const char* const locked = ".velmora-save-0000000000000001.tmp";
+    const char* const openBy = ".velmora-save-0000000000000002.tmp";
+    const char* const future = ".velmora-save-0000000000000003.tmp";
     // Left by killed saves an hour ago: they go.
-    makeFile(at(".velmora-save-a1B2c3"), 3600);
-    makeFile(at(".velmora-save-Zz0099"), 3600);
-    // Not ours by name, or not a file, or still in use: they stay.
-    makeFile(at(".velmora-save-abc"), 3600);
-    makeFile(at(".velmora-save-abcdefg"), 3600);
-    makeFile(at("velmora-save-a1B2c3"), 3600);
-    makeFile(at("notes.txt"), 3600);
-    QDir().mkpath(at(".velmora-save-dir123"));
-    makeFile(at(".velmora-save-Locked"), 3600);
-    makeFile(at(".velmora-save-OpenBy"), 3600);
+    makeFile(at(".velmora-save-0123456789abcdef.tmp"), 3600);
+    makeFile(at(".velmora-save-fedcba9876543210.tmp"), 3600);
+    // A user's files of similar names (and what older versions named their temporaries), not a
+    // file, or still in use: they stay.
+    const QStringList usersFiles = {".velmora-save-abcdef",
+                                    ".velmora-save-a1B2c3",
+                                    ".velmora-save-0123456789abcdef",
+                                    ".velmora-save-0123456789abcdef.tmp.bak",
+                                    ".velmora-save-0123456789abcde.tmp",
+                                    ".velmora-save-0123456789ABCDEF.tmp",
+                                    "velmora-save-0123456789abcdef.tmp",
+                                    "notes.txt"};
+    for (const QString& name : usersFiles) makeFile(dir + QLatin1Char('/') + name, 3600);
+    QDir().mkpath(at(".velmora-save-0123456789abcdee.tmp"));
+    makeFile(at(locked), 3600);
+    makeFile(at(openBy), 3600);
     // A save in progress in another process holds its lock; another program may just read one.
-    const int locked = ::open(QFile::encodeName(at(".velmora-save-Locked")).constData(), O_RDONLY);
-    ASSERT_GE(locked, 0);
+    const int lockedFd = ::open(QFile::encodeName(at(locked)).constData(), O_RDONLY);
+    ASSERT_GE(lockedFd, 0);
     QProcess holder;
     holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 3<\"$1\"; flock 3; exec sleep 60"),
-                                        QStringLiteral("sh"), at(".velmora-save-Locked")});
+                                        QStringLiteral("sh"), at(locked)});
     QProcess reader;
     reader.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 3<\"$1\"; exec sleep 60"),
-                                        QStringLiteral("sh"), at(".velmora-save-OpenBy")});
+                                        QStringLiteral("sh"), at(openBy)});
     ASSERT_TRUE(holder.waitForStarted() && reader.waitForStarted());
-    ::close(locked);
+    ::close(lockedFd);
     // Give both shells the time to open their files.
     for (int i = 0; i < 100; ++i) {
         QThread::msleep(20);
-        const int fd = ::open(QFile::encodeName(at(".velmora-save-Locked")).constData(), O_RDONLY);
+        const int fd = ::open(QFile::encodeName(at(locked)).constData(), O_RDONLY);
         const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
         ::close(fd);
         if (taken) break;
@@ -147,9 +156,11 @@ TEST(NativeSaving, StaleTemporariesOfKilledSavesGoWithTheNextSaveIntoTheirFolder
 
     QStringList left = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     left.sort();
-    EXPECT_EQ(left, (QStringList{".velmora-save-Locked", ".velmora-save-OpenBy", ".velmora-save-abc",
-                                 ".velmora-save-abcdefg", ".velmora-save-dir123", "doc.vlm",
-                                 "notes.txt", "velmora-save-a1B2c3"}));
+    QStringList expected = usersFiles;
+    expected << QLatin1String(locked) << QLatin1String(openBy)
+             << QStringLiteral(".velmora-save-0123456789abcdee.tmp") << QStringLiteral("doc.vlm");
+    expected.sort();
+    EXPECT_EQ(left, expected);
     holder.kill();
     reader.kill();
     holder.waitForFinished();
@@ -157,14 +168,16 @@ TEST(NativeSaving, StaleTemporariesOfKilledSavesGoWithTheNextSaveIntoTheirFolder
 
     // Once nothing holds them, the next save clears them too; a temporary newer than the save
     // that starts is another save's and stays.
-    makeFile(at(".velmora-save-Future"), 0);
+    makeFile(at(future), 0);
     timespec later[2];
     clock_gettime(CLOCK_REALTIME, &later[0]);
     later[0].tv_sec += 3600;
     later[1] = later[0];
-    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(at(".velmora-save-Future")).constData(), later, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(at(future)).constData(), later, 0), 0);
     save(doc, folder.file("doc.vlm"));
-    EXPECT_FALSE(QFileInfo::exists(at(".velmora-save-Locked")));
-    EXPECT_FALSE(QFileInfo::exists(at(".velmora-save-OpenBy")));
-    EXPECT_TRUE(QFileInfo::exists(at(".velmora-save-Future")));
+    EXPECT_FALSE(QFileInfo::exists(at(locked)));
+    EXPECT_FALSE(QFileInfo::exists(at(openBy)));
+    EXPECT_TRUE(QFileInfo::exists(at(future)));
+    for (const QString& name : usersFiles)
+        EXPECT_TRUE(QFileInfo::exists(dir + QLatin1Char('/') + name)) << name.toStdString();
 }

@@ -292,19 +292,27 @@ TEST(NaSafeFileWriter, TheNextWriteClearsWhatKilledWritersOfItsTargetLeft) {
         EXPECT_EQ(names(dir), std::vector<std::string>{QFile::encodeName(target).toStdString()});
     }
 
-    // Dead writers' files of this target go, by their names; what only looks like one stays.
+    // Dead writers' files of this target go, by their names; a user's file that only looks like
+    // one stays, however old and unused it is.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("doc.bin"));
-    for (const char* gone : {".doc.bin.zz.tmp", ".doc.bin.0.tmp", ".doc.bin.zzzzzzzz.tmp"})
+    for (const char* gone :
+         {".doc.bin.velmora-0123456789abcdef.tmp", ".doc.bin.velmora-ffffffffffffffff.tmp"})
         leaveOldFile(dir.filePath(QLatin1String(gone)));
     const std::vector<std::string> kept = {
-        ".doc.bin..tmp",           // no random part
-        ".doc.bin.123456789.tmp",  // a random part longer than any writer makes
-        ".doc.bin.ABC.tmp",        // capitals: not a writer's
-        ".doc.bin.a-b.tmp",       ".doc.bin.abc.tmp.keep",
-        ".doc.bin.x.abc.tmp",  // of the target "doc.bin.x"
-        ".other.bin.abc.tmp",  // of another target
-        "doc.bin.abc.tmp",     // not hidden
+        ".doc.bin.backup.tmp",  // a user's own, and names older versions gave their temporaries
+        ".doc.bin.abc.tmp",
+        ".doc.bin.zzzzzzzz.tmp",
+        ".doc.bin.velmora-.tmp",                   // no random part
+        ".doc.bin.velmora-0123456789abcde.tmp",    // one character short
+        ".doc.bin.velmora-0123456789abcdef0.tmp",  // one too many
+        ".doc.bin.velmora-0123456789ABCDEF.tmp",   // capitals: not a writer's
+        ".doc.bin.velmora-0123456789abcdeg.tmp",   // not a hexadecimal digit
+        ".doc.bin.velmora-0123456789abcdef.tmp.keep",
+        ".doc.bin.velmora-0123456789abcdef.tm",
+        ".doc.bin.x.velmora-0123456789abcdef.tmp",  // of the target "doc.bin.x"
+        ".other.bin.velmora-0123456789abcdef.tmp",  // of another target
+        "doc.bin.velmora-0123456789abcdef.tmp",     // not hidden
     };
     for (const std::string& name : kept) leaveOldFile(dir.filePath(QString::fromStdString(name)));
     ASSERT_TRUE(NaSafeFileWriter::writeWholeFile(path, "new"));

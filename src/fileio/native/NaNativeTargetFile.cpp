@@ -54,12 +54,7 @@ std::string resolveLink(const std::string& path) {
     return p;
 }
 
-constexpr char kTemporaryPrefix[] = ".velmora-save-";
-
-bool isTemporaryName(std::string_view name) {
-    const std::string_view prefix = kTemporaryPrefix;
-    return name.size() == prefix.size() + 6 && name.starts_with(prefix);
-}
+constexpr std::string_view kTemporaryPrefix = ".velmora-save-";
 
 }  // namespace
 
@@ -72,15 +67,18 @@ NaNativeTargetFile::~NaNativeTargetFile() {
     delete impl_;
 }
 
+bool NaNativeTargetFile::fail(int errnoValue) {
+    if (!failed_) error_ = errnoValue ? errnoValue : EIO;
+    failed_ = true;
+    return false;
+}
+
 bool NaNativeTargetFile::open() {
     struct stat st {};
     mode_t mode = 0666;
     if (::stat(impl_->target.c_str(), &st) == 0) {
         // Only a regular file is replaced: never a folder, a device or a pipe.
-        if (!S_ISREG(st.st_mode)) {
-            failed_ = true;
-            return false;
-        }
+        if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -90,32 +88,26 @@ bool NaNativeTargetFile::open() {
     timespec started {};
     ::clock_gettime(CLOCK_REALTIME, &started);
     const std::string folder = folderOf(impl_->target);
-    std::string pattern = folder + "/" + kTemporaryPrefix + "XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        failed_ = true;
-        return false;
-    }
+    const int fd = naCreateTemporary(folder, kTemporaryPrefix, impl_->temp);
+    if (fd < 0) return fail(errno);
     // Held until the file is renamed or removed: it tells other saves that this one is alive.
     naLockTemporary(fd);
-    ::fchmod(fd, mode);
     impl_->fd = fd;
-    impl_->temp = pattern;
-    naRemoveStaleTemporaries(folder.c_str(), isTemporaryName, started);
+    opened_ = true;
+    ::fchmod(fd, mode);
+    naRemoveStaleTemporaries(folder.c_str(), kTemporaryPrefix, started);
     return true;
 }
 
 bool NaNativeTargetFile::writeAt(uint64_t offset, const void* data, size_t size) {
-    if (failed_ || impl_->fd < 0) {
-        failed_ = true;
-        return false;
-    }
+    if (failed_ || impl_->fd < 0) return fail(EBADF);
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::pwrite(impl_->fd, p, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            failed_ = true;
+            // A write that takes nothing has found the disk full.
+            fail(n < 0 ? errno : ENOSPC);
             impl_->removeTemporary();
             return false;
         }
@@ -127,16 +119,13 @@ bool NaNativeTargetFile::writeAt(uint64_t offset, const void* data, size_t size)
 }
 
 bool NaNativeTargetFile::write(const void* data, size_t size) {
-    if (failed_ || impl_->fd < 0) {
-        failed_ = true;
-        return false;
-    }
+    if (failed_ || impl_->fd < 0) return fail(EBADF);
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(impl_->fd, p, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            failed_ = true;
+            fail(n < 0 ? errno : ENOSPC);
             impl_->removeTemporary();
             return false;
         }
@@ -149,26 +138,25 @@ bool NaNativeTargetFile::write(const void* data, size_t size) {
 bool NaNativeTargetFile::commit() {
     if (failed_ || impl_->fd < 0) {
         impl_->removeTemporary();
-        failed_ = true;
-        return false;
+        return fail(EBADF);
     }
     // A duplicate keeps the in-use lock from the checked close until the rename is done.
     const int lock = ::fcntl(impl_->fd, F_DUPFD_CLOEXEC, 0);
-    bool ok = lock >= 0 && ::fsync(impl_->fd) == 0;
-    ok = (::close(impl_->fd) == 0) && ok;
+    int e = lock < 0 ? errno : 0;
+    if (e == 0 && ::fsync(impl_->fd) != 0) e = errno;
+    if (::close(impl_->fd) != 0 && e == 0) e = errno;
     impl_->fd = lock;
-    if (ok) ok = ::rename(impl_->temp.c_str(), impl_->target.c_str()) == 0;
-    if (!ok) {
+    if (e == 0 && ::rename(impl_->temp.c_str(), impl_->target.c_str()) != 0) e = errno;
+    if (e != 0) {
         impl_->removeTemporary();
-        failed_ = true;
-        return false;
+        return fail(e);
     }
     impl_->temp.clear();
     ::close(impl_->fd);
     impl_->fd = -1;
     const int dir = ::open(folderOf(impl_->target).c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
-        if (::fsync(dir) != 0) failed_ = true;
+        if (::fsync(dir) != 0) fail(errno);
         ::close(dir);
     }
     return !failed_;
