@@ -15,3 +15,8 @@ class NaSafeFileWriter;
 //                                             the writer has one
 // `file` has failed: open() or commit() returned false, or the caller gave up writing.
 std::wstring naWriteFailureMessage(const NaSafeFileWriter& file);
+
+// The same for a writer that keeps the errno value of its first failure (`error`, 0 when the
+// failure was not the file's, such as data that could not be prepared) and whether it made its
+// file (`fileMade`); the system's reason is the text of `error`.
+std::wstring naWriteFailureMessage(int error, bool fileMade);

@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <cmath>
-
 #include "NativeTestSupport.h"
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
@@ -19,37 +17,6 @@
 #include "mesh/NaTPolyMesh.h"
 
 namespace {
-
-// A bumpy grid of n x n points with a little jitter, as scanned meshes have: it compresses about
-// as well as real models do.
-Na3DViewTPolyMesh* bumpyGrid(int n, Na3DViewMaterial* material) {
-    uint32_t seed = 777;
-    auto jitter = [&seed] {
-        seed = seed * 214013u + 2531011u;
-        return ((seed >> 16) & 0x7FFF) / 32768.0 - 0.5;
-    };
-    std::vector<Na3DPoint> points;
-    std::vector<int> i0, i1, i2;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const double x = i * 0.1 + 0.01 * jitter(), y = j * 0.1 + 0.01 * jitter();
-            points.emplace_back(x, y, std::sin(x * 0.7) * std::cos(y * 0.3) * 5 + 0.05 * jitter());
-        }
-    for (int j = 0; j + 1 < n; ++j)
-        for (int i = 0; i + 1 < n; ++i) {
-            const int a = j * n + i;
-            i0.insert(i0.end(), {a, a});
-            i1.insert(i1.end(), {a + 1, a + n + 1});
-            i2.insert(i2.end(), {a + n + 1, a + n});
-        }
-    auto* solid = new NaTPolyMesh;
-    std::vector<bool> accepted;
-    solid->setIndexedTriangles(accepted, points, i0, i1, i2);
-    auto* mesh = new Na3DViewTPolyMesh;
-    mesh->setGeometry(solid);
-    mesh->setMaterial(material);
-    return mesh;
-}
 
 // "<bytes> <triangles read back>" of a written document, or "missing".
 QString describe(const QString& path) {
@@ -72,7 +39,7 @@ int runTinyTempPeer(const QString& temporary, const QString& work) {
     NaAppSession s;
     if (!s.started()) return 2;
     CTalvixDoc& doc = s.document();
-    doc.m_figures.push_back(bumpyGrid(300, doc.m_materials[0]));
+    doc.m_figures.push_back(nt::bumpyGrid(300, doc.m_materials[0]));
     doc.m_modified = true;
 
     const QString scene = work + QStringLiteral("/scene.vlm");

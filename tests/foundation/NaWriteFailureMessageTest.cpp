@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 
 #include "platform/NaSafeFileWriter.h"
@@ -58,5 +59,33 @@ TEST(NaWriteFailureMessage, SaysWhetherTheFileCouldNotBeMadeTheDiskRanOutOrWriti
         EXPECT_EQ(message.substr(0, lineEnd), c.message) << c.what;
         EXPECT_EQ(lineEnd != std::wstring::npos && lineEnd + 1 < message.size(), c.withReason)
             << c.what;
+    }
+}
+
+// A writer that keeps only the errno value of its failure and whether it made its file gets the
+// same words: a full disk above all, then a file that could not be made, then any other failure
+// with the system's reason when there is one.
+TEST(NaWriteFailureMessage, FromTheErrorNumberOfAWriterOfItsOwn) {
+    const struct {
+        int error;
+        bool fileMade;
+        std::wstring message;
+        bool withReason;
+    } cases[] = {
+        {ENOSPC, true, L"ディスク容量が足りません。", false},
+        {EDQUOT, true, L"ディスク容量が足りません。", false},
+        {EFBIG, true, L"ディスク容量が足りません。", false},
+        {ENOSPC, false, L"ディスク容量が足りません。", false},  // no room for the file itself
+        {ENOENT, false, L"ファイルが書き込みモードで開けません。", false},
+        {EISDIR, false, L"ファイルが書き込みモードで開けません。", false},
+        {EIO, true, L"ファイルの書き込み中にエラーが発生しました。", true},
+        {0, true, L"ファイルの書き込み中にエラーが発生しました。", false},  // not the file's fault
+    };
+    for (const auto& c : cases) {
+        const std::wstring message = naWriteFailureMessage(c.error, c.fileMade);
+        const size_t lineEnd = message.find(L'\n');
+        EXPECT_EQ(message.substr(0, lineEnd), c.message) << c.error;
+        EXPECT_EQ(lineEnd != std::wstring::npos && lineEnd + 1 < message.size(), c.withReason)
+            << c.error;
     }
 }

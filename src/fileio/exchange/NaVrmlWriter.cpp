@@ -13,6 +13,7 @@
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
 #include "foundation/NaTriangleTexCoords.h"
+#include "foundation/NaWriteFailureMessage.h"
 #include "mesh/NaTPolyMesh.h"
 #include "platform/NaSafeFileWriter.h"
 #include "view/NaOpenGLTexture.h"
@@ -237,7 +238,7 @@ bool naExportVrmlFile(const QString& path, CTalvixDoc& document, std::wstring& m
     }
     NaSafeFileWriter file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        message = L"ファイルを開くことができませんでした。";
+        message = naWriteFailureMessage(file);
         return false;
     }
     // The images first: a file that names images that could not be written is not made.
@@ -254,8 +255,7 @@ bool naExportVrmlFile(const QString& path, CTalvixDoc& document, std::wstring& m
     }
     if (file.write(vrml.text) != vrml.text.size() || !file.commit()) {
         file.cancelWriting();
-        message = L"ファイルの書き込み中にエラーが発生しました。";
-        if (file.hasFailed()) message += L"\n" + file.errorString().toStdWString();
+        message = naWriteFailureMessage(file);
         return false;
     }
     return true;

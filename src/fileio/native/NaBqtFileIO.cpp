@@ -400,12 +400,22 @@ NaBqtFileIO::~NaBqtFileIO() {
 
 // ---- writing: the chunk stream ----------------------------------------------------------------
 
+void NaBqtFileIO::throwFileFailure(const NaNativeTargetFile* file, const wchar_t* message) {
+    if (file) {
+        m_fileError = file->error();
+        m_fileMade = file->wasOpened();
+    }
+    throwCode(message, 2);
+}
+
 void NaBqtFileIO::openChunkFile(const std::wstring& path) {
     m_targetFile = std::make_unique<NaNativeTargetFile>(path);
     if (!m_targetFile->open()) {
+        m_fileError = m_targetFile->error();
         m_targetFile.reset();
         throwCode(L"can't open file", 2);
     }
+    m_fileMade = true;
     startStream();
 }
 
@@ -423,7 +433,8 @@ void NaBqtFileIO::startStream() {
     uint8_t header[12] = {'v', 'l', 'm', kVersion};
     putLE32(header + 4, randomWord());
     putLE32(header + 8, kBlockSize);
-    if (!m_compressor->append(header, sizeof header)) throwCode(L"can't write file", 2);
+    if (!m_compressor->append(header, sizeof header))
+        throwFileFailure(m_targetFile.get(), L"can't write file");
 }
 
 void NaBqtFileIO::handOffBlock() {
@@ -437,8 +448,10 @@ void NaBqtFileIO::handOffBlock() {
         holes.push_back({static_cast<uint32_t>(lo - begin), static_cast<uint32_t>(hi - lo)});
     }
     m_compressor->submit(m_buffer, m_bufferPos, std::move(holes));
-    if (const int error = m_compressor->failure())
-        throwCode(error == 1 ? L"zlib Error" : L"can't write file", error == 1 ? 0 : 2);
+    if (const int error = m_compressor->failure()) {
+        if (error == 1) throwCode(L"zlib Error", 0);
+        throwFileFailure(m_targetFile.get(), L"can't write file");
+    }
     if (m_buffer.size() < kBlockSize) m_buffer.resize(kBlockSize);
     m_bufferPos = 0;
 }
@@ -495,22 +508,24 @@ void NaBqtFileIO::finishStream(const std::wstring& path) {
     m_buffer.shrink_to_fit();
     const int error = m_compressor->finish();
     m_compressor->stop();
-    if (error) throwCode(error == 1 ? L"zlib Error" : L"can't write file", error == 1 ? 0 : 2);
-    if (!m_chunkStack.empty() || !m_compressor->applyPatches()) throwCode(L"can't write file", 2);
+    if (error == 1) throwCode(L"zlib Error", 0);
+    if (error) throwFileFailure(m_targetFile.get(), L"can't write file");
+    if (!m_chunkStack.empty()) throwCode(L"can't write file", 2);
+    if (!m_compressor->applyPatches()) throwFileFailure(m_targetFile.get(), L"can't write file");
     if (!m_targetFile) {
         // A stream written to memory goes to its target now.
         NaNativeTargetFile target(path);
-        if (!target.open()) throwCode(L"can't open file", 2);
+        if (!target.open()) throwFileFailure(&target, L"can't open file");
+        m_fileMade = true;
         if (!target.write(m_compressor->memory.data(), m_compressor->memory.size()) ||
             !target.commit())
-            throwCode(L"can't write file", 2);
+            throwFileFailure(&target, L"can't write file");
         m_compressor.reset();
         return;
     }
     m_compressor.reset();
-    const bool ok = m_targetFile->commit();
+    if (!m_targetFile->commit()) throwFileFailure(m_targetFile.get(), L"can't write file");
     m_targetFile.reset();
-    if (!ok) throwCode(L"can't write file", 2);
 }
 
 // ---- writing: values -------------------------------------------------------------------------

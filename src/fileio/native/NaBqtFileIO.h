@@ -101,6 +101,13 @@ public:
     void finishStream(const std::wstring& path);
     void openForReading(const std::wstring& path);
 
+    // After a write threw: the errno value of the target file's failure (0 when the failure was
+    // not the file's, such as the compression or a document too large to store) and whether the
+    // temporary beside the target had been made. The caller words the user's message from them
+    // (foundation/NaWriteFailureMessage.h).
+    int fileError() const { return m_fileError; }
+    bool fileMade() const { return m_fileMade; }
+
     // Worker threads that compress blocks while writing (at least 1); tests and benchmarks set it.
     static void setCompressionThreads(int threads);
     static int compressionThreads();
@@ -317,8 +324,14 @@ public:
     Na3DViewFigureGroup* groupByNumber(uint32_t n) const;
 
 private:
+    // Throws code 2 for a failure of `file` (null: the target file is not known), keeping what
+    // fileError() and fileMade() report.
+    [[noreturn]] void throwFileFailure(const NaNativeTargetFile* file, const wchar_t* message);
+
     // ---- writing state ----
     std::unique_ptr<NaNativeTargetFile> m_targetFile;
+    int m_fileError = 0;
+    bool m_fileMade = false;
     struct Compressor;
     std::unique_ptr<Compressor> m_compressor;
     std::vector<uint8_t> m_buffer;

@@ -13,6 +13,7 @@
 #include "fileio/ui/NaExchangeCommands.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
+#include "foundation/NaWriteFailureMessage.h"
 #include "mesh/NaPolyLine.h"
 #include "platform/NaSafeFileWriter.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -41,16 +42,11 @@ void saveCsv(const QByteArray& text, const QString& filter, QWidget* parent) {
     const QString path = dialog.selectedFiles().front();
     naRememberFolderOf(path);
     NaSafeFileWriter writer(path);
-    if (!writer.open(QIODevice::WriteOnly)) {
-        naMessage(QStringLiteral("ファイルが書き込みモードで開けません。"), QMessageBox::Warning,
-                  parent);
-        return;
-    }
-    if (writer.write(text) != text.size() || !writer.commit()) {
+    if (!writer.open(QIODevice::WriteOnly) || writer.write(text) != text.size() ||
+        !writer.commit()) {
         writer.cancelWriting();
-        naMessage(
-            QStringLiteral("ファイルの書き込み中にエラーが発生しました。\n") + writer.errorString(),
-            QMessageBox::Warning, parent);
+        naMessage(QString::fromStdWString(naWriteFailureMessage(writer)), QMessageBox::Warning,
+                  parent);
     }
 }
 

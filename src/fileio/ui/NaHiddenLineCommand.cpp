@@ -17,6 +17,7 @@
 #include "fileio/hiddenline/NaHiddenLineRemoval.h"
 #include "fileio/ui/NaExchangeCommands.h"
 #include "fileio/ui/NaHideLinesDlg.h"
+#include "foundation/NaWriteFailureMessage.h"
 #include "platform/NaSafeFileWriter.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
@@ -31,8 +32,6 @@ struct Destination {
     QString path;  // empty: the clipboard
     bool metafile = true;
 };
-
-const QString kCannotOpenFile = QStringLiteral("ファイルを開くことができませんでした。");
 
 bool chooseDestination(Destination& out, QWidget* parent) {
     NaHideLinesDlg options(parent);
@@ -57,7 +56,8 @@ bool chooseDestination(Destination& out, QWidget* parent) {
     // until the drawing is complete), so that no temporary waits through the computation.
     NaSafeFileWriter probe(path);
     if (!probe.open(QIODevice::WriteOnly)) {
-        naMessage(kCannotOpenFile, QMessageBox::Warning, parent);
+        naMessage(QString::fromStdWString(naWriteFailureMessage(probe)), QMessageBox::Warning,
+                  parent);
         return false;
     }
     out.path = path;
@@ -87,7 +87,8 @@ void compute(NaHiddenLineDrawing& drawing, const NaViewCamera& camera, int width
 QString writeFile(const Destination& destination, const NaHiddenLineDrawing& drawing, int width,
                   int height) {
     NaSafeFileWriter file(destination.path);
-    if (!file.open(QIODevice::WriteOnly)) return kCannotOpenFile;
+    if (!file.open(QIODevice::WriteOnly))
+        return QString::fromStdWString(naWriteFailureMessage(file));
     bool ok;
     if (destination.metafile) {
         const QByteArray bytes = naHiddenLineMetafile(drawing.pieces, width, height);
@@ -98,9 +99,8 @@ QString writeFile(const Destination& destination, const NaHiddenLineDrawing& dra
         ok = dxf.flush() && file.commit();
     }
     if (ok) return QString();
-    QString text = QStringLiteral("ファイルの書き込み中にエラーが発生しました。");
-    if (file.hasFailed()) text += QLatin1Char('\n') + file.errorString();
-    return text;
+    file.cancelWriting();
+    return QString::fromStdWString(naWriteFailureMessage(file));
 }
 
 bool copyToClipboard(const NaHiddenLineDrawing& drawing, int width, int height) {

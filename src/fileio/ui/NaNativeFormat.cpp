@@ -14,14 +14,13 @@
 #include "fileio/native/NaNativeHooks.h"
 #include "fileio/native/NaNativeReadTarget.h"
 #include "foundation/NaException.h"
+#include "foundation/NaWriteFailureMessage.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaRenderWindowLink.h"
 
 namespace {
-
-const QString kWriteFailed = QStringLiteral("ファイルが書き込みモードで開けません。");
 
 // The settings of the parts of the program this build does not have yet (the key-frame
 // animation, and the render's image size while there is no render window): kept as the last
@@ -234,23 +233,25 @@ void NaNativeFormat::report(const NaNativeReadResult& result, const NaNativeRead
 bool NaNativeFormat::write(CTalvixDoc& doc, const QString& path, QString& error) {
     Na3DViewManager* manager = managerOf(doc);
     MainViewPreview preview(manager);
+    NaBqtFileIO io;
     try {
-        NaBqtFileIO().write(path.toStdWString(), doc, settingsSnapshot(doc, manager), &preview);
+        io.write(path.toStdWString(), doc, settingsSnapshot(doc, manager), &preview);
         return true;
     } catch (const NaException<int>&) {
-        // Whatever failed, the user hears the one message; the previous file is intact.
-        error = kWriteFailed;
+        // The previous file is intact; the user hears what happened to the new one.
+        error = QString::fromStdWString(naWriteFailureMessage(io.fileError(), io.fileMade()));
         return false;
     }
 }
 
 bool NaNativeFormat::writeFigures(CTalvixDoc& doc, const std::vector<Na3DViewFigureBase*>& figures,
                                   const std::wstring& path, QString& error) {
+    NaBqtFileIO io;
     try {
-        NaBqtFileIO().writeFigures(path, figures, doc);
+        io.writeFigures(path, figures, doc);
         return true;
     } catch (const NaException<int>&) {
-        error = kWriteFailed;
+        error = QString::fromStdWString(naWriteFailureMessage(io.fileError(), io.fileMade()));
         return false;
     }
 }

@@ -22,6 +22,7 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "mesh/NaTPolyMesh.h"
+#include "support/NaDiskFailures.h"
 #include "view/NaOpenGLTexture.h"
 
 namespace {
@@ -114,7 +115,34 @@ TEST(VrmlWriter, TextureAreasShareImageFiles) {
     // A name with a blank is a quoted string; a folder that cannot be written keeps nothing.
     EXPECT_EQ(naVrmlText(doc, QStringLiteral("my model")).text.count(" filename \"my model_"), 3);
     EXPECT_FALSE(naExportVrmlFile(dir.filePath(QStringLiteral("none/model.wrl")), doc, message));
-    EXPECT_EQ(message, L"ファイルを開くことができませんでした。");
+    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。");
+}
+
+// The disk filling up while the file is written is told as such, and the previous file stays.
+TEST(VrmlWriter, AFullDiskSaysSoAndKeepsThePreviousFile) {
+    QTemporaryDir dir;
+    CTalvixDoc doc;
+    doc.m_figures.push_back(boxMesh(doc.m_materials.front()));
+    const QString path = dir.filePath(QStringLiteral("model.wrl"));
+    {
+        QFile previous(path);
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write("the previous model");
+    }
+    std::wstring message;
+    bool written;
+    {
+        NaDiskFailures::FileSizeLimit full(100);
+        ASSERT_TRUE(full.active());
+        written = naExportVrmlFile(path, doc, message);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(message, L"ディスク容量が足りません。");
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the previous model"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("model.wrl")});
 }
 
 TEST(VertexExport, SharedCornersOnceNearOnesApart) {

@@ -2,6 +2,7 @@
 // one texture over all faces through 図形編集, and the enabling of the exchange items.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "materials/ui/NaSelectTextureDlg.h"
+#include "support/NaDiskFailures.h"
 #include "view/NaOpenGLTexture.h"
 
 using namespace exchange_session;
@@ -61,6 +63,20 @@ TEST(ExchangeExportSession, VrmlAndVertexExportsWriteTheirFiles) {
     EXPECT_EQ(csv.count("\r\n"), 8);
     EXPECT_TRUE(csv.startsWith("0,0,0\r\n"));
     EXPECT_TRUE(session.messages.isEmpty()) << session.messages.join('\n').toStdString();
+
+    // The disk fills up while the file is written: the user is told so and nothing is left.
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    session.messages.clear();
+    {
+        NaDiskFailures::FileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        onFileDialog([](QDialog* save) { chooseFile(save, QStringLiteral("full.csv")); });
+        ASSERT_TRUE(session.clickMenu({QStringLiteral("ファイル"), QStringLiteral("書き出し"),
+                                       QStringLiteral("選択された図形の頂点の書き出し...")}));
+        NaAppSession::settle(100);
+    }
+    EXPECT_EQ(session.messages, QStringList{QStringLiteral("ディスク容量が足りません。")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
     EXPECT_EQ(doc.m_history.size(), 1u);  // exports record nothing
 }
 

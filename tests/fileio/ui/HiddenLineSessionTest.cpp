@@ -291,10 +291,7 @@ TEST(HiddenLineSession, AFailedWriteOrACancelLeavesTheUsersFileAsItWas) {
         ASSERT_TRUE(s.runMenu());
         NaAppSession::settle(100);
     }
-    ASSERT_EQ(s.session.messages.size(), 1);
-    EXPECT_TRUE(s.session.messages.front().startsWith(
-        QStringLiteral("ファイルの書き込み中にエラーが発生しました。")))
-        << s.session.messages.front().toStdString();
+    EXPECT_EQ(s.session.messages, QStringList{QStringLiteral("ディスク容量が足りません。")});
     EXPECT_EQ(readAll(path), QByteArray("the user's drawing"));
     EXPECT_EQ(QDir(s.dir.path()).entryList(QDir::Files),
               QStringList{QStringLiteral("drawing.dxf")});
@@ -314,7 +311,7 @@ TEST(HiddenLineSession, AFailedWriteOrACancelLeavesTheUsersFileAsItWas) {
     }
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_EQ(s.session.messages.size(), 2);
-    EXPECT_EQ(s.session.messages.back(), QStringLiteral("ファイルを開くことができませんでした。"));
+    EXPECT_EQ(s.session.messages.back(), QStringLiteral("ファイルが書き込みモードで開けません。"));
     EXPECT_TRUE(QDir(locked).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -1,0 +1,104 @@
+// A save that cannot complete tells the user what happened, in the words every writer of the
+// program uses, and leaves the file it would have replaced as it was, with no temporary beside it.
+#include <cstdio>
+
+#include "NativeTestSupport.h"
+#include "fileio/ui/NaNativeFormat.h"
+#include "support/NaDiskFailures.h"
+
+using namespace nt;
+
+namespace {
+
+const QString kDiskFull = QStringLiteral("ディスク容量が足りません。");
+const QString kCannotMakeFile = QStringLiteral("ファイルが書き込みモードで開けません。");
+
+// A document whose file is some tens of kilobytes.
+void fillDocument(CTalvixDoc& doc) {
+    doc.m_figures.push_back(bumpyGrid(60, doc.m_materials[0]));
+    doc.m_figures.push_back(cubeMesh(doc.m_materials[0], 10));
+}
+
+bool saveDocument(CTalvixDoc& doc, const std::wstring& path, QString& error) {
+    return NaNativeFormat::instance().write(doc, QString::fromStdWString(path), error);
+}
+
+bool saveFigures(CTalvixDoc& doc, const std::wstring& path, QString& error) {
+    return NaNativeFormat::writeFigures(doc, doc.m_figures, path, error);
+}
+
+}  // namespace
+
+TEST(NativeSaveFailure, TheMessageSaysWhatHappenedAndTheFileThereStays) {
+    CTalvixDoc doc;
+    fillDocument(doc);
+    Folder folder;
+    QString error;
+    ASSERT_TRUE(saveDocument(doc, folder.file("probe.vlm"), error)) << error.toStdString();
+    const rlim_t fullSize = readAll(folder.file("probe.vlm")).size();
+    ASSERT_GT(fullSize, 4096u);
+    ASSERT_TRUE(QFile::remove(QString::fromStdWString(folder.file("probe.vlm"))));
+    ASSERT_TRUE(QDir(folder.dir.path()).mkpath(QStringLiteral("folder")));
+    const Bytes previous = {'t', 'h', 'e', ' ', 'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+    const struct {
+        const char* what;
+        const char* name;
+        bool (*write)(CTalvixDoc&, const std::wstring&, QString&);
+        rlim_t sizeLimit;  // bytes a file may hold while the save runs
+        QString message;
+    } cases[] = {
+        {"file-size limit", "doc.vlm", saveDocument, 64, kDiskFull},
+        {"file-size limit halfway", "doc.vlm", saveDocument, fullSize / 2, kDiskFull},
+        {"file-size limit, figures", "parts.vlm", saveFigures, 64, kDiskFull},
+        {"missing folder", "no/such/doc.vlm", saveDocument, RLIM_INFINITY, kCannotMakeFile},
+        {"target is a folder", "folder", saveDocument, RLIM_INFINITY, kCannotMakeFile},
+        {"missing folder, figures", "no/such/parts.vlm", saveFigures, RLIM_INFINITY,
+         kCannotMakeFile},
+    };
+    writeAll(folder.file("doc.vlm"), previous);
+    writeAll(folder.file("parts.vlm"), previous);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        error.clear();
+        bool saved;
+        {
+            NaDiskFailures::FileSizeLimit limit(c.sizeLimit);
+            saved = c.write(doc, folder.file(c.name), error);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(error, c.message) << error.toStdString();
+        EXPECT_EQ(readAll(folder.file("doc.vlm")), previous);
+        EXPECT_EQ(readAll(folder.file("parts.vlm")), previous);
+        EXPECT_EQ(NaDiskFailures::namesIn(folder.dir.path().toStdString()),
+                  (std::vector<std::string>{"doc.vlm", "folder", "parts.vlm"}));
+    }
+    // With room again the same save goes through.
+    EXPECT_TRUE(saveDocument(doc, folder.file("doc.vlm"), error)) << error.toStdString();
+}
+
+TEST(NativeSaveFailure, OnAFullDiskTheSaveSaysSoAndKeepsTheSavedFile) {
+    NaDiskFailures::SmallTmpfs disk(2 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no permission to mount a tmpfs; the file-size limit covers a full disk";
+    CTalvixDoc doc;
+    fillDocument(doc);
+    const std::wstring path = QString::fromStdString(disk.path() + "/doc.vlm").toStdWString();
+    QString error;
+    ASSERT_TRUE(saveDocument(doc, path, error)) << error.toStdString();
+    const Bytes saved = readAll(path);
+    ASSERT_GT(saved.size(), 3u * 4096);
+    doc.m_figures.push_back(cubeMesh(doc.m_materials[0], 20));
+    // Full to the last page, and full but for less than the new file needs.
+    for (size_t leave : {size_t(0), saved.size() - 2 * 4096}) {
+        SCOPED_TRACE(leave);
+        disk.fill("filler", leave);
+        error.clear();
+        EXPECT_FALSE(saveDocument(doc, path, error));
+        EXPECT_EQ(error, kDiskFull) << error.toStdString();
+        EXPECT_EQ(readAll(path), saved);
+        EXPECT_EQ(NaDiskFailures::namesIn(disk.path()),
+                  (std::vector<std::string>{"doc.vlm", "filler"}));
+        std::remove((disk.path() + "/filler").c_str());
+    }
+    EXPECT_TRUE(saveDocument(doc, path, error)) << error.toStdString();
+}
