@@ -14,9 +14,10 @@
 // shorter or longer middle part, capitals, another ending) is never taken for a temporary.
 //
 // How a writer marks its temporary as in use: it takes naLockTemporary's lock right after
-// creating the file and holds it until the file has been renamed over its target or removed (closing or renaming first would let another writer's sweep take a live file for a
-// dead one). The lock belongs to the open file, so the kernel drops it when the writer's process
-// ends, however it ends, a kill included.
+// creating the file and holds it until the file has been renamed over its target or removed
+// (closing or renaming first would let another writer's sweep take a live file for a dead one).
+// The lock belongs to the open file, so the kernel drops it when the writer's process ends,
+// however it ends, a kill included.
 //
 // How a sweep decides that the writer of a temporary is gone: the file
 // - has the name of a temporary with the caller's prefix (exactly as above),
