@@ -83,7 +83,7 @@ private:
 
     void head(const char* type, const std::wstring& layer) {
         m_dxf.keyword(0, type);
-        m_dxf.text(8, layer);
+        m_dxf.name(8, layer);
     }
 
     void face(const std::wstring& layer, const Na3DPoint& a, const Na3DPoint& b,
