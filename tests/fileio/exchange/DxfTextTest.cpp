@@ -65,19 +65,6 @@ QByteArray writtenWithText(CTalvixDoc& doc) {
     return dxf.bytes();
 }
 
-Na3DViewTextFigure* textFigure(const std::wstring& content, const Na3DPoint& at,
-                               Na3DViewMaterial* m) {
-    auto* text = new NaTextFigure();
-    text->text = content;
-    text->updateSize();
-    text->setHeight(2.0);
-    text->setPosition(at);
-    auto* figure = new Na3DViewTextFigure();
-    figure->setGeometry(text);
-    figure->setMaterial(m);
-    return figure;
-}
-
 }  // namespace
 
 // Layer, block and text strings in every code page a drawing may declare: the layer table and

@@ -443,14 +443,7 @@ TEST(DxfWriter, ADrawingReadsBackTheSameInOursAndInAnotherReader) {
     for (int k = 0; k < 3; ++k) {
         auto* group = new Na3DViewFigureGroup(names[k], 0);
         doc.m_groups.push_back(group);
-        auto* text = new NaTextFigure();
-        text->text = texts[k];
-        text->updateSize();
-        text->setHeight(2.0);
-        text->setPosition(Na3DPoint(0, 5.0 * k, 0));
-        auto* figure = new Na3DViewTextFigure();
-        figure->setGeometry(text);
-        figure->setMaterial(m);
+        Na3DViewTextFigure* figure = textFigure(texts[k], Na3DPoint(0, 5.0 * k, 0), m);
         group->addFigure(figure, nullptr);
         doc.m_figures.push_back(figure);
     }
