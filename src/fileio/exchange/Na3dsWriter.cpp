@@ -387,16 +387,21 @@ private:
     // material its faces show.
     void writeSurface(Na3DViewFigureBase& f, Na3DViewFigureBase* listed) {
         std::vector<std::pair<const Na3DViewMaterial*, FaceGatherer>> byMaterial;
-        naForEachSurfaceFace(f, [&](const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c,
-                                    Na3DViewMaterial* material) {
-            auto at = std::find_if(byMaterial.begin(), byMaterial.end(),
-                                   [material](const auto& m) { return m.first == material; });
-            if (at == byMaterial.end()) {
-                byMaterial.emplace_back(material, FaceGatherer(materialName(material)));
-                at = byMaterial.end() - 1;
-            }
-            at->second.add(a, b, c);
-        });
+        int collapsed = 0;
+        naForEachSurfaceFace(
+            f,
+            [&](const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c,
+                Na3DViewMaterial* material) {
+                auto at = std::find_if(byMaterial.begin(), byMaterial.end(),
+                                       [material](const auto& m) { return m.first == material; });
+                if (at == byMaterial.end()) {
+                    byMaterial.emplace_back(material, FaceGatherer(materialName(material)));
+                    at = byMaterial.end() - 1;
+                }
+                at->second.add(a, b, c);
+            },
+            &collapsed);
+        if (collapsed > 0) m_leftOut[kNaLeftOutCollapsedFaces] += collapsed;
         for (const auto& [material, faces] : byMaterial) writeObject(listed, faces.data());
     }
 

@@ -23,7 +23,7 @@ class NaViewCamera;
 // first material. A shown part reference is written as the shown figures of its part where it
 // places them (nested references included), each object named after the reference's group.
 // Figures of other kinds, lights and metaballs inside parts, and metaballs without a surface are
-// left out, counted in `leftOut`.
+// left out, counted in `leftOut`, as are the faces NURBS surfaces collapse (NaFigureFaces.h).
 //
 // `camera` is a copy of the main view's camera: each eye position is applied to a copy of it to
 // find the camera's eye point, target, roll and field of view. Images go into `imageFolder`

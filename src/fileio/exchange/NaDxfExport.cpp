@@ -27,7 +27,6 @@
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaPrincipalAxes.h"
 #include "foundation/NaWriteFailureMessage.h"
 #include "implicit/NaImplicitManager.h"
 #include "mesh/NaPolyLine.h"
@@ -83,7 +82,7 @@ private:
 
     void head(const char* type, const std::wstring& layer) {
         m_dxf.keyword(0, type);
-        m_dxf.text(8, layer);
+        m_dxf.name(8, layer);
     }
 
     void face(const std::wstring& layer, const Na3DPoint& a, const Na3DPoint& b,
@@ -272,38 +271,33 @@ private:
         }
     }
 
+    // A chain that lies in one plane is written as a 2D polyline in the plane's object coordinate
+    // system, the form every reader of the release the header names takes; any other as a 3D
+    // polyline of world points.
     void writeChain(std::vector<Na3DPoint> points, const std::wstring& layer, int c) {
-        Na3DPoint centroid, n, a2, a3;
-        double e1 = 1, e2, e3;
-        const bool planar = principalAxes(centroid, n, a2, a3, e1, e2, e3, points) && e1 < 5e-05;
         const bool closed = samePoint(points.front(), points.back());
-        if (!planar) {
-            if (closed) points.pop_back();
+        if (closed) points.pop_back();
+        NaOcsMatrix ocs;
+        double elevation = 0;
+        if (!naDxfChainPlane(points, ocs, elevation)) {
             writeVertexPolyline(points, layer, c, closed ? 9 : 8);
             return;
         }
-        const NaOcsMatrix ocs = makeOcsMatrix(n);
-        if (closed) points.pop_back();
-        double elevation = 0;
-        std::vector<Na3DPoint> local;
-        local.reserve(points.size());
-        for (const Na3DPoint& p : points) {
-            local.push_back(toOcs(ocs, p));
-            if (std::fabs(local.back().z) > 5e-05) elevation = local.back().z;
-        }
-        // The file has no header, so readers that go by subclasses take it for the oldest
-        // version: they read the entity's own values (flags, elevation, normal) before the first
-        // subclass marker and the vertices after the polyline's marker, which the type needs
-        // with its vertex count. Readers that go by group codes alone see the same values.
-        head("LWPOLYLINE", layer);
-        if (closed) m_dxf.integer(70, 1);
+        head("POLYLINE", layer);
         m_dxf.integer(62, c);
-        if (elevation != 0) m_dxf.real(38, elevation);
-        m_dxf.point(210, n);
-        m_dxf.keyword(100, "AcDbEntity");
-        m_dxf.keyword(100, "AcDbPolyline");
-        m_dxf.integer(90, static_cast<int>(local.size()));
-        for (const Na3DPoint& q : local) m_dxf.point2(10, q.x, q.y);
+        m_dxf.integer(66, 1);
+        m_dxf.keyword(10, "0");
+        m_dxf.keyword(20, "0");
+        m_dxf.real(30, elevation);
+        m_dxf.integer(70, closed ? 1 : 0);
+        if (!ocs.isIdentity()) m_dxf.point(210, ocs.column(2));
+        // Each vertex carries the elevation too: readers take the z of either.
+        for (const Na3DPoint& p : points) {
+            const Na3DPoint q = toOcs(ocs, p);
+            head("VERTEX", layer);
+            m_dxf.point(10, Na3DPoint(q.x, q.y, elevation));
+        }
+        head("SEQEND", layer);
     }
 
     void writeVertexPolyline(const std::vector<Na3DPoint>& points, const std::wstring& layer,
@@ -344,12 +338,18 @@ private:
     }
 
     // The faces of a NURBS or subdivision surface, each coloured by its material.
+    // Faces a NURBS surface collapses are left out, and counted.
     void writeSurfaceFaces(Na3DViewFigureBase* f, const std::wstring& layer) {
-        naForEachSurfaceFace(*f, [&](const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c,
-                                     Na3DViewMaterial* material) {
-            const int number = colour(material);
-            face(layer, a, b, c, &number);
-        });
+        int collapsed = 0;
+        naForEachSurfaceFace(
+            *f,
+            [&](const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c,
+                Na3DViewMaterial* material) {
+                const int number = colour(material);
+                face(layer, a, b, c, &number);
+            },
+            &collapsed);
+        if (collapsed > 0) m_leftOut[kNaLeftOutCollapsedFaces] += collapsed;
     }
 
     void writeText(Na3DViewTextFigure* f, const std::wstring& layer) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/Na3DPointBox.h"
 #include "foundation/NaConstants.h"
 
 namespace {
@@ -76,6 +77,72 @@ NaOcsMatrix makeOcsMatrix(const Na3DPoint& n) {
         out.m[6 + k] = cols[k].z;
     }
     return out;
+}
+
+namespace {
+
+// A chain lies in a plane when no point is farther from it than this part of its size.
+constexpr double kDxfPlanarTolerance = 1e-9;
+
+// The elevation of the points in the plane of the unit normal `n` (half way between the nearest
+// and the farthest plane through them); false when some point lies farther than `tolerance` from
+// it.
+bool dxfPointsInPlane(const std::vector<Na3DPoint>& points, const Na3DPoint& n, double tolerance,
+                      double& elevation) {
+    double low = dotProduct(n, points.front()), high = low;
+    for (const Na3DPoint& p : points) {
+        const double d = dotProduct(n, p);
+        low = std::min(low, d);
+        high = std::max(high, d);
+    }
+    if (!((high - low) / 2 <= tolerance)) return false;
+    elevation = low + (high - low) / 2;
+    return true;
+}
+
+}  // namespace
+
+bool naDxfChainPlane(const std::vector<Na3DPoint>& points, NaOcsMatrix& ocs, double& elevation) {
+    if (points.empty()) return false;
+    Na3DPointBox box;
+    Na3DPoint centroid;
+    for (const Na3DPoint& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+        box.widen(p);
+        centroid += p;
+    }
+    Na3DPoint low, high;
+    box.get(high.x, high.y, high.z, low.x, low.y, low.z);
+    const double size = (high - low).length();
+    if (!std::isfinite(size)) return false;
+    const double tolerance = kDxfPlanarTolerance * size;
+    if (dxfPointsInPlane(points, Na3DPoint(0, 0, 1), tolerance, elevation)) {
+        ocs = NaOcsMatrix();
+        return true;
+    }
+    // The chain's plane through its centroid, the point farthest from it and the point farthest
+    // from the line through both: exact for points that lie in one plane, however thin the
+    // chain.
+    centroid *= 1.0 / static_cast<double>(points.size());
+    Na3DPoint along;
+    for (const Na3DPoint& p : points)
+        if ((p - centroid).length() > along.length()) along = p - centroid;
+    along.normalize();
+    Na3DPoint across;
+    for (const Na3DPoint& p : points) {
+        const Na3DPoint q = (p - centroid) - along * dotProduct(along, p - centroid);
+        if (q.length() > across.length()) across = q;
+    }
+    Na3DPoint n = crossProduct(along, across);
+    if (!(across.length() > tolerance) || !(n.length() > 0)) {
+        // Along a line: the upright plane through it.
+        n = crossProduct(along, Na3DPoint(0, 0, 1));
+        if (!(n.length() > 1e-9)) n = Na3DPoint(1, 0, 0);
+    }
+    n.normalize();
+    if (n.z < 0 || (n.z == 0 && (n.y < 0 || (n.y == 0 && n.x < 0)))) n = -n;
+    ocs = makeOcsMatrix(n);
+    return dxfPointsInPlane(points, ocs.column(2), tolerance, elevation);
 }
 
 void transformByOcs(Na3DPoint& p, const NaOcsMatrix& o, bool flag) {

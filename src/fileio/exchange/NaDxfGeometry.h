@@ -30,6 +30,17 @@ struct NaOcsMatrix {
 };
 NaOcsMatrix makeOcsMatrix(const Na3DPoint& n);
 
+// The plane in which the writer puts a polyline chain: the object coordinate system of its
+// normal and its elevation (the plane's OCS z). True when every point lies within a billionth of
+// the chain's size (the diagonal of the points' box) of that plane, whatever the drawing's units,
+// so that each point's OCS x and y at the elevation give the point back; false otherwise, for no
+// points and for points that are not finite. A plane z = constant is taken when the chain lies
+// in one, as readers that leave out the object coordinate system still place it right; else the
+// plane through the chain's centroid and its two points farthest out, with its normal turned up
+// (z above 0; for an upright plane y, then x). A chain along a line lies in the upright plane
+// through it, or in x = constant when the line is upright.
+bool naDxfChainPlane(const std::vector<Na3DPoint>& points, NaOcsMatrix& ocs, double& elevation);
+
 // p = m · p when `flag` is set; nothing otherwise.
 void transformByOcs(Na3DPoint& p, const NaOcsMatrix& m, bool flag);
 

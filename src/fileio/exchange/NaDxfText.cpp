@@ -1,6 +1,9 @@
 #include "fileio/exchange/NaDxfText.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "foundation/NaLegacyText.h"
 
 namespace {
 
@@ -85,6 +88,45 @@ long dxfUnicodeEscapeAt(const std::wstring& s, size_t at) {
         v = v * 16 + dxfHexValue(s[i]);
     }
     return v;
+}
+
+// Whether `count` hex digits follow `at` in `s`.
+bool dxfHexDigitsAt(const std::wstring& s, size_t at, size_t count) {
+    if (at + count > s.size()) return false;
+    for (size_t i = at; i < at + count; ++i)
+        if (!dxfIsHexDigit(s[i])) return false;
+    return true;
+}
+
+// Whether the backslash at `at` begins an escape some reader decodes: "\U+" with four hex digits
+// or "\M+" with five, the letter in either case.
+bool dxfBeginsEscape(const std::wstring& s, size_t at) {
+    if (at + 2 >= s.size() || s[at + 2] != L'+') return false;
+    const wchar_t letter = s[at + 1];
+    if (letter == L'U' || letter == L'u') return dxfHexDigitsAt(s, at + 3, 4);
+    if (letter == L'M' || letter == L'm') return dxfHexDigitsAt(s, at + 3, 5);
+    return false;
+}
+
+void dxfAppendUnicodeEscape(std::string& out, unsigned long code) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\\U+%04lX", code);
+    out += buf;
+}
+
+// The escape of a character the legacy code page cannot hold.
+std::string dxfUnicodeEscape(wchar_t c) {
+    const auto code = static_cast<unsigned long>(c);
+    std::string out;
+    if (code >= 0x10000 && code <= 0x10FFFF) {
+        dxfAppendUnicodeEscape(out, 0xD800 + ((code - 0x10000) >> 10));
+        dxfAppendUnicodeEscape(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        dxfAppendUnicodeEscape(out, 0xFFFD);
+    } else {
+        dxfAppendUnicodeEscape(out, code);
+    }
+    return out;
 }
 
 }  // namespace
@@ -172,4 +214,24 @@ std::wstring naDxfUnescape(std::wstring text, bool controlCodes) {
         out.push_back(text[i++]);
     }
     return out;
+}
+
+std::string naDxfEscape(const std::wstring& text, bool controlCodes) {
+    // The escapes of ASCII characters first; the code page conversion then escapes the rest.
+    std::wstring escaped;
+    escaped.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'\\' && dxfBeginsEscape(text, i))
+            escaped += L"\\U+005C";
+        else if (c == L'\r')
+            escaped += L"\\U+000D";
+        else if (c == L'\n')
+            escaped += L"\\U+000A";
+        else if (controlCodes && c == L'%' && i + 1 < text.size() && text[i + 1] == L'%')
+            escaped += L"%%%";
+        else
+            escaped.push_back(c);
+    }
+    return naWideToLegacy(escaped, dxfUnicodeEscape);
 }

@@ -37,3 +37,15 @@ const char* naDxfCodePageName(const char* iconvName);
 // underline and overline toggles "%%u" and "%%o" are dropped (letters in either case). Every
 // other sequence stays as it is.
 std::wstring naDxfUnescape(std::wstring text, bool controlCodes);
+
+// A name (`controlCodes` false) or a TEXT string (true) as the bytes our file holds it in, in the
+// legacy code page, so that naDxfUnescape gives back exactly the string, other readers too:
+// - a character the code page cannot give back as itself becomes "\U+XXXX" (upper-case digits,
+//   as some readers take no others; beyond U+FFFF its two UTF-16 halves, what is no character at
+//   all U+FFFD), and so do line breaks, which would end the value's line;
+// - a backslash that would begin such an escape ("\U+" and four hex digits, or "\M+" and five,
+//   which other readers take for a character of an Asian code page) becomes "\U+005C";
+// - in a TEXT string, a "%" that another follows becomes "%%%" (the code of "%"), so that no
+//   "%%" code is seen where none was typed.
+// Names keep their "%": no reader takes codes in them.
+std::string naDxfEscape(const std::wstring& text, bool controlCodes);

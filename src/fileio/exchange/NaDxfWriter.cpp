@@ -30,14 +30,23 @@ void NaDxfWriter::keyword(int c, const char* value) {
     spill();
 }
 
-void NaDxfWriter::text(int c, const std::wstring& value) {
+void NaDxfWriter::writeBytes(int c, const std::string& bytes) {
     code(c);
-    std::string bytes = naWideToLegacy(value);
-    for (char& ch : bytes)
-        if (ch == '\r' || ch == '\n') ch = ' ';
     m_buffer.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
     endLine();
     spill();
+}
+
+void NaDxfWriter::name(int c, const std::wstring& value) {
+    if (value != m_lastName) {
+        m_lastName = value;
+        m_lastNameBytes = naDxfEscape(value, false);
+    }
+    writeBytes(c, m_lastNameBytes);
+}
+
+void NaDxfWriter::text(int c, const std::wstring& value) {
+    writeBytes(c, naDxfEscape(value, true));
 }
 
 void NaDxfWriter::real(int c, double value) {

@@ -10,8 +10,9 @@ class QIODevice;
 // The group-code writer of ASCII DXF files: every pair is a group-code line (plain decimal
 // digits) and a value line, each ending in CR LF. Reals are written with nine significant digits
 // ("%.9lg" under the C locale, whatever the process's locale), integers in decimal, names and
-// texts in the legacy code page (NaLegacyText.h). Line breaks inside a name or text would break
-// the pairing and become blanks.
+// texts in the legacy code page (NaLegacyText.h), with escapes for what it cannot hold and for
+// what a reader would take for an escape or a code (naDxfEscape), so that they read back as
+// written.
 //
 // The bytes collect in a buffer that goes to the device (when one is given) whenever it passes
 // 64 KiB and at flush(); without a device they stay in the buffer for bytes(). The first refused
@@ -21,7 +22,7 @@ class QIODevice;
 //     dxf.header();
 //     dxf.beginSection("ENTITIES");
 //     dxf.keyword(0, "LINE");
-//     dxf.text(8, layerName);
+//     dxf.name(8, layerName);
 //     dxf.point(10, start);   // 10, 20, 30
 //     dxf.point(11, end);     // 11, 21, 31
 //     dxf.endSection();
@@ -35,7 +36,9 @@ public:
 
     // A value of ASCII characters written as it is (keywords, "0").
     void keyword(int code, const char* value);
-    // A name or text, converted to the legacy code page.
+    // A layer or block name. The last one is kept converted: most records repeat it.
+    void name(int code, const std::wstring& value);
+    // The string of a TEXT, its "%" escaped as well.
     void text(int code, const std::wstring& value);
     void real(int code, double value);
     void integer(int code, int value);
@@ -70,9 +73,12 @@ private:
     void code(int code);
     void endLine() { m_buffer.append("\r\n", 2); }
     void spill();
+    void writeBytes(int code, const std::string& bytes);
 
     QIODevice* m_device;
     QByteArray m_buffer;
     bool m_ok = true;
     int m_digits = 9;
+    std::wstring m_lastName;
+    std::string m_lastNameBytes;
 };

@@ -3,9 +3,17 @@
 #include "document/Na3DViewFigureBase.h"
 
 std::wstring naExportLeftOutMessage(const std::wstring& format, const NaExportLeftOut& leftOut) {
-    if (leftOut.empty()) return std::wstring();
-    std::wstring text = L"次の図形は" + format + L"で表せないため、書き出されていません。";
-    for (const auto& [type, count] : leftOut)
-        text += L"\n" + figureTypeName(type) + L"：" + std::to_wstring(count) + L"個";
+    std::wstring figures, faces;
+    for (const auto& [type, count] : leftOut) {
+        if (count <= 0) continue;
+        if (type == kNaLeftOutCollapsedFaces)
+            faces = L"つぶれて面積のない面" + std::to_wstring(count) + L"個は書き出されていません。";
+        else
+            figures += L"\n" + figureTypeName(type) + L"：" + std::to_wstring(count) + L"個";
+    }
+    std::wstring text;
+    if (!figures.empty())
+        text = L"次の図形は" + format + L"で表せないため、書き出されていません。" + figures;
+    if (!faces.empty()) text += (text.empty() ? L"" : L"\n") + faces;
     return text;
 }

@@ -7,6 +7,8 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
+#include "figures/basic/Na3DViewTextFigure.h"
+#include "figures/basic/NaTextFigure.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/exchange/NaDxfReader.h"
 #include "fileio/exchange/NaLoadMonitor.h"
@@ -79,6 +81,20 @@ inline std::vector<Na3DViewFigureBase*> figuresOfType(const NaDxfReadResult& r, 
     for (Na3DViewFigureBase* f : r.figures)
         if (f->getType() == type) out.push_back(f);
     return out;
+}
+
+// A text figure of height 2 at `at`.
+inline Na3DViewTextFigure* textFigure(const std::wstring& content, const Na3DPoint& at,
+                                      Na3DViewMaterial* m) {
+    auto* text = new NaTextFigure();
+    text->text = content;
+    text->updateSize();
+    text->setHeight(2.0);
+    text->setPosition(at);
+    auto* figure = new Na3DViewTextFigure();
+    figure->setGeometry(text);
+    figure->setMaterial(m);
+    return figure;
 }
 
 // A closed box x0..x0 + w, 0..3, 0..4 of 12 triangles as a mesh figure.

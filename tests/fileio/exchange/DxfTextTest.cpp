@@ -19,6 +19,7 @@
 #include "fileio/exchange/NaDxfText.h"
 #include "fileio/exchange/NaDxfWriter.h"
 #include "fileio/exchange/PeerReader.h"
+#include "foundation/NaLegacyText.h"
 
 namespace {
 
@@ -62,19 +63,6 @@ QByteArray writtenWithText(CTalvixDoc& doc) {
     NaDxfWriter dxf;
     naWriteDxfDocument(dxf, doc);
     return dxf.bytes();
-}
-
-Na3DViewTextFigure* textFigure(const std::wstring& content, const Na3DPoint& at,
-                               Na3DViewMaterial* m) {
-    auto* text = new NaTextFigure();
-    text->text = content;
-    text->updateSize();
-    text->setHeight(2.0);
-    text->setPosition(at);
-    auto* figure = new Na3DViewTextFigure();
-    figure->setGeometry(text);
-    figure->setMaterial(m);
-    return figure;
 }
 
 }  // namespace
@@ -241,4 +229,78 @@ TEST(DxfWriterText, JapaneseNamesAndTextsReachAnIndependentReader) {
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(run.lines, (QStringList{QStringLiteral("TEXT|平面図|平面図 縮尺1:100"),
                                       QStringLiteral("TEXT|0|±0.1 °C 構造")}));
+}
+
+// What our file holds of a name and of a TEXT string: what the code page cannot give back as
+// itself as "\U+XXXX", a backslash that would begin an escape and the "%" of a "%%" escaped too,
+// so that every string reads back as typed, in our reader and in others. Names keep their "%".
+TEST(DxfWriterText, NamesAndTextsReadBackAsTyped) {
+    const struct {
+        const wchar_t* typed;
+        const char* asText;  // the bytes of the TEXT string
+        const char* asName;  // the bytes of the layer name
+    } cases[] = {
+        {L"Ø 25 ±0.1 °C Größe", "\\U+00D8 25 \x81\x7D" "0.1 \x81\x8B" "C Gr\\U+00F6\\U+00DFe",
+         "\\U+00D8 25 \x81\x7D" "0.1 \x81\x8B" "C Gr\\U+00F6\\U+00DFe"},
+        {L"平面図 😀", "\x95\xBD\x96\xCA\x90\x7D \\U+D83D\\U+DE00",
+         "\x95\xBD\x96\xCA\x90\x7D \\U+D83D\\U+DE00"},
+        // The yen sign has no byte of its own: CP932 would write the backslash's.
+        {L"¥1,000 ‾ −5", "\\U+00A5" "1,000 \\U+203E \\U+2212" "5",
+         "\\U+00A5" "1,000 \\U+203E \\U+2212" "5"},
+        {L"%%d is 45%%%d", "%%%%d is 45%%%%%%%d", "%%d is 45%%%d"},
+        {L"50% of %", "50% of %", "50% of %"},
+        {L"\\U+0041 \\u+00e9 \\M+18140", "\\U+005CU+0041 \\U+005Cu+00e9 \\U+005CM+18140",
+         "\\U+005CU+0041 \\U+005Cu+00e9 \\U+005CM+18140"},
+        {L"C:\\temp\\U+12 \\", "C:\\temp\\U+12 \\", "C:\\temp\\U+12 \\"},
+        {L"\\Ø", "\\\\U+00D8", "\\\\U+00D8"},
+    };
+    CTalvixDoc doc;
+    Na3DViewMaterial* m = doc.m_materials.front();
+    for (const auto& c : cases) {
+        auto* group = new Na3DViewFigureGroup(c.typed, 0);
+        doc.m_groups.push_back(group);
+        auto* text = textFigure(c.typed, Na3DPoint(0, 0, 0), m);
+        group->addFigure(text, nullptr);
+        doc.m_figures.push_back(text);
+    }
+    const QByteArray bytes = writtenWithText(doc);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.typed).toStdString());
+        EXPECT_TRUE(bytes.contains(QByteArray("\r\n8\r\n") + c.asName + "\r\n"));
+        EXPECT_TRUE(bytes.contains(QByteArray("\r\n1\r\n") + c.asText + "\r\n"));
+    }
+
+    CTalvixDoc other;
+    const NaDxfReadResult back = readDxfBytes(bytes, other);
+    std::vector<std::wstring> typed, groups;
+    for (const auto& c : cases) typed.push_back(c.typed);
+    for (Na3DViewFigureGroup* g : back.items.groups()) groups.push_back(g->m_name);
+    EXPECT_EQ(textsOf(back), typed);
+    EXPECT_EQ(groups, typed);
+}
+
+// Every Unicode scalar value, and the sequences a reader would decode, come back through the
+// bytes of a name and of a TEXT string as our reader decodes them; no line break is written.
+TEST(DxfWriterText, EveryCharacterComesBack) {
+    std::vector<std::wstring> strings = {
+        L"%", L"%%", L"%%%", L"%%%%d%%", L"%%c%%C%%p%%u%%o%%k%%123", L"\\", L"\\\\U+0041",
+        L"\\U+D83D\\U+DE00", L"\\U+005C", L"\\U+0000", L"%\\U+0025d", L"¥U+0041", L"a\r\nb\rc\n",
+        std::wstring{L'\\', L'\\', L'U', L'+', L'0', L'0', L'4', L'1'}};
+    // The scalar values in runs of 1024 (the surrogate halves are none).
+    for (unsigned long from = 0; from < 0x110000; from += 1024) {
+        std::wstring run;
+        for (unsigned long c = from; c < from + 1024 && c < 0x110000; ++c)
+            if (c < 0xD800 || c > 0xDFFF) run.push_back(static_cast<wchar_t>(c));
+        strings.push_back(run);
+    }
+    for (const std::wstring& s : strings) {
+        for (const bool textString : {false, true}) {
+            const std::string bytes = naDxfEscape(s, textString);
+            ASSERT_EQ(bytes.find_first_of("\r\n"), std::string::npos);
+            ASSERT_EQ(naDxfUnescape(naBytesToWide(bytes.data(), bytes.size(), "CP932"), textString),
+                      s)
+                << "from U+" << std::hex << static_cast<unsigned long>(s.front())
+                << (textString ? " in a TEXT" : " in a name");
+        }
+    }
 }

@@ -22,14 +22,18 @@
 #include "figures/basic/NaTextFigure.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
+#include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "fileio/exchange/DxfTestSupport.h"
 #include "fileio/exchange/NaDxfExport.h"
 #include "fileio/exchange/NaDxfWriter.h"
+#include "fileio/exchange/NaFigureFaces.h"
+#include "fileio/exchange/PeerReader.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"
 #include "nurbs/Na3DNurbsCurve.h"
+#include "nurbs/Na3DNurbsSurface.h"
 
 namespace {
 
@@ -57,6 +61,54 @@ int countRecords(const QByteArray& bytes, const char* type) {
 
 Na3DViewMaterial* colourMaterial(CTalvixDoc& doc, uint32_t colour) {
     return doc.GetMaterialByColor(colour, true, false);
+}
+
+// A POLYLINE record as written: its flags, elevation and extrusion, and its VERTEX records.
+struct DxfPolylineRecord {
+    int flags = 0;
+    double elevation = 0;
+    bool extruded = false;
+    Na3DPoint normal{0, 0, 1};
+    std::vector<Na3DPoint> vertices;
+    std::vector<int> vertexFlags;
+};
+
+std::vector<DxfPolylineRecord> polylineRecords(const QByteArray& bytes) {
+    std::vector<DxfPolylineRecord> out;
+    bool inPolyline = false, inVertex = false;
+    for (const auto& [code, value] : pairsOf(bytes)) {
+        if (code == 0) {
+            inVertex = inPolyline && value == "VERTEX";
+            if (value == "POLYLINE") {
+                out.emplace_back();
+                inPolyline = true;
+            } else if (value == "SEQEND" || !inVertex) {
+                inPolyline = false;
+            }
+            if (inVertex) {
+                out.back().vertices.emplace_back();
+                out.back().vertexFlags.push_back(0);
+            }
+            continue;
+        }
+        if (!inPolyline) continue;
+        DxfPolylineRecord& r = out.back();
+        const double v = value.toDouble();
+        if (inVertex) {
+            Na3DPoint& p = r.vertices.back();
+            if (code == 10) p.x = v;
+            if (code == 20) p.y = v;
+            if (code == 30) p.z = v;
+            if (code == 70) r.vertexFlags.back() = value.toInt();
+            continue;
+        }
+        if (code == 70) r.flags = value.toInt();
+        if (code == 30) r.elevation = v;
+        if (code == 210) r.extruded = true, r.normal.x = v;
+        if (code == 220) r.normal.y = v;
+        if (code == 230) r.normal.z = v;
+    }
+    return out;
 }
 
 Na3DViewPolyLine* polylineThrough(const std::vector<Na3DPoint>& points, bool closed,
@@ -111,7 +163,7 @@ TEST(DxfWriter, RecordsOfPointsLinesAndFaces) {
               header + QByteArray("0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n"));
 }
 
-TEST(DxfWriter, PlanarChainsAreLightweightPolylinesOthersVertexPolylines) {
+TEST(DxfWriter, PlanarChains2DPolylinesOthers3D) {
     CTalvixDoc doc;
     Na3DViewMaterial* m = doc.m_materials.front();
     // A closed rectangle at z = 5, and two pieces of one polyline; a helix; a cubic curve.
@@ -127,42 +179,97 @@ TEST(DxfWriter, PlanarChainsAreLightweightPolylinesOthersVertexPolylines) {
     doc.m_figures.push_back(
         new Na3DViewNurbsCurve(new Na3DNurbsCurve({0, 0, 0, 0, 1, 1, 1, 1}, cps, 3, false), m));
 
-    const auto pairs = pairsOf(written(doc));
-    // Records in order: LWPOLYLINE (rectangle), two LWPOLYLINE (pieces), POLYLINE (helix),
-    // POLYLINE (curve).
-    std::vector<QByteArray> kinds;
-    for (const auto& [code, value] : pairs)
-        if (code == 0 && (value == "LWPOLYLINE" || value == "POLYLINE")) kinds.push_back(value);
-    ASSERT_EQ(kinds, (std::vector<QByteArray>{"LWPOLYLINE", "LWPOLYLINE", "LWPOLYLINE", "POLYLINE",
-                                              "POLYLINE"}));
-    // The rectangle: closed, four vertices, elevation ±5 along its normal ±Z.
-    size_t i = 0;
-    while (pairs[i].second != "LWPOLYLINE") ++i;
-    int vertices = 0;
-    double elevation = 0, nz = 0;
-    bool closed = false;
-    for (++i; pairs[i].first != 0; ++i) {
-        if (pairs[i].first == 70) closed = pairs[i].second == "1";
-        if (pairs[i].first == 10) ++vertices;
-        if (pairs[i].first == 38) elevation = pairs[i].second.toDouble();
-        if (pairs[i].first == 230) nz = pairs[i].second.toDouble();
+    const QByteArray bytes = written(doc);
+    // Only records of the release the header names: no lightweight polylines.
+    EXPECT_EQ(countRecords(bytes, "LWPOLYLINE"), 0);
+    const std::vector<DxfPolylineRecord> polylines = polylineRecords(bytes);
+    ASSERT_EQ(polylines.size(), 5u);
+    // The rectangle: a closed 2D polyline of four vertices at elevation 5, in the world's plane.
+    EXPECT_EQ(polylines[0].flags, 1);
+    EXPECT_EQ(polylines[0].vertices.size(), 4u);
+    EXPECT_EQ(polylines[0].elevation, 5);
+    EXPECT_FALSE(polylines[0].extruded);
+    for (const Na3DPoint& v : polylines[0].vertices) EXPECT_EQ(v.z, 5);
+    // The pieces: two open 2D polylines of two vertices.
+    for (int k : {1, 2}) {
+        EXPECT_EQ(polylines[k].flags, 0);
+        EXPECT_EQ(polylines[k].vertices.size(), 2u);
     }
-    EXPECT_TRUE(closed);
-    EXPECT_EQ(vertices, 4);
-    EXPECT_NEAR(std::fabs(nz), 1, 1e-9);
-    EXPECT_NEAR(elevation, 5 * nz, 1e-6);
     // The helix: 13 vertices each flagged 32; the curve: 10 divisions of one span, 11 points.
-    int helixVertices = 0, curveVertices = 0, polylines = 0;
-    for (size_t k = 0; k < pairs.size(); ++k) {
-        if (pairs[k].first == 0 && pairs[k].second == "POLYLINE") ++polylines;
-        if (pairs[k].first == 0 && pairs[k].second == "VERTEX") {
-            (polylines == 1 ? helixVertices : curveVertices)++;
-            EXPECT_EQ(pairs[k + 5].first, 70);
-            EXPECT_EQ(pairs[k + 5].second, "32");
+    EXPECT_EQ(polylines[3].flags, 8);
+    EXPECT_EQ(polylines[3].vertices.size(), 13u);
+    EXPECT_EQ(polylines[4].flags, 8);
+    EXPECT_EQ(polylines[4].vertices.size(), 11u);
+    for (int k : {3, 4})
+        for (int flags : polylines[k].vertexFlags) EXPECT_EQ(flags, 32);
+}
+
+// A chain is written as a 2D polyline only when every point lies in one plane (to a billionth
+// of its size), whatever the units and wherever it lies; every written vertex reads back where
+// it was, in our reader through the polyline's object coordinate system and elevation.
+TEST(DxfWriter, AChainIsFlatOnlyWhenEveryPointLiesInItsPlane) {
+    const Na3DPoint across = Na3DPoint(1, -1, -1).normalized() * 0.1;  // across (3, 2, 1)
+    const struct {
+        const char* label;
+        std::vector<Na3DPoint> points;
+        bool closed, flat, extruded;
+    } cases[] = {
+        {"a rectangle at z = 5", {{0, 0, 5}, {4, 0, 5}, {4, 2, 5}, {0, 2, 5}}, true, true, false},
+        {"a tilted quadrilateral", {{0, 0, 1}, {1, 0, 2}, {1, 1, 3}, {0, 1, 2}}, true, true, true},
+        {"a thin tilted strip", {{0, 0, 0}, {3, 2, 1}, Na3DPoint(3, 2, 1) + across, across},
+         false, true, true},
+        {"a tilted segment", {{0, 0, 0}, {1, 2, 3}}, false, true, true},
+        {"an upright segment", {{1, 1, 0}, {1, 1, 2}}, false, true, true},
+        {"a corner 1e-12 of the size off the plane", {{0, 0, 0}, {1, 0, 0}, {1, 1, 1e-12}, {0, 1, 0}},
+         true, true, false},
+        {"a corner 1e-7 of the size off the plane", {{0, 0, 0}, {1, 0, 0}, {1, 1, 1e-7}, {0, 1, 0}},
+         true, false, false},
+        {"0.017 off its plane in a drawing of size 1",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0.068}, {0, 1, 0}}, true, false, false},
+    };
+    for (const auto& c : cases) {
+        // Polylines hold no segment shorter than 5e-05: the smallest scale keeps the strip's.
+        for (const double scale : {1e-3, 1.0, 1e6}) {
+            for (const Na3DPoint& shift : {Na3DPoint(0, 0, 0), Na3DPoint(100, -200, 300)}) {
+                SCOPED_TRACE(std::string(c.label) + " scaled by " + std::to_string(scale) +
+                             (shift.length() > 0 ? " and moved" : ""));
+                std::vector<Na3DPoint> points;
+                double reach = 0;
+                for (const Na3DPoint& p : c.points) {
+                    points.push_back((p + shift) * scale);
+                    reach = std::max(reach, points.back().length());
+                }
+                CTalvixDoc doc;
+                doc.m_figures.push_back(polylineThrough(points, c.closed, doc.m_materials.front()));
+                const QByteArray bytes = written(doc);
+                const std::vector<DxfPolylineRecord> records = polylineRecords(bytes);
+                ASSERT_EQ(records.size(), 1u);
+                const DxfPolylineRecord& r = records[0];
+                EXPECT_EQ(r.flags, (c.flat ? 0 : 8) | (c.closed ? 1 : 0));
+                EXPECT_EQ(r.vertices.size(), points.size());
+                // A chain in a plane z = constant is written in the world's plane.
+                EXPECT_EQ(r.extruded, c.flat && c.extruded);
+                if (c.flat)
+                    for (const Na3DPoint& v : r.vertices) EXPECT_EQ(v.z, r.elevation);
+
+                CTalvixDoc other;
+                const NaDxfReadResult back = readDxfBytes(bytes, other);
+                ASSERT_EQ(back.figures.size(), 1u);
+                const auto* line = static_cast<NaPolyLine*>(back.figures[0]->m_geometry);
+                EXPECT_EQ(line->getSegmentCount(),
+                          static_cast<int>(points.size()) - (c.closed ? 0 : 1));
+                for (const Na3DPoint& p : points) {
+                    double nearest = HUGE_VAL;
+                    for (int k = 0; k < line->getSegmentCount(); ++k) {
+                        const Na3DSegment s = line->getSegment(k).first;
+                        nearest = std::min({nearest, (s.getPoint0() - p).length(),
+                                            (s.getPoint1() - p).length()});
+                    }
+                    EXPECT_LE(nearest, 5e-8 * reach);
+                }
+            }
         }
     }
-    EXPECT_EQ(helixVertices, 13);
-    EXPECT_EQ(curveVertices, 11);
 }
 
 TEST(DxfWriter, TextsOneRecordALineAtTheirReferencePoint) {
@@ -280,92 +387,168 @@ TEST(DxfWriter, AnIndependentReaderCountsTheSameTriangles) {
     EXPECT_EQ(faces.captured(1).toInt(), 13);
 }
 
-// Lightweight polylines carry their subclass markers and vertex count, which a widely used DXF
-// library needs to read the file at all (it refused the whole file, even in its recovery mode).
-// Its reading of every polyline (closed flag, vertices in world coordinates) is ours.
+// A widely used DXF library reads the polylines of our release 12 file where they were: a flat
+// one in the world's plane, a tilted flat one through its object coordinate system and
+// elevation, and a 3D one. It reads the file alike in its recovery mode.
 TEST(DxfWriter, AnIndependentLibraryReadsThePolylinesAsWritten) {
     CTalvixDoc doc;
     Na3DViewMaterial* m = doc.m_materials.front();
-    doc.m_figures.push_back(polylineThrough({{0, 0, 5}, {4, 0, 5}, {4, 2, 5}, {0, 2, 5}}, true, m));
-    doc.m_figures.push_back(polylineThrough({{1, 0, 0}, {1, 3, 0}, {1, 3, 2}}, false, m));
-    const QByteArray bytes = written(doc);
-    // Our own order: the markers, then the count, then exactly that many vertices.
-    const auto pairs = pairsOf(bytes);
-    int polylines = 0;
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        if (pairs[i].first != 0 || pairs[i].second != "LWPOLYLINE") continue;
-        ++polylines;
-        std::vector<int> codes;
-        int count = -1, vertices = 0;
-        for (size_t k = i + 1; k < pairs.size() && pairs[k].first != 0; ++k) {
-            codes.push_back(pairs[k].first);
-            if (pairs[k].first == 90) count = pairs[k].second.toInt();
-            if (pairs[k].first == 10) ++vertices;
-        }
-        const auto at = [&codes](int code) {
-            return std::find(codes.begin(), codes.end(), code) - codes.begin();
-        };
-        EXPECT_LT(at(100), at(90));
-        EXPECT_LT(at(90), at(10));
-        EXPECT_EQ(count, vertices);
-    }
-    EXPECT_EQ(polylines, 2);
-
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"),
-                                                          {QStringLiteral("/usr/bin")});
-    // The interpreter is not ours: a sanitizer preloaded into this test must not follow it (its
-    // own exit-time leaks would fail the probe and skip the check).
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("LD_PRELOAD"));
-    QProcess probe;
-    probe.setProcessEnvironment(environment);
-    if (!python.isEmpty()) {
-        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import ezdxf")});
-        probe.waitForFinished(60000);
-    }
-    if (python.isEmpty() || probe.exitCode() != 0)
+    const std::vector<std::vector<Na3DPoint>> chains = {
+        {{0, 0, 5}, {4, 0, 5}, {4, 2, 5}, {0, 2, 5}},
+        {{10, 0, 1}, {11, 0, 2}, {11, 1, 3}, {10, 1, 2}},
+        {{1, 0, 0}, {1, 3, 0}, {1, 3, 2}, {0, 2, 2}}};
+    const bool closed[3] = {true, true, false};
+    for (size_t k = 0; k < chains.size(); ++k)
+        doc.m_figures.push_back(polylineThrough(chains[k], closed[k], m));
+    const EzdxfRun run = runEzdxf(
+        written(doc),
+        "import sys, ezdxf\n"
+        "from ezdxf import recover, path\n"
+        "for d in (ezdxf.readfile(sys.argv[1]), recover.readfile(sys.argv[1])[0]):\n"
+        "    for e in d.modelspace().query('POLYLINE'):\n"
+        "        points = list(path.make_path(e).control_vertices())\n"
+        "        if e.is_closed: points.pop()\n"
+        "        print(int(e.is_2d_polyline), int(e.is_closed),\n"
+        "              ' '.join('%.9f,%.9f,%.9f' % tuple(v) for v in points))\n");
+    if (!run.available)
         GTEST_SKIP() << "ezdxf (Debian package python3-ezdxf) is not installed: the independent "
                         "library check of written DXF polylines did not run";
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("lines.dxf"));
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-    out.close();
-    const char* script =
-        "import sys, ezdxf\n"
-        "from ezdxf import recover\n"
-        "for d in (ezdxf.readfile(sys.argv[1]), recover.readfile(sys.argv[1])[0]):\n"
-        "    for e in d.modelspace().query('LWPOLYLINE'):\n"
-        "        print(int(e.closed), ' '.join('%.6f,%.6f,%.6f' % tuple(v) for v in "
-        "e.vertices_in_wcs()))\n";
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.start(python, {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    ASSERT_TRUE(run.waitForFinished(60000));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-    const QStringList lines =
-        QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // Read, then recovered: the same two polylines each time, as written.
-    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
-    const struct {
-        const char* closed;
-        std::vector<Na3DPoint> points;
-    } expected[2] = {{"1", {{0, 0, 5}, {4, 0, 5}, {4, 2, 5}, {0, 2, 5}}},
-                     {"0", {{1, 0, 0}, {1, 3, 0}, {1, 3, 2}}}};
-    for (int line = 0; line < 4; ++line) {
-        const auto& e = expected[line % 2];
-        const QStringList fields = lines[line].split(QLatin1Char(' '));
-        ASSERT_EQ(fields.size(), static_cast<int>(e.points.size()) + 1) << line;
-        EXPECT_EQ(fields[0], QString::fromLatin1(e.closed)) << line;
-        for (size_t k = 0; k < e.points.size(); ++k) {
-            const QStringList xyz = fields[static_cast<int>(k) + 1].split(QLatin1Char(','));
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    // Read, then recovered: the same three polylines each time, as written.
+    ASSERT_EQ(run.lines.size(), 6) << run.lines.join('\n').toStdString();
+    for (int line = 0; line < 6; ++line) {
+        const size_t k = static_cast<size_t>(line % 3);
+        const QStringList fields = run.lines[line].split(QLatin1Char(' '));
+        ASSERT_EQ(fields.size(), static_cast<int>(chains[k].size()) + 2) << line;
+        EXPECT_EQ(fields[0], k < 2 ? QStringLiteral("1") : QStringLiteral("0")) << line;
+        EXPECT_EQ(fields[1], closed[k] ? QStringLiteral("1") : QStringLiteral("0")) << line;
+        for (size_t i = 0; i < chains[k].size(); ++i) {
+            const QStringList xyz = fields[static_cast<int>(i) + 2].split(QLatin1Char(','));
             ASSERT_EQ(xyz.size(), 3);
-            EXPECT_NEAR(xyz[0].toDouble(), e.points[k].x, 1e-5) << line << " " << k;
-            EXPECT_NEAR(xyz[1].toDouble(), e.points[k].y, 1e-5) << line << " " << k;
-            EXPECT_NEAR(xyz[2].toDouble(), e.points[k].z, 1e-5) << line << " " << k;
+            const Na3DPoint p(xyz[0].toDouble(), xyz[1].toDouble(), xyz[2].toDouble());
+            EXPECT_LT((p - chains[k][i]).length(), 1e-7) << line << " " << i;
         }
     }
+}
+
+// A drawing of Japanese, Western and emoji texts on layers named alike, a 3D polyline, a model
+// 0.1 mm across and chains in planes reads back the same in our reader and in an independent
+// library; an independent mesh importer, which goes by the release the header names, finds
+// the flat chains as well as the faces.
+TEST(DxfWriter, ADrawingReadsBackTheSameInOursAndInAnotherReader) {
+    CTalvixDoc doc;
+    Na3DViewMaterial* m = doc.m_materials.front();
+    const std::wstring names[3] = {L"平面図", L"Maße Ø", L"😀 Smile"};
+    const std::wstring texts[3] = {L"平面図 縮尺1:100", L"Ø 25 ±0.1 °C Größe", L"Smile 😀 ¥100"};
+    for (int k = 0; k < 3; ++k) {
+        auto* group = new Na3DViewFigureGroup(names[k], 0);
+        doc.m_groups.push_back(group);
+        Na3DViewTextFigure* figure = textFigure(texts[k], Na3DPoint(0, 5.0 * k, 0), m);
+        group->addFigure(figure, nullptr);
+        doc.m_figures.push_back(figure);
+    }
+    const std::vector<std::vector<Na3DPoint>> chains = {
+        {{0, 0, 5}, {4, 0, 5}, {4, 2, 5}, {0, 2, 5}},
+        {{10, 0, 1}, {11, 0, 2}, {11, 1, 3}, {10, 1, 2}},
+        {{1, 0, 0}, {1, 3, 0}, {1, 3, 2}, {0, 2, 2}}};
+    for (const auto& chain : chains) doc.m_figures.push_back(polylineThrough(chain, true, m));
+    // A dome 0.1 mm across that narrows to a point.
+    std::vector<Na3DHPoint> net;
+    for (const auto& p : {Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0.5), Na3DPoint(2, 0, 0),
+                          Na3DPoint(0, 1, 0.5), Na3DPoint(1, 1, 1), Na3DPoint(2, 1, 0.5),
+                          Na3DPoint(1, 2, 0), Na3DPoint(1, 2, 0), Na3DPoint(1, 2, 0)})
+        net.emplace_back(p.x * 5e-5, p.y * 5e-5, p.z * 5e-5, 1);
+    auto* dome = new Na3DViewNurbsSurface(
+        new Na3DNurbsSurface({0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1}, 3, 3, net, 2, 2, false, false),
+        m);
+    doc.m_figures.push_back(dome);
+    int faces = 0;
+    naForEachSurfaceFace(*dome, [&faces](const Na3DPoint&, const Na3DPoint&, const Na3DPoint&,
+                                         Na3DViewMaterial*) { ++faces; });
+    ASSERT_GT(faces, 10);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
+    std::wstring message;
+    ASSERT_TRUE(naExportDxfFile(path, doc, message));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    // Ours.
+    CTalvixDoc other;
+    const NaDxfReadResult back = readDxfBytes(bytes, other);
+    std::vector<std::wstring> readTexts, readGroups;
+    for (Na3DViewFigureBase* f : figuresOfType(back, kFigText))
+        readTexts.push_back(static_cast<Na3DViewTextFigure*>(f)->text().text);
+    for (Na3DViewFigureGroup* g : back.items.groups()) readGroups.push_back(g->m_name);
+    EXPECT_EQ(readTexts, std::vector<std::wstring>(std::begin(texts), std::end(texts)));
+    EXPECT_EQ(readGroups, std::vector<std::wstring>(std::begin(names), std::end(names)));
+    EXPECT_EQ(static_cast<int>(figuresOfType(back, kFigTriangle).size()), faces);
+    const std::vector<Na3DViewFigureBase*> lines = figuresOfType(back, kFigPolyline);
+    ASSERT_EQ(lines.size(), chains.size());
+    for (size_t k = 0; k < chains.size(); ++k) {
+        const auto* line = static_cast<NaPolyLine*>(lines[k]->m_geometry);
+        ASSERT_EQ(line->getSegmentCount(), static_cast<int>(chains[k].size()));
+        for (const Na3DPoint& p : chains[k]) {
+            double nearest = HUGE_VAL;
+            for (int s = 0; s < line->getSegmentCount(); ++s)
+                nearest = std::min(nearest, (line->getSegment(s).first.getPoint0() - p).length());
+            EXPECT_LT(nearest, 1e-7) << k;
+        }
+    }
+
+    // The independent library: "\U+XXXX" decoded as its documentation asks of a caller, and a
+    // character beyond U+FFFF joined from its UTF-16 halves.
+    const EzdxfRun run = runEzdxf(
+        bytes,
+        "import sys, ezdxf\n"
+        "from ezdxf import path\n"
+        "def s(t):\n"
+        "    return ezdxf.decode_dxf_unicode(t).encode('utf-16', 'surrogatepass').decode('utf-16')\n"
+        "faces = 0\n"
+        "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
+        "    if e.dxftype() == 'TEXT': print('TEXT', s(e.dxf.layer), s(e.dxf.text), sep='|')\n"
+        "    if e.dxftype() == 'POLYLINE':\n"
+        "        print('POLYLINE', ' '.join('%.9f,%.9f,%.9f' % tuple(v)\n"
+        "                                   for v in path.make_path(e).control_vertices()))\n"
+        "    if e.dxftype() == '3DFACE': faces += 1\n"
+        "print('3DFACE', faces)\n");
+    if (run.available) {
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        QStringList expected;
+        for (int k = 0; k < 3; ++k)
+            expected << QStringLiteral("TEXT|") + QString::fromStdWString(names[k]) +
+                            QLatin1Char('|') + QString::fromStdWString(texts[k]);
+        EXPECT_EQ(run.lines.mid(0, 3), expected);
+        ASSERT_EQ(run.lines.size(), 7) << run.lines.join('\n').toStdString();
+        for (size_t k = 0; k < chains.size(); ++k) {
+            const QStringList fields = run.lines[3 + static_cast<int>(k)].split(QLatin1Char(' '));
+            // The path closes back to the first vertex.
+            ASSERT_EQ(fields.size(), static_cast<int>(chains[k].size()) + 2);
+            for (size_t i = 0; i <= chains[k].size(); ++i) {
+                const QStringList xyz = fields[static_cast<int>(i) + 1].split(QLatin1Char(','));
+                ASSERT_EQ(xyz.size(), 3);
+                const Na3DPoint p(xyz[0].toDouble(), xyz[1].toDouble(), xyz[2].toDouble());
+                EXPECT_LT((p - chains[k][i % chains[k].size()]).length(), 1e-7) << k << " " << i;
+            }
+        }
+        EXPECT_EQ(run.lines[6], QStringLiteral("3DFACE ") + QString::number(faces));
+    }
+
+    // The mesh importer: the flat chains alone are geometry it reads.
+    if (peerReaderPath().isEmpty())
+        GTEST_SKIP() << "assimp (Debian package assimp-utils) is not installed: the independent "
+                        "mesh importer check did not run";
+    CTalvixDoc flat;
+    for (size_t k = 0; k < 2; ++k) flat.m_figures.push_back(polylineThrough(chains[k], true, m));
+    const QString flatPath = dir.filePath(QStringLiteral("flat.dxf"));
+    ASSERT_TRUE(naExportDxfFile(flatPath, flat, message));
+    EXPECT_GT(peerFaceCount(flatPath), 0);
+    EXPECT_GT(peerFaceCount(path), faces);
+    if (!run.available)
+        GTEST_SKIP() << "ezdxf (Debian package python3-ezdxf) is not installed: the independent "
+                        "library check of the written drawing did not run";
 }
 
 TEST(DxfWriter, AFileThatCannotBeWrittenKeepsTheOldOne) {

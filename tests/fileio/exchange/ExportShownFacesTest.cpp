@@ -248,4 +248,63 @@ TEST(StlExport, MeshesPlacedByPartReferencesAreWrittenWhereTheyAreShown) {
     EXPECT_EQ(out.data().size(), 84 + 50 * 24);
 }
 
+// A quadratic NURBS surface that narrows to a point at its far edge, scaled: the faces of its
+// tessellation there collapse. A model of 0.1 mm keeps the faces of one of a metre or a
+// kilometre: only the collapsed ones are left out, in DXF and 3DS alike, and the note after the
+// export names them, beside the figures it left out.
+TEST(SurfaceFaces, OnlyCollapsedFacesAreLeftOutWhateverTheSize) {
+    int facesAtOne = -1, collapsedAtOne = -1;
+    for (const double scale : {1.0, 1e-4, 1e4}) {
+        SCOPED_TRACE(scale);
+        const double net[9][3] = {{0, 0, 0}, {1, 0, 0.5}, {2, 0, 0}, {0, 1, 0.5}, {1, 1, 1},
+                                  {2, 1, 0.5}, {1, 2, 0},   {1, 2, 0},   {1, 2, 0}};
+        std::vector<Na3DHPoint> points;
+        for (const auto& p : net) points.emplace_back(p[0] * scale, p[1] * scale, p[2] * scale, 1);
+        CTalvixDoc doc;
+        auto* surface = new Na3DViewNurbsSurface(
+            new Na3DNurbsSurface({0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1}, 3, 3, points, 2, 2,
+                                 false, false),
+            doc.m_materials[0]);
+        doc.m_figures.push_back(surface);
+        doc.m_figures.push_back(new Na3DViewLight(Na3DPoint(0, 0, 9), 0xFFFFFF, 1.0, 2));
+
+        int faces = 0, collapsed = 0;
+        naForEachSurfaceFace(
+            *surface,
+            [&faces](const Na3DPoint&, const Na3DPoint&, const Na3DPoint&, Na3DViewMaterial*) {
+                ++faces;
+            },
+            &collapsed);
+        int valid = 0;
+        for (int k = 0; k < surface->getTriangleCount(); ++k) valid += surface->isTriangleValid(k);
+        EXPECT_GT(collapsed, 0);
+        EXPECT_EQ(faces + collapsed, valid);
+        if (facesAtOne < 0) facesAtOne = faces, collapsedAtOne = collapsed;
+        EXPECT_EQ(faces, facesAtOne);
+        EXPECT_EQ(collapsed, collapsedAtOne);
+
+        const NaExportLeftOut expected = {{kFigLight, 1}, {kNaLeftOutCollapsedFaces, collapsed}};
+        NaDxfWriter dxf;
+        EXPECT_EQ(naWriteDxfDocument(dxf, doc), expected);
+        EXPECT_EQ(dxf.bytes().count("\r\n3DFACE\r\n"), faces);
+        EXPECT_EQ(naExportLeftOutMessage(L"DXF", expected),
+                  L"次の図形はDXFで表せないため、書き出されていません。\n光源：1個\n"
+                  L"つぶれて面積のない面" +
+                      std::to_wstring(collapsed) + L"個は書き出されていません。");
+
+        QByteArray bytes;
+        std::wstring message;
+        Na3dsLeftOut leftOut;
+        ASSERT_TRUE(naWrite3ds(bytes, doc, NaViewCamera(), QDir::tempPath(), message, &leftOut));
+        // 3DS holds lights.
+        EXPECT_EQ(leftOut, (Na3dsLeftOut{{kNaLeftOutCollapsedFaces, collapsed}}));
+        int written = 0;
+        for (const TdsObject& object : objectsOf(bytes)) written += object.faces;
+        EXPECT_EQ(written, faces);
+    }
+    // Collapsed faces alone make a note of their own.
+    EXPECT_EQ(naExportLeftOutMessage(L"3DS", {{kNaLeftOutCollapsedFaces, 3}}),
+              L"つぶれて面積のない面3個は書き出されていません。");
+}
+
 }  // namespace export_shown_faces_test_file
