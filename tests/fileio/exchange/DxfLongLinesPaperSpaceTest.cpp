@@ -17,16 +17,16 @@ namespace dxf_long_lines_paper_space_test_file {
 
 namespace {
 
-std::string repeated(const std::string& piece, int times) {
+std::string repeated(const std::string& unit, int times) {
     std::string out;
-    out.reserve(piece.size() * static_cast<size_t>(times));
-    for (int k = 0; k < times; ++k) out += piece;
+    out.reserve(unit.size() * static_cast<size_t>(times));
+    for (int k = 0; k < times; ++k) out += unit;
     return out;
 }
 
-std::wstring repeated(const std::wstring& piece, int times) {
+std::wstring repeated(const std::wstring& unit, int times) {
     std::wstring out;
-    for (int k = 0; k < times; ++k) out += piece;
+    for (int k = 0; k < times; ++k) out += unit;
     return out;
 }
 
