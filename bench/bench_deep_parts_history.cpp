@@ -7,17 +7,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <ctime>
 #include <functional>
 #include <string>
 
+#include "BenchDxfRead.h"
 #include "BenchGrowth.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "fileio/exchange/NaDxfReader.h"
-#include "fileio/exchange/NaLoadMonitor.h"
 
 namespace {
 
@@ -100,15 +99,8 @@ void BM_DxfNestedBlockChainGrowth(benchmark::State& state) {
     deepPartsGrowth(state, {250, 500, 1000}, {"open"}, [&state](int depth) {
         const QByteArray bytes = nestedChainDrawing(depth);
         CTalvixDoc target;
-        NaDxfReadContext context;
-        context.defaultMaterial = target.m_materials.front();
-        NaLoadMonitor monitor;
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        const double start = benchProcessSeconds();
-        NaDxfReadResult r = naReadDxf(buffer, bytes.size(), target, context, monitor);
-        const double seconds = benchProcessSeconds() - start;
+        double seconds = 0;
+        NaDxfReadResult r = benchReadDxf(bytes, target, seconds);
         if (r.figures.size() != 1) state.SkipWithError("the chain did not open as one reference");
         return std::vector<double>{seconds};
     });

@@ -1,5 +1,9 @@
 // DXF exchange: writing a document whose mesh has 10^6 triangles, reading a drawing of 2·10^5
-// faces back into triangle figures, and the vertex export's duplicate removal over 10^6 points.
+// faces back into triangle figures, the vertex export's duplicate removal over 10^6 points, and
+// reading a drawing whose first block places every block of a long chain (the search for
+// references that close cycles of parts, at 10^4, 3·10^4 and 10^5 blocks).
+//
+//   velmora_bench --benchmark_filter=Dxf
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +12,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "BenchDxfRead.h"
+#include "BenchGrowth.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
@@ -18,6 +24,7 @@
 #include "fileio/exchange/NaLoadMonitor.h"
 #include "foundation/Na3DTriangle.h"
 #include "mesh/NaTPolyMesh.h"
+#include "exchange/DxfTestSupport.h"
 
 namespace {
 
@@ -99,5 +106,52 @@ void BM_DistinctVertices(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(points.size()));
 }
 BENCHMARK(BM_DistinctVertices)->Unit(benchmark::kMillisecond);
+
+// A hub block placing each of `blocks` - 1 blocks of a chain (block k places block k - 1, block 0
+// holds a line), written before them, and the drawing placing the hub. No cycle: every
+// reference is kept, and the parts nest too deep to open, which the read says at its end.
+QByteArray hubOverChainDxf(int blocks) {
+    DxfText d;
+    d.section("BLOCKS");
+    d.entity("BLOCK").pair(8, "0").pair(2, "HUB");
+    for (int k = 0; k + 1 < blocks; ++k)
+        d.entity("INSERT").pair(8, "0").pair(2, "C" + std::to_string(k));
+    d.entity("ENDBLK");
+    for (int k = 0; k + 1 < blocks; ++k) {
+        d.entity("BLOCK").pair(8, "0").pair(2, "C" + std::to_string(k));
+        if (k == 0)
+            d.entity("LINE").pair(8, "0").point(11, 1, 1, 0);
+        else
+            d.entity("INSERT").pair(8, "0").pair(2, "C" + std::to_string(k - 1));
+        d.entity("ENDBLK");
+    }
+    d.endSection().section("ENTITIES");
+    d.entity("INSERT").pair(8, "0").pair(2, "HUB");
+    d.endSection().end();
+    return d.bytes();
+}
+
+void BM_DxfHubOverChain(benchmark::State& state) {
+    const int blocks = static_cast<int>(state.range(0));
+    const QByteArray bytes = hubOverChainDxf(blocks);
+    double seconds = 0;
+    for (auto _ : state) {
+        CTalvixDoc target;
+        double s = 0;
+        NaDxfReadResult r = benchReadDxf(bytes, target, s);
+        seconds += s;
+        state.SetIterationTime(s);
+        benchmark::DoNotOptimize(r.figures.data());
+    }
+    state.counters["bytes"] = bytes.size();
+    benchReportGrowth(state, "dxf hub over chain", blocks, seconds / state.iterations());
+}
+BENCHMARK(BM_DxfHubOverChain)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

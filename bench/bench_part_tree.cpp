@@ -9,15 +9,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <ctime>
 
+#include "BenchDxfRead.h"
 #include "BenchGrowth.h"
 #include "NativeTestSupport.h"
 #include "PartTreeFiles.h"
 #include "document/NaPartNesting.h"
 #include "fileio/exchange/NaDxfReader.h"
-#include "fileio/exchange/NaLoadMonitor.h"
 
 namespace {
 
@@ -36,15 +35,8 @@ void BM_PartTreeDxfOpen(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         CTalvixDoc target;
-        NaDxfReadContext context;
-        context.defaultMaterial = target.m_materials.front();
-        NaLoadMonitor monitor;
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        const double start = benchProcessSeconds();
-        NaDxfReadResult r = naReadDxf(buffer, bytes.size(), target, context, monitor);
-        const double s = benchProcessSeconds() - start;
+        double s = 0;
+        NaDxfReadResult r = benchReadDxf(bytes, target, s);
         seconds += s;
         state.SetIterationTime(s);
         if ((r.figures.size() == 1) != partTreeOpens(depth))

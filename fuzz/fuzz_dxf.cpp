@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the DXF reader (the first byte chooses how curved polyline segments
-// are read), hands what it read to a document, writes that document as DXF and reads it back:
-// no count, index or number from the file may be trusted, and every figure made must have a
-// finite extent.
+// are read), hands what it read to a document, writes that document as DXF and reads it back
+// (unless its parts expand to more than 10^5 figures): no count, index or number from the file
+// may be trusted, and every figure made must have a finite extent.
 #include <QBuffer>
 #include <QByteArray>
 #include <cmath>
@@ -10,6 +10,7 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
+#include "document/NaPartNesting.h"
 #include "fileio/NaExchangeRead.h"
 #include "fileio/exchange/NaDxfExport.h"
 #include "fileio/exchange/NaDxfReader.h"
@@ -17,6 +18,9 @@
 #include "fileio/exchange/NaLoadMonitor.h"
 
 namespace {
+
+// The most figures, parts expanded, that an input is written back with.
+constexpr uint64_t kFuzzDxfMostWrittenFigures = 100000;
 
 struct ArcAnswer : NaLoadMonitor {
     NaArcImportChoice answer;
@@ -59,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NaDxfReadResult r = read(bytes, doc, monitor);
     checkFinite(r);
     if (!r.message.empty() && (!r.figures.empty() || !r.items.empty())) __builtin_trap();
+    // A few kilobytes of parts placing parts can stand for millions of figures, which the
+    // writer writes out one by one: longer than the fuzzer waits for one input. The reader has
+    // been tried on it; the way back is tried on smaller drawings.
+    if (naMeasurePartNesting(r.items.parts(), r.figures).figures > kFuzzDxfMostWrittenFigures)
+        return 0;
     // Into the document as an import leaves it, then out again and back in.
     r.items.commit();
     for (Na3DViewFigureBase* f : r.figures) {

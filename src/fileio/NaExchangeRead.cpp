@@ -97,7 +97,7 @@ NaExchangeReadResult readDxf(CTalvixDoc& document, const QString& path,
     result.stopped = r.stopped;
     result.message = r.message;
     if (r.stopped || !r.message.empty()) return result;
-    const std::wstring skipped = naDxfSkippedKindsMessage(r.skipped);
+    const std::wstring skipped = naDxfSkippedKindsMessage(r.skipped, r.notes);
     if (r.figures.empty() && r.items.parts().empty()) {
         // Nothing to open: the user is told so (and what was passed over), and the layers and
         // colours of the drawing stay out of the document.
@@ -105,7 +105,8 @@ NaExchangeReadResult readDxf(CTalvixDoc& document, const QString& path,
         if (!skipped.empty()) result.message += L"\n" + skipped;
         return result;
     }
-    // What was read is kept; the user is told once which kinds of entity were left out.
+    // What was read is kept; the user is told once which kinds of entity were left out, and
+    // what was read only in part.
     result.message = skipped;
     list.insert(list.end(), r.figures.begin(), r.figures.end());
     r.figures.clear();

@@ -59,14 +59,16 @@ std::wstring naDxfNothingReadableMessage() {
     return L"読み込める図形がありませんでした。";
 }
 
-std::wstring naDxfSkippedKindsMessage(const std::vector<std::pair<std::wstring, int>>& skipped) {
-    if (skipped.empty()) return {};
+std::wstring naDxfSkippedKindsMessage(const std::vector<std::pair<std::wstring, int>>& skipped,
+                                      const NaDxfReadNotes& notes) {
+    std::wstring text;
+    if (!skipped.empty() || notes.paperSpace > 0)
+        text = L"次の種類の図形は読み込めないため、読み飛ばしました。";
     // A drawing of many kinds is told its ten most frequent ones; the rest are summed.
     std::vector<std::pair<std::wstring, int>> kinds = skipped;
     std::stable_sort(kinds.begin(), kinds.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     constexpr size_t kListed = 10;
-    std::wstring text = L"次の種類の図形は読み込めないため、読み飛ばしました。";
     long long restKinds = 0, restCount = 0;
     for (size_t i = 0; i < kinds.size(); ++i) {
         if (i < kListed) {
@@ -79,6 +81,16 @@ std::wstring naDxfSkippedKindsMessage(const std::vector<std::pair<std::wstring, 
     if (restKinds > 0)
         text +=
             L"\nほか" + std::to_wstring(restKinds) + L"種類：" + std::to_wstring(restCount) + L"個";
+    if (notes.paperSpace > 0)
+        text += L"\nペーパー空間の図形：" + std::to_wstring(notes.paperSpace) + L"個";
+    // What was read in part, each in a sentence of its own.
+    auto sentence = [&text](const std::wstring& s) { text += (text.empty() ? L"" : L"\n") + s; };
+    if (notes.arrayInserts > 0)
+        sentence(L"パーツを配列で並べる挿入" + std::to_wstring(notes.arrayInserts) +
+                 L"個は、それぞれ最初の1つだけを読み込みました。");
+    if (notes.cycleCuts > 0)
+        sentence(L"パーツが自分自身を含むように挿入されていたため、循環を作る挿入" +
+                 std::to_wstring(notes.cycleCuts) + L"個を外しました。");
     return text;
 }
 
@@ -110,25 +122,27 @@ NaDxfLineSource::NaDxfLineSource(QIODevice& in) : m_in(in) {}
 bool NaDxfLineSource::fill() {
     if (m_end) return false;
     // Chunks of up to 1 MB, but no larger than what is left: a small file (or the rest of one)
-    // must not pay for clearing a megabyte it never fills.
+    // must not pay for clearing a megabyte it never fills. Held bytes move to the front and the
+    // chunk follows them.
+    size_t kept = 0;
+    if (m_holding) {
+        kept = m_buffer.size() - m_heldFrom;
+        m_buffer.erase(0, m_heldFrom);
+        m_heldFrom = 0;
+    }
     constexpr qint64 kChunk = 1 << 20;
     const qint64 left = m_in.bytesAvailable();
-    m_buffer.resize(static_cast<size_t>(left > 0 ? std::min(left, kChunk) : qint64{1} << 16));
-    const qint64 n = m_in.read(m_buffer.data(), static_cast<qint64>(m_buffer.size()));
+    const qint64 chunk = left > 0 ? std::min(left, kChunk) : qint64{1} << 16;
+    m_buffer.resize(kept + static_cast<size_t>(chunk));
+    const qint64 n = m_in.read(m_buffer.data() + kept, chunk);
+    m_pos = kept;
     if (n <= 0) {
         m_end = true;
-        m_buffer.clear();
-        m_pos = 0;
+        m_buffer.resize(kept);
         return false;
     }
-    m_buffer.resize(static_cast<size_t>(n));
-    m_pos = 0;
+    m_buffer.resize(kept + static_cast<size_t>(n));
     return true;
-}
-
-int NaDxfLineSource::getByte() {
-    if (m_pos >= m_buffer.size() && !fill()) return -1;
-    return static_cast<unsigned char>(m_buffer[m_pos++]);
 }
 
 int NaDxfLineSource::peekByte() {
@@ -147,22 +161,32 @@ bool NaDxfLineSource::next(std::string& line) {
     line.clear();
     int64_t taken = 0;
     bool any = false;
-    while (line.size() < kMaxLine) {
-        const int c = getByte();
-        if (c < 0) break;
+    for (;;) {
+        if (m_pos >= m_buffer.size() && !fill()) break;
         any = true;
+        // The run of the line that the buffer holds, up to its end or the buffer's.
+        const char* begin = m_buffer.data() + m_pos;
+        const char* stop = m_buffer.data() + m_buffer.size();
+        const char* end = begin;
+        while (end != stop && *end != '\n' && *end != '\r') ++end;
+        // One byte past the limit is kept to see whether the limit falls inside a character;
+        // the rest of a longer line is only counted.
+        const size_t run = static_cast<size_t>(end - begin);
+        if (line.size() <= kMaxLine) line.append(begin, std::min(run, kMaxLine + 1 - line.size()));
+        m_pos += run;
+        taken += static_cast<int64_t>(run);
+        if (end == stop) continue;
+        ++m_pos;
         ++taken;
-        if (c == '\n') break;
-        if (c == '\r') {
-            if (peekByte() == '\n') {
-                getByte();
-                ++taken;
-            }
-            break;
+        if (*end == '\r' && peekByte() == '\n') {
+            ++m_pos;
+            ++taken;
         }
-        line.push_back(static_cast<char>(c));
+        break;
     }
     if (!any) return false;
+    if (line.size() > kMaxLine)
+        line.resize(naDxfCutLength(line, kMaxLine, m_codePage ? m_codePage : naLegacyCodePage()));
     m_consumed += taken;
     m_lastBytes = taken;
     return true;
@@ -171,6 +195,27 @@ bool NaDxfLineSource::next(std::string& line) {
 void NaDxfLineSource::giveBack(std::string line, int64_t bytes) {
     m_consumed -= bytes;
     m_pending.push_back({std::move(line), bytes});
+}
+
+void NaDxfLineSource::hold() {
+    m_holding = true;
+    m_heldFrom = m_pos;
+    m_heldConsumed = m_consumed;
+    m_heldLastBytes = m_lastBytes;
+    m_heldPending = m_pending;
+}
+
+void NaDxfLineSource::rewind() {
+    m_pos = m_heldFrom;
+    m_consumed = m_heldConsumed;
+    m_lastBytes = m_heldLastBytes;
+    m_pending.swap(m_heldPending);
+    release();
+}
+
+void NaDxfLineSource::release() {
+    m_holding = false;
+    m_heldPending.clear();
 }
 
 // ---- numbers ----------------------------------------------------------------------------------
@@ -280,14 +325,19 @@ void NaDxfReader::progressStep() {
     if (m_monitor.stopRequested()) throw Stopped();
 }
 
-void NaDxfReader::noteSkipped(const std::string& type) {
-    // Section and block marks met out of place, the records of a polyline met without it, and
-    // what draws nothing by itself (viewports, attribute templates) are not the user's loss.
+// Section and block marks met out of place, the records of a polyline met without it, and what
+// draws nothing by itself (viewports, attribute templates) are not the user's loss.
+static bool dxfDrawsNothing(const std::string& type) {
     static const char* const kNotDrawn[] = {"ENDSEC", "SECTION", "EOF",    "BLOCK",   "ENDBLK",
                                             "SEQEND", "VERTEX",  "ATTDEF", "VIEWPORT"};
-    if (type.empty()) return;
+    if (type.empty()) return true;
     for (const char* k : kNotDrawn)
-        if (type == k) return;
+        if (type == k) return true;
+    return false;
+}
+
+void NaDxfReader::noteSkipped(const std::string& type) {
+    if (dxfDrawsNothing(type)) return;
     // The kind as the user reads it: printable characters only, at most 40 of them.
     std::wstring name;
     for (char c : type) {
@@ -481,6 +531,46 @@ bool NaDxfReader::readDxfEntity(const std::string& type, std::vector<NaDxfMade>&
     return false;
 }
 
+bool NaDxfReader::entityInPaperSpace() {
+    // Programs write 67 among the first codes of an entity, but nothing says so: the whole
+    // entity is looked at, and read again from its first pair.
+    m_lines.hold();
+    bool paper = false;
+    for (int code; (code = nextCode()) != 0;) {
+        const std::string& v = readValue();
+        if (code == 67) paper = naDxfParseInt(v) == 1;
+    }
+    if (!paper) {
+        m_lines.rewind();
+        return false;
+    }
+    m_lines.release();
+    giveBackCode();
+    return true;
+}
+
+void NaDxfReader::passOverPaperSpace(const std::string& type) {
+    if (!dxfDrawsNothing(type) && m_result.notes.paperSpace < 2147483647)
+        ++m_result.notes.paperSpace;
+    // The vertices of a POLYLINE and the attributes of an INSERT, up to their SEQEND, go with
+    // it.
+    if (type != "POLYLINE" && type != "INSERT") return;
+    for (;;) {
+        nextCode();
+        const int64_t codeBytes = m_codeBytes;
+        const std::string record = readValue();
+        if (record != "VERTEX" && !equalsNoCase(record, "ATTRIB") &&
+            !equalsNoCase(record, "SEQEND")) {
+            m_lines.giveBack(record, m_lines.lastBytes());
+            m_lines.giveBack("0", codeBytes);
+            return;
+        }
+        while (nextCode() != 0) readValue();
+        giveBackCode();
+        if (equalsNoCase(record, "SEQEND")) return;
+    }
+}
+
 bool NaDxfReader::readDxfPoint(std::vector<NaDxfMade>& out) {
     NaDxfStyle style;
     NaDxfPlacement place;
@@ -614,9 +704,10 @@ bool NaDxfReader::readDxfCircle(std::vector<NaDxfMade>& out, bool isArc) {
         }
     }
     giveBackCode();
-    // A circle of radius 0 draws nothing a user could see or pick.
+    // A circle of radius 0 draws nothing a user could see or pick; a negative radius would
+    // turn it half a turn about its centre.
     const char* type = isArc ? "ARC" : "CIRCLE";
-    if (place.unreadable || radius == 0) return unreadable(type);
+    if (place.unreadable || !(radius > 0)) return unreadable(type);
     // Without its x the extrusion does not count: the circle lies in the world's XY plane.
     if (!extruded) m = NaOcsMatrix();
     Na3DViewArc* f;
@@ -720,6 +811,7 @@ bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
     Na3DPoint p, n(0, 0, 1);
     double scale[3] = {1, 1, 1}, rotation = 0;
     bool attributes = false;
+    int columns = 1, rows = 1;
     NaOcsMatrix m;
     for (int code; (code = nextCode()) != 0;) {
         const std::string& v = readValue();
@@ -738,6 +830,8 @@ bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
             case 43: scale[2] = place.read(v); break;
             case 50: rotation = naDxfParseReal(v); break;
             case 66: attributes = naDxfParseInt(v) == 1; break;
+            case 70: columns = naDxfParseInt(v); break;
+            case 71: rows = naDxfParseInt(v); break;
             case 210: n.x = place.read(v); break;
             case 220: n.y = place.read(v); break;
             case 230: n.z = place.read(v); m = makeOcsMatrix(n); break;
@@ -798,6 +892,9 @@ bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
     f->setGeometry(ref);
     if (referencedName) *referencedName = wide;
     addMade(out, f, style);
+    // An array (columns and rows, spaced by 44 and 45) gives its first copy only, and the user is
+    // told.
+    if ((columns > 1 || rows > 1) && *m_arrayInsertsInto < 2147483647) ++*m_arrayInsertsInto;
     return false;
 }
 
@@ -968,7 +1065,10 @@ void NaDxfReader::readHeader() {
         }
         declared.take(code, readValue());
     }
-    if (!m_codePageFixed) m_codePage = declared.codePage();
+    if (!m_codePageFixed) {
+        m_codePage = declared.codePage();
+        m_lines.setCodePage(m_codePage);
+    }
 }
 
 void NaDxfReader::readTable() {
@@ -1020,12 +1120,18 @@ void NaDxfReader::readBlock() {
     Na3DPoint base;
     // What the block passes over counts only as often as the drawing shows the block.
     std::vector<NaDxfSkippedRun>* const outer = m_skipInto;
+    int* const outerArrays = m_arrayInsertsInto;
     m_skipInto = &block.skipped;
+    m_arrayInsertsInto = &block.arrayInserts;
     struct Restore {
         NaDxfReader* reader;
         std::vector<NaDxfSkippedRun>* outer;
-        ~Restore() { reader->m_skipInto = outer; }
-    } restore{this, outer};
+        int* outerArrays;
+        ~Restore() {
+            reader->m_skipInto = outer;
+            reader->m_arrayInsertsInto = outerArrays;
+        }
+    } restore{this, outer, outerArrays};
     for (;;) {
         const int code = nextCode();
         if (code != 0) {
@@ -1111,100 +1217,59 @@ bool naDxfIsLayoutBlockName(const std::wstring& name) {
     return same(L"$MODEL_SPACE") || same(L"$PAPER_SPACE");
 }
 
-bool NaDxfReader::isPartReachable(int from, int target) const {
-    std::vector<int> stack = {from};
-    std::vector<char> seen(m_parts.size(), 0);
-    while (!stack.empty()) {
-        const int p = stack.back();
-        stack.pop_back();
-        if (p == target) return true;
-        if (seen[static_cast<size_t>(p)]) continue;
-        seen[static_cast<size_t>(p)] = 1;
-        for (int r : m_parts[static_cast<size_t>(p)].kept) stack.push_back(r);
-    }
-    return false;
-}
-
 void NaDxfReader::resolveNestedReferences() {
-    const size_t count = m_parts.size();
-    if (m_resolvedParts >= count) return;
-    // Positions of the referenced parts; -1 for names without a part.
-    for (size_t i = m_resolvedParts; i < count; ++i) {
-        NaDxfBlock& b = m_parts[i];
-        b.targets.clear();
-        for (const auto& [refName, index] : b.nested) {
+    if (m_parts.empty()) return;
+    // Each reference inside a part places the part its name gives (the first of equal names).
+    for (NaDxfBlock& b : m_parts) {
+        for (const auto& [refName, at] : b.nested) {
             auto it = m_partMap.find(refName);
-            b.targets.push_back(it == m_partMap.end() ? -1 : it->second);
+            if (it == m_partMap.end()) continue;
+            auto* ref = static_cast<Na3DViewBlockRef*>(b.part->m_figures[static_cast<size_t>(at)]);
+            ref->setBlock(m_parts[static_cast<size_t>(it->second)].part);
         }
     }
-    // Keep every reference that closes no cycle, earlier parts first. A part that no kept
-    // reference names yet cannot be reached from anywhere: only then is the walk needed (a
-    // chain of blocks, each inserting the one before it, would otherwise walk the whole chain
-    // at every link).
-    std::vector<char> named(count, 0);
-    for (size_t i = 0; i < m_resolvedParts; ++i)
-        for (int r : m_parts[i].kept) named[static_cast<size_t>(r)] = 1;
-    for (size_t i = m_resolvedParts; i < count; ++i) {
-        NaDxfBlock& b = m_parts[i];
-        for (int& r : b.targets) {
-            if (r < 0) continue;
-            if (r == static_cast<int>(i) ||
-                (named[i] && isPartReachable(r, static_cast<int>(i)))) {
-                r = -1;
-                continue;
-            }
-            b.kept.push_back(r);
-            named[static_cast<size_t>(r)] = 1;
-        }
+    // The references that close a cycle, met as the drawing places its parts: a part the
+    // drawing places shows every part its references reach, and the reference cut is the one
+    // that would place again a part being placed. Parts the drawing does not place follow in
+    // file order. One walk over the parts and their references.
+    std::unordered_map<const Na3DViewFigureBlock*, size_t> number;
+    std::vector<Na3DViewFigureBlock*> parts, roots;
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        number.emplace(m_parts[i].part, i);
+        parts.push_back(m_parts[i].part);
     }
-    // Bind the references and drop those that name no part.
-    for (size_t i = m_resolvedParts; i < count; ++i) {
+    for (Na3DViewFigureBase* f : m_result.figures)
+        if (f->getType() == kFigPartReference)
+            if (Na3DViewFigureBlock* p = static_cast<Na3DViewBlockRef*>(f)->getBlock())
+                roots.push_back(p);
+    roots.insert(roots.end(), parts.begin(), parts.end());
+    std::vector<std::vector<Na3DViewFigureBase*>> closing(m_parts.size());
+    naVisitPartsInsideOut(
+        roots, {}, [&](Na3DViewFigureBlock* part, const std::vector<Na3DViewFigureBase*>& c) {
+            closing[number.at(part)] = c;  // sorted by address
+        });
+    // Cut those, and drop the references whose name gives no part.
+    for (size_t i = 0; i < m_parts.size(); ++i) {
         NaDxfBlock& b = m_parts[i];
         if (b.nested.empty()) continue;
-        std::vector<char> dropped(b.part->m_figures.size(), 0);
-        for (size_t k = 0; k < b.nested.size(); ++k) {
-            const size_t at = static_cast<size_t>(b.nested[k].second);
-            auto* ref = static_cast<Na3DViewBlockRef*>(b.part->m_figures[at]);
-            const int r = b.targets[k];
-            if (r >= 0)
-                ref->setBlock(m_parts[static_cast<size_t>(r)].part);
-            else
-                dropped[at] = 1;
-        }
+        const std::vector<Na3DViewFigureBase*>& cut = closing[i];
         std::vector<Na3DViewFigureBase*> kept;
-        for (size_t k = 0; k < b.part->m_figures.size(); ++k) {
-            if (dropped[k])
-                delete b.part->m_figures[k];
-            else
-                kept.push_back(b.part->m_figures[k]);
-        }
-        b.part->m_figures.clear();
-        b.part->setFigures(kept, false);
-    }
-    // Boxes from the inside out: a part's references need their parts' boxes first.
-    std::vector<char> state(count, 0);
-    for (size_t start = m_resolvedParts; start < count; ++start) {
-        std::vector<std::pair<int, bool>> stack = {{static_cast<int>(start), false}};
-        while (!stack.empty()) {
-            auto [p, expanded] = stack.back();
-            stack.pop_back();
-            const size_t u = static_cast<size_t>(p);
-            if (state[u] == 2) continue;
-            if (expanded) {
-                for (Na3DViewFigureBase* f : m_parts[u].part->m_figures)
-                    if (f->getType() == kFigPartReference)
-                        static_cast<Na3DViewBlockRef*>(f)->updateBoundingBox();
-                m_parts[u].part->updateBoundingBox();
-                state[u] = 2;
+        kept.reserve(b.part->m_figures.size());
+        for (Na3DViewFigureBase* f : b.part->m_figures) {
+            if (f->getType() == kFigPartReference &&
+                (!static_cast<Na3DViewBlockRef*>(f)->getBlock() ||
+                 std::binary_search(cut.begin(), cut.end(), f))) {
+                delete f;
                 continue;
             }
-            state[u] = 1;
-            stack.push_back({p, true});
-            for (int r : m_parts[u].kept)
-                if (state[static_cast<size_t>(r)] == 0) stack.push_back({r, false});
+            kept.push_back(f);
         }
+        b.part->m_figures.swap(kept);
+        b.cycleCuts = static_cast<int>(cut.size());
     }
-    m_resolvedParts = count;
+    // Boxes from the inside out, and the drawing's references, made before their parts were
+    // complete, after them.
+    naRefreshPartBoxes(parts, m_result.figures);
 }
 
 namespace {
@@ -1289,6 +1354,11 @@ void NaDxfReader::countSkipped() {
     for (const NaDxfSkippedRun& run : m_topSkipped) add(run, 1);
     for (size_t i = 0; i < count; ++i)
         for (const NaDxfSkippedRun& run : m_parts[i].skipped) add(run, shown[i]);
+    uint64_t arrays = static_cast<uint64_t>(m_topArrayInserts);
+    for (size_t i = 0; i < count; ++i)
+        arrays = dxfSaturatedSum(
+            arrays, dxfSaturatedProduct(static_cast<uint64_t>(m_parts[i].arrayInserts), shown[i]));
+    m_result.notes.arrayInserts = static_cast<int>(std::min<uint64_t>(arrays, 2147483647));
     std::vector<size_t> order;
     for (size_t k = 0; k < kinds; ++k)
         if (totals[k] > 0) order.push_back(k);
@@ -1386,7 +1456,8 @@ void NaDxfReader::mainLoop() {
                 if (v == "BLOCK") {
                     readBlock();
                 } else if (v == "ENDSEC") {
-                    resolveNestedReferences();
+                    // The references inside the parts are bound once the whole file is read:
+                    // which of them close cycles depends on what the drawing places.
                     state = Section::Outside;
                 } else {
                     progressStep();
@@ -1401,6 +1472,11 @@ void NaDxfReader::mainLoop() {
                 const std::string type = readValue();
                 if (type == "ENDSEC") {
                     state = Section::Outside;
+                    break;
+                }
+                if (entityInPaperSpace()) {
+                    passOverPaperSpace(type);
+                    progressStep();
                     break;
                 }
                 OwnedFigures owned;
@@ -1454,6 +1530,11 @@ void NaDxfReader::run() {
         m_result.figures.swap(kept);
         countSkipped();
         dropUnusedAnonymousParts();
+        // The references cut in the parts that stay.
+        int64_t cuts = 0;
+        for (const NaDxfBlock& b : m_parts)
+            if (b.part) cuts += b.cycleCuts;
+        m_result.notes.cycleCuts = static_cast<int>(std::min<int64_t>(cuts, 2147483647));
         // Figures of layers that are off start hidden.
         for (Na3DViewFigureBase* f : m_hidden) {
             f->m_selected = false;

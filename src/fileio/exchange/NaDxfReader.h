@@ -26,6 +26,17 @@ struct NaDxfReadContext {
     std::vector<Na3DViewMaterial*> materials;
 };
 
+// What a read left out or read in part besides the kinds of entity it passed over.
+struct NaDxfReadNotes {
+    // Entities of the drawing's own that lie in paper space (group code 67 = 1): not read.
+    int paperSpace = 0;
+    // Inserts that place their part in columns and rows (70 or 71 above 1), as the drawing shows
+    // them: each gives one reference, its first copy.
+    int arrayInserts = 0;
+    // References inside parts cut because they closed a cycle of parts.
+    int cycleCuts = 0;
+};
+
 struct NaDxfReadResult {
     explicit NaDxfReadResult(CTalvixDoc& document) : items(document) {}
     NaDxfReadResult(const NaDxfReadResult&) = delete;
@@ -46,23 +57,28 @@ struct NaDxfReadResult {
     // The kinds of entity that were passed over, each with how many, in the order first met
     // (entities of anonymous blocks, which make no part, not counted).
     std::vector<std::pair<std::wstring, int>> skipped;
+    NaDxfReadNotes notes;
 };
 
 // Reads an ASCII DXF drawing of `fileSize` bytes from `in`: the LAYER table (layers become
 // groups), BLOCKS (block definitions become parts, their nested inserts part references without
 // cycles) and ENTITIES (points, lines, faces, circles, arcs, texts, inserts, solids, splines,
 // polylines, polygon meshes and polyface meshes); entities of other kinds are passed over and
-// counted by kind. A binary DXF file is refused with a message of its own. Asks the monitor once
-// per file how curved polyline segments are read, reports progress as "n / m バイト" and stops at
-// its request after any entity. Never
-// throws; after a stop or failure nothing is held (figures, groups, parts and materials are
-// dropped) and the result says why. `document` is only the one the result's items are committed
+// counted by kind, and the entities of paper space are left out and counted. A value longer
+// than 4095 bytes is cut there, on a character boundary. A binary DXF file is refused with a
+// message of its own. Asks the monitor once per file how curved polyline segments are read,
+// reports progress as "n / m バイト" and stops at its request after any entity. Never throws;
+// after a stop or failure nothing is held (figures, groups, parts and materials are dropped) and
+// the result says why. `document` is only the one the result's items are committed
 // to: what the read looks up in it is what `context` says.
 //
 // Readings where the format is followed rather than older behaviour: colour 256 (BYLAYER) and a
 // missing colour take the layer's colour; the insertion points of TEXT and INSERT are in the
 // entity's object coordinate system; a justified TEXT is placed at its alignment point; the
-// vertical justification of TEXT counts 0 baseline, 1 bottom, 2 middle and 3 top.
+// vertical justification of TEXT counts 0 baseline, 1 bottom, 2 middle and 3 top; a circle or
+// arc of a negative radius is no figure; a cycle of parts is cut at the reference that would
+// place again a part the drawing's own insert is placing, so that the insert shows every part of
+// the cycle.
 //
 // Layer, block and text strings are read in the code page the drawing declares in its HEADER,
 // before the first section that holds strings (NaDxfText.h); the codes of TEXT strings ("%%c",
@@ -76,6 +92,8 @@ std::wstring naDxfBrokenFileMessage();
 std::wstring naDxfBinaryFileMessage();
 // The message of a drawing that gave no figure and no part.
 std::wstring naDxfNothingReadableMessage();
-// What the user is told about the entities a read passed over: the kinds and their counts.
-// Empty when there were none.
-std::wstring naDxfSkippedKindsMessage(const std::vector<std::pair<std::wstring, int>>& skipped);
+// What the user is told about the entities a read passed over: the kinds and their counts, the
+// entities of paper space, then what was read only in part (inserts in columns and rows,
+// references that closed cycles of parts). Empty when there was nothing of these.
+std::wstring naDxfSkippedKindsMessage(const std::vector<std::pair<std::wstring, int>>& skipped,
+                                      const NaDxfReadNotes& notes = {});

@@ -27,13 +27,17 @@ class QIODevice;
 // squares and products of coordinates stay finite.
 inline constexpr double kDxfLargestValue = 1e100;
 
-// The lines of the file: a line ends at CR, LF or CR LF and holds at most 4095 bytes (a longer
-// line continues as the next one). Lines given back are read again first, last given first.
+// The lines of the file: a line ends at CR, LF or CR LF and holds at most 4095 bytes. A longer
+// line keeps what fits, less the start of a character (or of a "\U+XXXX" escape) the limit
+// would cut, and the rest of it is passed over, so that codes and values stay in step. Lines
+// given back are read again first, last given first.
 class NaDxfLineSource {
 public:
     static constexpr size_t kMaxLine = 4095;
 
     explicit NaDxfLineSource(QIODevice& in);
+    // The code page long lines are cut in (an iconv name); null, the legacy code page.
+    void setCodePage(const char* codePage) { m_codePage = codePage; }
     // The next line without its end; false at the end of the file.
     bool next(std::string& line);
     // Puts a line read before back in front (with the bytes it took).
@@ -42,9 +46,14 @@ public:
     int64_t consumed() const { return m_consumed; }
     int64_t lastBytes() const { return m_lastBytes; }
 
+    // Looking ahead: after hold(), the lines read until rewind() are read again after it (the
+    // bytes they take stay in memory meanwhile); release() keeps what was read instead.
+    void hold();
+    void rewind();
+    void release();
+
 private:
     bool fill();
-    int getByte();
     int peekByte();
 
     struct Pending {
@@ -58,6 +67,13 @@ private:
     int64_t m_consumed = 0;
     int64_t m_lastBytes = 0;
     std::vector<Pending> m_pending;
+    const char* m_codePage = nullptr;
+    // While holding: where the held bytes begin in the buffer, and the state to go back to.
+    bool m_holding = false;
+    size_t m_heldFrom = 0;
+    int64_t m_heldConsumed = 0;
+    int64_t m_heldLastBytes = 0;
+    std::vector<Pending> m_heldPending;
 };
 
 // Coordinates, radii and scales at or beyond this magnitude are outside the reader's range: the
@@ -113,8 +129,10 @@ struct NaDxfBlock {
     // The entities it passes over: (kind, count), counted once for each time it is shown.
     std::vector<NaDxfSkippedRun> skipped;
     std::vector<std::pair<std::wstring, int>> nested;
-    std::vector<int> targets;  // part positions, -1 for none (at the resolution)
-    std::vector<int> kept;     // the references kept, cycle free
+    // Inserts of a part in columns and rows it holds (read as one reference each).
+    int arrayInserts = 0;
+    // Its references cut because they closed a cycle of parts.
+    int cycleCuts = 0;
 };
 
 class NaDxfReader;
@@ -178,8 +196,9 @@ private:
     // An entity of that type that cannot be made (a value outside the reader's range, a circle
     // of radius 0): counted as passed over. Returns false, as the entity readers do.
     bool unreadable(const char* type);
-    // The kinds passed over as the drawing shows them: a block's kinds once for every time it is
-    // placed (through nested references too), nothing for a block that is not placed.
+    // The kinds passed over, and the inserts in columns and rows, as the drawing shows them: a
+    // block's once for every time it is placed (through nested references too), nothing for a
+    // block that is not placed.
     void countSkipped();
     // Deletes the anonymous blocks' parts that neither the drawing nor a named part refers to.
     void dropUnusedAnonymousParts();
@@ -193,8 +212,18 @@ private:
     void readTable();
     void readDxfLayerEntry();
     void readBlock();
-    bool isPartReachable(int from, int target) const;
+    // Binds the references inside parts to their parts and cuts those that close a cycle: the
+    // parts are walked from the drawing's own references (in file order) and then from every
+    // part (in file order), each once, and a reference to a part whose walk is under way is cut.
+    // Then every part's box and every reference's box is worked out again. Once, after the
+    // whole file is read.
     void resolveNestedReferences();
+    // Whether the entity whose type was just read lies in paper space (67 = 1 among its pairs,
+    // wherever it comes); its pairs are read again afterwards.
+    bool entityInPaperSpace();
+    // Passes over an entity of paper space, with the records that belong to it (the vertices of
+    // a POLYLINE, the attributes of an INSERT, up to their SEQEND), and counts it.
+    void passOverPaperSpace(const std::string& type);
     void takeTopLevel(std::vector<NaDxfMade>& made);
     Na3DViewFigureGroup* newGroup(const std::wstring& name);
     void dropAll();
@@ -248,7 +277,6 @@ private:
     std::unordered_map<std::wstring, NaDxfLayer> m_layers;
     std::unordered_map<std::wstring, int> m_partMap;
     std::vector<NaDxfBlock> m_parts;
-    size_t m_resolvedParts = 0;
     std::vector<Na3DViewFigureBase*> m_hidden;
     NaArcImportChoice m_arc;
     bool m_arcAsked = false;
@@ -261,6 +289,9 @@ private:
     // read.
     std::vector<NaDxfSkippedRun> m_topSkipped;
     std::vector<NaDxfSkippedRun>* m_skipInto = &m_topSkipped;
+    // Where inserts in columns and rows are counted: the drawing's own, or the block being read.
+    int m_topArrayInserts = 0;
+    int* m_arrayInsertsInto = &m_topArrayInserts;
     // The part names taken, filled when the first anonymous block needs a name.
     std::unordered_set<std::wstring> m_partNames;
     bool m_partNamesKnown = false;

@@ -1,5 +1,6 @@
 #include "fileio/exchange/NaDxfText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -129,7 +130,94 @@ std::string dxfUnicodeEscape(wchar_t c) {
     return out;
 }
 
+// How the bytes of a code page make characters.
+enum class DxfCharacterForm {
+    Single,      // one byte each
+    Utf8,        // a lead byte and up to three continuation bytes
+    ShiftJis,    // a lead byte 0x81-0x9F or 0xE0-0xFC takes the byte after it
+    DoubleByte,  // a lead byte 0x81-0xFE takes the byte after it (GBK, UHC, Big5, Johab)
+};
+
+DxfCharacterForm dxfCharacterFormOf(const char* codePage) {
+    if (!codePage) return DxfCharacterForm::Single;
+    const std::string folded = dxfFoldedName(codePage);
+    if (folded == "UTF8") return DxfCharacterForm::Utf8;
+    for (const char* name : {"CP932", "SHIFTJIS", "SJIS", "MS932", "WINDOWS31J"})
+        if (folded == name) return DxfCharacterForm::ShiftJis;
+    for (const char* name : {"CP936", "GBK", "GB2312", "CP949", "UHC", "CP950", "BIG5", "JOHAB"})
+        if (folded == name) return DxfCharacterForm::DoubleByte;
+    return DxfCharacterForm::Single;
+}
+
+// The last character boundary at or before `limit` (bytes holds more than `limit`).
+size_t dxfCharacterBoundary(const std::string& bytes, size_t limit, DxfCharacterForm form) {
+    const auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    switch (form) {
+        case DxfCharacterForm::Single:
+            return limit;
+        case DxfCharacterForm::Utf8: {
+            // Back over the continuation bytes to the lead byte of the character the limit
+            // falls in; bytes that are no UTF-8 are cut where the limit says.
+            size_t cut = limit;
+            while (cut + 3 > limit && cut > 0 && (byte(cut) & 0xC0) == 0x80) --cut;
+            return cut == limit || byte(cut) >= 0xC0 ? cut : limit;
+        }
+        case DxfCharacterForm::ShiftJis:
+        case DxfCharacterForm::DoubleByte: {
+            // A trail byte may look like any other byte: the characters are counted from the
+            // start.
+            const bool shiftJis = form == DxfCharacterForm::ShiftJis;
+            size_t at = 0;
+            while (at < limit) {
+                const unsigned char b = byte(at);
+                const bool lead = shiftJis ? (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)
+                                           : b >= 0x81 && b <= 0xFE;
+                const size_t step = lead ? 2 : 1;
+                if (at + step > limit) break;
+                at += step;
+            }
+            return at;
+        }
+    }
+    return limit;
+}
+
+// Whether bytes[from, to) could be the start of a "\U+XXXX" escape. Its bytes are characters of
+// their own in every code page when the first one is.
+bool dxfEscapeStart(const std::string& bytes, size_t from, size_t to, DxfCharacterForm form) {
+    if (dxfCharacterBoundary(bytes, from, form) != from) return false;  // a double-byte's trail
+    static const char kPattern[] = "\\U+";
+    for (size_t i = from; i < to; ++i) {
+        const size_t k = i - from;
+        if (k < 3 ? bytes[i] != kPattern[k] : !dxfIsHexDigit(static_cast<unsigned char>(bytes[i])))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+size_t naDxfCutLength(const std::string& bytes, size_t limit, const char* codePage) {
+    if (bytes.size() <= limit) return bytes.size();
+    const DxfCharacterForm form = dxfCharacterFormOf(codePage);
+    size_t cut = dxfCharacterBoundary(bytes, limit, form);
+    // An escape the cut would split is left out whole (as far as the bytes past the cut show, it
+    // is one).
+    for (size_t at = cut > 6 ? cut - 6 : 0; at < cut; ++at) {
+        if (bytes[at] == '\\' && dxfEscapeStart(bytes, at, std::min(at + 7, bytes.size()), form)) {
+            cut = dxfCharacterBoundary(bytes, at, form);
+            break;
+        }
+    }
+    // So is the first half of a character beyond U+FFFF whose second half is cut off.
+    if (cut >= 7 && dxfEscapeStart(bytes, cut - 7, cut, form)) {
+        const std::wstring escape(bytes.begin() + static_cast<std::ptrdiff_t>(cut - 7),
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        const long code = dxfUnicodeEscapeAt(escape, 0);
+        if (code >= 0xD800 && code <= 0xDBFF) cut = dxfCharacterBoundary(bytes, cut - 7, form);
+    }
+    return cut;
+}
 
 const char* naDxfCodePageOf(const std::string& name) {
     const std::string folded = dxfFoldedName(name);

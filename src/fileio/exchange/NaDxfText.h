@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The text of DXF files: the code page a drawing declares for its names and texts, and the
@@ -30,6 +31,13 @@ const char* naDxfCodePageOf(const std::string& name);
 // The $DWGCODEPAGE value that names an iconv code page ("CP932" gives "ANSI_932"); null when
 // there is none.
 const char* naDxfCodePageName(const char* iconvName);
+
+// How many bytes of a value longer than `limit` bytes are kept: at most `limit`, ending on a
+// character boundary of the code page (an iconv name: "UTF-8", a double-byte page such as
+// "CP932", else one byte a character) and outside a "\U+XXXX" escape (or the pair of them that
+// stands for one character). `bytes` holds at least limit + 1 bytes of the value. Costs at most
+// `limit` steps.
+size_t naDxfCutLength(const std::string& bytes, size_t limit, const char* codePage);
 
 // A string of the file as its author typed it. "\U+XXXX" (four hex digits; a pair of them for a
 // character beyond U+FFFF) becomes the character, a lone surrogate U+FFFD. With `controlCodes`

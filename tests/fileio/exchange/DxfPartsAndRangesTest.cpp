@@ -156,8 +156,9 @@ TEST(DxfPassedOverKinds, CountOnceForEveryPlacingOfTheirBlock) {
 }
 
 // A coordinate, radius, height or scale that is no finite number or lies beyond the reader's
-// range (the kernel's boxes start at NaHugeValue), and a circle of radius 0, make no figure:
-// the entity is named among those passed over. Values inside the range are read as they are.
+// range (the kernel's boxes start at NaHugeValue), and a circle of radius 0 or below, make no
+// figure: the entity is named among those passed over. Values inside the range are read as they
+// are.
 TEST(DxfValueRange, EntitiesWithValuesNoFigureHoldsAreNamed) {
     const struct {
         const char* kind;
@@ -166,6 +167,9 @@ TEST(DxfValueRange, EntitiesWithValuesNoFigureHoldsAreNamed) {
     } cases[] = {
         {"ARC", "10\n0\n20\n0\n40\n0\n50\n0\n51\n90\n", false},
         {"CIRCLE", "10\n0\n20\n0\n", false},
+        {"ARC", "40\n-2\n50\n0\n51\n90\n", false},
+        {"CIRCLE", "10\n3\n40\n-1\n", false},
+        {"CIRCLE", "40\n-1e-300\n", false},
         {"CIRCLE", "40\n1e308\n", false},
         {"CIRCLE", "40\ninf\n", false},
         {"CIRCLE", "40\nnan\n", false},
@@ -225,6 +229,99 @@ TEST(DxfValueRange, EntitiesWithValuesNoFigureHoldsAreNamed) {
     ASSERT_EQ(r.items.parts().size(), 2u);
     EXPECT_EQ(r.items.parts()[1]->m_figures.size(), 1u);
     EXPECT_EQ(r.skipped, (Kinds{{L"INSERT", 2}}));
+}
+
+// An insert in columns and rows (70, 71) gives one reference, placed where the insert says, and
+// the user is told how many such inserts the drawing shows (through blocks, once for every time
+// the block is placed).
+TEST(DxfArrayInserts, GiveOneReferenceAndAreCountedAsShown) {
+    DxfText dxf;
+    dxf.section("BLOCKS");
+    dxf.entity("BLOCK").pair(2, "Bolt").entity("POINT").entity("ENDBLK");
+    dxf.entity("BLOCK").pair(2, "Plate").entity("INSERT").pair(2, "Bolt").pair(70, "5");
+    dxf.pair(71, "5").pair(44, 10.0).pair(45, 10.0).entity("ENDBLK");
+    dxf.entity("BLOCK").pair(2, "Unplaced").entity("INSERT").pair(2, "Bolt").pair(70, "2");
+    dxf.entity("ENDBLK");
+    dxf.endSection();
+    dxf.section("ENTITIES");
+    dxf.entity("INSERT").pair(2, "Bolt").point(10, 1, 2, 0).pair(70, "4").pair(44, 3.0);
+    dxf.entity("INSERT").pair(2, "Bolt").pair(71, "3").pair(45, 3.0);
+    dxf.entity("INSERT").pair(2, "Bolt").pair(70, "1").pair(71, "1");
+    dxf.entity("INSERT").pair(2, "Bolt").pair(70, "0").pair(71, "-4");
+    dxf.entity("INSERT").pair(2, "Plate");
+    dxf.entity("INSERT").pair(2, "Plate");
+    dxf.endSection().end();
+    CTalvixDoc doc;
+    NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc);
+    EXPECT_TRUE(r.message.empty());
+    ASSERT_EQ(r.figures.size(), 6u);
+    ASSERT_EQ(r.items.parts().size(), 3u);
+    EXPECT_EQ(blockOf(r.figures[0]), r.items.parts()[0]);
+    double box[6];
+    r.figures[0]->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+    EXPECT_NEAR(box[3], 1.0, 1e-3);
+    EXPECT_NEAR(box[4], 2.0, 1e-3);
+    EXPECT_EQ(r.items.parts()[1]->m_figures.size(), 1u);
+    EXPECT_TRUE(r.skipped.empty());
+    EXPECT_EQ(r.notes.arrayInserts, 4);
+    EXPECT_EQ(naDxfSkippedKindsMessage(r.skipped, r.notes),
+              L"パーツを配列で並べる挿入4個は、それぞれ最初の1つだけを読み込みました。");
+}
+
+// Blocks that place each other in a cycle: walking from the drawing's own inserts first (then
+// from every block in file order), the reference that would place a block already being placed
+// is cut. What the drawing places shows all the blocks of its cycle, and the user is told how
+// many references were cut.
+TEST(DxfPartCycles, TheReferenceClosingACycleAsTheDrawingSeesItIsCut) {
+    // A and B place each other; P, Q and R place each other in a ring; S places itself. Each
+    // holds a point of its own, then its inserts.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> blocks = {
+        {"A", {"B"}}, {"B", {"A"}}, {"P", {"Q"}}, {"Q", {"R"}}, {"R", {"P"}}, {"S", {"S"}}};
+    const struct {
+        const char* what;
+        std::vector<std::string> placed;  // by the drawing, in order
+        std::vector<size_t> kept;         // the references each block keeps, A to S
+    } cases[] = {
+        {"placed by nothing: file order", {}, {1, 0, 1, 1, 0, 0}},
+        {"the later block of a pair", {"B"}, {0, 1, 1, 1, 0, 0}},
+        {"the last block of a ring", {"R"}, {1, 0, 1, 0, 1, 0}},
+        {"the middle of a ring, then its first", {"Q", "P"}, {1, 0, 0, 1, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        DxfText dxf;
+        dxf.section("BLOCKS");
+        double x = 0;
+        for (const auto& [name, inserts] : blocks) {
+            dxf.entity("BLOCK").pair(2, name).entity("POINT").point(10, ++x, 0, 0);
+            for (const std::string& inserted : inserts) dxf.entity("INSERT").pair(2, inserted);
+            dxf.entity("ENDBLK");
+        }
+        dxf.endSection().section("ENTITIES");
+        for (const std::string& name : c.placed) dxf.entity("INSERT").pair(2, name);
+        dxf.entity("POINT");
+        dxf.endSection().end();
+        CTalvixDoc doc;
+        NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc);
+        ASSERT_TRUE(r.message.empty()) << c.what;
+        const auto& parts = r.items.parts();
+        ASSERT_EQ(parts.size(), blocks.size()) << c.what;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            ASSERT_EQ(parts[i]->m_figures.size(), 1 + c.kept[i]) << c.what << " " << i;
+            EXPECT_EQ(parts[i]->m_figures[0]->getType(), kFigPoint) << c.what << " " << i;
+        }
+        EXPECT_EQ(r.notes.cycleCuts, 3) << c.what;
+        // The drawing's first insert shows every point of its cycle: its box spans them.
+        if (c.placed.empty()) continue;
+        double box[6];
+        r.figures[0]->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+        const bool pair = c.placed[0] == "B";
+        EXPECT_NEAR(box[3], pair ? 1.0 : 3.0, 1e-3) << c.what;
+        EXPECT_NEAR(box[0], pair ? 2.0 : 5.0, 1e-3) << c.what;
+    }
+    NaDxfReadNotes notes;
+    notes.cycleCuts = 3;
+    EXPECT_EQ(naDxfSkippedKindsMessage({}, notes),
+              L"パーツが自分自身を含むように挿入されていたため、循環を作る挿入3個を外しました。");
 }
 
 }  // namespace dxf_parts_ranges_test_file

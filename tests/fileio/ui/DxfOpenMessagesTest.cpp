@@ -39,6 +39,12 @@ TEST(DxfOpenMessages, ADrawingWithNothingReadableOrInBinaryIsToldAndLeavesTheDoc
         .entity("MTEXT")
         .endSection()
         .end();
+    // Only paper space: nothing of the model to open.
+    DxfText paperOnly;
+    paperOnly.section("ENTITIES").entity("LINE").pair(67, "1").point(11, 420, 297, 0);
+    paperOnly.endSection().end();
+    NaDxfReadNotes paperNotes;
+    paperNotes.paperSpace = 1;
     const struct {
         const char* name;
         QByteArray bytes;
@@ -49,6 +55,8 @@ TEST(DxfOpenMessages, ADrawingWithNothingReadableOrInBinaryIsToldAndLeavesTheDoc
         {"unreadable.dxf", unreadable.bytes(),
          naDxfNothingReadableMessage() + L"\n" +
              naDxfSkippedKindsMessage({{L"MTEXT", 2}, {L"HATCH", 1}})},
+        {"paper.dxf", paperOnly.bytes(),
+         naDxfNothingReadableMessage() + L"\n" + naDxfSkippedKindsMessage({}, paperNotes)},
         {"binary.dxf", QByteArray("AutoCAD Binary DXF\r\n\x1a\0\x00\x00", 24),
          naDxfBinaryFileMessage()},
     };
@@ -94,4 +102,36 @@ TEST(DxfOpenMessages, WhatWasPassedOverIsToldOnceAndWhatWasReadIsKept) {
     EXPECT_EQ(messages.texts, QStringList{QString::fromStdWString(told)});
     EXPECT_EQ(doc.m_figures.size(), 4u);
     EXPECT_EQ(doc.m_history.size(), 1u);
+}
+
+// A drawing whose only losses are the notes (paper space, an array insert, a cycle of parts cut)
+// opens with what it holds, and the notes are told once, as the kinds passed over are.
+TEST(DxfOpenMessages, ADrawingWithNotesOnlyOpensAndTellsThem) {
+    QTemporaryDir dir;
+    DxfText dxf;
+    dxf.section("BLOCKS");
+    dxf.entity("BLOCK").pair(2, "A").entity("POINT").entity("INSERT").pair(2, "B").entity("ENDBLK");
+    dxf.entity("BLOCK").pair(2, "B").entity("POINT").entity("INSERT").pair(2, "A").entity("ENDBLK");
+    dxf.endSection().section("ENTITIES");
+    dxf.entity("INSERT").pair(2, "A").pair(70, "5").pair(71, "5").pair(44, 2.0).pair(45, 2.0);
+    dxf.entity("TEXT").pair(67, "1").pair(1, "Title");
+    dxf.endSection().end();
+    NaDxfReadNotes notes;
+    notes.paperSpace = 1;
+    notes.arrayInserts = 1;
+    notes.cycleCuts = 1;
+    const std::wstring told = naDxfSkippedKindsMessage({}, notes);
+    EXPECT_EQ(told,
+              L"次の種類の図形は読み込めないため、読み飛ばしました。\nペーパー空間の図形：1個\n"
+              L"パーツを配列で並べる挿入1個は、それぞれ最初の1つだけを読み込みました。\n"
+              L"パーツが自分自身を含むように挿入されていたため、循環を作る挿入1個を外しました。");
+    const QString path = writeFile(dir, QStringLiteral("notes.dxf"), dxf.bytes());
+    CTalvixDoc doc;
+    dxfKeepOwnPoint(doc);
+    Messages messages;
+    ASSERT_TRUE(doc.OnOpenDocument(path.toStdWString(), NaLoadingFrame::instance(), false));
+    EXPECT_EQ(messages.texts, QStringList{QString::fromStdWString(told)});
+    ASSERT_EQ(doc.m_figures.size(), 1u);
+    EXPECT_EQ(doc.m_figures[0]->getType(), kFigPartReference);
+    EXPECT_EQ(doc.m_parts.size(), 2u);
 }
