@@ -193,6 +193,8 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
     NaDxfPlacement place;
     int flags = 0, countM = 0, countN = 0, smoothType = 0;
     bool extruded = false;
+    // The elevation of a 2D polyline: the z of the header's dummy point, in its plane's system.
+    double elevation = 0;
     Na3DPoint n(0, 0, 1);
     NaOcsMatrix m;
     std::vector<Na3DPoint> vertices;
@@ -254,6 +256,11 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
         // A polyline through the vertices.
         if (vertices.empty()) return;
         std::vector<Na3DPoint> v = vertices;
+        // The vertices of a 2D polyline lie at its elevation. Most writers give it in the header
+        // only and leave the vertices' own z at 0; where the header says nothing, a vertex's z
+        // is taken as it stands.
+        if (!(flags & (8 | 16 | 64)) && elevation != 0)
+            for (Na3DPoint& p : v) p.z = elevation;
         if (closedM) v.push_back(v.front());
         std::vector<double> bulges(v.size(), 0.0);
         for (const auto& [index, b] : bulgeRecords)
@@ -330,6 +337,7 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
             case 71: countM = naDxfParseInt(v); break;
             case 72: countN = naDxfParseInt(v); break;
             case 75: smoothType = naDxfParseInt(v); break;
+            case 30: elevation = place.read(v); break;
             case 210: n.x = place.read(v); extruded = true; break;
             case 220: n.y = place.read(v); break;
             case 230: n.z = place.read(v); m = makeOcsMatrix(n); break;

@@ -381,6 +381,42 @@ TEST(DxfReader, PolylinesWithBulges) {
     }
 }
 
+// A 2D polyline lies at the elevation its header gives (most writers leave the vertices' own z at
+// 0), in the plane of its extrusion; a 3D polyline's vertices are world points whatever its
+// header says.
+TEST(DxfReader, PolylinesLieAtTheElevationTheirHeaderGives) {
+    const struct {
+        const char* what;
+        const char* flags;
+        double headerZ, vertexZ;
+        bool downwards;  // extrusion -Z: the plane's x runs along world -x
+        Na3DPoint second;
+    } cases[] = {
+        {"elevation in the header only", "0", 5, 0, false, Na3DPoint(2, 1, 5)},
+        {"elevation in the vertices only", "0", 0, 5, false, Na3DPoint(2, 1, 5)},
+        {"elevation in both", "0", 5, 5, false, Na3DPoint(2, 1, 5)},
+        {"elevation along -Z", "0", 5, 0, true, Na3DPoint(-2, 1, -5)},
+        {"3D polyline", "8", 5, 2, false, Na3DPoint(2, 1, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTalvixDoc doc;
+        DxfText dxf;
+        dxf.section("ENTITIES");
+        dxf.entity("POLYLINE").pair(66, "1").pair(70, c.flags).point(10, 0, 0, c.headerZ);
+        if (c.downwards) dxf.point(210, 0, 0, -1);
+        dxf.entity("VERTEX").point(10, 0, 0, c.vertexZ);
+        dxf.entity("VERTEX").point(10, 2, 1, c.vertexZ);
+        dxf.entity("SEQEND");
+        dxf.endSection().end();
+        NaDxfReadResult r = readDxfBytes(dxf.bytes(), doc);
+        ASSERT_EQ(r.figures.size(), 1u);
+        NaPolyLine* p = polylineOf(r.figures[0]);
+        ASSERT_EQ(p->getSegmentCount(), 1);
+        EXPECT_EQ(p->getSegment(0).first.getPoint1(), c.second);
+    }
+}
+
 TEST(DxfReader, PolylineMeshesSurfacesAndBrokenSequences) {
     const auto mesh = [](DxfText& d, int flags, int m, int n) {
         d.entity("POLYLINE").pair(66, "1").pair(70, std::to_string(flags)).pair(71, std::to_string(
