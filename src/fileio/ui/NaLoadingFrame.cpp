@@ -21,6 +21,7 @@
 #include "document/NaAddFileCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
+#include "document/NaPartNesting.h"
 #include "document/NaViewCamera.h"
 #include "fileio/NaExchangeRead.h"
 #include "fileio/exchange/NaLoadMonitor.h"
@@ -384,6 +385,17 @@ bool naFinishMerge(CTalvixDoc& document, size_t groupsBefore,
                    std::vector<Na3DViewFigureBase*>& figures, std::unique_ptr<NaCommandBase> record,
                    const std::function<void(std::vector<Na3DViewFigureBase*>&)>& prepare,
                    QWidget* parent) {
+    // Each file is within the bounds on parts, or its reader refused it; the document with it
+    // may not be, and a document the program keeps must open again. The file's parts are the
+    // document's already, with what each expands to.
+    if (const std::wstring refusal = naEditNestingRefusal(document, figures); !refusal.empty()) {
+        for (Na3DViewFigureBase* f : figures) delete f;
+        figures.clear();
+        record->undo();
+        naMessage(QString::fromStdWString(refusal), QMessageBox::Warning,
+                  parent ? parent : mainWindow());
+        return false;
+    }
     // The incoming groups are taken out and come back one by one, each with a name no group
     // before it has, posed at the document's time; that posing belongs to the merge, not a step
     // of its own.

@@ -79,8 +79,10 @@ bool naMergeFile(CTalvixDoc& document, const QString& path, bool withDialog,
 //     them at the 3D cursor, selecting them.
 //  3. The figures join the document; `record` joins the history; the figure counters are
 //     recounted; every pane and the scene refresh (RaiseRefreshFlags); the document is modified.
-// When the figures cannot join (naAddFiguresToDocument), they are deleted, `record` takes back
-// what the read added, the user is told the file is broken, and the result is false.
+// Before all of it, the document with the file is measured against the bounds on parts
+// (naEditNestingRefusal): when it would pass one, the figures are deleted, `record` takes back what
+// the read added, the user is told why, and the result is false. When the figures cannot join
+// (naAddFiguresToDocument), the same happens and the user is told the file is broken.
 bool naFinishMerge(CTalvixDoc& document, size_t groupsBefore,
                    std::vector<Na3DViewFigureBase*>& figures, std::unique_ptr<NaCommandBase> record,
                    const std::function<void(std::vector<Na3DViewFigureBase*>&)>& prepare,
