@@ -171,3 +171,24 @@ TEST(PartTreeFiles, AChainMadeByThePartCommandStopsWhereTheReaderWouldAndOpensAg
     ASSERT_TRUE(openInto(back, folder.file("chain.vlm"), &message)) << message;
     EXPECT_EQ(back.m_parts.size(), static_cast<size_t>(kNaMostNestingLevels));
 }
+
+// What a figure counts toward the bounds on parts is what its file keeps, so that a document
+// saved at a bound opens again: every kind counts the same once saved and read back, an arc a
+// hair short of a whole degree too, though single precision rounds its angle up to the degree.
+TEST(PartTreeFiles, EveryFigureCountsTheSameDrawingOnceSavedAndReadBack) {
+    Folder folder;
+    CTalvixDoc doc;
+    buildRichDocument(doc);
+    doc.m_figures.push_back(new Na3DViewArc(
+        Na3DArc(Na3DPoint(), Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0), 0.15707963167948968),
+        doc.m_materials.front()));
+    naRefreshPartBoxes(doc);
+    save(doc, folder.file("rich.vlm"));
+    CTalvixDoc back;
+    ASSERT_TRUE(openInto(back, folder.file("rich.vlm")));
+    ASSERT_EQ(back.m_figures.size(), doc.m_figures.size());
+    for (size_t i = 0; i < doc.m_figures.size(); ++i)
+        EXPECT_EQ(back.m_figures[i]->getDrawingWork(), doc.m_figures[i]->getDrawingWork())
+            << "figure " << i << " of kind " << doc.m_figures[i]->getType();
+    EXPECT_EQ(naDocumentNesting(back).work, naDocumentNesting(doc).work);
+}

@@ -227,7 +227,9 @@ void Na3DViewArc::turnOver() {
 }
 
 std::uint64_t Na3DViewArc::getDrawingWork() {
-    const double points = segmentCount(arc().getAngle(), 1) + 1;
+    // Counted from the angle as a file keeps it (single precision), so that the arc counts the
+    // same once saved and read back.
+    const double points = segmentCount(static_cast<float>(arc().getAngle()), 1) + 1;
     return naDrawingWork(kNaWorkPerUnlitFigure + points * kNaWorkPerStripPoint, 1.0);
 }
 
