@@ -20,10 +20,11 @@ class Na3DViewFigureBlock;
 // whose parts expand to more is refused, and so is an edit whose result would. With Mesa's
 // software OpenGL on 8 cores a 600 x 600 view draws 10^6 units in 0.35 to 0.5 s, whatever the
 // kinds (10^6 triangle figures, 7.7 x 10^4 points, 2 x 10^6 triangles of meshes), and picks in
-// about four times that. A view that takes seconds to draw can still be worked with (a redraw
-// stops between figures); one that takes a minute, as 10^8 units would, cannot: the bound is
-// 10^7. Counting figures alone let a tree of lines draw ten times as long, and one of meshes
-// hours.
+// about four times that. Rendering 320 x 240 on one thread is quick while the parts lie apart,
+// but every ray that meets overlapping parts walks them all (130 s for 10^6 triangle figures). A
+// view that takes seconds to draw can still be worked with (a redraw stops between figures); one
+// that takes a minute, as 10^8 units would, cannot: the bound is 10^7. Counting figures alone let
+// a tree of lines draw ten times as long, and one of meshes hours.
 inline constexpr std::uint64_t kNaMostExpandedWork = 10000000;
 // The most references one inside another. The views walk any depth, but the ray tracer follows a
 // reference into its part by a call inside a call (about 1.2 kB of stack a level): a thousand
@@ -98,9 +99,9 @@ NaPartNestingSize naPlacedNesting(Na3DViewFigureBase* figure);
 
 // How far parts nest for `figures` as a document's list and for one reference to any of `parts`:
 // the larger of the list's total and any one reference's (a reference that closes a cycle counts
-// as one that places nothing). Walks the parts inside out, each once, refreshing the expansion each
-// keeps (not their boxes): it takes no kept value on trust, which is what a reader wants of parts
-// it has just made.
+// as one that places nothing). Walks the parts inside out, each once, refreshing the expansion
+// each keeps (not their boxes): it takes no kept value on trust, which is what a reader wants of
+// parts it has just made.
 NaPartNestingSize naMeasurePartNesting(const std::vector<Na3DViewFigureBlock*>& parts,
                                        const std::vector<Na3DViewFigureBase*>& figures);
 // What a reader tells the user when the parts of a file it read nest too deep or expand to too
@@ -115,8 +116,8 @@ NaPartNestingSize naPartsNesting(const std::vector<Na3DViewFigureBlock*>& parts)
 NaPartNestingSize naDocumentNesting(const CTalvixDoc& document,
                                     const std::vector<Na3DViewFigureBase*>& added = {});
 // What an edit tells the user when its result, `size`, nests too deep or expands to too much;
-// empty when it does not. An edit asks before it changes anything, so that a refused one leaves
-// the document as it was and every document the program keeps, it opens again.
+// empty when it does not. An edit asks before its change stands, so that a refused one leaves the
+// document as it was and every document the program keeps, it opens again.
 std::wstring naEditNestingRefusal(const NaPartNestingSize& size);
 // The same for the document with `added` joining its list (naDocumentNesting).
 std::wstring naEditNestingRefusal(const CTalvixDoc& document,

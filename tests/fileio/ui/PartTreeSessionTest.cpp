@@ -136,7 +136,8 @@ TEST(PartTreeSession, MergingWhatTheDocumentsPartsCouldNotTakeTellsWhyAndLeavesT
         }
         Messages messages;
         EXPECT_FALSE(naInsertFile(doc, path)) << c.name;
-        EXPECT_EQ(messages.texts, QStringList{QString::fromStdWString(naEditExpandsTooMuchMessage())})
+        EXPECT_EQ(messages.texts,
+                  QStringList{QString::fromStdWString(naEditExpandsTooMuchMessage())})
             << c.name;
         EXPECT_EQ(doc.m_figures.size(), 1u) << c.name;
         EXPECT_EQ(doc.m_parts.size(), parts) << c.name;
