@@ -225,8 +225,12 @@ public:
     // in the current user coordinate system), out of their groups, without part selection.
     std::vector<Na3DViewFigureBase*> CopyFiguresForPart(const std::vector<int>& indices,
                                                         Na3DPoint basePointUCS);
+    // What making a part of the figures at `indices` tells the user when the document with it
+    // would nest too deep or expand to too much (naNewPartRefusal); empty when it would not.
+    std::wstring NewPartRefusal(const std::vector<int>& indices) const;
     // Parts: copies of the figures at `indices`, placed relative to `basePointUCS` (given in the
-    // current user coordinate system), become a new part named `name`; one undoable step.
+    // current user coordinate system), become a new part named `name`; one undoable step. Null,
+    // with nothing changed, when NewPartRefusal refuses it.
     Na3DViewFigureBlock* MakePart(const std::vector<int>& indices, const std::wstring& name,
                                   Na3DPoint basePointUCS);
     void OnMakePart();

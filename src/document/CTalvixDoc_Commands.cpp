@@ -12,6 +12,7 @@
 #include "document/NaDocumentViewHooks.h"
 #include "document/NaChangeFigureAllCommand.h"
 #include "document/NaMEBlockCommand.h"
+#include "document/NaPartNesting.h"
 #include "document/NaTextureEraseAllCommand.h"
 #include "document/NaMEGroupCommand.h"
 #include "document/Na3DViewFigureBlock.h"
@@ -486,8 +487,18 @@ Na3DPoint CTalvixDoc::SelectionCentreUCS(const std::vector<int>& indices) const 
     return centre;
 }
 
+std::wstring CTalvixDoc::NewPartRefusal(const std::vector<int>& indices) const {
+    std::vector<Na3DViewFigureBase*> figures;
+    for (int i : indices)
+        if (i >= 0 && static_cast<size_t>(i) < m_figures.size()) figures.push_back(m_figures[i]);
+    return naNewPartRefusal(*this, figures);
+}
+
 Na3DViewFigureBlock* CTalvixDoc::MakePart(const std::vector<int>& indices, const std::wstring& name,
                                           Na3DPoint basePointUCS) {
+    // A part of references nests one level deeper than they do: repeated, that would make a
+    // document no reader takes back.
+    if (!NewPartRefusal(indices).empty()) return nullptr;
     const std::vector<Na3DViewFigureBase*> copies = CopyFiguresForPart(indices, basePointUCS);
     auto* part = new Na3DViewFigureBlock();
     part->setFigures(copies, false);
@@ -510,6 +521,10 @@ void CTalvixDoc::OnMakePart() {
     std::vector<int> indices;
     if (!m_viewHooks->waitForSelection(indices, request) || indices.empty()) return;
     m_viewHooks->endTransientTool();
+    if (const std::wstring refusal = NewPartRefusal(indices); !refusal.empty()) {
+        m_viewHooks->ask(refusal, NaQuestion::kOkOnly);
+        return;
+    }
     Na3DPoint centre = SelectionCentreUCS(indices);
     std::wstring name = L"パーツ" + std::to_wstring(m_parts.size() + 1);
     if (!m_viewHooks->createPartDialog(name, centre)) return;

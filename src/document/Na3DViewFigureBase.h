@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,13 @@ public:
         (void)doc;
         return nullptr;
     }
+
+    // What drawing the figure once in a view costs, in units of one triangle figure's drawing: at
+    // least 1, more for a kind whose own data says how much it draws (a mesh's triangles, a
+    // polyline's segments, a surface's tessellation). It depends on the figure alone, never on a
+    // view or a setting, so a figure kept in a part keeps its cost. The bound on what parts
+    // expand to adds these up (NaPartNesting.h); a part reference counts there, not here.
+    virtual std::uint64_t getDrawingWork() { return 1; }
 
     // Writes material, group, shown and selected flags into `other` as they are.
     void copyBaseTo(Na3DViewFigureBase* other) const;

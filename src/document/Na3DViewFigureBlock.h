@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,11 +9,12 @@ class Na3DViewFigureBase;
 // A part definition: a named set of figures in part coordinates (the base point is the origin)
 // that part references place into the scene. Its figures are never in the document's list.
 //
-// The box and the sphere below are worked out from the figures' own boxes once per change of the
-// part, so that every reference to the part places them instead of walking the figures (and the
-// figures of the parts they place in turn). A reference inside the part counts with its own
-// cached box, so a change deeper down reaches this part only when the parts are refreshed inside
-// out (naRefreshPartBoxes, NaPartNesting.h), which whoever changes a part's figures calls.
+// The box and the sphere below, and what the part expands to, are worked out from the figures
+// once per change of the part, so that every reference to the part places them instead of walking
+// the figures (and the figures of the parts they place in turn). A reference inside the part
+// counts with its own cached box and its part's kept expansion, so a change deeper down reaches
+// this part only when the parts are refreshed inside out (naRefreshPartBoxes, NaPartNesting.h),
+// which whoever changes a part's figures calls.
 class Na3DViewFigureBlock {
 public:
     Na3DViewFigureBlock() = default;
@@ -22,12 +24,17 @@ public:
     virtual ~Na3DViewFigureBlock();
 
     // Takes `figures` as the part's list (deleting the present figures first when asked) and
-    // recomputes the box.
+    // recomputes the box and what the part expands to.
     void setFigures(const std::vector<Na3DViewFigureBase*>& figures, bool deleteOld);
     // Box and sphere of the figures; empty: max -1e16, min 1e16, radius -1. A reference without
     // a part, one to this part itself and any figure in `leftOut` (references that close a
     // longer cycle of parts) add nothing: the part met again inside itself is not drawn there.
     void updateBoundingBox(const std::vector<Na3DViewFigureBase*>& leftOut = {});
+    // What placing the part makes the views draw, kept like the box: m_expandedWork and
+    // m_nestingLevels from the figures, a reference counting with its part's kept values (one
+    // without a part, one to this part and any in `leftOut` place nothing). Costs one look at
+    // each figure.
+    void updateNesting(const std::vector<Na3DViewFigureBase*>& leftOut = {});
 
     std::wstring m_name;
     std::vector<Na3DViewFigureBase*> m_figures;
@@ -38,6 +45,11 @@ public:
     // an enclosing box of the size of its figures rather than one that grows level by level.
     double m_sphereCentre[3] = {0, 0, 0};
     double m_sphereRadius = -1;
+    // The drawing work of the figures (Na3DViewFigureBase::getDrawingWork), a reference counting
+    // one and what its part expands to, saturating at the largest 64-bit value; and the most
+    // references one inside another among them (0 when none places a part).
+    std::uint64_t m_expandedWork = 0;
+    int m_nestingLevels = 0;
     // The ray tracer's nested scene; built and deleted by the render driver, never here.
     void* m_renderScene = nullptr;
 };

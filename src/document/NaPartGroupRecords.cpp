@@ -25,6 +25,15 @@ void Na3DViewFigureBlock::setFigures(const std::vector<Na3DViewFigureBase*>& fig
     }
     m_figures = figures;
     updateBoundingBox();
+    updateNesting();
+}
+
+void Na3DViewFigureBlock::updateNesting(const std::vector<Na3DViewFigureBase*>& leftOut) {
+    std::vector<Na3DViewFigureBase*> skipped = leftOut;
+    std::sort(skipped.begin(), skipped.end());
+    const NaPartNestingSize size = naPartContentNesting(m_figures, this, skipped);
+    m_expandedWork = size.work;
+    m_nestingLevels = size.levels;
 }
 
 void Na3DViewFigureBlock::updateBoundingBox(const std::vector<Na3DViewFigureBase*>& leftOut) {

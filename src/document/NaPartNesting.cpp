@@ -16,11 +16,6 @@ Na3DViewFigureBlock* placedPart(Na3DViewFigureBase* figure) {
     return reference ? reference->getBlock() : nullptr;
 }
 
-bool closesCycle(const std::vector<Na3DViewFigureBase*>& closing,
-                 const Na3DViewFigureBase* figure) {
-    return std::binary_search(closing.begin(), closing.end(), figure);
-}
-
 std::uint64_t addSaturating(std::uint64_t a, std::uint64_t b) {
     return a > std::numeric_limits<std::uint64_t>::max() - b
                ? std::numeric_limits<std::uint64_t>::max()
@@ -35,6 +30,14 @@ std::wstring naTooManyNestedFiguresMessage() {
 
 std::wstring naPartsNestTooDeepMessage() {
     return L"このファイルのパーツは入れ子が深すぎるため、読み込めません。";
+}
+
+std::wstring naEditExpandsTooMuchMessage() {
+    return L"パーツの入れ子になった図形が多くなりすぎるため、実行できません。";
+}
+
+std::wstring naEditNestsTooDeepMessage() {
+    return L"パーツの入れ子が深くなりすぎるため、実行できません。";
 }
 
 void naVisitPartsInsideOut(
@@ -100,12 +103,13 @@ void naRefreshPartBoxes(const std::vector<Na3DViewFigureBlock*>& parts,
         // The parts these references place are done: their boxes are final.
         for (Na3DViewFigureBase* f : part->m_figures)
             if (NaBlockRef* reference = naBlockRefOf(f)) {
-                if (closesCycle(closing, f))
+                if (std::binary_search(closing.begin(), closing.end(), f))
                     closingReferences.push_back(reference);
                 else
                     reference->updateBoundingBox();
             }
         part->updateBoundingBox(closing);
+        part->updateNesting(closing);
     });
     for (NaBlockRef* reference : closingReferences) reference->updateBoundingBox();
     for (Na3DViewFigureBase* f : figures)
@@ -122,40 +126,109 @@ void naUnbindPartCycles(const std::vector<Na3DViewFigureBlock*>& parts) {
     });
 }
 
+void NaPartNestingSize::add(const NaPartNestingSize& other) {
+    work = addSaturating(work, other.work);
+    levels = std::max(levels, other.levels);
+}
+
+void NaPartNestingSize::widen(const NaPartNestingSize& other) {
+    work = std::max(work, other.work);
+    levels = std::max(levels, other.levels);
+}
+
+NaPartNestingSize NaPartNestingSize::placed() const {
+    return {addSaturating(work, 1), levels + 1};
+}
+
+NaPartNestingSize naPartContentNesting(const std::vector<Na3DViewFigureBase*>& figures,
+                                       const Na3DViewFigureBlock* self,
+                                       const std::vector<Na3DViewFigureBase*>& leftOut) {
+    NaPartNestingSize size;
+    for (Na3DViewFigureBase* f : figures) {
+        const NaBlockRef* reference = naBlockRefOf(f);
+        if (!reference)
+            size.add({std::max<std::uint64_t>(f->getDrawingWork(), 1), 0});
+        else if (reference->getBlock() == self ||
+                 std::binary_search(leftOut.begin(), leftOut.end(), f))
+            size.add({1, 0});  // the part met again inside itself is not drawn there
+        else
+            size.add(naPlacedNesting(f));
+    }
+    return size;
+}
+
+NaPartNestingSize naPlacedNesting(const Na3DViewFigureBlock& part) {
+    return NaPartNestingSize{part.m_expandedWork, part.m_nestingLevels}.placed();
+}
+
+NaPartNestingSize naPlacedNesting(Na3DViewFigureBase* figure) {
+    const NaBlockRef* reference = naBlockRefOf(figure);
+    if (!reference) return {};
+    const Na3DViewFigureBlock* part = reference->getBlock();
+    return part ? naPlacedNesting(*part) : NaPartNestingSize{1, 0};
+}
+
+namespace {
+
+NaPartNestingSize listNesting(const std::vector<Na3DViewFigureBase*>& figures) {
+    NaPartNestingSize total;
+    for (Na3DViewFigureBase* f : figures) total.add(naPlacedNesting(f));
+    return total;
+}
+
+std::wstring nestingRefusal(const NaPartNestingSize& size, std::wstring (*tooDeep)(),
+                            std::wstring (*tooMuch)()) {
+    if (size.levels > kNaMostNestingLevels) return tooDeep();
+    if (size.work > kNaMostExpandedWork) return tooMuch();
+    return {};
+}
+
+}  // namespace
+
 NaPartNestingSize naMeasurePartNesting(const std::vector<Na3DViewFigureBlock*>& parts,
                                        const std::vector<Na3DViewFigureBase*>& figures) {
-    struct Size {
-        std::uint64_t figures;
-        int levels;
-    };
-    std::unordered_map<const Na3DViewFigureBlock*, Size> sizes;
     NaPartNestingSize result;
-    auto count = [&](Na3DViewFigureBase* f, bool placesNothing, Size& into) {
-        into.figures = addSaturating(into.figures, 1);
-        Na3DViewFigureBlock* inner = placedPart(f);
-        if (!inner || placesNothing) return;
-        const Size& s = sizes[inner];
-        into.figures = addSaturating(into.figures, s.figures);
-        into.levels = std::max(into.levels, s.levels + 1);
-    };
     naVisitPartsInsideOut(parts, figures, [&](Na3DViewFigureBlock* part, const auto& closing) {
-        Size size{0, 0};
-        for (Na3DViewFigureBase* f : part->m_figures) count(f, closesCycle(closing, f), size);
-        sizes[part] = size;
-        result.figures = std::max(result.figures, size.figures);
-        result.levels = std::max(result.levels, size.levels + 1);
+        part->updateNesting(closing);
+        result.widen(naPlacedNesting(*part));
     });
-    Size total{0, 0};
-    for (Na3DViewFigureBase* f : figures) count(f, false, total);
-    result.figures = std::max(result.figures, total.figures);
-    result.levels = std::max(result.levels, total.levels);
+    result.widen(listNesting(figures));
     return result;
 }
 
 std::wstring naPartNestingRefusal(const std::vector<Na3DViewFigureBlock*>& parts,
                                   const std::vector<Na3DViewFigureBase*>& figures) {
-    const NaPartNestingSize size = naMeasurePartNesting(parts, figures);
-    if (size.levels > kNaMostNestingLevels) return naPartsNestTooDeepMessage();
-    if (size.figures > kNaMostNestedFigures) return naTooManyNestedFiguresMessage();
-    return {};
+    return nestingRefusal(naMeasurePartNesting(parts, figures), naPartsNestTooDeepMessage,
+                          naTooManyNestedFiguresMessage);
+}
+
+NaPartNestingSize naPartsNesting(const std::vector<Na3DViewFigureBlock*>& parts) {
+    NaPartNestingSize result;
+    for (const Na3DViewFigureBlock* part : parts) result.widen(naPlacedNesting(*part));
+    return result;
+}
+
+NaPartNestingSize naDocumentNesting(const CTalvixDoc& document,
+                                    const std::vector<Na3DViewFigureBase*>& added) {
+    NaPartNestingSize result = naPartsNesting(document.m_parts);
+    NaPartNestingSize list = listNesting(document.m_figures);
+    list.add(listNesting(added));
+    result.widen(list);
+    return result;
+}
+
+std::wstring naEditNestingRefusal(const NaPartNestingSize& size) {
+    return nestingRefusal(size, naEditNestsTooDeepMessage, naEditExpandsTooMuchMessage);
+}
+
+std::wstring naEditNestingRefusal(const CTalvixDoc& document,
+                                  const std::vector<Na3DViewFigureBase*>& added) {
+    return naEditNestingRefusal(naDocumentNesting(document, added));
+}
+
+std::wstring naNewPartRefusal(const CTalvixDoc& document,
+                              const std::vector<Na3DViewFigureBase*>& figures) {
+    NaPartNestingSize size = naDocumentNesting(document);
+    size.widen(naPartContentNesting(figures).placed());
+    return naEditNestingRefusal(size);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "document/CTalvixDoc.h"
@@ -74,8 +75,21 @@ float clampScale(float s) {
     return s;
 }
 
-void applyRefValues(CTalvixDoc& doc, const std::vector<Na3DViewBlockRef*>& refs,
-                    const RefValues& v, NaCommandComposite* composite) {
+std::wstring applyRefValues(CTalvixDoc& doc, const std::vector<Na3DViewBlockRef*>& refs,
+                            const RefValues& v, NaCommandComposite* composite) {
+    if (!v.partMixed && v.part >= 0 && static_cast<size_t>(v.part) < doc.m_parts.size()) {
+        // References that place another part stand for what it expands to: the document with
+        // them placing it must stay within the bounds on parts.
+        const NaPartNestingSize placed = naPlacedNesting(*doc.m_parts[v.part]);
+        std::vector<Na3DViewFigureBase*> moved(refs.begin(), refs.end());
+        std::sort(moved.begin(), moved.end());
+        NaPartNestingSize size;
+        for (Na3DViewFigureBase* f : doc.m_figures)
+            size.add(std::binary_search(moved.begin(), moved.end(), f) ? placed
+                                                                       : naPlacedNesting(f));
+        size.widen(naPartsNesting(doc.m_parts));
+        if (std::wstring refusal = naEditNestingRefusal(size); !refusal.empty()) return refusal;
+    }
     NaDocumentViewHooks* hooks = doc.getViewHooks();
     if (hooks) hooks->beginUpdate();
     for (Na3DViewBlockRef* r : refs) {
@@ -105,6 +119,7 @@ void applyRefValues(CTalvixDoc& doc, const std::vector<Na3DViewBlockRef*>& refs,
     }
     doc.m_sceneChanged = true;
     if (hooks) hooks->endUpdate();
+    return {};
 }
 
 void renamePart(CTalvixDoc& doc, Na3DViewFigureBlock* part, const std::wstring& name) {
@@ -194,15 +209,25 @@ std::wstring replacePart(CTalvixDoc& doc, int partIndex, const std::vector<int>&
                  r && refersTo(r->getBlock(), target))
             return L"置き換えるパーツを参照するパーツ図形は、そのパーツの図形にできません。";
     const std::vector<Na3DViewFigureBase*> copies = doc.CopyFiguresForPart(indices, base);
-    if (NaDocumentViewHooks* hooks = doc.getViewHooks()) hooks->beginUpdate();
-    doc.AddCommand(new NaReplaceBlockCommand(&doc, partIndex, copies));
+    NaDocumentViewHooks* hooks = doc.getViewHooks();
+    if (hooks) hooks->beginUpdate();
+    // The part's new size reaches every part that places it, at any depth: the record refreshes
+    // them all, and a result that passes a bound on parts is taken back at once (the copies go
+    // with the record).
+    auto record = std::make_unique<NaReplaceBlockCommand>(&doc, partIndex, copies);
+    std::wstring refusal = naEditNestingRefusal(naDocumentNesting(doc));
+    if (refusal.empty()) {
+        doc.AddCommand(record.release());
+        doc.m_modified = true;
+    } else {
+        record->undo();
+    }
     doc.m_sceneChanged = true;
-    doc.m_modified = true;
-    if (NaDocumentViewHooks* hooks = doc.getViewHooks()) {
+    if (hooks) {
         hooks->endUpdate();
         hooks->redrawViews(0);
     }
-    return L"";
+    return refusal;
 }
 
 }  // namespace NaPartActions

@@ -31,9 +31,10 @@ RefValues refValues(CTalvixDoc& doc, const std::vector<Na3DViewBlockRef*>& refs)
 // sign, so that the placement keeps an inverse.
 float clampScale(float s);
 // Applies the values that are not mixed to every reference, recording each (one record a
-// reference) in the composite.
-void applyRefValues(CTalvixDoc& doc, const std::vector<Na3DViewBlockRef*>& refs,
-                    const RefValues& values, NaCommandComposite* composite);
+// reference) in the composite. A part that would make the document expand to too much
+// (naEditNestingRefusal) is refused with the message returned, and nothing changes.
+std::wstring applyRefValues(CTalvixDoc& doc, const std::vector<Na3DViewBlockRef*>& refs,
+                            const RefValues& values, NaCommandComposite* composite);
 
 // "パーツ名の変更", filed.
 void renamePart(CTalvixDoc& doc, Na3DViewFigureBlock* part, const std::wstring& name);
@@ -47,7 +48,9 @@ void deleteParts(CTalvixDoc& doc, const std::vector<Na3DViewFigureBlock*>& parts
 bool refersTo(Na3DViewFigureBlock* part, Na3DViewFigureBlock* target);
 // Replaces the part's figures by copies of the document figures at `indices`, placed relative to
 // the base point (in the current user coordinate system), as one step "パーツの置き換え". A
-// selection that refers to the part itself is refused with the message returned.
+// selection that refers to the part itself, and one that would make the parts nest too deep or
+// expand to too much (naEditNestingRefusal), is refused with the message returned, and nothing
+// changes.
 std::wstring replacePart(CTalvixDoc& doc, int partIndex, const std::vector<int>& indices,
                          Na3DPoint basePointUCS);
 

@@ -93,6 +93,16 @@ TEST(NativeDocument, MergingNumbersTheFilesItemsAfterTheDocuments) {
     // Settings chunks are not taken when merging.
     EXPECT_EQ(doc.m_memo, L"mine");
     EXPECT_EQ(doc.m_parts.size(), 2u);
+    EXPECT_TRUE(doc.m_modified);
+
+    // The merge is one step, and undoing it leaves the document's own items alone.
+    ASSERT_EQ(doc.GetHistoryPosition(), 1);
+    doc.MoveHistoryTo(0);
+    EXPECT_EQ(doc.m_figures.size(), figuresBefore);
+    EXPECT_EQ(doc.m_groups.size(), 2u);
+    EXPECT_TRUE(doc.m_parts.empty());
+    EXPECT_EQ(doc.m_textures.size(), 2u);
+    EXPECT_EQ(doc.m_userCoordSystems.size(), 2u);
 }
 
 TEST(NativeDocument, CopiedFiguresTakeExactlyWhatTheyNeed) {

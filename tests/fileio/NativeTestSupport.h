@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewEyePosition.h"
 #include "document/Na3DViewFigureBlock.h"
@@ -30,6 +31,7 @@
 #include "fileio/native/NaNativeDocumentIO.h"
 #include "fileio/native/NaNativeReadTarget.h"
 #include "fileio/native/NaNativeSettings.h"
+#include "fileio/ui/NaLoadingFrame.h"
 #include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewHField.h"
 #include "figures/basic/Na3DViewLight.h"
@@ -744,14 +746,18 @@ inline bool openInto(CTalvixDoc& doc, const std::wstring& path, std::wstring* me
     return true;
 }
 
+// Merges `path` into `doc` as the program does (ファイル > 読み込み, paste), without a dialog:
+// false when nothing was merged, with the first message the program showed.
 inline bool insertInto(CTalvixDoc& doc, const std::wstring& path, std::wstring* message = nullptr) {
-    NaNativeReadTarget target;
-    naPrepareInsert(doc, target);
-    const NaNativeReadResult r = naReadNativeFile(path, target);
-    if (message) *message = r.message;
-    if (!r.ok()) return false;
-    naCommitInsert(doc, target);
-    return true;
+    std::wstring shown;
+    const NaMessageBoxHook before = naSetMessageBoxHook([&shown](const NaMessageRequest& r) {
+        if (shown.empty()) shown = r.text.toStdWString();
+        return QMessageBox::Ok;
+    });
+    const bool merged = naMergeFile(doc, QString::fromStdWString(path), false, {}, nullptr);
+    naSetMessageBoxHook(before);
+    if (message) *message = shown;
+    return merged;
 }
 
 inline void save(CTalvixDoc& doc, const std::wstring& path) {

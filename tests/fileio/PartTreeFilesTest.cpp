@@ -1,7 +1,8 @@
 // Files whose parts nest as trees and chains, read by the DXF and the native readers: a tree
-// within the bounds opens as one reference with its exact box; one expanding to 10^10 figures and
-// a chain 10^4 deep are refused with their messages and nothing read is kept; parts that place
-// each other are cut where the cycle closes.
+// within the bounds opens as one reference with its exact box; one whose drawing would take too
+// long (10^10 lines, or 10^7 figures that are meshes) and a chain 10^4 deep are refused with their
+// messages and nothing read is kept; parts that place each other are cut where the cycle closes;
+// the part command nests no deeper than a file may.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,16 +19,25 @@ struct TreeCase {
     const char* name;
     int depth, fan, leaves;
     std::wstring refusal;
+    // Leaves that are meshes of a thousand triangles (native files only) instead of lines.
+    bool meshes = false;
 };
 
 const std::vector<TreeCase>& treeCases() {
     static const std::vector<TreeCase> cases = {
         {"tree", 6, 4, 3, L""},
-        {"widest tree", 6, 10, 8, L""},
+        // Lines are drawn unlit: 9,711,111 units of drawing, and one more line a part takes
+        // 11,311,111.
+        {"widest tree", 5, 10, 6, L""},
+        {"tree drawing too long", 5, 10, 7, naTooManyNestedFiguresMessage()},
         {"tree of 10^10 figures", 10, 10, 1, naTooManyNestedFiguresMessage()},
         {"tree of 2^40 figures", 40, 2, 1, naTooManyNestedFiguresMessage()},
         {"deepest chain", kNaMostNestingLevels - 1, 1, 1, L""},
         {"chain 10^4 deep", 10000, 1, 1, naPartsNestTooDeepMessage()},
+        // 111 references to meshes: few figures, 10^5 triangles.
+        {"tree of meshes", 2, 10, 1, L"", true},
+        // 9,111,110 figures, 8 x 10^9 triangles.
+        {"widest tree of meshes", 6, 10, 8, naTooManyNestedFiguresMessage(), true},
     };
     return cases;
 }
@@ -43,6 +53,7 @@ void expectTreeBox(const TreeCase& c, Na3DViewFigureBase* top) {
 
 TEST(PartTreeFiles, DxfTreesOpenWithTheirBoxOrAreRefusedWithNothingKept) {
     for (const TreeCase& c : treeCases()) {
+        if (c.meshes) continue;
         const QByteArray bytes = part_tree::dxf(c.depth, c.fan, c.leaves);
         ASSERT_LT(bytes.size(), 1 << 20) << c.name;
         CTalvixDoc doc;
@@ -63,7 +74,8 @@ TEST(PartTreeFiles, NativeTreesOpenWithTheirBoxOrAreRefusedWithNothingKept) {
     Folder folder;
     for (const TreeCase& c : treeCases()) {
         CTalvixDoc file;
-        part_tree::build(file, c.depth, c.fan, c.leaves);
+        part_tree::build(file, c.depth, c.fan, c.leaves,
+                         c.meshes ? part_tree::meshLeaf(500) : part_tree::segmentLeaf);
         const std::wstring path = folder.file("tree.vlm");
         save(file, path);
         ASSERT_LT(readAll(path).size(), 1u << 20) << c.name;
@@ -87,7 +99,7 @@ TEST(PartTreeFiles, NativeTreesOpenWithTheirBoxOrAreRefusedWithNothingKept) {
             ASSERT_TRUE(r.ok()) << c.name;
             ASSERT_EQ(target.figures.size(), 1u) << c.name;
             EXPECT_EQ(target.parts.size(), static_cast<size_t>(c.depth + 1)) << c.name;
-            expectTreeBox(c, target.figures[0]);
+            if (!c.meshes) expectTreeBox(c, target.figures[0]);
         }
     }
 }
@@ -129,4 +141,54 @@ TEST(PartTreeFiles, NativePartsThatPlaceEachOtherAreCutWhereTheCycleCloses) {
     double box[6];
     doc.m_figures[0]->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
     EXPECT_NEAR(box[0], 1, 1e-6);
+}
+
+// Each part made by the part command from a reference to the part before it: the chain stops
+// where the reader would refuse its file, and the deepest one the command makes opens again.
+TEST(PartTreeFiles, AChainMadeByThePartCommandStopsWhereTheReaderWouldAndOpensAgain) {
+    Folder folder;
+    CTalvixDoc doc;
+    doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(1, 2, 3), doc.m_materials.front()));
+    Na3DViewFigureBlock* part = doc.MakePart({0}, L"P1", Na3DPoint());
+    ASSERT_NE(part, nullptr);
+    for (int k = 2; k <= kNaMostNestingLevels; ++k) {
+        part_tree::place(doc, part);
+        const std::vector<int> last = {static_cast<int>(doc.m_figures.size()) - 1};
+        part = doc.MakePart(last, L"P" + std::to_wstring(k), Na3DPoint());
+        ASSERT_NE(part, nullptr) << k;
+    }
+    part_tree::place(doc, part);
+    const std::vector<int> last = {static_cast<int>(doc.m_figures.size()) - 1};
+    EXPECT_EQ(doc.NewPartRefusal(last), naEditNestsTooDeepMessage());
+    const int history = doc.GetHistoryPosition();
+    EXPECT_EQ(doc.MakePart(last, L"P", Na3DPoint()), nullptr);
+    EXPECT_EQ(doc.m_parts.size(), static_cast<size_t>(kNaMostNestingLevels));
+    EXPECT_EQ(doc.GetHistoryPosition(), history);
+
+    save(doc, folder.file("chain.vlm"));
+    CTalvixDoc back;
+    std::wstring message;
+    ASSERT_TRUE(openInto(back, folder.file("chain.vlm"), &message)) << message;
+    EXPECT_EQ(back.m_parts.size(), static_cast<size_t>(kNaMostNestingLevels));
+}
+
+// What a figure counts toward the bounds on parts is what its file keeps, so that a document
+// saved at a bound opens again: every kind counts the same once saved and read back, an arc a
+// hair short of a whole degree too, though single precision rounds its angle up to the degree.
+TEST(PartTreeFiles, EveryFigureCountsTheSameDrawingOnceSavedAndReadBack) {
+    Folder folder;
+    CTalvixDoc doc;
+    buildRichDocument(doc);
+    doc.m_figures.push_back(new Na3DViewArc(
+        Na3DArc(Na3DPoint(), Na3DPoint(0, 0, 1), Na3DPoint(1, 0, 0), 0.15707963167948968),
+        doc.m_materials.front()));
+    naRefreshPartBoxes(doc);
+    save(doc, folder.file("rich.vlm"));
+    CTalvixDoc back;
+    ASSERT_TRUE(openInto(back, folder.file("rich.vlm")));
+    ASSERT_EQ(back.m_figures.size(), doc.m_figures.size());
+    for (size_t i = 0; i < doc.m_figures.size(); ++i)
+        EXPECT_EQ(back.m_figures[i]->getDrawingWork(), doc.m_figures[i]->getDrawingWork())
+            << "figure " << i << " of kind " << doc.m_figures[i]->getType();
+    EXPECT_EQ(naDocumentNesting(back).work, naDocumentNesting(doc).work);
 }

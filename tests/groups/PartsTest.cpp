@@ -1,6 +1,7 @@
 // The part dialogs and their steps: the reference property dialog with mixed values and bone
 // references, the part list (rename, delete with every reference), part replacement (boxes,
-// undo and redo, a part that would show itself) and the replace dialog.
+// undo and redo, a part that would show itself), the replace dialog, and changes refused for
+// what the parts would expand to.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -8,13 +9,16 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "app/NaInputEdit.h"
 #include "app/NaInputStringDlg.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "document/NaCommandComposite.h"
+#include "document/NaPartNesting.h"
 #include "figures/NaAppSession.h"
+#include "fileio/PartTreeFiles.h"
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "groups/JointTestSupport.h"
 #include "groups/NaPartActions.h"
@@ -257,6 +261,52 @@ TEST(Parts, ReplaceDialogKeepsTheChosenPartWhenTheBasePointChanges) {
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.basePoint(), Na3DPoint(1, 2, 3));
+}
+
+// A part placing 4,111,110 triangle figures through parts inside parts: two references to it are
+// within the bound on what parts expand to, three are not. Changing references over to it, and
+// making a part that references place into one that places it, are refused and change nothing.
+TEST(Parts, ChangesThatWouldTakeTheDocumentPastTheBoundAreRefused) {
+    Parts p;
+    Na3DViewFigureBlock* small = p.addPart(L"small", {Na3DPoint(1, 0, 0)});
+    Na3DViewFigureBlock* heavy = part_tree::addParts(p.doc, 6, 10, 3, part_tree::triangleLeaf);
+    ASSERT_EQ(heavy->m_expandedWork, 4111110u);
+    Na3DViewBlockRef* ra = p.addReference(small, 0);
+    Na3DViewBlockRef* rb = p.addReference(small, 5);
+    Na3DViewBlockRef* rc = p.addReference(small, 10);
+
+    NaPartActions::RefValues v = NaPartActions::refValues(p.doc, {ra, rb, rc});
+    v.part = static_cast<int>(p.doc.m_parts.size()) - 1;
+    NaCommandComposite all(L"属性");
+    EXPECT_EQ(NaPartActions::applyRefValues(p.doc, {ra, rb, rc}, v, &all),
+              naEditExpandsTooMuchMessage());
+    EXPECT_EQ(all.childCount(), 0u);
+    for (Na3DViewBlockRef* r : {ra, rb, rc}) EXPECT_EQ(r->getBlock(), small);
+    NaCommandComposite two(L"属性");
+    EXPECT_EQ(NaPartActions::applyRefValues(p.doc, {ra, rb}, v, &two), L"");
+    EXPECT_EQ(rb->getBlock(), heavy);
+    two.undo();
+    ASSERT_EQ(rb->getBlock(), small);
+
+    // `small` made of a reference to `heavy`: the three references to it would place it.
+    Na3DViewBlockRef* source = p.addReference(heavy, 20);
+    source->setDisplayMode(Na3DViewBlockRef::kDrawBoxOnly);
+    Na3DViewFigureBase* const before = small->m_figures.front();
+    const size_t steps = p.doc.m_history.size();
+    EXPECT_EQ(NaPartActions::replacePart(p.doc, 0, {3}, Na3DPoint()),
+              naEditExpandsTooMuchMessage());
+    ASSERT_EQ(small->m_figures.size(), 1u);
+    EXPECT_EQ(small->m_figures.front(), before);
+    EXPECT_EQ(small->m_expandedWork, 1u);
+    EXPECT_NEAR(boxMaxX(rc), 11, 1e-9);
+    EXPECT_EQ(p.doc.m_history.size(), steps);
+    // With one reference to `small` left, it may.
+    for (Na3DViewBlockRef* r : {rb, rc}) {
+        p.doc.m_figures.erase(std::find(p.doc.m_figures.begin(), p.doc.m_figures.end(), r));
+        delete r;
+    }
+    EXPECT_EQ(NaPartActions::replacePart(p.doc, 0, {1}, Na3DPoint()), L"");
+    EXPECT_EQ(small->m_expandedWork, heavy->m_expandedWork + 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "document/NaAddCommand.h"
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaCommandComposite.h"
+#include "document/NaDrawingWork.h"
 #include "figures/basic/Na3DVArcCPropCommand.h"
 #include "figures/basic/Na3DViewArcDrawObject.h"
 #include "foundation/NaConstants.h"
@@ -223,6 +224,13 @@ void Na3DViewArc::turnOver() {
     Na3DArc& a = arc();
     a.setStartVector(naTurnAbout(a.getStartVector(), a.getNormal(), a.getAngle()));
     a.setAngle(-a.getAngle());
+}
+
+std::uint64_t Na3DViewArc::getDrawingWork() {
+    // Counted from the angle as a file keeps it (single precision), so that the arc counts the
+    // same once saved and read back.
+    const double points = segmentCount(static_cast<float>(arc().getAngle()), 1) + 1;
+    return naDrawingWork(kNaWorkPerUnlitFigure + points * kNaWorkPerStripPoint, 1.0);
 }
 
 // ---- drawing ----

@@ -52,6 +52,9 @@ public:
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;
     void turnOver() override;
+    // Drawn unlit: the line strip of its finest drawing (one piece a degree; how finely arcs
+    // are drawn is a setting).
+    std::uint64_t getDrawingWork() override;
 
 private:
     float m_renderRadius = 0.0f;

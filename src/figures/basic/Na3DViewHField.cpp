@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/NaChangeFigureCommand.h"
+#include "document/NaDrawingWork.h"
 #include "figures/basic/Na3DVHFieldCPropCommand.h"
 #include "figures/basic/Na3DVHFieldDrawObject.h"
 #include "foundation/NaRotationAngles.h"
@@ -54,6 +55,14 @@ void Na3DViewHField::copyDisplayAttributes(Na3DViewFigureBase* other) {
         m_smoothShading = h->m_smoothShading;
         m_boundingBoxOnly = h->m_boundingBoxOnly;
     }
+}
+
+std::uint64_t Na3DViewHField::getDrawingWork() {
+    if (!m_geometry) return 1;
+    uint32_t columns = 0, rows = 0;
+    field().getGridSize(columns, rows);
+    const double cells = (columns > 1 ? columns - 1.0 : 0) * (rows > 1 ? rows - 1.0 : 0);
+    return naDrawingWork(2 * cells, kNaWorkPerTriangle);
 }
 
 void Na3DViewHField::getCharacteristicPoints(std::vector<Na3DPoint>& out) {

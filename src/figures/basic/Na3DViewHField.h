@@ -57,6 +57,8 @@ public:
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;
     void turnOver() override { field().negateHeights(); }
+    // Two triangles a cell of its grid.
+    std::uint64_t getDrawingWork() override;
 
 private:
     void freeTextures();

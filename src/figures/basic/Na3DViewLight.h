@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "document/NaDrawingWork.h"
 #include "figures/basic/NaBasicFigureBase.h"
 #include "figures/basic/NaLightFigure.h"
 
@@ -47,6 +48,8 @@ public:
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;
     void turnOver() override {}
+    // Drawn unlit.
+    std::uint64_t getDrawingWork() override { return naDrawingWork(1, kNaWorkPerUnlitFigure); }
 
     // The dialog for this light; the record of the change, or null on Cancel.
     Na3DVLightCPropCommand* runPropertyDialog(CTalvixDoc* document);

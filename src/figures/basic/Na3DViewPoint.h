@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "document/NaDrawingWork.h"
 #include "figures/basic/NaBasicFigureBase.h"
 
 class CTalvixDoc;
@@ -43,6 +44,8 @@ public:
     void moveControlPoints(const std::vector<Na3DPoint>& offsets, const std::vector<int>& indices,
                            bool flag) override;
     void turnOver() override {}
+    // Drawn unlit.
+    std::uint64_t getDrawingWork() override { return naDrawingWork(1, kNaWorkPerUnlitFigure); }
 
 private:
     float m_radius = 0.0f;

@@ -7,6 +7,7 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaCommandComposite.h"
+#include "document/NaDrawingWork.h"
 #include "figures/basic/Na3DVPLDrawObject.h"
 #include "figures/basic/Na3DVPolyLineCPropCommand.h"
 #include "figures/basic/NaPLAddErasePartCommand.h"
@@ -326,6 +327,14 @@ void Na3DViewPolyLine::turnOver() {
 
 int Na3DViewPolyLine::getPartCount() {
     return m_geometry ? polyline().getSegmentCount() : 0;
+}
+
+std::uint64_t Na3DViewPolyLine::getDrawingWork() {
+    if (!m_geometry) return naDrawingWork(1, kNaWorkPerUnlitFigure);
+    const double points = drawsVertices() ? polyline().getPointCount() : 0;
+    return naDrawingWork(kNaWorkPerUnlitFigure + polyline().getSegmentCount() * kNaWorkPerLine +
+                             points * kNaWorkPerStripPoint,
+                         1.0);
 }
 
 void Na3DViewPolyLine::getPartPoints(int element, std::vector<Na3DPoint>& out) {

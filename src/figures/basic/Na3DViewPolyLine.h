@@ -91,6 +91,8 @@ public:
     void getPartPoints(int element, std::vector<Na3DPoint>& out) override;
     NaCommandBase* deleteSelectedParts(CTalvixDoc* doc) override;
     int getPartCount() override;
+    // Drawn unlit: its segments, each a line of its own, and its points when it shows them.
+    std::uint64_t getDrawingWork() override;
     bool isPartSelected(int element) override { return isSegmentSelected(element); }
     void setPartSelected(int element, bool state) override { setSegmentSelected(element, state); }
 

@@ -7,6 +7,7 @@
 #include "document/NaAddCommand.h"
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaCommandComposite.h"
+#include "document/NaDrawingWork.h"
 #include "figures/basic/Na3DVSDrawObject.h"
 #include "figures/basic/Na3DVSegmentCPropCommand.h"
 #include "foundation/NaAngleTables.h"
@@ -108,6 +109,12 @@ void Na3DViewSegment::turnOver() {
     const Na3DPoint a = segment().getPoint0();
     segment().setPoint0(segment().getPoint1());
     segment().setPoint1(a);
+}
+
+std::uint64_t Na3DViewSegment::getDrawingWork() {
+    // The tube: two rings of 24 pieces and four lines along it, drawn whenever the radius shows.
+    const double lines = m_radius > 0 ? 1 + 2 * 24 + 4 : 1;
+    return naDrawingWork(kNaWorkPerUnlitFigure + lines * kNaWorkPerLine, 1.0);
 }
 
 // ---- drawing ----

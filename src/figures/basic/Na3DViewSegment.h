@@ -46,6 +46,8 @@ public:
     void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
                               NaPointTransfer& transfer) override;
     void turnOver() override;
+    // Drawn unlit: one line, and the lines of the tube its radius draws.
+    std::uint64_t getDrawingWork() override;
 
 private:
     float m_radius = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "document/NaDrawingWork.h"
 #include "figures/basic/NaBasicFigureBase.h"
 #include "figures/basic/NaTextFigure.h"
 
@@ -50,6 +51,8 @@ public:
     // Half a turn about the rectangle's normal through its centre: the same rectangle, upside
     // down.
     void turnOver() override;
+    // Drawn unlit.
+    std::uint64_t getDrawingWork() override { return naDrawingWork(1, kNaWorkPerUnlitFigure); }
 
 private:
     float m_uExtent = 1.0f;

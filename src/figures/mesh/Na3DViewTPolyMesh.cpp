@@ -7,6 +7,7 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureGroup.h"
+#include "document/NaDrawingWork.h"
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaObjectTransferInterface.h"
 #include "document/NaPointTransfer.h"
@@ -76,6 +77,10 @@ Na3DVTPMDrawObject* Na3DViewTPolyMesh::meshDrawObject() {
 
 int Na3DViewTPolyMesh::getTriangleCount() const {
     return getSolid() ? getSolid()->getTriangleCount() : 0;
+}
+
+std::uint64_t Na3DViewTPolyMesh::getDrawingWork() {
+    return naDrawingWork(getTriangleCount(), kNaWorkPerTriangle);
 }
 
 // ---- figure interface -----------------------------------------------------------------------

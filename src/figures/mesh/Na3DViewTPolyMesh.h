@@ -100,6 +100,8 @@ public:
     // Every vertex moved by the transfer in one pass, without a marker per vertex.
     NaMoveCPointCommand* makeMoveCPointCommand(NaObjectTransferInterface& transfer) override;
     int getPartCount() override { return getTriangleCount(); }
+    // Its triangles.
+    std::uint64_t getDrawingWork() override;
     bool isPartSelected(int element) override;
     void setPartSelected(int element, bool state) override { selectPart(element, state); }
 

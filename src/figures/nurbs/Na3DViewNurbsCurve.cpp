@@ -5,6 +5,7 @@
 
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaChangeFigureCommand.h"
+#include "document/NaDrawingWork.h"
 #include "figures/nurbs/Na3DVNCurveDrawObject.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
@@ -213,6 +214,17 @@ int Na3DViewNurbsCurve::getSpanCount() const {
     const int b = getBreakPointCount();
     if (!c || b == 0) return 0;
     return c->isClosed() ? b : b - 1;
+}
+
+std::uint64_t Na3DViewNurbsCurve::getDrawingWork() {
+    const Na3DNurbsCurve* c = curve();
+    if (!c) return naDrawingWork(1, kNaWorkPerUnlitFigure);
+    // An element a control point (and one for the break points), each drawn unlit; no more
+    // spans than control points, each a strip of m_divisions + 1 points.
+    const double points = c->getControlPointCount() + (c->isClosed() ? 1 : 0);
+    return naDrawingWork((points + 1) * kNaWorkPerUnlitFigure +
+                             points * (std::max(1, m_divisions) + 1.0) * kNaWorkPerStripPoint,
+                         1.0);
 }
 
 void Na3DViewNurbsCurve::updateDrawPoints() {

@@ -144,6 +144,8 @@ public:
     void moveControlPointsAdjusting(std::vector<Na3DPoint>& offsets, std::vector<int>& indices);
 
     int getPartCount() override { return getBreakPointCount(); }
+    // An unlit element a control point, and its spans, each a strip of m_divisions pieces.
+    std::uint64_t getDrawingWork() override;
     bool isPartSelected(int element) override { return isBreakPointSelected(element); }
     void setPartSelected(int element, bool state) override {
         setBreakPointSelected(element, state);

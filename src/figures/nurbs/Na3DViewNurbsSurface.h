@@ -167,6 +167,9 @@ public:
     bool canEditVertices() override { return !isTrimmed(); }
 
     int getPartCount() override;
+    // Every cell of its control net as a patch of m_divisions x m_divisions quads (trimming
+    // only takes some away).
+    std::uint64_t getDrawingWork() override;
     bool isPartSelected(int element) override { return isBreakLineSelected(element); }
     void setPartSelected(int element, bool state) override { setBreakLineSelected(element, state); }
 

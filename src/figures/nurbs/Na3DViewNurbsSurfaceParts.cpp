@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "document/Na3DViewFigureGroup.h"
+#include "document/NaDrawingWork.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "foundation/NaConstants.h"
 #include "nurbs/NaBreakPoints.h"
@@ -55,6 +56,16 @@ int Na3DViewNurbsSurface::getBreakLineCount(int dir) const {
 int Na3DViewNurbsSurface::getPartCount() {
     if (isTrimmed()) return 0;
     return getUBreakLineCount() + getVBreakLineCount();
+}
+
+std::uint64_t Na3DViewNurbsSurface::getDrawingWork() {
+    const Na3DNurbsSurface* s = surface();
+    if (!s) return 1;
+    const double cols = s->getControlPointCount(1) - 1 + (s->isClosed(1) ? 1 : 0);
+    const double rows = s->getControlPointCount(2) - 1 + (s->isClosed(2) ? 1 : 0);
+    const double cells = std::max(0.0, cols) * std::max(0.0, rows);
+    const double d = std::max(1, m_divisions);
+    return naDrawingWork(cells * 2 * d * d * kNaWorkPerTriangle, 1.0);
 }
 
 bool Na3DViewNurbsSurface::isBreakLineSelected(int i) const {

@@ -6,6 +6,7 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaChangeFigureAllCommand.h"
+#include "document/NaDrawingWork.h"
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaPointTransfer.h"
 #include "figures/subdiv/Na3DVSDivSurfDrawObject.h"
@@ -97,6 +98,11 @@ int Na3DViewSDivSurf::subdividedFaceCount() {
 int Na3DViewSDivSurf::getFaceCount() {
     NaSDivSurfFigure* c = controlMesh();
     return c ? c->faceCount() : 0;
+}
+
+std::uint64_t Na3DViewSDivSurf::getDrawingWork() {
+    // Faces of any number of sides become quadrilaterals at the first level: two triangles each.
+    return naDrawingWork(2.0 * getFaceCount() * std::pow(4.0, m_level), kNaWorkPerTriangle);
 }
 
 bool Na3DViewSDivSurf::isFaceSelected(int face) {

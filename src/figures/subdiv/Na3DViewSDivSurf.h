@@ -144,6 +144,8 @@ public:
     bool canSelectPart() override { return !isSelected(); }
     bool canEditVertices() override { return true; }
     int getPartCount() override { return getFaceCount(); }
+    // Its faces refined to its level, four faces a face a level.
+    std::uint64_t getDrawingWork() override;
     bool isPartSelected(int element) override { return isFaceSelected(element); }
     void setPartSelected(int element, bool state) override { setFaceSelected(element, state); }
 

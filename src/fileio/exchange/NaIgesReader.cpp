@@ -455,8 +455,8 @@ NaIgesReadResult naReadIges(const QByteArray& data, NaExchangeAdditions& additio
         NaIgesReadContext context(data, additions, list, monitor);
         context.read();
         // Subfigures may hold instances of subfigures: cycles among them are cut, boxes made
-        // inside out, and a file that nests deeper or expands to more figures than the program
-        // can draw refused.
+        // inside out, and a file that nests deeper or expands to more drawing than the views can
+        // do in seconds refused.
         const std::vector<Na3DViewFigureBase*> read(list.begin() + before, list.end());
         naUnbindPartCycles(additions.parts());
         naRefreshPartBoxes(additions.parts(), read);

@@ -304,8 +304,8 @@ void NaBqtFileIO::read(const std::wstring& path, NaNativeReadTarget& target,
     m_fd = -1;
     // Parts that place each other (no writer of this format makes them) would nest without end:
     // the reference that closes such a cycle is left without its part, as one whose number names
-    // no part is. Then the boxes are made inside out, and parts that expand to more figures than
-    // the program can draw, or nest deeper than it can follow, refuse the file.
+    // no part is. Then the boxes are made inside out, and parts that expand to more drawing than
+    // the views do in seconds, or nest deeper than the program can follow, refuse the file.
     naUnbindPartCycles(target.parts);
     naRefreshPartBoxes(target.parts, target.figures);
     if (const std::wstring refusal = naPartNestingRefusal(target.parts, target.figures);

@@ -12,7 +12,6 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
-#include "document/NaAddFileCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
 #include "fileio/NaExchangeRead.h"
@@ -31,11 +30,6 @@
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
-
-void deleteFigures(std::vector<Na3DViewFigureBase*>& list) {
-    for (Na3DViewFigureBase* f : list) delete f;
-    list.clear();
-}
 
 // The import's placement at the 3D cursor, from the union of the new figures' boxes.
 void placeAtCursor(std::vector<Na3DViewFigureBase*>& list, Na3DViewManager* manager, int sizeMode) {
@@ -87,19 +81,8 @@ QString naLoadFilter() {
 
 bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString& path,
                   QWidget* parent) {
-    auto command = std::make_unique<NaAddFileCommand>(&document);
-    const size_t groupCount = document.m_groups.size();
-    std::vector<Na3DViewFigureBase*> list;
-    const NaLoadOutcome outcome = naLoadFileToList(document, path, list, true, parent);
-    if (outcome != NaLoadOutcome::Read) {
-        // Whatever a reader appended to the document's own lists (materials, eye positions of a
-        // file without figures) goes with the record, which deletes what it took.
-        deleteFigures(list);
-        command->undo();
-        return false;
-    }
-    return naFinishMerge(
-        document, groupCount, list, std::move(command),
+    return naMergeFile(
+        document, path, true,
         [manager, parent](std::vector<Na3DViewFigureBase*>& figures) {
             NaFileOpenAndAddSizeDlg dialog(parent);
             dialog.exec();

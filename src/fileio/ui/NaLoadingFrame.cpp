@@ -21,6 +21,7 @@
 #include "document/NaAddFileCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
+#include "document/NaPartNesting.h"
 #include "document/NaViewCamera.h"
 #include "fileio/NaExchangeRead.h"
 #include "fileio/exchange/NaLoadMonitor.h"
@@ -349,18 +350,7 @@ bool naReadFile(CTalvixDoc& document, const QString& path) {
 bool naInsertFile(CTalvixDoc& document, const QString& path) {
     NaDocumentViewHooks* hooks = document.getViewHooks();
     if (hooks) hooks->freezeViews();
-    // The record of what the merge adds is made before the read: some readers hand what they
-    // made to the document themselves at the end of their read.
-    auto step = std::make_unique<NaAddFileCommand>(&document);
-    const size_t groupsBefore = document.m_groups.size();
-    std::vector<Na3DViewFigureBase*> figures;
-    bool merged = false;
-    if (naLoadFileToList(document, path, figures, true, nullptr) == NaLoadOutcome::Read) {
-        merged = naFinishMerge(document, groupsBefore, figures, std::move(step), {}, nullptr);
-    } else {
-        for (Na3DViewFigureBase* f : figures) delete f;
-        step->undo();
-    }
+    const bool merged = naMergeFile(document, path, true, {}, nullptr);
     if (hooks) {
         hooks->unfreezeViews();
         hooks->redrawViews(0);
@@ -368,10 +358,44 @@ bool naInsertFile(CTalvixDoc& document, const QString& path) {
     return merged;
 }
 
+bool naMergeFile(CTalvixDoc& document, const QString& path, bool withDialog,
+                 const std::function<void(std::vector<Na3DViewFigureBase*>&)>& prepare,
+                 QWidget* parent, std::unique_ptr<NaCommandComposite> into) {
+    // The record of what the merge adds is made before the read: some readers hand what they
+    // made to the document themselves at the end of their read.
+    std::unique_ptr<NaCommandBase> record;
+    if (into) {
+        into->add(new NaAddFileCommand(&document));
+        record = std::move(into);
+    } else {
+        record = std::make_unique<NaAddFileCommand>(&document);
+    }
+    const size_t groupsBefore = document.m_groups.size();
+    std::vector<Na3DViewFigureBase*> figures;
+    if (naLoadFileToList(document, path, figures, withDialog, parent) == NaLoadOutcome::Read)
+        return naFinishMerge(document, groupsBefore, figures, std::move(record), prepare, parent);
+    // Whatever a reader appended to the document's own lists (materials, eye positions of a file
+    // without figures) goes with the record, which deletes what it took.
+    for (Na3DViewFigureBase* f : figures) delete f;
+    record->undo();
+    return false;
+}
+
 bool naFinishMerge(CTalvixDoc& document, size_t groupsBefore,
                    std::vector<Na3DViewFigureBase*>& figures, std::unique_ptr<NaCommandBase> record,
                    const std::function<void(std::vector<Na3DViewFigureBase*>&)>& prepare,
                    QWidget* parent) {
+    // Each file is within the bounds on parts, or its reader refused it; the document with it
+    // may not be, and a document the program keeps must open again. The file's parts are the
+    // document's already, with what each expands to.
+    if (const std::wstring refusal = naEditNestingRefusal(document, figures); !refusal.empty()) {
+        for (Na3DViewFigureBase* f : figures) delete f;
+        figures.clear();
+        record->undo();
+        naMessage(QString::fromStdWString(refusal), QMessageBox::Warning,
+                  parent ? parent : mainWindow());
+        return false;
+    }
     // The incoming groups are taken out and come back one by one, each with a name no group
     // before it has, posed at the document's time; that posing belongs to the merge, not a step
     // of its own.

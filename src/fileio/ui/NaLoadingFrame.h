@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/NaDocumentFiles.h"
+#include "document/NaCommandComposite.h"
 
 class CTalvixDoc;
 class Na3DViewFigureBase;
-class NaCommandBase;
 class QWidget;
 
 // The loading frame: every file that enters the document (open, merge, drop, import, paste, the
@@ -37,8 +37,9 @@ enum class NaLoadOutcome { Read, NothingRead, Cancelled };
 bool naReadFile(CTalvixDoc& document, const QString& path);
 
 // Merges the file into the document as one undoable step "ファイルの読み込み" (further files of
-// the command line and of a drop), through naFinishMerge: new groups take names of their own and
-// the pose of the document's animation time. False when cancelled or nothing was read.
+// the command line and of a drop), through naMergeFile with the dialog: new groups take names of
+// their own and the pose of the document's animation time. False when cancelled or nothing was
+// merged.
 bool naInsertFile(CTalvixDoc& document, const QString& path);
 
 // The view's drop of its first file: the file replaces the document (whose figures the view has
@@ -57,6 +58,16 @@ NaLoadOutcome naLoadFileToList(CTalvixDoc& document, const QString& path,
 // not be added: naAddFiguresToDocument): "ファイルが壊れています。".
 void naTellBrokenFile(QWidget* parent);
 
+// A merge from its start to its end, the same for every way a file comes into the document
+// (ファイル > 読み込み, paste, the further files of a drop and of the command line): the record of
+// what the read adds (NaAddFileCommand) is made first, alone or as the first step of `into` (the
+// paste's "図形の貼り付け"); then the read (naLoadFileToList, with or without its dialog); then
+// naFinishMerge with `prepare`. A read that brings nothing or is cancelled deletes the figures it
+// made, and the record takes back what it added to the document's lists. True when merged.
+bool naMergeFile(CTalvixDoc& document, const QString& path, bool withDialog,
+                 const std::function<void(std::vector<Na3DViewFigureBase*>&)>& prepare,
+                 QWidget* parent, std::unique_ptr<NaCommandComposite> into = nullptr);
+
 // The steps of a merge after its read, the same for every way a file comes into the document
 // (ファイル > 読み込み, paste, the further files of a drop and of the command line). The read
 // (naLoadFileToList) put the file's figures in `figures` and appended its groups from
@@ -68,8 +79,10 @@ void naTellBrokenFile(QWidget* parent);
 //     them at the 3D cursor, selecting them.
 //  3. The figures join the document; `record` joins the history; the figure counters are
 //     recounted; every pane and the scene refresh (RaiseRefreshFlags); the document is modified.
-// When the figures cannot join (naAddFiguresToDocument), they are deleted, `record` takes back
-// what the read added, the user is told the file is broken, and the result is false.
+// Before all of it, the document with the file is measured against the bounds on parts
+// (naEditNestingRefusal): when it would pass one, the figures are deleted, `record` takes back what
+// the read added, the user is told why, and the result is false. When the figures cannot join
+// (naAddFiguresToDocument), the same happens and the user is told the file is broken.
 bool naFinishMerge(CTalvixDoc& document, size_t groupsBefore,
                    std::vector<Na3DViewFigureBase*>& figures, std::unique_ptr<NaCommandBase> record,
                    const std::function<void(std::vector<Na3DViewFigureBase*>&)>& prepare,

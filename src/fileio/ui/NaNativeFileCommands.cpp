@@ -18,7 +18,6 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
-#include "document/NaAddFileCommand.h"
 #include "document/NaChangeAnimationTimeCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
@@ -318,21 +317,9 @@ void OnEditPaste(CTalvixDoc& doc, Na3DViewManager* manager) {
             return;
     }
     if (manager) manager->endTransientTool();
-    // The record of what the read adds is made before the read adds anything.
-    auto composite = std::make_unique<NaCommandComposite>(L"図形の貼り付け");
-    composite->add(new NaAddFileCommand(&doc));
-    const size_t groupsBefore = doc.m_groups.size();
-    std::vector<Na3DViewFigureBase*> figures;
     // Read through the loading frame without its dialog; the reader's messages still show.
-    const NaLoadOutcome outcome = naLoadFileToList(doc, file->fileName(), figures, false, window());
-    file.reset();
-    if (outcome != NaLoadOutcome::Read) {
-        for (Na3DViewFigureBase* f : figures) delete f;
-        composite->undo();
-        return;
-    }
-    naFinishMerge(
-        doc, groupsBefore, figures, std::move(composite),
+    naMergeFile(
+        doc, file->fileName(), false,
         [&](std::vector<Na3DViewFigureBase*>& pasted) {
             if (placement == 0 && manager && manager->get3DCursor() && !pasted.empty()) {
                 NaFigureBox box;
@@ -350,7 +337,7 @@ void OnEditPaste(CTalvixDoc& doc, Na3DViewManager* manager) {
             }
             for (Na3DViewFigureBase* f : pasted) f->setSelected(true);
         },
-        window());
+        window(), std::make_unique<NaCommandComposite>(L"図形の貼り付け"));
 }
 
 void OnFitToFigures(CTalvixDoc& doc, Na3DViewManager* manager) {

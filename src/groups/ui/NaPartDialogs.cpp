@@ -138,8 +138,12 @@ bool Na3DViewBlockRef::editProperties(NaCommandComposite* composite,
     if (refs.empty() || !document) return false;
     NaBlockRefPropertyDlg dialog(refs, document, QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted) return false;
-    NaPartActions::applyRefValues(*document, refs, dialog.values(), composite);
-    return true;
+    const std::wstring refusal =
+        NaPartActions::applyRefValues(*document, refs, dialog.values(), composite);
+    if (refusal.empty()) return true;
+    naMessage(QString::fromStdWString(refusal), QMessageBox::Warning,
+              QApplication::activeWindow());
+    return false;
 }
 
 // ---- parts list ----

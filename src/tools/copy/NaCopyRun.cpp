@@ -10,6 +10,7 @@
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
 #include "document/NaMEGroupCommand.h"
+#include "document/NaPartNesting.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DTMatrix.h"
 #include "nurbs/Na3DNurbsCurve.h"
@@ -186,6 +187,15 @@ Na3DViewFigureGroup* NaCopyRun::joinGroup(Na3DViewFigureBase* source, Na3DViewFi
 
 bool NaCopyRun::commit() {
     if (m_done) return false;
+    // Copies of part references stand for all their parts expand to: a run that would take the
+    // document past a bound on parts is taken back, and the user told why.
+    m_refusal = naEditNestingRefusal(*m_document, m_clones);
+    if (!m_refusal.empty()) {
+        abandon();
+        if (NaDocumentViewHooks* hooks = m_document->getViewHooks())
+            hooks->ask(m_refusal, NaQuestion::kOkOnly);
+        return false;
+    }
     m_done = true;
     const bool made = !m_clones.empty() || m_composite->childCount() > 0;
     if (made) {

@@ -38,9 +38,13 @@ public:
               bool deselect);
 
     // Appends every clone, selected, records them after the joint groups' records and files the
-    // composite; the views are unlocked. A run that made nothing files nothing. False when
-    // nothing was filed. Only the first call acts.
+    // composite; the views are unlocked. A run that made nothing files nothing. A run whose
+    // clones would take the document past a bound on parts (naEditNestingRefusal) is taken back
+    // as if dropped, and the user is told why (refusal()). False when nothing was filed. Only
+    // the first call acts.
     bool commit();
+    // Why the commit took the run back; empty when it did not.
+    const std::wstring& refusal() const { return m_refusal; }
 
     size_t cloneCount() const { return m_clones.size(); }
 
@@ -64,4 +68,5 @@ private:
     std::map<Na3DViewFigureGroup*, Na3DViewFigureGroup*> m_links;
     bool m_jointsCopied = false;
     bool m_done = false;
+    std::wstring m_refusal;
 };

@@ -1,7 +1,7 @@
 // Parts placed inside parts: a reference's box comes from its part's box at once, however many
 // figures the part expands to (exact where the placements keep boxes axis-aligned, enclosing
-// otherwise); the expansion and the depth are counted once per part; a chain deeper than
-// OpenGL's matrix stack draws its figures where they lie.
+// otherwise); the expansion and the depth are counted once per part and kept by the parts; a
+// chain deeper than OpenGL's matrix stack draws its figures where they lie.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -173,27 +173,32 @@ TEST(BlockRefNesting, ExpansionAndDepthAreCountedOncePerPartAndSaturate) {
         const PartTree tree(t.depth, t.fan, t.leaves, moved);
         std::unique_ptr<Na3DViewBlockRef> top(PartTree::reference(
             tree.top(), std::array<double, 9>{0, 0, 0, 0, 0, 0, 1, 1, 1}.data()));
-        // A part of level k expands to fan * (1 + its inner part's expansion) figures.
+        // A part of level k expands to fan * (1 + its inner part's expansion): a reference
+        // counts one, a triangle figure one unit of drawing.
         std::uint64_t expected = t.leaves;
         for (int k = 1; k <= t.depth; ++k) expected = t.fan * (1 + expected);
+        // The parts keep it from the moment their figures are set, inner parts first.
+        EXPECT_EQ(tree.top()->m_expandedWork, expected) << t.depth << " " << t.fan;
+        EXPECT_EQ(tree.top()->m_nestingLevels, t.depth) << t.depth << " " << t.fan;
         const NaPartNestingSize size = naMeasurePartNesting(tree.list(), {top.get()});
-        EXPECT_EQ(size.figures, 1 + expected) << t.depth << " " << t.fan;
+        EXPECT_EQ(size.work, 1 + expected) << t.depth << " " << t.fan;
         EXPECT_EQ(size.levels, t.depth + 1) << t.depth << " " << t.fan;
-        // The parts alone: the top part is the largest.
-        EXPECT_EQ(naMeasurePartNesting(tree.list(), {}).figures, expected);
+        // The parts alone count as one reference to the largest, walked or as they keep it.
+        EXPECT_EQ(naMeasurePartNesting(tree.list(), {}).work, 1 + expected);
+        EXPECT_EQ(naPartsNesting(tree.list()).work, 1 + expected);
     }
 
     // Ten references in each of 30 parts, and two in each of 70: more than 64 bits can count.
     for (const auto& [depth, fan] : {std::pair{30, 10}, std::pair{70, 2}}) {
         const PartTree tree(depth, fan, 1, moved);
-        EXPECT_EQ(naMeasurePartNesting(tree.list(), {}).figures,
+        EXPECT_EQ(naMeasurePartNesting(tree.list(), {}).work,
                   std::numeric_limits<std::uint64_t>::max());
         EXPECT_EQ(naPartNestingRefusal(tree.list(), {}), naTooManyNestedFiguresMessage());
     }
     // Near the bounds a tree and a chain are kept, one beyond them refused.
-    const PartTree most(6, 10, 8, moved);  // 9,111,110 figures in the top part
+    const PartTree most(6, 10, 8, moved);  // 9,111,111 units for one reference
     EXPECT_EQ(naPartNestingRefusal(most.list(), {}), L"");
-    const PartTree tooMany(6, 10, 9, moved);  // 10,111,110
+    const PartTree tooMany(6, 10, 9, moved);  // 10,111,111
     EXPECT_EQ(naPartNestingRefusal(tooMany.list(), {}), naTooManyNestedFiguresMessage());
     const PartTree deepest(kNaMostNestingLevels - 1, 1, 1, moved);
     EXPECT_EQ(naMeasurePartNesting(deepest.list(), {}).levels, kNaMostNestingLevels);
@@ -210,10 +215,10 @@ TEST(BlockRefNesting, PartsThatPlaceEachOtherAreCountedOnceAndCutWhereTheCycleCl
     Na3DViewBlockRef* qToP = PartTree::reference(&p, at);
     p.setFigures({flatTriangle(0, 0, 1, nullptr), pSelf, pToQ}, false);
     q.setFigures({flatTriangle(0, 0, 1, nullptr), qToP}, false);
-    // p: its triangle, the reference to itself (placing nothing more), the reference to q with
-    // q's triangle and q's reference back to p (placing nothing more).
+    // A reference to p: itself, p's triangle, the reference to itself (placing nothing more),
+    // the reference to q with q's triangle and q's reference back to p (placing nothing more).
     const NaPartNestingSize size = naMeasurePartNesting({&p, &q}, {});
-    EXPECT_EQ(size.figures, 5u);
+    EXPECT_EQ(size.work, 6u);
     EXPECT_EQ(size.levels, 2);
 
     // The boxes: a reference back to a part under way adds nothing to its part.
@@ -226,7 +231,7 @@ TEST(BlockRefNesting, PartsThatPlaceEachOtherAreCountedOnceAndCutWhereTheCycleCl
     EXPECT_EQ(pSelf->getBlock(), nullptr);
     EXPECT_EQ(pToQ->getBlock(), &q);
     EXPECT_EQ(qToP->getBlock(), nullptr);
-    EXPECT_EQ(naMeasurePartNesting({&p, &q}, {}).figures, 5u);
+    EXPECT_EQ(naMeasurePartNesting({&p, &q}, {}).work, 6u);
 }
 
 TEST(BlockRefNesting, BoxesFollowAChangeDeepDownOnceThePartsAreRefreshed) {

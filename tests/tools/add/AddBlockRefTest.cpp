@@ -1,6 +1,7 @@
 // The part-reference add dialog: sizes turned into scale factors (flat axes and the part's own
 // size), the refusal of a zero size, the part list replacing the sizes, what is remembered after
-// Cancel, world placement under a user coordinate system, and the command without parts.
+// Cancel, world placement under a user coordinate system, the command without parts, and a
+// reference refused for what its part expands to.
 #include <gtest/gtest.h>
 
 #include <QListWidget>
@@ -11,8 +12,10 @@
 #include "document/Na3DViewFigureBlock.h"
 #include "document/Na3DViewUserCoordSystemData.h"
 #include "document/NaCommandBase.h"
+#include "document/NaPartNesting.h"
 #include "figures/basic/Na3DViewSegment.h"
 #include "figures/parts/Na3DViewBlockRef.h"
+#include "fileio/PartTreeFiles.h"
 #include "foundation/NaConstants.h"
 #include "tools/ToolsDialogSupport.h"
 #include "tools/add/NaBlockRefAdd.h"
@@ -168,4 +171,27 @@ TEST_F(AddBlockRef, TheCommandDoesNothingWithoutParts) {
     EXPECT_TRUE(NaExtensions::runDocumentCommand(33245, context));
     EXPECT_TRUE(empty.m_figures.empty());
     EXPECT_TRUE(empty.m_history.empty());
+}
+
+// A part expanding to 7,111,110 triangle figures: a first reference to it is added, a second
+// would take the document past the bound on what parts expand to and keeps the dialog open.
+TEST_F(AddBlockRef, AReferenceThatWouldPassTheBoundOnPartsIsRefused) {
+    part_tree::addParts(doc, 6, 10, 6, part_tree::triangleLeaf);
+    const int row = static_cast<int>(doc.m_parts.size()) - 1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        NaAddBlockRefDlg dlg(doc, nullptr);
+        dlg.show();
+        dlg.partList()->setCurrentRow(row);
+        click(&dlg, 1);
+        if (attempt == 0) {
+            EXPECT_FALSE(dlg.isVisible());
+            EXPECT_TRUE(messages.texts.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(dlg.isVisible());
+        ASSERT_EQ(messages.texts.size(), 1);
+        EXPECT_EQ(messages.texts[0], QString::fromStdWString(naEditExpandsTooMuchMessage()));
+    }
+    ASSERT_EQ(doc.m_figures.size(), 1u);
+    EXPECT_EQ(doc.m_history.size(), 1u);
 }

@@ -1,7 +1,8 @@
 // The copy tools' work on real figures in a real document, without windows: each run is one
 // history step that undo takes back whole, the copies land where the known answers say,
 // mirrored copies are turned over, group membership and joint groups are carried over, and
-// refused input leaves the document as it was.
+// refused input (a count out of range, copies of part references past the bound on what parts
+// expand to) leaves the document as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,12 +16,14 @@
 #include "document/NaAddCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaMEGroupCommand.h"
+#include "document/NaPartNesting.h"
 #include "document/NaBoneInfPoint.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/basic/Na3DViewSegment.h"
 #include "figures/basic/Na3DViewTriangle.h"
 #include "figures/mesh/MeshTestUtil.h"
+#include "fileio/PartTreeFiles.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DTMatrix.h"
 #include "nurbs/Na3DNurbsCurve.h"
@@ -208,6 +211,30 @@ TEST(CopyOperations, RefusedCountsChangeNothing) {
     EXPECT_TRUE(NaCopyOperations::countMessage(NaCopyMath::kMaxCopyCount).empty());
     EXPECT_EQ(doc.m_figures.size(), 2u);
     EXPECT_EQ(doc.GetHistoryPosition(), before);
+}
+
+// Copies of a reference stand for all its part expands to: a run whose copies would take the
+// document past the bound on parts is taken back whole and says why; a smaller one is kept.
+TEST(CopyOperations, CopiesOfReferencesStopAtTheBoundOnParts) {
+    CTalvixDoc doc;
+    // 1,111,111 units of drawing for one reference.
+    Na3DViewBlockRef* r =
+        part_tree::place(doc, part_tree::addParts(doc, 5, 10, 10, part_tree::triangleLeaf));
+    r->setSelected(true);
+    const int before = doc.GetHistoryPosition();
+    EXPECT_FALSE(NaCopyOperations::reproduce(doc, {r}, 9, {}, Na3DPoint(0, 0, 0)));
+    EXPECT_EQ(doc.m_figures.size(), 1u);
+    EXPECT_EQ(doc.GetHistoryPosition(), before);
+    {
+        NaCopyRun run(&doc, L"図形の複製");
+        for (int i = 0; i < 9; ++i) run.pass({r}, Na3DTMatrix(), false, true);
+        EXPECT_FALSE(run.commit());
+        EXPECT_EQ(run.refusal(), naEditExpandsTooMuchMessage());
+    }
+    EXPECT_EQ(doc.m_figures.size(), 1u);
+    EXPECT_TRUE(NaCopyOperations::reproduce(doc, {r}, 8, {}, Na3DPoint(0, 0, 0)));
+    EXPECT_EQ(doc.m_figures.size(), 9u);
+    EXPECT_EQ(doc.GetHistoryPosition(), before + 1);
 }
 
 TEST(CopyOperations, CopiesAlongAnLShapedPolylineAndASegment) {

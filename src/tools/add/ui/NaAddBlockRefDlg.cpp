@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "app/NaInputEdit.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBlock.h"
+#include "document/NaPartNesting.h"
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "view/Na3DCursorDObject.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -120,10 +122,14 @@ std::wstring NaAddBlockRefDlg::check() {
     return part ? naCheckBlockRefAdd(fields, *part) : std::wstring();
 }
 
-bool NaAddBlockRefDlg::build(std::wstring&) {
+bool NaAddBlockRefDlg::build(std::wstring& message) {
     // An invalid list index keeps the dialog open without a word.
     Na3DViewFigureBlock* part = selectedPart();
     if (!part) return false;
-    naAppendAddedFigure(document(), naMakeBlockRef(fields, *part), L"パーツ図形の追加");
+    // One more reference stands for all its part expands to.
+    std::unique_ptr<Na3DViewFigureBase> reference(naMakeBlockRef(fields, *part));
+    message = naEditNestingRefusal(document(), {reference.get()});
+    if (!message.empty()) return false;
+    naAppendAddedFigure(document(), reference.release(), L"パーツ図形の追加");
     return true;
 }
