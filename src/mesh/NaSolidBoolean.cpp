@@ -228,6 +228,165 @@ public:
 
 }  // namespace
 
+namespace {
+
+// Sets of regions joined a pair at a time, each named by its smallest region.
+class NaBooleanRegionSets {
+public:
+    explicit NaBooleanRegionSets(int count) : m_parent(static_cast<size_t>(count)) {
+        for (int r = 0; r < count; ++r) m_parent[static_cast<size_t>(r)] = r;
+    }
+    int find(int r) {
+        while (m_parent[static_cast<size_t>(r)] != r)
+            r = m_parent[static_cast<size_t>(r)] =
+                m_parent[static_cast<size_t>(m_parent[static_cast<size_t>(r)])];
+        return r;
+    }
+    void unite(int a, int b) {
+        a = find(a);
+        b = find(b);
+        if (a != b) m_parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+    }
+
+private:
+    std::vector<int> m_parent;
+};
+
+// Decides the regions of both cut solids that no edge of the curve voted on (voteSum -1 keeps,
+// +1 drops). Such regions that faces of the other solid lying on them divide from each other
+// are placed together, by the largest triangle among them, instead of each by a search of the
+// other solid (a fanned cap lying on another one falls into two regions per sector). On the
+// other surface, facing the other way, they go; facing the same way, the two copies of that
+// part of the surface are one, kept from one solid only: from the second when only the
+// second's copy meets what is kept of its own solid (a smaller solid standing on a face of the
+// larger one, intersected: the smaller one stays whole), else from the first. Elsewhere the
+// winding number about the other solid says inside or outside.
+template <typename T, typename RegionOf, typename PartnerOf>
+void placeUndecidedRegions(
+    NaTSForCutting<T> s[2], const int regionCount[2],
+    const std::vector<std::vector<NaTSolidBase_TriangleTag_tag<T>*>> regionTris[2],
+    const std::vector<char> decided[2], std::vector<int> voteSum[2], int kind,
+    const RegionOf& regionOf, const PartnerOf& partnerOf) {
+    using Tri = NaTSolidBase_TriangleTag_tag<T>;
+    using Side = NaTSolidBase_SideTag_tag<T>;
+    // Undecided regions divided by faces lying on them, and each such cluster's largest
+    // triangle.
+    std::vector<NaBooleanRegionSets> clusters;
+    std::vector<int> contact[2];  // per cluster (named by its smallest region)
+    std::vector<char> inside[2];
+    // Whether the corner of t away from its side s lies on the plane of `on` (within NaEpsilon).
+    const auto farCornerOn = [](const Tri* t, const Side* s, const Tri* on) {
+        if (!t || !on) return false;
+        const Na3DPoint n = on->geometry().getNormal();
+        const double len = n.length();
+        const Na3DPoint& corner = *t->getCorner((t->sideIndexOf(s) + 2) % 3);
+        return len >= NaNormalizeLimit &&
+               std::fabs(dotProduct(corner - *on->getCorner(0), n)) <= NaEpsilon * len;
+    };
+    for (int k = 0; k < 2; ++k) {
+        clusters.emplace_back(regionCount[k]);
+        for (int i = 0; i < s[k].getSideCount(); ++i) {
+            const Side* side = s[k].getSideTag(i);
+            const Side* other = partnerOf(side);
+            const Tri* t0 = side->firstTriangle;
+            const Tri* t1 = side->secondTriangle;
+            if (!other || !t0 || !t1) continue;
+            const int r1 = regionOf(t0), r2 = regionOf(t1);
+            if (decided[k][r1] || decided[k][r2]) continue;
+            // Only where a face of the other solid lies on this one and divides it: both
+            // triangles here in one plane with one of the other solid's.
+            if (farCornerOn(t1, side, t0) && (farCornerOn(other->firstTriangle, other, t0) ||
+                                              farCornerOn(other->secondTriangle, other, t0)))
+                clusters[k].unite(r1, r2);
+        }
+        std::vector<const Tri*> largest(static_cast<size_t>(regionCount[k]), nullptr);
+        std::vector<double> area(static_cast<size_t>(regionCount[k]), -1.0);
+        for (int r = 0; r < regionCount[k]; ++r) {
+            if (decided[k][r]) continue;
+            const size_t c = static_cast<size_t>(clusters[k].find(r));
+            for (const Tri* t : regionTris[k][r]) {
+                const double a = t->geometry().getNormal().length();
+                if (a > area[c]) {
+                    area[c] = a;
+                    largest[c] = t;
+                }
+            }
+        }
+        contact[k].assign(static_cast<size_t>(regionCount[k]), 0);
+        inside[k].assign(static_cast<size_t>(regionCount[k]), 0);
+        for (int r = 0; r < regionCount[k]; ++r) {
+            if (decided[k][r] || clusters[k].find(r) != r) continue;
+            const NaTSolidBase<T>& otherSolid = s[1 - k];
+            contact[k][r] = placeOnSurface(*largest[r], otherSolid);
+            if (contact[k][r] != 0) continue;
+            const Na3DTriangle tri = largest[r]->geometry();
+            const Na3DPoint centre =
+                (tri.getPoint0() + tri.getPoint1() + tri.getPoint2()) * (1.0 / 3.0);
+            inside[k][r] = windingNumber(otherSolid, centre) > 0.5;
+        }
+    }
+    // Clusters on the other surface facing the same way, with the other solid's clusters lying
+    // on the same part of it (met across the curve), and whether each solid's copy there meets
+    // a decided region of its own solid that is kept.
+    const auto sameWay = [&](int k, const Tri* t) {
+        const int r = regionOf(t);
+        return !decided[k][r] && contact[k][clusters[k].find(r)] > 0;
+    };
+    const auto node = [&](int k, const Tri* t) {
+        return clusters[k].find(regionOf(t)) + (k == 0 ? 0 : regionCount[0]);
+    };
+    NaBooleanRegionSets patches(regionCount[0] + regionCount[1]);
+    for (int i = 0; i < s[0].getSideCount(); ++i) {
+        const Side* side = s[0].getSideTag(i);
+        const Side* other = partnerOf(side);
+        if (!other) continue;
+        int first = -1;
+        for (int k = 0; k < 2; ++k)
+            for (const Tri* t : {(k == 0 ? side : other)->firstTriangle,
+                                 (k == 0 ? side : other)->secondTriangle}) {
+                if (!t || !sameWay(k, t)) continue;
+                if (first < 0)
+                    first = node(k, t);
+                else
+                    patches.unite(first, node(k, t));
+            }
+    }
+    std::vector<char> meetsKept[2];
+    for (int k = 0; k < 2; ++k) {
+        meetsKept[k].assign(static_cast<size_t>(regionCount[0] + regionCount[1]), 0);
+        for (int i = 0; i < s[k].getSideCount(); ++i) {
+            const Side* side = s[k].getSideTag(i);
+            const Tri* a = side->firstTriangle;
+            const Tri* b = side->secondTriangle;
+            if (!partnerOf(side) || !a || !b) continue;
+            for (int turn = 0; turn < 2; ++turn, std::swap(a, b)) {
+                const int rb = regionOf(b);
+                if (sameWay(k, a) && decided[k][rb] && voteSum[k][rb] <= 0)
+                    meetsKept[k][static_cast<size_t>(patches.find(node(k, a)))] = 1;
+            }
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+        for (int r = 0; r < regionCount[k]; ++r) {
+            if (decided[k][r]) continue;
+            const int c = clusters[k].find(r);
+            bool keep;
+            if (contact[k][c] > 0) {
+                const size_t p =
+                    static_cast<size_t>(patches.find(c + (k == 0 ? 0 : regionCount[0])));
+                const bool fromSecond = meetsKept[1][p] && !meetsKept[0][p];
+                keep = (k == 1) == fromSecond;
+            } else if (contact[k][c] < 0) {
+                keep = false;
+            } else {
+                keep = kind == 1 ? inside[k][c] != 0 : inside[k][c] == 0;
+            }
+            voteSum[k][r] = keep ? -1 : 1;
+        }
+}
+
+}  // namespace
+
 template <typename T>
 bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
                               std::vector<NaTSolidBase<T>*>& out2, const NaTSolidBase<T>& p,
@@ -412,39 +571,17 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
     }
 
     // A region without a vote meets no edge of the curve (a part apart from the other solid or
-    // wholly inside it) or lies on a face of the other solid. It is placed by one of its points:
-    // on the other surface it is kept once where both surfaces face the same way (the first
-    // solid's copy), and dropped where they face each other; elsewhere its winding number about
-    // the other solid says inside or outside.
-    if (kind != 0) {
-        for (int k = 0; k < 2; ++k) {
-            for (int r = 0; r < regionCount[k]; ++r) {
-                if (decided[k][r]) continue;
-                const NaTSolidBase<T>& otherSolid = s[1 - k];
-                const Tri* largest = nullptr;
-                double area = -1;
-                for (const Tri* t : regionTris[k][r]) {
-                    const double a = t->geometry().getNormal().length();
-                    if (a > area) {
-                        area = a;
-                        largest = t;
-                    }
-                }
-                bool keep = false;
-                const int contact = placeOnSurface(*largest, otherSolid);
-                if (contact != 0) {
-                    keep = contact > 0 && k == 0;
-                } else {
-                    const Na3DTriangle tri = largest->geometry();
-                    const Na3DPoint centre =
-                        (tri.getPoint0() + tri.getPoint1() + tri.getPoint2()) * (1.0 / 3.0);
-                    const bool inside = windingNumber(otherSolid, centre) > 0.5;
-                    keep = kind == 1 ? inside : !inside;
-                }
-                voteSum[k][r] = keep ? -1 : 1;
-            }
-        }
-    }
+    // wholly inside it) or lies on a face of the other solid. Such regions that meet across the
+    // curve (the pieces into which the faces of the other solid lying on a face divide it) are
+    // placed together, by one point of the largest triangle among them: on the other surface
+    // they are kept where both surfaces face the same way, from one of the two solids, and
+    // dropped where they face each other; elsewhere the winding number about the other solid
+    // says inside or outside.
+    if (kind != 0)
+        placeUndecidedRegions(
+            s, regionCount, regionTris, decided, voteSum, kind,
+            [&](const Tri* t) { return rec(t)->region; },
+            [&](const Side* side) { return partner(side); });
     auto kept = [&](int k, const Tri* t) { return voteSum[k][rec(t)->region] <= 0; };
 
     // The kept pieces must close up along the curve: at every intersection edge the kept
@@ -472,17 +609,36 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
         return false;
     }
 
-    // Copy every kept region into a solid of its own (each cut solid's pieces on a thread).
+    // Copy what is kept into solids, one per connected part of each cut solid (each cut solid's
+    // pieces on a thread). Splitting keeps every region apart; otherwise kept regions that meet
+    // across the curve are one piece: where a face of the other solid lies on this one and
+    // divides it, both sides are kept, and the part stays whole.
     std::vector<std::unique_ptr<NaTSolidBase<T>>> pieces[2];
     forBothSolids(twoThreads, [&](size_t k) {
         std::vector<Tri*> newTri(tris[k].size(), nullptr);
         std::vector<Side*> newSide(sideRec[k].size(), nullptr);
         std::vector<Pt*> newPoint(pts[k].size(), nullptr);
+        NaBooleanRegionSets parts(regionCount[k]);
+        std::vector<std::vector<Tri*>> partTris;
+        if (kind != 0) {
+            for (int i = 0; i < s[k].getSideCount(); ++i) {
+                const Side* side = s[k].getSideTag(i);
+                if (!partner(side) || !side->firstTriangle || !side->secondTriangle) continue;
+                const int r1 = rec(side->firstTriangle)->region;
+                const int r2 = rec(side->secondTriangle)->region;
+                if (voteSum[k][r1] <= 0 && voteSum[k][r2] <= 0) parts.unite(r1, r2);
+            }
+            partTris.resize(static_cast<size_t>(regionCount[k]));
+            for (Tri* t : tris[k])
+                if (voteSum[k][rec(t)->region] <= 0)
+                    partTris[parts.find(rec(t)->region)].push_back(t);
+        }
         for (int r = 0; r < regionCount[k]; ++r) {
-            if (voteSum[k][r] > 0) continue;
+            if (voteSum[k][r] > 0 || parts.find(r) != r) continue;
             auto piece = std::make_unique<NaBooleanPiece<T>>();
             piece->build(
-                regionTris[k][r], [&](const Tri* t) { return rec(t)->region == r; },
+                kind != 0 ? partTris[static_cast<size_t>(r)] : regionTris[k][r],
+                [&](const Tri* t) { return parts.find(rec(t)->region) == r; },
                 [&](const Tri* t) { return static_cast<size_t>(rec(t) - triRec[k].data()); },
                 [&](const Side* side) {
                     return static_cast<size_t>(static_cast<SideRecord*>(side->addedData)->index);

@@ -34,7 +34,11 @@ struct NaBooleanStepTimes {
 // Inside and outside are decided at every edge of the intersection curve from the four
 // triangles that meet there, and voted over the connected regions. A region that meets no edge
 // of the curve (a solid apart from the other, or wholly inside it) is placed by its winding
-// number about the other solid. Pieces keep the values of the triangles they come from.
+// number about the other solid. Where the two surfaces lie on each other facing the same way,
+// that part is kept once: from the second solid when only its copy meets what is kept of its
+// own solid, else from the first. Splitting gives one piece per region; intersection and union
+// give one piece per connected part of what is kept of each solid (regions that meet across
+// the curve, both kept, are one piece). Pieces keep the values of the triangles they come from.
 //
 // The tolerances are absolute (NaEpsilon): callers scale models to a size of about 1000.
 // The cut moves only the second solid, and only to make nearly coincident points one. The

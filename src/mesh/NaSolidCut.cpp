@@ -287,6 +287,370 @@ private:
     std::vector<size_t> m_cellIds;
 };
 
+// Per triangle of a pair search (the first solid's, then the second's), the names of its corners
+// that are corners of both solids (the first solid's point index), -1 for the others.
+using SolidCutSharedCorners = std::vector<std::array<int, 3>>;
+
+// At most this many corners of both solids are searched around on their own (starPairs): the
+// ones around which the triangles of the two solids make the most pairs.
+constexpr int kMaxStars = 64;
+// A corner is searched around on its own when its triangles make more pairs than this.
+constexpr double kStarPairs = 256;
+
+// The corners of both solids around which their triangles make many pairs (`stars`, the busiest
+// first, at most kMaxStars), and per triangle of the search the one of them it is labelled with
+// (the busiest of its corners among them), -1 for none. Empty when there are none.
+std::vector<int8_t> starLabels(const SolidCutSharedCorners& shared, size_t n0,
+                               std::vector<int>& stars) {
+    std::unordered_map<int, std::pair<double, double>> around;
+    for (size_t n = 0; n < shared.size(); ++n)
+        for (int c : shared[n])
+            if (c >= 0) (n < n0 ? around[c].first : around[c].second) += 1;
+    std::vector<std::pair<double, int>> busy;
+    for (const auto& [c, count] : around)
+        if (count.first * count.second > kStarPairs)
+            busy.emplace_back(-count.first * count.second, c);
+    std::sort(busy.begin(), busy.end());
+    if (busy.size() > static_cast<size_t>(kMaxStars)) busy.resize(kMaxStars);
+    stars.clear();
+    if (busy.empty()) return {};
+    std::unordered_map<int, int> labelOf;
+    for (const auto& [pairs, c] : busy) {
+        labelOf.emplace(c, static_cast<int>(stars.size()));
+        stars.push_back(c);
+    }
+    std::vector<int8_t> label(shared.size(), -1);
+    for (size_t n = 0; n < shared.size(); ++n)
+        for (int c : shared[n]) {
+            const auto it = c >= 0 ? labelOf.find(c) : labelOf.end();
+            if (it != labelOf.end() && (label[n] < 0 || it->second < label[n]))
+                label[n] = static_cast<int8_t>(it->second);
+        }
+    return label;
+}
+
+// The pairs of triangles (i of the first solid, j of the second, positions in `prepared`, whose
+// first n0 entries are the first solid's and the next n1 the second's) whose boxes meet
+// (boxesMeet(i, j)) and which both reach into one part of the box [lo, hi], the parts made by
+// halving it along its longest side while that separates the triangles of the two solids; as
+// j << 32 | i, sorted, each pair once. Triangles that meet, or come within twice the tolerance
+// of each other, reach into one part: a point where they meet lies in some part, and each part
+// is tested widened by more than that.
+//
+// With `label` (per triangle of the search, from starLabels), pairs of triangles with the same
+// label are left out: they share a corner around which both solids have many triangles, and
+// starPairs finds those of them that meet. Such pairs would crowd every part the triangles pass
+// through (the two caps of coaxial cones in one plane overlap along every spoke).
+template <typename BoxesMeet>
+std::vector<uint64_t> pairsByHalving(const SolidCutBoxTestTriangle* prepared, size_t n0, size_t n1,
+                                     const double lo[3], const double hi[3],
+                                     const BoxesMeet& boxesMeet, const int8_t* label) {
+    // A part whose two lists make at most this many pairs is not halved further; nor one below
+    // kMaxDepth halvings, nor one after kMaxStalls halvings in a row that each left more than
+    // seven tenths of the pairs in a half, when its pairs stay crowded however small the part
+    // (triangles of both solids that all pass through one point). Pairs crowded only down to
+    // some size (the triangles around a vertex of one solid, beside those of the other a little
+    // way off) are halved on until they part.
+    constexpr double kFewPairs = 64;
+    constexpr int kMaxDepth = 60;
+    constexpr int kMaxStalls = 4;
+    double scale = 0;
+    for (int a = 0; a < 3; ++a) scale = std::max({scale, std::fabs(lo[a]), std::fabs(hi[a])});
+    const double widen = 2 * kTol + 1e-9 * scale;
+    struct Part {
+        double lo[3], hi[3];
+    };
+    const auto triangle = [&](int k, int i) -> const SolidCutBoxTestTriangle& {
+        return prepared[static_cast<size_t>(i) + (k == 0 ? 0 : n0)];
+    };
+    // The pairs the lists make, less those left out by their labels.
+    const auto pairCount = [&](const std::vector<int>& A, const std::vector<int>& B) {
+        double pairs = static_cast<double>(A.size()) * static_cast<double>(B.size());
+        if (!label || pairs == 0) return pairs;
+        double withLabel[kMaxStars] = {};
+        for (int i : A)
+            if (label[i] >= 0) withLabel[label[i]] += 1;
+        for (int j : B)
+            if (label[n0 + static_cast<size_t>(j)] >= 0)
+                pairs -= withLabel[label[n0 + static_cast<size_t>(j)]];
+        return pairs;
+    };
+    const auto reaches = [&](int k, int i, const Part& p) {
+        double c[3], h[3];
+        for (int a = 0; a < 3; ++a) {
+            c[a] = 0.5 * (p.lo[a] + p.hi[a]);
+            h[a] = 0.5 * (p.hi[a] - p.lo[a]) + widen;
+        }
+        return triangle(k, i).mayTouch(c, h);
+    };
+    // One halving of a part along its longest side: each half with the triangles that reach
+    // into it, and the number of pairs they make (0 for a half without triangles of both).
+    struct Halves {
+        Part part[2];
+        std::vector<int> A[2], B[2];
+        double pairs[2];
+    };
+    const auto split = [&](const Part& part, const std::vector<int>& A, const std::vector<int>& B,
+                           int depth, Halves& out) {
+        int axis = 0;
+        for (int a = 1; a < 3; ++a)
+            if (part.hi[a] - part.lo[a] > part.hi[axis] - part.lo[axis]) axis = a;
+        const double mid = 0.5 * (part.lo[axis] + part.hi[axis]);
+        for (int side = 0; side < 2; ++side) {
+            out.part[side] = part;
+            (side == 0 ? out.part[side].hi : out.part[side].lo)[axis] = mid;
+            out.A[side].clear();
+            out.B[side].clear();
+            out.pairs[side] = 0;
+        }
+        // Below the root every triangle of a list reaches its part as widened (as far as the box
+        // test can tell), and so at least one half: one that lies on one side of the cut (as
+        // widened) reaches that half, and one that does not reach the first half reaches the
+        // second. One wholly beyond the cut reaches only the other half. (A triangle let
+        // through by rounding may only add pairs that lie apart, which meet nowhere.)
+        const auto sortInto = [&](int k, const std::vector<int>& from, std::vector<int>* to,
+                                  const bool want[2]) {
+            for (int i : from) {
+                const SolidCutBoxTestTriangle& t = triangle(k, i);
+                bool first = false;
+                if (want[0] && t.lo[axis] <= mid + widen) {
+                    first = (depth > 0 && t.hi[axis] <= mid + widen) || reaches(k, i, out.part[0]);
+                    if (first) to[0].push_back(i);
+                }
+                if (want[1] && t.hi[axis] >= mid - widen &&
+                    ((depth > 0 && (t.lo[axis] >= mid - widen || (want[0] && !first))) ||
+                     reaches(k, i, out.part[1])))
+                    to[1].push_back(i);
+            }
+        };
+        const bool both[2] = {true, true};
+        sortInto(0, A, out.A, both);
+        const bool withA[2] = {!out.A[0].empty(), !out.A[1].empty()};
+        if (!withA[0] && !withA[1]) return;
+        sortInto(1, B, out.B, withA);
+        for (int side = 0; side < 2; ++side) out.pairs[side] = pairCount(out.A[side], out.B[side]);
+    };
+    // How deep a part's pairs stay crowded: the halving followed into the half with more pairs
+    // each time, the depth at which that half is left with at most half the part's pairs, or
+    // kMaxDepth when it never is.
+    const auto crowdedTo = [&](const Part& part, const std::vector<int>& A,
+                               const std::vector<int>& B, int depth) {
+        const double start = pairCount(A, B);
+        Halves h;
+        Part p = part;
+        std::vector<int> a = A, b = B;
+        for (; depth < kMaxDepth; ++depth) {
+            split(p, a, b, depth, h);
+            const int more = h.pairs[1] > h.pairs[0] ? 1 : 0;
+            if (h.pairs[more] <= 0.5 * start) return depth + 1;
+            p = h.part[more];
+            a.swap(h.A[more]);
+            b.swap(h.B[more]);
+        }
+        return kMaxDepth;
+    };
+    // Parts fewer than kSpawnDepth halvings down are tasks for whichever thread is free next,
+    // each finding the pairs below it in a list of its own; the lists, joined, are sorted, so
+    // the order the parts are taken in does not matter.
+    constexpr int kSpawnDepth = 12;
+    // How a part came about: its depth, the halvings in a row that each left it more than seven
+    // tenths of its parent's pairs, and the depth by which crowdedTo, asked about an ancestor,
+    // found the pairs parting (stalls above it do not end the halving).
+    struct Descent {
+        int depth, stalls, partsBy;
+    };
+    struct Task {
+        Part part;
+        std::vector<int> A, B;
+        Descent at;
+    };
+    // A task's pairs, as j << 32 | i. Parts side by side report many of the same pairs (long
+    // triangles lying close along each other share every part along them), so the list is
+    // sorted and cleared of repeats whenever it has doubled since the last time.
+    struct Found {
+        std::vector<uint64_t> pairs;
+        size_t compactAt = size_t{1} << 16;
+        void compact() {
+            std::sort(pairs.begin(), pairs.end());
+            pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+            compactAt = std::max(compactAt, 2 * pairs.size());
+        }
+    };
+    // The pairs of a part small enough, into out; otherwise its halves, each with the
+    // triangles that reach into it, to onHalf(half, A, B, descent).
+    const auto halve = [&](const Part& part, const std::vector<int>& A, const std::vector<int>& B,
+                           Descent at, Found& out, const auto& onHalf) {
+        const double product = pairCount(A, B);
+        bool leaf = product <= kFewPairs || at.depth >= kMaxDepth;
+        if (!leaf && at.stalls >= kMaxStalls && at.depth >= at.partsBy) {
+            at.partsBy = crowdedTo(part, A, B, at.depth);
+            leaf = at.partsBy >= kMaxDepth;
+        }
+        if (leaf) {
+            const auto emit = [&](int i, int j) {
+                if (boxesMeet(i, j))
+                    out.pairs.push_back(uint64_t{static_cast<uint32_t>(j)} << 32 |
+                                        static_cast<uint32_t>(i));
+            };
+            if (!label) {
+                for (int j : B)
+                    for (int i : A) emit(i, j);
+            } else {
+                // A in runs of one label, each B paired with the runs of other labels only.
+                std::vector<int> byLabel(A);
+                std::stable_sort(byLabel.begin(), byLabel.end(),
+                                 [&](int x, int y) { return label[x] < label[y]; });
+                for (int j : B) {
+                    const int8_t own = label[n0 + static_cast<size_t>(j)];
+                    for (size_t r = 0; r < byLabel.size();) {
+                        const int8_t run = label[byLabel[r]];
+                        size_t end = r + 1;
+                        while (end < byLabel.size() && label[byLabel[end]] == run) ++end;
+                        if (run < 0 || run != own)
+                            for (size_t x = r; x < end; ++x) emit(byLabel[x], j);
+                        r = end;
+                    }
+                }
+            }
+            if (out.pairs.size() >= out.compactAt) out.compact();
+            return;
+        }
+        Halves h;
+        split(part, A, B, at.depth, h);
+        for (int side = 0; side < 2; ++side) {
+            if (h.pairs[side] == 0) continue;
+            const bool stalled = h.pairs[side] > 0.7 * product;
+            onHalf(h.part[side], h.A[side], h.B[side],
+                   Descent{at.depth + 1, stalled ? at.stalls + 1 : 0, at.partsBy});
+        }
+    };
+    const auto descend = [&](const auto& self, const Part& part, const std::vector<int>& A,
+                             const std::vector<int>& B, Descent at, Found& out) -> void {
+        halve(part, A, B, at, out,
+              [&](const Part& half, const std::vector<int>& A2, const std::vector<int>& B2,
+                  Descent next) { self(self, half, A2, B2, next, out); });
+    };
+    Task root;
+    for (int a = 0; a < 3; ++a) {
+        root.part.lo[a] = lo[a];
+        root.part.hi[a] = hi[a];
+    }
+    root.A.resize(n0);
+    root.B.resize(n1);
+    for (size_t i = 0; i < root.A.size(); ++i) root.A[i] = static_cast<int>(i);
+    for (size_t j = 0; j < root.B.size(); ++j) root.B[j] = static_cast<int>(j);
+    root.at = Descent{0, 0, 0};
+    std::mutex listsLock;
+    std::vector<std::vector<uint64_t>> lists;
+    NaParallelTasks(std::move(root), 0, [&](Task& task, const auto& spawn) {
+        Found out;
+        halve(task.part, task.A, task.B, task.at, out,
+              [&](const Part& half, const std::vector<int>& A2, const std::vector<int>& B2,
+                  Descent next) {
+                  if (next.depth < kSpawnDepth)
+                      spawn(Task{half, A2, B2, next});
+                  else
+                      descend(descend, half, A2, B2, next, out);
+              });
+        task.A = {};
+        task.B = {};
+        if (out.pairs.empty()) return;
+        out.compact();
+        out.pairs.shrink_to_fit();
+        const std::lock_guard<std::mutex> guard(listsLock);
+        lists.push_back(std::move(out.pairs));
+    });
+    std::vector<uint64_t> found;
+    NaAppendBlockLists(found, lists);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+// Adds to `found` (j << 32 | i, as pairsByHalving lists them) the pairs of triangles around each
+// point of `stars`, a corner of triangles of both solids (named as in `shared`), that meet
+// anywhere but in that point; corner(n, c) is corner c of triangle n of the search. Two
+// triangles with a common corner meet elsewhere exactly when some ray from it runs in both. The
+// rays of a corner's wedge (edge directions d1, d2 at an angle a of at most a right angle; wider
+// wedges are halved) cross the arc of radius R between R d1 and R d2, which lies in the
+// triangle of that chord and the tangents at its ends, (R d1, R d2, R m / cos(a / 2)) with m
+// the bisector; and that triangle lies in the wedge, away from its corner. So the pairs are
+// those whose such triangles meet, found by pairsByHalving among triangles that, unlike the
+// wedges, share no point, and that lie along the arcs rather than across them, so that each
+// part of the halving holds few of them. This keeps the search around a corner of many
+// triangles of both solids (the centres of two fanned caps in one plane) near the number of
+// pairs that meet instead of the product of the fans.
+template <typename Corner>
+void starPairs(std::vector<uint64_t>& found, const SolidCutSharedCorners& shared, size_t n0,
+               const std::vector<int>& stars, const std::vector<int8_t>& label,
+               const Corner& corner) {
+    constexpr double kFar = 1000;
+    // The triangles labelled with each star (positions in the search, and their corner there).
+    std::vector<std::vector<std::pair<size_t, int>>> around[2];
+    around[0].resize(stars.size());
+    around[1].resize(stars.size());
+    for (size_t n = 0; n < shared.size(); ++n) {
+        if (label[n] < 0) continue;
+        const size_t l = static_cast<size_t>(label[n]);
+        for (int c = 0; c < 3; ++c)
+            if (shared[n][static_cast<size_t>(c)] == stars[l])
+                around[n < n0 ? 0 : 1][l].emplace_back(n, c);
+    }
+    std::vector<SolidCutBoxTestTriangle> far;
+    std::vector<uint32_t> owner;
+    const auto addWedge = [&](const auto& self, const Na3DPoint& d1, const Na3DPoint& d2,
+                              uint32_t of) -> void {
+        const Na3DPoint sum = d1 + d2;
+        const Na3DPoint m = sum.normalized();
+        if (dotProduct(d1, d2) < 0) {
+            self(self, d1, m, of);
+            self(self, m, d2, of);
+            return;
+        }
+        // |d1 + d2| is 2 cos(a / 2).
+        far.emplace_back();
+        far.back().set(d1 * kFar, d2 * kFar, m * (2 * kFar / sum.length()));
+        owner.push_back(of);
+    };
+    for (size_t s = 0; s < stars.size(); ++s) {
+        if (around[0][s].empty() || around[1][s].empty()) continue;
+        far.clear();
+        owner.clear();
+        size_t farOfFirst = 0;
+        for (int k = 0; k < 2; ++k) {
+            for (const auto& [n, c] : around[k][s]) {
+                const Na3DPoint& v = corner(n, c);
+                const Na3DPoint d1 = (corner(n, (c + 1) % 3) - v).normalized();
+                const Na3DPoint d2 = (corner(n, (c + 2) % 3) - v).normalized();
+                addWedge(addWedge, d1, d2, static_cast<uint32_t>(k == 0 ? n : n - n0));
+            }
+            if (k == 0) farOfFirst = far.size();
+        }
+        double lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = NaHugeValue;
+            hi[a] = -NaHugeValue;
+            for (const SolidCutBoxTestTriangle& t : far) {
+                lo[a] = std::min(lo[a], t.lo[a]);
+                hi[a] = std::max(hi[a], t.hi[a]);
+            }
+        }
+        const double reach = 4 * kTol;
+        const auto boxesMeet = [&](int i, int j) {
+            const SolidCutBoxTestTriangle& t = far[static_cast<size_t>(i)];
+            const SolidCutBoxTestTriangle& u = far[farOfFirst + static_cast<size_t>(j)];
+            for (int a = 0; a < 3; ++a)
+                if (t.lo[a] > u.hi[a] + reach || u.lo[a] > t.hi[a] + reach) return false;
+            return true;
+        };
+        for (uint64_t f : pairsByHalving(far.data(), farOfFirst, far.size() - farOfFirst, lo, hi,
+                                         boxesMeet, nullptr))
+            found.push_back(uint64_t{owner[farOfFirst + (f >> 32)]} << 32 | owner[f & 0xFFFFFFFFu]);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+}
+
 // ---------------------------------------------------------------------------------------------
 // The cut
 
@@ -310,6 +674,8 @@ public:
     // After run: how far the cut moved the surfaces, the largest distance of a vertex of b from
     // where it was, and of a point of a cut face's pieces from that face's plane.
     double displacement() const { return m_displacement; }
+    // After run: how many pairs of triangles were intersected.
+    size_t trianglePairs() const { return m_trianglePairs; }
 
 private:
     struct Seg {
@@ -322,7 +688,10 @@ private:
     struct FaceWork {
         int k = 0, f = 0;
         Na3DPoint origin, u, v;
-        std::vector<int> ids;  // point ids, corners at 0, 1, 2
+        // Point ids, corners at 0, 1, 2. A corner so sharp that a point of the curve lies on
+        // both of its edges, beyond any distance the point may be moved, is closed up to that
+        // point (see buildFace): the point then stands in the corner's place.
+        std::vector<int> ids;
         std::vector<Na2DPoint> xy;
         std::vector<int> onEdge;  // per point: the face's edge it is registered on, or -1
         struct Piece {
@@ -336,10 +705,19 @@ private:
         std::vector<int> edgeLocal[3];
         std::vector<std::pair<int, int>> curve;
         std::vector<int> curveSeg;
+        // The corner closed up to points of its two edges (local indices), and the ids of the
+        // points that the closing took out of the face (the corner's, and those of the points
+        // on both edges nearer to it than the farthest, which takes its place).
+        int zipCorner = -1;
+        std::vector<int> zipPoints;
+        std::vector<int> zipped;
         // Empties the lists, keeping their memory for the next face.
         void reset(int face, int solid) {
             k = solid;
             f = face;
+            zipCorner = -1;
+            zipPoints.clear();
+            zipped.clear();
             ids.clear();
             xy.clear();
             onEdge.clear();
@@ -368,9 +746,7 @@ private:
 
     // Intersection of triangle pairs
     void findPairs(std::vector<std::pair<int, int>>& pairs) const;
-    template <typename BoxesMeet>
-    void pairsByHalving(std::vector<std::pair<int, int>>& pairs, const std::vector<int> cand[2],
-                        const double lo[3], const double hi[3], const BoxesMeet& boxesMeet) const;
+    SolidCutSharedCorners sharedCorners(const std::vector<int> cand[2]) const;
     void intersectPair(int ti, int ui, std::vector<PairSeg>& out) const;
     void coplanarPair(Tri* t, Tri* u, std::vector<PairSeg>& out) const;
     bool clipEdgeIntoFace(PairSeg& out, int s, const Side* edge, const Tri* face,
@@ -394,7 +770,11 @@ private:
     // Faces
     std::vector<int> cutFaces(int k) const;
     Outcome buildFace(FaceWork& w, int k, int f);
+    Outcome closeUpCorner(FaceWork& w);
     Outcome checkFace(int k, int f);
+    // A point l of the face within the tolerance of both edges at corner c: that corner when
+    // it is within reach of it, else a point of both edges (see closeUpCorner).
+    Outcome intoSharpCorner(FaceWork& w, size_t l, int c, double reach);
     // The lists of one face's triangulation, kept from face to face.
     struct TriangulationScratch {
         std::vector<int> starts, ends, values;
@@ -426,6 +806,7 @@ private:
     const double m_snap, m_vertexReach, m_cornerReach;
     std::vector<Na3DPoint> m_originalB;  // b's vertices before the snap, in point-list order
     double m_displacement = 0.0;
+    size_t m_trianglePairs = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -768,13 +1149,43 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
             std::vector<Box> boxes1;
             boxes1.reserve(cand[1].size());
             for (int ui : cand[1]) boxes1.push_back(boxOf(m_tris[1][ui]));
-            pairsByHalving(pairs, cand, lo, hi, [&](int i, int j) {
-                const FloatBox& bt = boxes0[static_cast<size_t>(i)];
-                const Box& bu = boxes1[static_cast<size_t>(j)];
-                for (int a = 0; a < 3; ++a)
-                    if (!(bt.lo[a] <= bu.hi[a] && bu.lo[a] <= bt.hi[a])) return false;
-                return true;
+            // The candidates prepared for the box tests, the first solid's then the second's.
+            // (Made on all threads: the memory is written for the first time as they go.)
+            const size_t n1 = cand[1].size(), count = static_cast<size_t>(n0) + n1;
+            std::unique_ptr<SolidCutBoxTestTriangle[]> prepared(new SolidCutBoxTestTriangle[count]);
+            const auto tri = [&](size_t n) {
+                return n < static_cast<size_t>(n0)
+                           ? m_tris[0][static_cast<size_t>(cand[0][n])]
+                           : m_tris[1][static_cast<size_t>(cand[1][n - static_cast<size_t>(n0)])];
+            };
+            NaParallelForBlocks(0, count, 1024, [&](size_t first, size_t last) {
+                for (size_t n = first; n < last; ++n) {
+                    const Tri* t = tri(n);
+                    prepared[n].set(*t->getCorner(0), *t->getCorner(1), *t->getCorner(2));
+                }
             });
+            const SolidCutSharedCorners shared = sharedCorners(cand);
+            std::vector<int> stars;
+            const std::vector<int8_t> label = starLabels(shared, static_cast<size_t>(n0), stars);
+            std::vector<uint64_t> found = pairsByHalving(
+                prepared.get(), static_cast<size_t>(n0), n1, lo, hi,
+                [&](int i, int j) {
+                    const FloatBox& bt = boxes0[static_cast<size_t>(i)];
+                    const Box& bu = boxes1[static_cast<size_t>(j)];
+                    for (int a = 0; a < 3; ++a)
+                        if (!(bt.lo[a] <= bu.hi[a] && bu.lo[a] <= bt.hi[a])) return false;
+                    return true;
+                },
+                label.empty() ? nullptr : label.data());
+            prepared.reset();
+            if (!stars.empty())
+                starPairs(
+                    found, shared, static_cast<size_t>(n0), stars, label,
+                    [&](size_t n, int c) -> const Na3DPoint& { return *tri(n)->getCorner(c); });
+            pairs.reserve(pairs.size() + found.size());
+            for (uint64_t f : found)
+                pairs.emplace_back(cand[0][static_cast<size_t>(f & 0xFFFFFFFFu)],
+                                   cand[1][static_cast<size_t>(f >> 32)]);
             return;
         }
     }
@@ -806,221 +1217,44 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
     NaAppendBlockLists(pairs, found);
 }
 
-// The pairs of candidates (positions i in cand[0], j in cand[1]) whose boxes meet
-// (boxesMeet(i, j)) and whose triangles both reach into one part of the common box [lo, hi],
-// the parts made by halving it along its longest side while that separates the triangles of the
-// two solids; in the order of findPairs' grid: by j, then by i. Triangles that meet, or come
-// within twice the tolerance of each other, reach into one part: a point where they meet lies in
-// some part, and each part is tested widened by more than that.
 template <typename T>
-template <typename BoxesMeet>
-void Cutter<T>::pairsByHalving(std::vector<std::pair<int, int>>& pairs,
-                               const std::vector<int> cand[2], const double lo[3],
-                               const double hi[3], const BoxesMeet& boxesMeet) const {
-    // A part whose two lists make at most this many pairs is not halved further; nor one below
-    // kMaxDepth halvings, nor one after kMaxStalls halvings in a row that each left more than
-    // seven tenths of the pairs in a half, when its pairs stay crowded however small the part
-    // (triangles of both solids that all pass through one point). Pairs crowded only down to
-    // some size (the triangles around a vertex of one solid, beside those of the other a little
-    // way off) are halved on until they part.
-    constexpr double kFewPairs = 64;
-    constexpr int kMaxDepth = 60;
-    constexpr int kMaxStalls = 4;
-    double scale = 0;
-    for (int a = 0; a < 3; ++a) scale = std::max({scale, std::fabs(lo[a]), std::fabs(hi[a])});
-    const double widen = 2 * kTol + 1e-9 * scale;
-    struct Part {
-        double lo[3], hi[3];
+SolidCutSharedCorners Cutter<T>::sharedCorners(const std::vector<int> cand[2]) const {
+    // A vertex of the second solid at exactly the place of a vertex of the first (the snap puts
+    // nearly coincident ones there) is a corner of both, named by the first solid's point.
+    struct Place {
+        double x, y, z;
+        bool operator==(const Place& o) const { return x == o.x && y == o.y && z == o.z; }
     };
-    // The candidates prepared for the box tests, the first solid's then the second's.
-    // (Made on all threads: the memory is written for the first time as they go.)
-    const size_t n0 = cand[0].size(), count = n0 + cand[1].size();
-    const std::unique_ptr<SolidCutBoxTestTriangle[]> prepared(new SolidCutBoxTestTriangle[count]);
-    NaParallelForBlocks(0, count, 1024, [&](size_t first, size_t last) {
-        for (size_t n = first; n < last; ++n) {
-            const int k = n < n0 ? 0 : 1;
-            const Tri* t = m_tris[k][static_cast<size_t>(cand[k][n < n0 ? n : n - n0])];
-            prepared[n].set(*t->getCorner(0), *t->getCorner(1), *t->getCorner(2));
-        }
-    });
-    const auto triangle = [&](int k, int i) -> const SolidCutBoxTestTriangle& {
-        return prepared[static_cast<size_t>(i) + (k == 0 ? 0 : cand[0].size())];
-    };
-    const auto reaches = [&](int k, int i, const Part& p) {
-        double c[3], h[3];
-        for (int a = 0; a < 3; ++a) {
-            c[a] = 0.5 * (p.lo[a] + p.hi[a]);
-            h[a] = 0.5 * (p.hi[a] - p.lo[a]) + widen;
-        }
-        return triangle(k, i).mayTouch(c, h);
-    };
-    // One halving of a part along its longest side: each half with the triangles that reach
-    // into it, and the number of pairs they make (0 for a half without triangles of both).
-    struct Halves {
-        Part part[2];
-        std::vector<int> A[2], B[2];
-        double pairs[2];
-    };
-    const auto split = [&](const Part& part, const std::vector<int>& A, const std::vector<int>& B,
-                           int depth, Halves& out) {
-        int axis = 0;
-        for (int a = 1; a < 3; ++a)
-            if (part.hi[a] - part.lo[a] > part.hi[axis] - part.lo[axis]) axis = a;
-        const double mid = 0.5 * (part.lo[axis] + part.hi[axis]);
-        for (int side = 0; side < 2; ++side) {
-            out.part[side] = part;
-            (side == 0 ? out.part[side].hi : out.part[side].lo)[axis] = mid;
-            out.A[side].clear();
-            out.B[side].clear();
-            out.pairs[side] = 0;
-        }
-        // Below the root every triangle of a list reaches its part as widened (as far as the box
-        // test can tell), and so at least one half: one that lies on one side of the cut (as
-        // widened) reaches that half, and one that does not reach the first half reaches the
-        // second. One wholly beyond the cut reaches only the other half. (A triangle let
-        // through by rounding may only add pairs that lie apart, which meet nowhere.)
-        const auto sortInto = [&](int k, const std::vector<int>& from, std::vector<int>* to,
-                                  const bool want[2]) {
-            for (int i : from) {
-                const SolidCutBoxTestTriangle& t = triangle(k, i);
-                bool first = false;
-                if (want[0] && t.lo[axis] <= mid + widen) {
-                    first = (depth > 0 && t.hi[axis] <= mid + widen) || reaches(k, i, out.part[0]);
-                    if (first) to[0].push_back(i);
-                }
-                if (want[1] && t.hi[axis] >= mid - widen &&
-                    ((depth > 0 && (t.lo[axis] >= mid - widen || (want[0] && !first))) ||
-                     reaches(k, i, out.part[1])))
-                    to[1].push_back(i);
-            }
-        };
-        const bool both[2] = {true, true};
-        sortInto(0, A, out.A, both);
-        const bool withA[2] = {!out.A[0].empty(), !out.A[1].empty()};
-        if (!withA[0] && !withA[1]) return;
-        sortInto(1, B, out.B, withA);
-        for (int side = 0; side < 2; ++side)
-            out.pairs[side] = static_cast<double>(out.A[side].size()) *
-                              static_cast<double>(out.B[side].size());
-    };
-    // How deep a part's pairs stay crowded: the halving followed into the half with more pairs
-    // each time, the depth at which that half is left with at most half the part's pairs, or
-    // kMaxDepth when it never is.
-    const auto crowdedTo = [&](const Part& part, const std::vector<int>& A,
-                               const std::vector<int>& B, int depth) {
-        const double start = static_cast<double>(A.size()) * static_cast<double>(B.size());
-        Halves h;
-        Part p = part;
-        std::vector<int> a = A, b = B;
-        for (; depth < kMaxDepth; ++depth) {
-            split(p, a, b, depth, h);
-            const int more = h.pairs[1] > h.pairs[0] ? 1 : 0;
-            if (h.pairs[more] <= 0.5 * start) return depth + 1;
-            p = h.part[more];
-            a.swap(h.A[more]);
-            b.swap(h.B[more]);
-        }
-        return kMaxDepth;
-    };
-    // Parts fewer than kSpawnDepth halvings down are tasks for whichever thread is free next,
-    // each finding the pairs below it in a list of its own; the lists, joined, are sorted, so
-    // the order the parts are taken in does not matter.
-    constexpr int kSpawnDepth = 12;
-    // How a part came about: its depth, the halvings in a row that each left it more than seven
-    // tenths of its parent's pairs, and the depth by which crowdedTo, asked about an ancestor,
-    // found the pairs parting (stalls above it do not end the halving).
-    struct Descent {
-        int depth, stalls, partsBy;
-    };
-    struct Task {
-        Part part;
-        std::vector<int> A, B;
-        Descent at;
-    };
-    // A task's pairs, as j << 32 | i. Parts side by side report many of the same pairs (long
-    // triangles lying close along each other share every part along them), so the list is
-    // sorted and cleared of repeats whenever it has doubled since the last time.
-    struct Found {
-        std::vector<uint64_t> pairs;
-        size_t compactAt = size_t{1} << 16;
-        void compact() {
-            std::sort(pairs.begin(), pairs.end());
-            pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-            compactAt = std::max(compactAt, 2 * pairs.size());
+    struct PlaceHash {
+        size_t operator()(const Place& p) const {
+            size_t h = 0;
+            for (double c : {p.x, p.y, p.z}) h = h * 1000003u ^ std::hash<double>()(c);
+            return h;
         }
     };
-    // The pairs of a part small enough, into out; otherwise its halves, each with the
-    // triangles that reach into it, to onHalf(half, A, B, descent).
-    const auto halve = [&](const Part& part, const std::vector<int>& A, const std::vector<int>& B,
-                           Descent at, Found& out, const auto& onHalf) {
-        const double product = static_cast<double>(A.size()) * static_cast<double>(B.size());
-        bool leaf = product <= kFewPairs || at.depth >= kMaxDepth;
-        if (!leaf && at.stalls >= kMaxStalls && at.depth >= at.partsBy) {
-            at.partsBy = crowdedTo(part, A, B, at.depth);
-            leaf = at.partsBy >= kMaxDepth;
+    // (+ 0.0 makes a negative zero the zero it equals.)
+    auto placeOf = [](const Pt* p) { return Place{p->x + 0.0, p->y + 0.0, p->z + 0.0}; };
+    std::unordered_map<Place, int, PlaceHash> firstAt;
+    for (int ti : cand[0])
+        for (int c = 0; c < 3; ++c) {
+            const Pt* p = m_tris[0][static_cast<size_t>(ti)]->getCorner(c);
+            firstAt.emplace(placeOf(p), pointIndex(p));
         }
-        if (leaf) {
-            for (int j : B)
-                for (int i : A)
-                    if (boxesMeet(i, j))
-                        out.pairs.push_back(uint64_t{static_cast<uint32_t>(j)} << 32 |
-                                            static_cast<uint32_t>(i));
-            if (out.pairs.size() >= out.compactAt) out.compact();
-            return;
+    std::vector<int> nameOfFirst(m_points[0].size(), -1);
+    SolidCutSharedCorners shared(cand[0].size() + cand[1].size());
+    for (size_t j = 0; j < cand[1].size(); ++j)
+        for (int c = 0; c < 3; ++c) {
+            const auto it =
+                firstAt.find(placeOf(m_tris[1][static_cast<size_t>(cand[1][j])]->getCorner(c)));
+            const int name = it == firstAt.end() ? -1 : it->second;
+            shared[cand[0].size() + j][static_cast<size_t>(c)] = name;
+            if (name >= 0) nameOfFirst[static_cast<size_t>(name)] = name;
         }
-        Halves h;
-        split(part, A, B, at.depth, h);
-        for (int side = 0; side < 2; ++side) {
-            if (h.pairs[side] == 0) continue;
-            const bool stalled = h.pairs[side] > 0.7 * product;
-            onHalf(h.part[side], h.A[side], h.B[side],
-                   Descent{at.depth + 1, stalled ? at.stalls + 1 : 0, at.partsBy});
-        }
-    };
-    const auto descend = [&](const auto& self, const Part& part, const std::vector<int>& A,
-                             const std::vector<int>& B, Descent at, Found& out) -> void {
-        halve(part, A, B, at, out,
-              [&](const Part& half, const std::vector<int>& A2, const std::vector<int>& B2,
-                  Descent next) { self(self, half, A2, B2, next, out); });
-    };
-    Task root;
-    for (int a = 0; a < 3; ++a) {
-        root.part.lo[a] = lo[a];
-        root.part.hi[a] = hi[a];
-    }
-    root.A.resize(cand[0].size());
-    root.B.resize(cand[1].size());
-    for (size_t i = 0; i < root.A.size(); ++i) root.A[i] = static_cast<int>(i);
-    for (size_t j = 0; j < root.B.size(); ++j) root.B[j] = static_cast<int>(j);
-    root.at = Descent{0, 0, 0};
-    std::mutex listsLock;
-    std::vector<std::vector<uint64_t>> lists;
-    NaParallelTasks(std::move(root), 0, [&](Task& task, const auto& spawn) {
-        Found out;
-        halve(task.part, task.A, task.B, task.at, out,
-              [&](const Part& half, const std::vector<int>& A2, const std::vector<int>& B2,
-                  Descent next) {
-                  if (next.depth < kSpawnDepth)
-                      spawn(Task{half, A2, B2, next});
-                  else
-                      descend(descend, half, A2, B2, next, out);
-              });
-        task.A = {};
-        task.B = {};
-        if (out.pairs.empty()) return;
-        out.compact();
-        out.pairs.shrink_to_fit();
-        const std::lock_guard<std::mutex> guard(listsLock);
-        lists.push_back(std::move(out.pairs));
-    });
-    std::vector<uint64_t> found;
-    NaAppendBlockLists(found, lists);
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    pairs.reserve(pairs.size() + found.size());
-    for (uint64_t f : found)
-        pairs.emplace_back(cand[0][static_cast<size_t>(f & 0xFFFFFFFFu)],
-                           cand[1][static_cast<size_t>(f >> 32)]);
+    for (size_t i = 0; i < cand[0].size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            shared[i][static_cast<size_t>(c)] = nameOfFirst[static_cast<size_t>(
+                pointIndex(m_tris[0][static_cast<size_t>(cand[0][i])]->getCorner(c)))];
+    return shared;
 }
 
 template <typename T>
@@ -1677,16 +1911,30 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
                 for (int edge : {e, j})
                     nearBoth &= pointSegmentDistance2D(w.xy[l], w.xy[edge], w.xy[(edge + 1) % 3]) <=
                                 2 * kTol;
-                if ((m_pos[id] - m_pos[corner[c]]).length() >
-                    (nearBoth ? m_vertexReach : m_cornerReach))
-                    return Outcome::Failed;
-                if (!unite(id, corner[c])) return Outcome::Failed;
-                return Outcome::Changed;
+                if ((m_pos[id] - m_pos[corner[c]]).length() <=
+                    (nearBoth ? m_vertexReach : m_cornerReach)) {
+                    if (!unite(id, corner[c])) return Outcome::Failed;
+                    return Outcome::Changed;
+                }
+                // Farther from the corner than a point may move: the corner is so sharp that
+                // its two edges lie within the tolerance of each other up to the point (a long
+                // sliver, which a curve crosses near its tip). The point stays where it is, on
+                // both edges, and the tip of the face between them closes up to it.
+                if (!nearBoth || (w.zipCorner >= 0 && w.zipCorner != c)) return Outcome::Failed;
+                w.zipCorner = c;
+                if (std::find(w.zipPoints.begin(), w.zipPoints.end(), l) == w.zipPoints.end())
+                    w.zipPoints.push_back(l);
+                any = true;
+                continue;
             }
             if (std::find(edgeLocal[j].begin(), edgeLocal[j].end(), l) == edgeLocal[j].end())
                 edgeLocal[j].push_back(l);
             any = true;
         }
+    }
+    if (w.zipCorner >= 0) {
+        const Outcome closed = closeUpCorner(w);
+        if (closed != Outcome::Clean) return closed;
     }
     // Pieces of the curve inside the face.
     std::vector<std::pair<int, int>>& curve = w.curve;
@@ -1700,6 +1948,16 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
             if (p == q) {
                 sg.alive = false;
                 continue;
+            }
+            if (!w.zipped.empty()) {
+                // A piece in the closed tip runs along the side its edges became, which the
+                // faces beyond them hold; one leaving the tip for the rest of the face cannot be.
+                const auto inTip = [&](int id) {
+                    return std::find(w.zipped.begin(), w.zipped.end(), id) != w.zipped.end();
+                };
+                const int stand = w.ids[w.zipCorner];
+                if ((inTip(p) || p == stand) && (inTip(q) || q == stand)) continue;
+                if (inTip(p) || inTip(q)) return Outcome::Failed;
             }
             for (int id : {p, q})
                 if ((m_vertexMask[id] & (1 << k)) && id != corner[0] && id != corner[1] &&
@@ -1759,6 +2017,68 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
 }
 
 template <typename T>
+typename Cutter<T>::Outcome Cutter<T>::closeUpCorner(FaceWork& w) {
+    // The tip between the corner and the farthest of the points on both its edges is no part of
+    // the face any more: that point takes the corner's place, and the two edges run from it.
+    // Any other point of either edge in the tip lies on both edges too, within the tolerance of
+    // the other where the tip is narrower still (it then lies on the side that the tip's two
+    // edges become, in the faces beyond them).
+    const int c = w.zipCorner;
+    const auto from = [&](int x) { return (w.xy[x] - w.xy[c]).length(); };
+    int far = w.zipPoints.front();
+    for (int x : w.zipPoints)
+        if (from(x) > from(far)) far = x;
+    const auto isZip = [&](int x) {
+        return std::find(w.zipPoints.begin(), w.zipPoints.end(), x) != w.zipPoints.end();
+    };
+    const Tri* t = m_tris[w.k][w.f];
+    bool registered = false;
+    for (int edge : {c, (c + 2) % 3}) {
+        const int other = edge == c ? (c + 2) % 3 : c;
+        for (int x : w.edgeLocal[edge])
+            if (!isZip(x) && from(x) <= from(far)) {
+                registerOnEdge(w.k, sideIndex(t->sides[other]), w.ids[x]);
+                registered = true;
+            }
+    }
+    if (registered) return Outcome::Changed;
+    for (int edge : {c, (c + 2) % 3}) {
+        std::vector<int>& list = w.edgeLocal[edge];
+        list.erase(std::remove_if(list.begin(), list.end(), isZip), list.end());
+    }
+    w.zipped.push_back(w.ids[c]);
+    for (int x : w.zipPoints)
+        if (x != far) w.zipped.push_back(w.ids[x]);
+    w.ids[c] = w.ids[far];
+    w.xy[c] = w.xy[far];
+    // Out of the lists, the highest first so that the others keep their places meanwhile.
+    std::vector<int> gone = w.zipPoints;
+    std::sort(gone.rbegin(), gone.rend());
+    for (int l : gone) {
+        w.ids.erase(w.ids.begin() + l);
+        w.xy.erase(w.xy.begin() + l);
+        w.onEdge.erase(w.onEdge.begin() + l);
+        for (std::vector<int>& list : w.edgeLocal)
+            for (int& x : list)
+                if (x > l) --x;
+    }
+    return Outcome::Clean;
+}
+
+template <typename T>
+typename Cutter<T>::Outcome Cutter<T>::intoSharpCorner(FaceWork& w, size_t l, int c, double reach) {
+    const int id = w.ids[l];
+    if ((m_pos[id] - m_pos[w.ids[c]]).length() <= reach)
+        return unite(id, w.ids[c]) ? Outcome::Changed : Outcome::Failed;
+    // Farther from the corner than a point may move: it lies on both edges, and buildFace
+    // closes the tip of the face up to it.
+    const Tri* t = m_tris[w.k][w.f];
+    for (int edge : {c, (c + 2) % 3})
+        if (w.onEdge[l] != edge) registerOnEdge(w.k, sideIndex(t->sides[edge]), id);
+    return Outcome::Changed;
+}
+
+template <typename T>
 typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
     FaceWork& w = m_check;
     const Outcome built = buildFace(w, k, f);
@@ -1784,10 +2104,7 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
             if (pointSegmentDistance2D(w.xy[l], w.xy[c], w.xy[(c + 1) % 3]) > kTol ||
                 pointSegmentDistance2D(w.xy[l], w.xy[before], w.xy[c]) > kTol)
                 continue;
-            if ((m_pos[w.ids[l]] - m_pos[w.ids[c]]).length() > m_vertexReach ||
-                !unite(w.ids[l], w.ids[c]))
-                return Outcome::Failed;
-            return Outcome::Changed;
+            return intoSharpCorner(w, l, c, m_vertexReach);
         }
     }
     // A point close to an edge lies on it; a point beyond an edge does not belong here. A point
@@ -1807,9 +2124,7 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
                 if (d > kCornerTol) continue;
                 // Edges onEdge and j meet at the corner they share.
                 const int e = w.onEdge[l];
-                const int corner = (e + 1) % 3 == j ? j : e;
-                if (!unite(w.ids[l], w.ids[corner])) return Outcome::Failed;
-                return Outcome::Changed;
+                return intoSharpCorner(w, l, (e + 1) % 3 == j ? j : e, m_vertexReach);
             }
             if (d <= kTol) {
                 registerOnEdge(k, neighbourEdge(j), w.ids[l]);
@@ -1846,11 +2161,8 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
                 if (e == piece.edge) continue;
                 if (e >= 0) {
                     // On one edge and this close to the other edge at a corner: the corner.
-                    const int c = (e + 1) % 3 == piece.edge ? piece.edge : e;
-                    if ((m_pos[w.ids[l]] - m_pos[w.ids[c]]).length() > m_cornerReach ||
-                        !unite(w.ids[l], w.ids[c]))
-                        return Outcome::Failed;
-                    return Outcome::Changed;
+                    return intoSharpCorner(w, l, (e + 1) % 3 == piece.edge ? piece.edge : e,
+                                           m_cornerReach);
                 }
                 registerOnEdge(k, neighbourEdge(piece.edge), w.ids[l]);
                 return Outcome::Changed;
@@ -2005,6 +2317,7 @@ bool Cutter<T>::run() {
     // Pairs of triangles and the pieces of the curve each pair finds.
     std::vector<std::pair<int, int>> pairs;
     findPairs(pairs);
+    m_trianglePairs = pairs.size();
     std::vector<std::vector<PairSeg>> found((pairs.size() + 255) / 256);
     NaParallelForBlocks(0, pairs.size(), 256, [&](size_t first, size_t last) {
         for (size_t i = first; i < last; ++i)
@@ -2259,15 +2572,16 @@ bool Cutter<T>::run() {
 
 template <typename T>
 bool cutSolidCopiesByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, double maxMove,
-                               double* displacement) {
+                               double* displacement, size_t* trianglePairs) {
     Cutter<T> cutter(a, b, maxMove);
     const bool ok = cutter.run();
     if (displacement) *displacement = cutter.displacement();
+    if (trianglePairs) *trianglePairs = cutter.trianglePairs();
     return ok;
 }
 
 template bool cutSolidCopiesByEachOther(NaTSForCutting<char>&, NaTSForCutting<char>&, double,
-                                        double*);
+                                        double*, size_t*);
 template bool cutSolidCopiesByEachOther(NaTSForCutting<NaOpenGLFrame_TextureData*>&,
                                         NaTSForCutting<NaOpenGLFrame_TextureData*>&, double,
-                                        double*);
+                                        double*, size_t*);

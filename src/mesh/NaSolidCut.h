@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <limits>
 
 #include "mesh/NaTSForCutting.h"
@@ -22,7 +23,9 @@
 // and a point of the curve into a corner, only within that distance (besides the merges within
 // 2 NaEpsilon above). When displacement is given it receives how far the cut moved the surfaces:
 // the largest distance of a vertex of b from where it was, and of a point of a cut face's new
-// triangles from that face's plane. Only b moves; a keeps its exact shape.
+// triangles from that face's plane. Only b moves; a keeps its exact shape. When trianglePairs
+// is given it receives how many pairs of triangles, one of each solid, were intersected: the
+// pairs that come within the tolerance of each other, less those that share only a corner.
 //
 // False when a coordinate is not finite, when a degenerate triangle cannot be removed, or when
 // the curve could not be followed through some face; the solids are then left whole and
@@ -30,4 +33,4 @@
 template <typename T>
 bool cutSolidCopiesByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b,
                                double maxMove = std::numeric_limits<double>::infinity(),
-                               double* displacement = nullptr);
+                               double* displacement = nullptr, size_t* trianglePairs = nullptr);

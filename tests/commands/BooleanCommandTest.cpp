@@ -8,6 +8,8 @@
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "mesh/NaSolidBoolean.h"
 #include "mesh/NaTPolyMesh.h"
+#include "mesh/SolidShapes.h"
+#include "tools/generate/NaRevolutionBuilders.h"
 
 using namespace cmd_test;
 using mesh_test::cubeTris;
@@ -129,6 +131,69 @@ TEST_F(BooleanTest, UnionAndIntersectionOfCubesHaveTheExactVolumeAndCloseUp) {
         EXPECT_EQ(whole->checkConsistency(true), "");
     }
     EXPECT_EQ(views.depth(), 0);
+}
+
+TEST_F(BooleanTest, TorusRevolvedFromAFineCircleCombinesWithABox) {
+    // A circle of 1,000 points revolved in 3 steps by the revolution tool's builder (6,000
+    // long thin triangles) and a box across one of its bands. Both operations succeed, the
+    // pieces join into a closed solid, and the volumes are those an exact kernel gives for the
+    // two polyhedra.
+    const struct {
+        int choice;
+        double volume;
+    } cases[] = {{1, 26.41429382}, {2, 2.071836488}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        for (auto* f : doc.m_figures) delete f;
+        doc.m_figures.clear();
+        std::vector<Na3DPoint> circle;
+        for (int i = 0; i <= 1000; ++i) {
+            const double a = 2 * M_PI * (i % 1000) / 1000;
+            circle.emplace_back(3 + std::cos(a), 0, std::sin(a));
+        }
+        NaPolyLine profile;
+        profile.setPoints(circle);
+        NaRevolutionParams turn;
+        turn.divisions = 3;
+        turn.axisDirection = Na3DPoint(0, 0, 1);
+        auto* torus = new NaTPolyMesh;
+        revolvePolyLine(*torus, profile, turn);
+        add(new Na3DViewTPolyMesh)->setGeometry(torus);
+        add(mesh_test::meshOf(solid_shapes::box({-1, -3, -0.5}, {1, -1, 0.5})).release());
+        NaBooleanCommand::run(doc, choose(c.choice));
+        ASSERT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+        const auto pieces = results(0);
+        EXPECT_NEAR(volumeOf(pieces), c.volume, 1e-8 * c.volume);
+        EXPECT_EQ(joined(pieces)->checkConsistency(true), "");
+    }
+}
+
+TEST_F(BooleanTest, ConeStageStandingOnTheBottomOfALargerOneGivesOneFigure) {
+    // The bottom caps lie in one plane around one centre, the small stage turned half a sector.
+    // Intersection and union are each one stage: one closed figure of its volume, not the
+    // dozens of pieces into which the spokes of the two caps cut their overlap.
+    const int k = 12;
+    const solid_shapes::Tris large = solid_shapes::coneStage(k, 10, 5, -5, 10, 0);
+    const solid_shapes::Tris small = solid_shapes::coneStage(k, 5, 2.5, -5, 5, 0.5);
+    const struct {
+        int choice;
+        const solid_shapes::Tris& result;
+    } cases[] = {{1, large}, {2, small}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        for (auto* f : doc.m_figures) delete f;
+        doc.m_figures.clear();
+        add(mesh_test::meshOf(large).release());
+        add(mesh_test::meshOf(small).release());
+        NaBooleanCommand::run(doc, choose(c.choice));
+        ASSERT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+        const auto pieces = results(0);
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_TRUE(pieces[0]->getSolid()->isClosed());
+        const std::unique_ptr<NaTPolyMesh> stage(mesh_test::solidOf(c.result));
+        const double expected = solid_shapes::volume(*stage);
+        EXPECT_NEAR(volumeOf(pieces), expected, 1e-9 * expected);
+    }
 }
 
 TEST_F(BooleanTest, CopiesShiftedByATinyStepAreExactOrRefused) {

@@ -10,6 +10,7 @@
 #include "foundation/Na3DTMatrix.h"
 #include "mesh/CutLineDataForOneTriangle.h"
 #include "mesh/NaSolidBoolean.h"
+#include "mesh/NaSolidCut.h"
 #include "mesh/SolidShapes.h"
 
 // All of this file in a namespace of its own: it compiles in a unity batch beside files that
@@ -837,6 +838,103 @@ TEST(Boolean, CopiesShiftedByLittleMoreThanTheToleranceAreExactOrRefused) {
             EXPECT_NEAR(r.volume(), expected[kind], 1e-9 * expected[0]) << kind;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A ring torus as the revolution tool makes it from a circle of n points (radius r, centre R
+// from the Z axis) revolved in `steps` equal steps: each step a band of 2 n triangles between
+// two copies of the circle, the last band closing on the first circle. In 3 steps its
+// triangles are slivers, whose two long sides meet at an angle of about 2 pi r / (n R sqrt 3).
+Tris revolvedTorus(int n, int steps, double R, double r) {
+    auto at = [&](int i, int k) {
+        const double a = 2 * M_PI * (i % n) / n, t = 2 * M_PI * (k % steps) / steps;
+        const double x = R + r * std::cos(a);
+        return Na3DPoint(x * std::cos(t), x * std::sin(t), r * std::sin(a));
+    };
+    Tris out;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < steps; ++k) {
+            const Na3DPoint a = at(i, k), b = at(i + 1, k), c = at(i, k + 1), d = at(i + 1, k + 1);
+            out.emplace_back(a, d, b);
+            out.emplace_back(a, c, d);
+        }
+    return out;
+}
+
+TEST(Boolean, BoxAcrossATorusOfSliversRevolvedInThreeSteps) {
+    // The box crosses one band of the torus, and its faces cross the slivers near their sharp
+    // corners: with 1,000 points on the circle the two long sides of a sliver lie within the
+    // tolerance of each other up to 0.05 from the corner, far more than a point of the curve may
+    // be moved into it. Intersection and union close up and have the volumes an exact kernel
+    // gives for these polyhedra, at 100 points on the circle as at 1,000.
+    struct Case {
+        int n;
+        double intersection, uni;  // of an exact kernel
+    };
+    const Case cases[] = {{100, 4045292.915, 51560533.77}, {1000, 4046555.640, 51590417.61}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " points on the circle");
+        auto p = make(revolvedTorus(c.n, 3, 375, 125));
+        auto q = make(box({-125, -375, -62.5}, {125, -125, 62.5}));
+        ASSERT_EQ(p->checkConsistency(true), "");
+        const double vp = volume(*p), vq = volume(*q);
+        ASSERT_GT(vp, 0);
+        Pieces inter, uni;
+        ASSERT_TRUE(booleanOperationOfSolids(inter.a, inter.b, *p, *q, 1));
+        ASSERT_TRUE(booleanOperationOfSolids(uni.a, uni.b, *p, *q, 2));
+        EXPECT_EQ(checkPiecesCloseUp(inter), "");
+        EXPECT_EQ(checkPiecesCloseUp(uni), "");
+        EXPECT_NEAR(inter.volume() + uni.volume(), vp + vq, 1e-9 * (vp + vq));
+        EXPECT_NEAR(inter.volume(), c.intersection, 1e-8 * c.intersection);
+        EXPECT_NEAR(uni.volume(), c.uni, 1e-8 * c.uni);
+    }
+}
+
+TEST(Boolean, SmallConeStageStandingOnTheBottomOfALargeOne) {
+    // Their bottom caps lie in one plane around one centre, the small one turned half a sector:
+    // every triangle of one cap overlaps two of the other's. The intersection is the small
+    // stage and the union the large one, each one closed piece of its exact volume; the caps'
+    // overlap does not fall apart into the pieces into which the spokes of the two fans cut it.
+    for (int k : {12, 60}) {
+        SCOPED_TRACE(testing::Message() << k << " sectors");
+        auto large = make(coneStage(k, 500, 250, -250, 500, 0));
+        auto small = make(coneStage(k, 250, 125, -250, 250, 0.5));
+        const struct {
+            int kind;
+            double volume;
+        } cases[] = {{1, volume(*small)}, {2, volume(*large)}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.kind);
+            Pieces r;
+            ASSERT_TRUE(booleanOperationOfSolids(r.a, r.b, *large, *small, c.kind));
+            EXPECT_EQ(r.a.size() + r.b.size(), 1u);
+            EXPECT_EQ(checkPiecesCloseUp(r), "");
+            EXPECT_NEAR(r.volume(), c.volume, 1e-9 * c.volume);
+        }
+    }
+}
+
+TEST(MutualCut, FannedCapsInOnePlaneMeetInFewPairsOfTriangles) {
+    // Every triangle of both caps has the common centre as a corner, so every pair of them comes
+    // within the tolerance of each other there; only the pairs whose triangles overlap beyond
+    // it are intersected, about as many as there are sectors, not the product of the two fans.
+    const int sizes[] = {200, 800};
+    size_t pairs[2] = {0, 0};
+    for (int s = 0; s < 2; ++s) {
+        const int k = sizes[s];
+        Cutting a, b;
+        build(a, coneStage(k, 500, 250, -250, 500, 0));
+        build(b, coneStage(k, 250, 125, -250, 250, 0.5));
+        ASSERT_TRUE(cutSolidCopiesByEachOther(a, b, std::numeric_limits<double>::infinity(),
+                                              nullptr, &pairs[s]));
+        EXPECT_EQ(a.checkConsistency(true), "");
+        EXPECT_EQ(b.checkConsistency(true), "");
+        EXPECT_LT(pairs[s], 40u * static_cast<size_t>(k));
+    }
+    EXPECT_LT(pairs[1], 6 * pairs[0]);
 }
 
 }  // namespace

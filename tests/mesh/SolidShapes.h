@@ -57,6 +57,26 @@ inline Tris sphere(const Na3DPoint& c, double r, int lat, int lon) {
     return out;
 }
 
+// A cone stage of k sectors: its bottom ring of radius rb at height z, its top ring of radius
+// rt at z + h, turned by `turn` sectors, both caps fanned from their centres.
+inline Tris coneStage(int k, double rb, double rt, double z, double h, double turn) {
+    auto ring = [&](double r, int i, double at) {
+        const double a = 2 * M_PI * ((i % k) + turn) / k;
+        return Na3DPoint(r * std::cos(a), r * std::sin(a), at);
+    };
+    const Na3DPoint bottom(0, 0, z), top(0, 0, z + h);
+    Tris out;
+    for (int i = 0; i < k; ++i) {
+        const Na3DPoint b0 = ring(rb, i, z), b1 = ring(rb, i + 1, z);
+        const Na3DPoint t0 = ring(rt, i, z + h), t1 = ring(rt, i + 1, z + h);
+        out.emplace_back(b0, b1, t0);
+        out.emplace_back(b1, t1, t0);
+        out.emplace_back(t0, t1, top);
+        out.emplace_back(b1, b0, bottom);
+    }
+    return out;
+}
+
 inline Tris reversed(Tris t) {
     for (Na3DTriangle& x : t) x = Na3DTriangle(x.getPoint0(), x.getPoint2(), x.getPoint1());
     return t;

@@ -43,6 +43,14 @@ bool returnsOntoItself(const NaRevolutionParams& p) {
              std::fabs(p.axialShift) > NaEpsilon || std::fabs(p.radialShift) > NaEpsilon);
 }
 
+// The last step puts the profile exactly where the first one has it: a whole turn (or whole
+// turns of twist) that comes back onto itself.
+bool lastStepIsFirst(const NaRevolutionParams& p) {
+    const double twistTurns = p.twist / 360.0;
+    return returnsOntoItself(p) &&
+           std::fabs(twistTurns - std::round(twistTurns)) * 360.0 <= NaEpsilon;
+}
+
 void addFaces(NaTPolyMesh& out, const NaPolyLine& source, const NaRevolutionFrame& frame,
               int divisions) {
     std::vector<Na3DTriangle> start;
@@ -124,11 +132,17 @@ void revolveSegments(NaTPolyMesh& out, const std::vector<Na3DSegment>& segments,
     std::vector<Na3DTMatrix> steps;
     steps.reserve(static_cast<size_t>(n) + 1);
     for (int k = 0; k <= n; ++k) steps.push_back(frame.step(k));
+    // A revolution that comes back onto itself closes on the profile's own points: the turned
+    // ones differ from them by the rounding of the turn, which grows with the model's size
+    // until the mesh no longer takes them for the same points.
+    const bool closes = lastStepIsFirst(params);
     for (const Na3DSegment& s : segments) {
         Na3DPoint a = s.getPoint0(), b = s.getPoint1();
         const Na3DPoint s0 = a, s1 = b;
         for (int k = 0; k < n; ++k) {
-            const Na3DPoint c = apply(steps[k + 1], s0), d = apply(steps[k + 1], s1);
+            const bool last = closes && k + 1 == n;
+            const Na3DPoint c = last ? s0 : apply(steps[k + 1], s0);
+            const Na3DPoint d = last ? s1 : apply(steps[k + 1], s1);
             out.addTriangle(Na3DTriangle(a, d, b), 0);
             out.addTriangle(Na3DTriangle(a, c, d), 0);
             a = c;

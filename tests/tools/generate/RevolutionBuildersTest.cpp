@@ -103,6 +103,34 @@ TEST(RevolutionBuilders, RectangleGivesTheInscribedPolygonVolume) {
     EXPECT_NEAR(std::fabs(signedVolume(mesh)), expected, expected * 1e-9);
 }
 
+TEST(RevolutionBuilders, FullTurnClosesOnTheProfileAtAnySize) {
+    // A circle of 1,000 points revolved in 3 and in 12 steps, at an ordinary size and at sizes
+    // where the circle turned a full turn lies farther from itself, by the rounding of the turn,
+    // than the mesh's distance for equal points: the last band ends on the circle's own points,
+    // so the torus is closed whatever its size, and its volume grows as the cube of the size.
+    const int n = 1000;
+    for (int divisions : {3, 12}) {
+        double unitVolume = 0;
+        for (double size : {1.0, 1e9, 1e12}) {
+            SCOPED_TRACE(testing::Message() << divisions << " steps, size " << size);
+            std::vector<Na3DPoint> circle;
+            for (int i = 0; i <= n; ++i) {
+                const double a = 2 * NaPi * (i % n) / n;
+                circle.emplace_back(size * std::cos(a), size * (3 + std::sin(a)), 0);
+            }
+            NaPolyLine profile;
+            profile.setPoints(circle);
+            NaTPolyMesh mesh;
+            revolvePolyLine(mesh, profile, aboutX(divisions));
+            EXPECT_EQ(mesh.getTriangleCount(), 2 * n * divisions);
+            EXPECT_EQ(mesh.checkConsistency(true), "");
+            const double v = std::fabs(signedVolume(mesh)) / (size * size * size);
+            if (size == 1.0) unitVolume = v;
+            EXPECT_NEAR(v, unitVolume, 1e-9 * unitVolume);
+        }
+    }
+}
+
 TEST(RevolutionBuilders, PartialTurnGetsOppositeEndFacesAndCloses) {
     NaTPolyMesh mesh;
     NaRevolutionParams params = aboutX(12, 90);
