@@ -3,6 +3,7 @@
 #include "commands/NaPolyLineCommands.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "commands/NaCommandFrame.h"
@@ -113,8 +114,16 @@ void offsetPolyLine(NaPolyLine& out, const NaPolyLine& polyline, const Na3DPoint
         for (int e = 0; e < 2; ++e) {
             NaPolyLine::SegmentIterator next;
             if (!polyline.getNeighbourSegment(next, it, e)) continue;
+            // The two segments at a corner take the same point, bit for bit, so that they join
+            // however little the corner turns: their crossing in one order of the two, and for
+            // lines too near parallel to cross, the middle of their ends there.
+            const Na3DSegment other = shifted(next.getSegment().first);
+            const bool ownFirst = std::less<const void*>()(it.tag, next.tag);
             Na3DPoint crossing;
-            if (intersectLines(crossing, own, shifted(next.getSegment().first))) ends[e] = crossing;
+            if (intersectLines(crossing, ownFirst ? own : other, ownFirst ? other : own))
+                ends[e] = crossing;
+            else
+                ends[e] = (ends[e] + (e == 0 ? other.getPoint1() : other.getPoint0())) * 0.5;
         }
         out.addSegment(Na3DSegment(ends[0], ends[1]), 0);
     }

@@ -60,26 +60,40 @@ bool intersectLinePlane(Na3DPoint& out, const Na3DSegment& seg, const Na3DPoint&
     return true;
 }
 
+namespace {
+
+// The closest points of two lines that are not parallel (m = u x v not zero): their parameters,
+// the point of the first line, and their distance (0 below NaEpsilon).
+double closestPointsOfTurnedLines(double& s, double& t, Na3DPoint& closest, const Na3DSegment& a,
+                                  const Na3DSegment& b) {
+    const Na3DPoint& a0 = a.getPoint0();
+    const Na3DPoint u = a.getPoint1() - a0;
+    const Na3DPoint v = b.getPoint1() - b.getPoint0();
+    const Na3DPoint w = a0 - b.getPoint0();
+    const Na3DPoint m = crossProduct(u, v);
+    const double m2 = m.squaredLength();
+    s = dotProduct(crossProduct(m, v), w) / m2;
+    t = dotProduct(crossProduct(m, u), w) / m2;
+    closest = a0 + u * s;
+    const double dist = std::fabs(dotProduct(m, w)) / std::sqrt(m2);
+    return dist < NaEpsilon ? 0.0 : dist;
+}
+
+// Directions whose angle has a sine below this are parallel.
+constexpr double kParallelSine = 1e-7;
+
+}  // namespace
+
 double getClosestPointsOfLines(double& s, double& t, Na3DPoint& closest, const Na3DSegment& a,
                                const Na3DSegment& b) {
     if (isPointSegment(a) || isPointSegment(b)) return 0.0;
-    const Na3DPoint& a0 = a.getPoint0();
     const Na3DPoint& a1 = a.getPoint1();
     const Na3DPoint& b0 = b.getPoint0();
     const Na3DPoint& b1 = b.getPoint1();
-    const Na3DPoint u = a1 - a0;
     const Na3DPoint v = b1 - b0;
-    const Na3DPoint w = a0 - b0;
-    const Na3DPoint m = crossProduct(u, v);
-    const double m2 = m.squaredLength();
+    const double m2 = crossProduct(a1 - a.getPoint0(), v).squaredLength();
 
-    if (m2 >= NaEpsilon * 0.001) {
-        s = dotProduct(crossProduct(m, v), w) / m2;
-        t = dotProduct(crossProduct(m, u), w) / m2;
-        closest = a0 + u * s;
-        const double dist = std::fabs(dotProduct(m, w)) / std::sqrt(m2);
-        return dist < NaEpsilon ? 0.0 : dist;
-    }
+    if (m2 >= NaEpsilon * 0.001) return closestPointsOfTurnedLines(s, t, closest, a, b);
 
     // Parallel: distance of the first segment's end from the second line.
     const Na3DPoint e = a1 - b1;
@@ -114,7 +128,11 @@ bool areSegmentsParallel(const Na3DSegment& a, const Na3DSegment& b) {
     const Na3DPoint& b0 = b.getPoint0();
     const Na3DPoint& b1 = b.getPoint1();
     if ((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0)) return true;
-    return crossProduct(a1 - a0, b1 - b0).squaredLength() < NaEpsilon * 0.001;
+    // The sine of the angle between the directions, whatever the segments' lengths: a finely
+    // divided curve turns by little at each point but is not straight, in any units.
+    const Na3DPoint u = a1 - a0, v = b1 - b0;
+    return crossProduct(u, v).squaredLength() <
+           kParallelSine * kParallelSine * u.squaredLength() * v.squaredLength();
 }
 
 bool intersectLines(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b) {
@@ -122,8 +140,9 @@ bool intersectLines(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b) 
     // without writing a point, which must not pass as a crossing.
     if (isPointSegment(a) || isPointSegment(b)) return false;
     if (areSegmentsParallel(a, b)) return false;
+    // Lines that turn, however little, cross where their closest points are.
     double s, t;
-    return getClosestPointsOfLines(s, t, out, a, b) <= NaEpsilon;
+    return closestPointsOfTurnedLines(s, t, out, a, b) <= NaEpsilon;
 }
 
 bool intersectSegments(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b) {

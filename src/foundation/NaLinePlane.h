@@ -40,11 +40,13 @@ double getClosestPointsOfLines(double& s, double& t, Na3DPoint& closest, const N
 // Parameters of the closest points, without testing whether the lines meet. False for a
 // degenerate segment or when |u x v|^2 < NaEpsilon * 0.01.
 bool getLineIntersectionParams(double& s, double& t, const Na3DSegment& a, const Na3DSegment& b);
-// True for equal or reversed segments and when |u x v|^2 < NaEpsilon * 0.001 (stricter in angle
-// for long segments). False when either is degenerate.
+// True for equal or reversed segments and when the directions u and v make an angle whose sine
+// is below 1e-7 (|u x v| < 1e-7 |u| |v|), whatever the lengths of the segments. False when either
+// is degenerate.
 bool areSegmentsParallel(const Na3DSegment& a, const Na3DSegment& b);
-// Crossing point of two lines within NaEpsilon: the closest point of the first line. False for
-// parallel lines and degenerate segments.
+// Crossing point of two lines within NaEpsilon: the closest point of the first line, written
+// whenever the lines are not parallel (areSegmentsParallel). False for parallel lines, lines
+// passing farther apart and degenerate segments.
 bool intersectLines(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b);
 // Crossing of two segments within NaEpsilon in distance and with both parameters in
 // -NaEpsilon .. 1 + NaEpsilon. Parallel (even overlapping collinear) segments give false.

@@ -167,9 +167,14 @@ public:
     int recalcBoundingBox();
     // Fills the closed loops with triangles: appends the point indices of every triangle's
     // corners, in the direction the loops run (the loops together run counter-clockwise about
-    // the region; a loop running the other way bounds a hole). False when the set is not closed,
-    // its points lie on one line, or no ear can be found (then the triangles found so far stay
-    // appended). Positions and links are rewritten during the run and restored exactly.
+    // the region; a loop running the other way bounds a hole). Loops that bound their region
+    // cleanly (none crossing or touching another or itself, no place inside covered twice) are
+    // filled exactly by triangles of their own points: n - 2 for a simple polygon of n points,
+    // in any plane and units and however finely divided, in time near n log n. Other loops
+    // (crossing or touching, or nested running the same way, which fills both) are filled by
+    // clipping ears. False when the set is not closed, its points lie on one line, or no ear
+    // can be found (then the triangles found so far stay appended). Positions and links are
+    // rewritten during the run and restored exactly.
     bool Triangulation(std::vector<int>& first, std::vector<int>& second, std::vector<int>& third);
     // The same filling as triangles of the loop points, appended to out with their corners in
     // the order Triangulation gives. False, with nothing appended, when Triangulation fails.

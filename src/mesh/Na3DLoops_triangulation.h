@@ -2,9 +2,13 @@
 #include "mesh/Na3DLoops.h"  // self-contained when opened alone
 // Na3DLoops<T>::Triangulation; included by Na3DLoops.h only.
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <unordered_map>
+
+#include "foundation/Na2DPoint.h"
+#include "mesh/NaPlanarLoopFill.h"
 
 // The triangulation's record on a point: the index of the point it stands for, and whether it
 // is still on the boundary.
@@ -65,8 +69,42 @@ bool Na3DLoops<T>::Triangulation(std::vector<int>& first, std::vector<int>& seco
     if (!principalAxes(c, e1, e2, e3, l1, l2, l3, saved)) return finish(false);
     // Points on one line span no plane.
     if (!(l2 > 1e-12 * l3) || !(l3 > 0)) return finish(false);
-    // Scaled by the spread (the square root of the variance), so that the convexity threshold
-    // means the same at every model size.
+
+    auto rec = [](const PointTag* p) {
+        return static_cast<Triangulation_AddedData*>(p->addedData);
+    };
+
+    // Loops that bound their region cleanly (a simple polygon, or outer loops with holes
+    // inside them) are filled exactly, through their own points, whatever their size and
+    // however finely they are divided. The frame keeps the loops' shape at one scale, a power
+    // of two that rounds nothing, which puts the larger spread near 2^20: the exact tests then
+    // work on numbers of one size in any units.
+    {
+        const double scale = std::ldexp(1.0, 20 - std::ilogb(std::sqrt(l3)));
+        std::vector<Na2DPoint> plane(pointCount);
+        for (size_t i = 0; i < pointCount; ++i) {
+            const Na3DPoint d = saved[i] - c;
+            plane[i] = Na2DPoint(dotProduct(d, e3) * scale, dotProduct(d, e2) * scale);
+        }
+        std::vector<int> starts, ends;
+        starts.reserve(segmentCount);
+        ends.reserve(segmentCount);
+        double area = 0;
+        for (const SegmentTag* s : m_segments) {
+            starts.push_back(rec(s->start)->index);
+            ends.push_back(rec(s->end)->index);
+            const Na2DPoint& a = plane[static_cast<size_t>(starts.back())];
+            const Na2DPoint& b = plane[static_cast<size_t>(ends.back())];
+            area += a.x * b.y - a.y * b.x;
+        }
+        if (fillPlanarLoops(plane, starts, ends, area > 0 ? 1 : -1, first, second, third))
+            return finish(true);
+    }
+
+    // Otherwise (loops that cross or touch, or nested loops running the same way) ears are
+    // clipped one at a time.
+    // Scaled by the spread (the square root of the variance), so that the margins of the
+    // blocker search mean the same at every model size.
     const double sx = 100.0 / std::sqrt(l3), sy = 100.0 / std::sqrt(l2);
     for (PointTag* p : m_points) {
         const Na3DPoint d = Na3DPoint(p->x, p->y, p->z) - c;
@@ -93,9 +131,6 @@ bool Na3DLoops<T>::Triangulation(std::vector<int>& first, std::vector<int>& seco
     for (const SegmentTag* s : m_segments) sum += crossProduct(*s->start, *s->end);
     const double ref = sum.z > 0 ? 1.0 : -1.0;
 
-    auto rec = [](const PointTag* p) {
-        return static_cast<Triangulation_AddedData*>(p->addedData);
-    };
     auto incoming = [](const PointTag* p) {
         return p->firstSegment->end == p ? p->firstSegment : p->secondSegment;
     };
@@ -136,31 +171,45 @@ bool Na3DLoops<T>::Triangulation(std::vector<int>& first, std::vector<int>& seco
         third.push_back(rec(d)->index);
     };
     auto d = [](const SegmentTag* s) { return *s->end - *s->start; };
-    auto turn = [&](const Na3DPoint& u, const Na3DPoint& v) { return ref * crossProduct(u, v).z; };
-    const double convex = 10 * NaEpsilon;
+    // A corner is convex when it turns the loops' way by more than rounding can: the sine of
+    // its turn is compared, not the product of the two sides, so that the corners of a finely
+    // divided curve stay convex.
+    constexpr double kConvexSine = 1e-9;
+    auto convexAt = [&](const Na3DPoint& u, const Na3DPoint& v) {
+        return ref * crossProduct(u, v).z >
+               kConvexSine * std::sqrt(u.squaredLength() * v.squaredLength());
+    };
 
     // Every step removes a boundary point or joins two parts of the boundary; a run longer
     // than this has met input without a triangulation (crossing loops).
     const size_t maxSteps = 4 * segmentCount + 16;
+    // Each search for a convex corner goes on round R from where the last one was found
+    // (segments made by a step join R at its end), so that the steps together go round the
+    // boundary a few times instead of passing its start again at every step.
+    int resume = 0;
     for (size_t step = 0; remaining.size() > 2; ++step) {
         if (step > maxSteps) return finish(false);
 
-        // 1. A convex corner: first in steps of two along R, then, when that finds none, at
+        // 1. A convex corner: first in steps of two round R, then, when that finds none, at
         //    every element (a convex corner may sit between the elements the first walk skips).
         SegmentTag* Z = nullptr;
         bool atB = false, atA = false;
         for (int stride : {2, 1}) {
-            for (auto it = remaining.begin(); it != remaining.end();) {
+            auto it = remaining.lower_bound(resume);
+            for (size_t seen = 0; seen < remaining.size(); seen += static_cast<size_t>(stride)) {
+                if (it == remaining.end()) it = remaining.begin();
                 SegmentTag* z = it->second;
                 SegmentTag* N = otherAt(z->end, z);
                 SegmentTag* P = otherAt(z->start, z);
-                atB = turn(d(z), d(N)) > convex;
-                atA = turn(d(P), d(z)) > convex;
+                atB = convexAt(d(z), d(N));
+                atA = convexAt(d(P), d(z));
                 if (atA || atB) {
                     Z = z;
+                    resume = it->first;
                     break;
                 }
-                for (int k = 0; k < stride && it != remaining.end(); ++k) ++it;
+                for (int k = 0; k < stride; ++k)
+                    if (++it == remaining.end()) it = remaining.begin();
             }
             if (Z) break;
         }

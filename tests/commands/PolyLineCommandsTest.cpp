@@ -1,8 +1,10 @@
 // Meshes from polylines, offsets, corners and parts, assembly and splitting, mesh borders,
 // reversal and curve interpolation.
 #include <cmath>
+#include <string>
 
 #include "CommandTestSupport.h"
+#include "common/NaTestOutlines.h"
 #include "commands/NaPolyLineCommands.h"
 #include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewPolyLine.h"
@@ -180,7 +182,69 @@ TEST_F(PolyLineTest, BandNeedsExactlyTwo) {
     EXPECT_EQ(steps(), 0);
 }
 
+TEST_F(PolyLineTest, MeshInsideOutlinesOfManyPoints) {
+    // A zigzag of 10^4 points with its corners rounded (3 x 10^4 segments) and a comb of 10^4
+    // points: each one mesh of n - 2 triangles on its own n points, without a message. (Fine
+    // pieces once looked straight to the fill, which lost triangles or gave none.)
+    Na3DViewPolyLine* zigzag = line(chain(na_outline::zigzag(10000), true));
+    NaRoundCornerOptions rounding;
+    rounding.radius = 0.1f;
+    rounding.divisions = 2;
+    NaPolyLineCommands::roundCorners(doc, with(rounding));
+    ASSERT_EQ(zigzag->polyline().getSegmentCount(), 30000);
+    line(chain(na_outline::comb(10002), true));
+    NaPolyLineCommands::meshInside(doc, with(NaFaceInPLineOptions{}));
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("\n").toStdString();
+    ASSERT_EQ(count(), 4u);
+    const int expected[2][2] = {{29998, 30000}, {10000, 10002}};
+    for (size_t k = 0; k < 2; ++k) {
+        auto* mesh = dynamic_cast<Na3DViewTPolyMesh*>(at(2 + k));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->getSolid()->getTriangleCount(), expected[k][0]) << k;
+        EXPECT_EQ(mesh->getSolid()->getPointCount(), expected[k][1]) << k;
+    }
+}
+
 // ---- 2D offset ---------------------------------------------------------------------------------
+
+TEST(Offset, ClosedOutlinesOfManyPointsStayClosed) {
+    // Neighbouring pieces of a finely divided curve turn by little but meet: the offset of a
+    // closed polyline is one closed polyline of as many segments, in any units.
+    namespace o = na_outline;
+    struct Case {
+        std::string name;
+        std::vector<Na3DPoint> points;
+        double distance;
+    };
+    std::vector<Case> cases;
+    for (int n : {1000, 10000, 100000}) {
+        const std::string size = " of " + std::to_string(n);
+        cases.push_back({"circle" + size, o::circle(n), 1});
+        cases.push_back({"wavy circle" + size, o::wavyCircle(n), -1});
+        cases.push_back({"zigzag" + size, o::zigzag(n), 0.2});
+    }
+    cases.push_back({"circle of 10^5, 2 x 10^6 across", o::circle(100000, 1e6), 1000});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NaPolyLine out;
+        NaPolyLineCommands::offsetPolyLine(out, chain(c.points, true), Na3DPoint(0, 0, 1),
+                                           c.distance);
+        EXPECT_EQ(out.getSegmentCount(), static_cast<int>(c.points.size()));
+        EXPECT_TRUE(out.isClosed());
+        std::vector<std::vector<NaPolyLine::SegmentIterator>> chains;
+        out.getConnectedChains(chains);
+        EXPECT_EQ(chains.size(), 1u);
+    }
+
+    // A corner too near straight for the two offset lines to cross: both segments end in the
+    // middle of their offset ends, so that they still join, however far they are offset.
+    const NaPolyLine bent =
+        chain({{0, 0, 0}, {1e5, 0, 0}, {2e5, 1e-3, 0}, {2e5, 1e5, 0}, {0, 1e5, 0}}, true);
+    NaPolyLine out;
+    NaPolyLineCommands::offsetPolyLine(out, bent, Na3DPoint(0, 0, 1), 1e4);
+    EXPECT_EQ(out.getSegmentCount(), 5);
+    EXPECT_TRUE(out.isClosed());
+}
 
 TEST(Offset, SquaresSegmentsAndStraightLines) {
     const Na3DPoint X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);

@@ -179,12 +179,26 @@ TEST(GeometryLinePlane, ParallelismOfSegments) {
         {"reversed", seg(0, 0, 0, 1, 0, 0), seg(1, 0, 0, 0, 0, 0), true},
         {"offset", seg(0, 0, 0, 1, 0, 0), seg(0, 5, 0, -3, 5, 0), true},
         {"skew", seg(0, 0, 0, 1, 0, 0), seg(0, 0, 1, 0, 1, 1), false},
-        // The test uses the raw cross product: a slight tilt passes on short segments only.
-        {"short, tilted 1e-4", seg(0, 0, 0, 1, 0, 0), seg(0, 1, 0, 1, 1.0001, 0), true},
-        {"long, tilted 1e-4", seg(0, 0, 0, 100, 0, 0), seg(0, 1, 0, 100, 1.01, 0), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(areSegmentsParallel(c.a, c.b), c.parallel) << c.name;
+    }
+    // The angle decides, whatever the segments' lengths: the pieces of a finely divided curve
+    // turn by little but are not parallel, in any units. Below a sine of 1e-7 they are.
+    for (double length : {1e-4, 1.0, 1e6}) {
+        for (double turn : {1e-4, 1e-6, 1e-9}) {
+            const Na3DSegment a = seg(0, 0, 0, length, 0, 0);
+            const Na3DSegment b =
+                seg(length, 0, 0, length * (1 + std::cos(turn)), length * std::sin(turn), 0);
+            EXPECT_EQ(areSegmentsParallel(a, b), turn < 1e-7) << length << " " << turn;
+            // Lines that are not parallel cross, at the corner they share.
+            Na3DPoint p = kUntouched;
+            EXPECT_EQ(intersectLines(p, a, b), turn > 1e-7) << length << " " << turn;
+            if (turn > 1e-7) {
+                EXPECT_NEAR(p.x, length, 1e-9 * length);
+                EXPECT_NEAR(p.y, 0, 1e-9 * length);
+            }
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
+#include "common/NaTestOutlines.h"
 #include "foundation/Na3DTMatrix.h"
 #include "mesh/NaPolyLine.h"
 
@@ -170,6 +173,132 @@ TEST(LoopTriangulation, RefusedInputs) {
     Na3DPoint p;
     eight.getPoint(p, 1);
     EXPECT_TRUE(p == Na3DPoint(2, 2, 0));
+}
+
+// ---- outlines of many points ------------------------------------------------------------------
+
+// The loops' area about the unit normal n (positive where they run anticlockwise about it).
+double areaAbout(const std::vector<std::vector<Na3DPoint>>& loops, const Na3DPoint& n) {
+    double area = 0;
+    for (const auto& loop : loops)
+        for (size_t i = 0; i < loop.size(); ++i)
+            area += dotProduct(crossProduct(loop[i], loop[(i + 1) % loop.size()]), n) / 2;
+    return area;
+}
+
+// Checks that t fills the loops of l exactly once, through their own points: every triangle
+// turns like the loops about n, the triangles' area is the loops', each loop segment is the
+// side of one triangle in its own direction and every other side is shared by two triangles
+// in opposite directions. Returns the number of triangles.
+size_t expectExactFill(Loops& l, const Tri& t, const Na3DPoint& n, double area) {
+    const int points = l.getPointCount();
+    std::unordered_map<const Loops::PointTag*, int> number;
+    for (int i = 0; i < points; ++i) number[l.pointList()[static_cast<size_t>(i)]] = i;
+    auto key = [](int a, int b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); };
+    std::unordered_map<uint64_t, int> sides;  // directed side -> triangles that have it
+    double sum = 0;
+    size_t turned = 0, outside = 0;
+    for (size_t k = 0; k < t.a.size(); ++k) {
+        const int c[3] = {t.a[k], t.b[k], t.c[k]};
+        if (std::min({c[0], c[1], c[2]}) < 0 || std::max({c[0], c[1], c[2]}) >= points) {
+            ++outside;
+            continue;
+        }
+        Na3DPoint p, q, r;
+        l.getPoint(p, c[0]);
+        l.getPoint(q, c[1]);
+        l.getPoint(r, c[2]);
+        const double a = dotProduct(crossProduct(q - p, r - p), n) / 2;
+        if (!(a > 0)) ++turned;
+        sum += a;
+        for (int j = 0; j < 3; ++j) ++sides[key(c[j], c[(j + 1) % 3])];
+    }
+    EXPECT_EQ(outside, 0u) << "corners that are no points of the loops";
+    EXPECT_EQ(turned, 0u) << "triangles turned against the loops or flat";
+    EXPECT_NEAR(sum, area, 1e-9 * std::fabs(area));
+    size_t badBorder = 0, badInner = 0;
+    std::unordered_map<uint64_t, bool> border;
+    for (const Loops::SegmentTag* s : l.segmentList()) {
+        const int a = number[s->start], b = number[s->end];
+        border[key(a, b)] = true;
+        if (sides[key(a, b)] != 1 || sides.count(key(b, a)) != 0) ++badBorder;
+    }
+    for (const auto& [side, uses] : sides) {
+        if (border.count(side)) continue;
+        const uint64_t back = side << 32 | side >> 32;
+        const auto it = sides.find(back);
+        if (uses != 1 || it == sides.end() || it->second != 1) ++badInner;
+    }
+    EXPECT_EQ(badBorder, 0u) << "loop segments not a side of exactly one triangle";
+    EXPECT_EQ(badInner, 0u) << "inner sides not shared by two triangles";
+    EXPECT_EQ(l.checkConsistency(), "");
+    return t.a.size();
+}
+
+TEST(LoopTriangulation, OutlinesOfManyPointsGetAllTheirTriangles) {
+    // Simple polygons of n points: n - 2 triangles, whatever their size and units and however
+    // finely they are divided; at 10^5 points they once got "too fine" or lost triangles.
+    namespace o = na_outline;
+    struct Case {
+        const char* name;
+        std::vector<Na3DPoint> points;
+    };
+    const Case cases[] = {
+        {"comb", o::comb(100002)},
+        {"wavy circle", o::wavyCircle(100000)},
+        {"crescent", o::crescent(100000)},
+        {"rounded zigzag", o::roundedCorners(o::zigzag(33334))},
+        {"circle of 10^5 points, 4 units across", o::circle(100000, 2)},
+        {"circle of 10^5 points, 10^6 units across", o::circle(100000, 5e5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loops l;
+        addLoop(l, c.points);
+        ASSERT_EQ(l.getPointCount(), static_cast<int>(c.points.size()));
+        Tri t;
+        ASSERT_TRUE(l.Triangulation(t.a, t.b, t.c));
+        EXPECT_EQ(expectExactFill(l, t, Na3DPoint(0, 0, 1), areaAbout({c.points}, {0, 0, 1})),
+                  c.points.size() - 2);
+    }
+}
+
+TEST(LoopTriangulation, FineLoopsWithHolesInAnyPlane) {
+    // A wavy disc with two round holes, turned in space and drawn clockwise about its normal:
+    // every point is used and the triangles turn the way the loops run.
+    namespace o = na_outline;
+    std::vector<Na3DPoint> outer = o::wavyCircle(20000, 1);
+    std::vector<Na3DPoint> left = o::circle(10000, 0.3), right = o::circle(5000, 0.3);
+    for (Na3DPoint& p : left) p += Na3DPoint(-0.45, 0, 0);
+    for (Na3DPoint& p : right) p += Na3DPoint(0.45, 0, 0);
+    std::reverse(outer.begin(), outer.end());
+    Na3DTMatrix m;
+    setRotateXYZMatrix(m, 0.3, -0.7, 1.1);
+    Na3DPoint n(0, 0, -1);  // the loops now run anticlockwise about -Z (a pure turn moves n)
+    n.transform(m);
+    std::vector<std::vector<Na3DPoint>> loops = {outer, left, right};
+    for (auto& loop : loops)
+        for (Na3DPoint& p : loop) p.transform(m);
+    Loops l;
+    for (const auto& loop : loops) addLoop(l, loop);
+    Tri t;
+    ASSERT_TRUE(l.Triangulation(t.a, t.b, t.c));
+    EXPECT_EQ(expectExactFill(l, t, n, areaAbout(loops, n)), 35000u + 2 * 2 - 2);
+}
+
+TEST(LoopTriangulation, FineNestedLoopsRunningTheSameWayAreBothFilled) {
+    // A loop inside another running the same way is no hole: the two are filled each on its
+    // own, by ear clipping, however finely they are divided.
+    namespace o = na_outline;
+    const std::vector<Na3DPoint> outer = o::circle(10000, 100), inner = o::circle(5000, 40);
+    Loops l;
+    addLoop(l, outer);
+    addLoop(l, inner);
+    Tri t;
+    ASSERT_TRUE(l.Triangulation(t.a, t.b, t.c));
+    EXPECT_EQ(t.a.size(), (10000u - 2) + (5000u - 2));
+    EXPECT_NEAR(signedArea(l, t), areaAbout({outer, inner}, {0, 0, 1}), 1e-6);
+    EXPECT_EQ(l.checkConsistency(), "");
 }
 
 }  // namespace

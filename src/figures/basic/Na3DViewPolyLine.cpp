@@ -474,11 +474,20 @@ Na3DPoint scaledTo(Na3DPoint v, double length) {
     return v;
 }
 
-// The foot of z on the line through a and b (the plane through z at right angles to a->b).
+// The sides of a corner, as unit directions, run in one line to rounding: the corner takes the
+// straight run of collinear sides. A corner that turns, however little, is rounded by its arc;
+// one turning by less than two lines can be crossed at (areSegmentsParallel) keeps its point, as
+// its arc would be shorter than rounding.
+bool runsStraight(const Na3DPoint& uHat, const Na3DPoint& vHat) {
+    return crossProduct(uHat, vHat).length() < 1e-12;
+}
+
+// The foot of z on the line through a and b (where the plane through z at right angles to a->b
+// meets it), along the unit direction so that short segments have their feet too; a without a
+// direction.
 Na3DPoint footOn(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& z) {
-    Na3DPoint foot = a;
-    intersectLinePlane(foot, Na3DSegment(a, b), b - a, z);
-    return foot;
+    const Na3DPoint u = (b - a).normalized();
+    return a + u * dotProduct(z - a, u);
 }
 }  // namespace
 
@@ -516,8 +525,10 @@ bool Na3DViewPolyLine::rebuildCorners(double size, int divisions, bool round) {
                 o = S + cHat * r;
                 corner.emplace_back(S - pHat * r, o);
             } else {
-                const Na3DPoint N = crossProduct(c, p);
-                if (N == Na3DPoint()) {
+                // The corner's plane and its straightness come from the unit directions, so that
+                // a corner between short segments is rounded as one between long ones.
+                const Na3DPoint N = crossProduct(cHat, pHat);
+                if (runsStraight(cHat, pHat)) {
                     // Collinear: a straight run in as many pieces.
                     Na3DPoint last = S - pHat * r;
                     for (int k = 1; k <= n; ++k) {
@@ -527,8 +538,8 @@ bool Na3DViewPolyLine::rebuildCorners(double size, int divisions, bool round) {
                     }
                     o = S + cHat * (2 * r);
                 } else {
-                    const Na3DPoint g = scaledTo(crossProduct(p, N), r);
-                    const Na3DPoint h = scaledTo(crossProduct(c, N), r);
+                    const Na3DPoint g = scaledTo(crossProduct(pHat, N), r);
+                    const Na3DPoint h = scaledTo(crossProduct(cHat, N), r);
                     Na3DPoint Z;
                     if (intersectLines(Z, Na3DSegment(P + g, S + g), Na3DSegment(S + h, E + h))) {
                         const Na3DPoint T1 = footOn(P, S, Z);
@@ -538,7 +549,7 @@ bool Na3DViewPolyLine::rebuildCorners(double size, int divisions, bool round) {
                         if (getAngleBetween(phi, t1, t2)) {
                             if (dotProduct(crossProduct(t1, t2), N) < 0) phi = -phi;
                             Na3DTMatrix M;
-                            setRotateAxisMatrix(M, phi / n, N);
+                            setRotateAxisMatrix(M, phi / n, N.normalized());
                             Na3DPoint w = t1;
                             for (int k = 1; k <= n; ++k) {
                                 Na3DHVector in, out;
@@ -559,13 +570,13 @@ bool Na3DViewPolyLine::rebuildCorners(double size, int divisions, bool round) {
             if (!round) {
                 m = E - cHat * r;
             } else {
-                const Na3DPoint d = F - E;
-                const Na3DPoint N2 = crossProduct(d, c);
-                if (N2 == Na3DPoint()) {
+                const Na3DPoint dHat = (F - E).normalized();
+                const Na3DPoint N2 = crossProduct(dHat, cHat);
+                if (runsStraight(dHat, cHat)) {
                     m = E - cHat * r;
                 } else {
-                    const Na3DPoint q = scaledTo(crossProduct(d, N2), r);
-                    const Na3DPoint h2 = scaledTo(crossProduct(c, N2), r);
+                    const Na3DPoint q = scaledTo(crossProduct(dHat, N2), r);
+                    const Na3DPoint h2 = scaledTo(crossProduct(cHat, N2), r);
                     Na3DPoint Z;
                     if (intersectLines(Z, Na3DSegment(E + q, F + q), Na3DSegment(S + h2, E + h2)))
                         m = footOn(S, E, Z);

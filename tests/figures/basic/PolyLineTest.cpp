@@ -5,6 +5,7 @@
 #include <random>
 
 #include "BasicTestSupport.h"
+#include "common/NaTestOutlines.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/basic/NaPLAddErasePartCommand.h"
@@ -189,6 +190,70 @@ TEST(PolyLineFigure, RoundingAndChamferingASquare) {
     EXPECT_TRUE(chamfer.polyline().isClosed());
     EXPECT_FALSE(chamfer.chamferCorners(-1));
     EXPECT_FALSE(chamfer.roundCorners(1, 0));
+}
+
+TEST(PolyLineFigure, RoundingClosedOutlinesOfManyPoints) {
+    // Corners between short segments that turn by little are rounded like any others: one
+    // closed polyline, a little shorter than before, with two arc pieces at every corner (a
+    // corner of a wave's turning point that runs on too straight for any arc keeps its point).
+    // Straight runs, missing feet or arcs of no turn once left overlapping pieces or gaps.
+    namespace o = na_outline;
+    struct Case {
+        const char* name;
+        std::vector<Na3DPoint> points;
+        double radius;
+        bool circle;
+    };
+    auto closedLength = [](const NaPolyLine& p) {
+        double length = 0;
+        for (int i = 0; i < p.getSegmentCount(); ++i) {
+            const Na3DSegment s = p.getSegment(i).first;
+            length += (s.getPoint1() - s.getPoint0()).length();
+        }
+        return length;
+    };
+    const Case cases[] = {
+        {"circle of 10^3", o::circle(1000), 5, true},
+        {"circle of 10^4", o::circle(10000), 5, true},
+        {"circle of 10^5", o::circle(100000), 5, true},
+        {"wavy circle of 10^4", o::wavyCircle(10000), 1, false},
+        {"wavy circle of 10^5", o::wavyCircle(100000), 1, false},
+        {"zigzag of 10^4", o::zigzag(10000), 0.1, false},
+        {"zigzag of 10^5", o::zigzag(100000), 0.1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Na3DPoint> closed = c.points;
+        closed.push_back(c.points.front());
+        NaPolyLine before;
+        ASSERT_TRUE(before.setPoints(closed));
+        Na3DViewPolyLine f(before, nullptr);
+        f.setSelected(true);
+        ASSERT_TRUE(f.roundCorners(c.radius, 2));
+        NaPolyLine& r = f.polyline();
+        const int n = static_cast<int>(c.points.size());
+        EXPECT_LE(r.getSegmentCount(), 3 * n);
+        EXPECT_GE(r.getSegmentCount(), 3 * n - n / 1000);
+        if (c.circle) {
+            EXPECT_EQ(r.getSegmentCount(), 3 * n);
+        }
+        EXPECT_TRUE(r.isClosed());
+        std::vector<std::vector<NaPolyLine::SegmentIterator>> chains;
+        r.getConnectedChains(chains);
+        EXPECT_EQ(chains.size(), 1u);
+        const double was = closedLength(before), is = closedLength(r);
+        EXPECT_LE(is, was * (1 + 1e-12));
+        EXPECT_GT(is, was * 0.8);
+        if (c.circle) {  // every point stays on or just inside the circle
+            double nearest = 100, farthest = 0;
+            for (int i = 0; i < r.getPointCount(); ++i) {
+                nearest = std::min(nearest, r.getPointTag(i)->length());
+                farthest = std::max(farthest, r.getPointTag(i)->length());
+            }
+            EXPECT_GT(nearest, 100 - 1e-3);
+            EXPECT_LT(farthest, 100 + 1e-9);
+        }
+    }
 }
 
 TEST(PolyLineFigure, RoundingOnlyBetweenSelectedSegments) {

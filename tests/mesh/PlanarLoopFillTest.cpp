@@ -1,0 +1,98 @@
+// The exact fill of clean planar loops: which arrangements it takes, and what it makes of them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "mesh/NaPlanarLoopFill.h"
+
+namespace {
+
+struct LoopFillInput {
+    std::vector<Na2DPoint> points;
+    std::vector<int> starts, ends;
+    // Appends a loop through the points in order.
+    LoopFillInput& loop(const std::vector<Na2DPoint>& corners) {
+        const int first = static_cast<int>(points.size());
+        const int count = static_cast<int>(corners.size());
+        for (int i = 0; i < count; ++i) {
+            points.push_back(corners[static_cast<size_t>(i)]);
+            starts.push_back(first + i);
+            ends.push_back(first + (i + 1) % count);
+        }
+        return *this;
+    }
+};
+
+std::vector<Na2DPoint> squareLoop(double x0, double y0, double side, bool anticlockwise = true) {
+    std::vector<Na2DPoint> s = {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
+    if (!anticlockwise) std::reverse(s.begin(), s.end());
+    return s;
+}
+
+TEST(PlanarLoopFill, CleanArrangementsAreFilledOthersLeftToTheCaller) {
+    struct Case {
+        const char* name;
+        LoopFillInput in;
+        int orientation;
+        int triangles;  // -1: refused
+    };
+    const Case cases[] = {
+        {"square", LoopFillInput().loop(squareLoop(0, 0, 1)), 1, 2},
+        {"square with a hole",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop(squareLoop(1, 1, 2, false)), 1, 8},
+        {"two squares apart", LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(2, 0, 1)),
+         1, 4},
+        {"clockwise square, region to the right", LoopFillInput().loop(squareLoop(0, 0, 1, false)),
+         -1, 2},
+        {"points along a side",
+         LoopFillInput().loop({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {0, 1}}), 1, 4},
+        {"figure of eight", LoopFillInput().loop({{0, 0}, {2, 2}, {2, 0}, {0, 2}}), 1, -1},
+        {"square running the other way", LoopFillInput().loop(squareLoop(0, 0, 1, false)), 1, -1},
+        {"nested, running the same way",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop(squareLoop(1, 1, 2)), 1, -1},
+        {"a hole outside the loop",
+         LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(2, 0, 1, false)), 1, -1},
+        {"squares touching at a corner",
+         LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(1, 1, 1)), 1, -1},
+        {"a corner on another loop's side",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{2, 0}, {3, 1}, {1, 1}}), 1, -1},
+        {"a spike back along itself",
+         LoopFillInput().loop({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {3, 1}, {0, 2}}), 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> a = {7}, b = {7}, d = {7};  // appended to, not cleared
+        const bool filled =
+            fillPlanarLoops(c.in.points, c.in.starts, c.in.ends, c.orientation, a, b, d);
+        ASSERT_EQ(filled, c.triangles >= 0);
+        if (!filled) {
+            EXPECT_EQ(a.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(a.size(), static_cast<size_t>(c.triangles) + 1);
+        for (size_t k = 1; k < a.size(); ++k) {
+            const Na2DPoint &p = c.in.points[static_cast<size_t>(a[k])],
+                            &q = c.in.points[static_cast<size_t>(b[k])],
+                            &r = c.in.points[static_cast<size_t>(d[k])];
+            const double turn = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+            EXPECT_GT(turn * c.orientation, 0.0) << k;
+        }
+    }
+}
+
+TEST(PlanarLoopFill, TrianglesAreConstrainedDelaunay) {
+    // A kite: the short diagonal, whose triangles hold no corner in their circles.
+    LoopFillInput kite;
+    kite.loop({{0, 0}, {2, -1}, {4, 0}, {2, 1}});
+    std::vector<int> a, b, c;
+    ASSERT_TRUE(fillPlanarLoops(kite.points, kite.starts, kite.ends, 1, a, b, c));
+    ASSERT_EQ(a.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        const std::set<int> corners = {a[k], b[k], c[k]};
+        EXPECT_TRUE(corners.count(1) && corners.count(3)) << k;
+    }
+}
+
+}  // namespace
