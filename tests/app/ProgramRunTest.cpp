@@ -279,9 +279,11 @@ TEST(ProgramRun, HostileSettingsFilesShowTheWindowAtOnceAndAreWrittenBackSane) {
     const QByteArray sane = contentOf(box.userFile());
     ASSERT_FALSE(sane.isEmpty());
 
+    // A reader that builds the whole tree takes time growing with the square of the depth: at a
+    // million levels no start would end within runOnce's limit.
     QByteArray deep = "<?xml version=\"1.0\"?><ApplicationState>";
-    for (int i = 0; i < 100000; ++i) deep += "<ApplicationState>";
-    for (int i = 0; i < 100000; ++i) deep += "</ApplicationState>";
+    for (int i = 0; i < 1000000; ++i) deep += "<ApplicationState>";
+    for (int i = 0; i < 1000000; ++i) deep += "</ApplicationState>";
     deep += "</ApplicationState>";
     QByteArray cameras = "<?xml version=\"1.0\"?><ApplicationState><CameraWindows>";
     for (int i = 1; i <= 100000; ++i)
