@@ -3,11 +3,13 @@
 // reader on a real file and on a damaged one.
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QDomDocument>
+#include <QFile>
 #include <QTemporaryDir>
 #include <ctime>
 #include <string>
@@ -61,6 +63,43 @@ void BM_ImageWriteRead(benchmark::State& state) {
     state.SetLabel(name);
 }
 BENCHMARK(BM_ImageWriteRead)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// A PNG of one pixel whose text chunk claims 2 GB, in a file of some 70 bytes: refused before
+// the decoder takes room for the chunk.
+void BM_ImageRefuseHugeChunkClaim(benchmark::State& state) {
+    auto be32 = [](std::string& s, uint32_t v) {
+        for (int i = 3; i >= 0; --i) s.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    auto chunk = [&be32](const char* type, const std::string& data, uint32_t claimed) {
+        std::string c;
+        be32(c, claimed);
+        const std::string body = std::string(type, 4) + data;
+        c += body;
+        be32(c, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+        return c;
+    };
+    std::string ihdr;
+    be32(ihdr, 1);
+    be32(ihdr, 1);
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+    const std::string bytes = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr, 13) +
+                              chunk("tEXt", std::string("Comment\0x", 9), 0x7FFFFFFF);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("claims.png"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) state.SkipWithError("cannot write");
+    f.write(bytes.data(), qint64(bytes.size()));
+    f.close();
+    for (auto _ : state) {
+        NaBmp target;
+        try {
+            readImageFile(target, path.toStdWString());
+            state.SkipWithError("read");
+        } catch (...) {
+        }
+    }
+}
+BENCHMARK(BM_ImageRefuseHugeChunkClaim)->Unit(benchmark::kMicrosecond);
 
 void BM_SettingsParseRealFile(benchmark::State& state) {
     NaAppSettings s;
@@ -122,5 +161,22 @@ void BM_SafeWriteSweepsLeftovers(benchmark::State& state) {
         state.SkipWithError("leftovers stayed");
 }
 BENCHMARK(BM_SafeWriteSweepsLeftovers)->Arg(0)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Damaged files the reader refuses: 100,000 nested elements (0) and 100,000 side by side (1).
+void BM_SettingsRefuseHostileFile(benchmark::State& state) {
+    QByteArray bytes = "<?xml version=\"1.0\"?><ApplicationState>";
+    for (int i = 0; i < 100000; ++i) bytes += state.range(0) == 0 ? "<a>" : "<Unknown/>";
+    if (state.range(0) == 0)
+        for (int i = 0; i < 100000; ++i) bytes += "</a>";
+    bytes += "</ApplicationState>";
+    for (auto _ : state) {
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        QDomDocument doc;
+        if (NaSettingsFile::parse(in, doc)) state.SkipWithError("not refused");
+    }
+    state.SetLabel(state.range(0) == 0 ? "nested" : "side by side");
+}
+BENCHMARK(BM_SettingsRefuseHostileFile)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -21,6 +21,17 @@
 
 namespace {
 
+// The pages the process has faulted in so far, every thread's (0 where the system does not say).
+double processFaults() {
+#if defined(__linux__)
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return static_cast<double>(r.ru_minflt + r.ru_majflt);
+#else
+    return 0.0;
+#endif
+}
+
 // The control mesh of a sphere cage of n x n quads per cube side (n = 1: a cube).
 std::unique_ptr<NaSDivSurfFigure> cageOf(const NaRefMesh& m) {
     auto c = std::make_unique<NaSDivSurfFigure>(7);
@@ -84,6 +95,31 @@ void BM_SubdivideInPlace(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SubdivideInPlace)->Unit(benchmark::kMillisecond);
+
+// The third step of a 16 x 16 sphere cage, over and over on meshes of one size (the two steps
+// before it untimed): the pages the process faults in during the timed step, which a step that
+// finds its memory in place keeps near zero, and what taking them costs.
+void BM_RepeatedThirdStep(benchmark::State& state) {
+    const std::unique_ptr<NaSDivSurfFigure> cage = cageOf(naRefSphereCage(16));
+    double stepFaults = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = std::make_unique<NaSDivSurfFigure>(7);
+        copy->copyFrom(*cage);
+        copy->subdivideOnce();
+        copy->subdivideOnce();
+        const double before = processFaults();
+        state.ResumeTiming();
+        copy->subdivideOnce();
+        state.PauseTiming();
+        stepFaults += processFaults() - before;
+        benchmark::DoNotOptimize(copy->faceCount());
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.counters["faults_per_step"] = stepFaults / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RepeatedThirdStep)->Unit(benchmark::kMillisecond);
 
 #ifdef VELMORA_HAVE_OPENSUBDIV
 // The peer: uniform Catmull-Clark of the same closed cage by the library's topology refiner and
@@ -192,15 +228,6 @@ void BM_SubdivStepsAgainstOpenSubdiv(benchmark::State& state) {
     long long runs = 0;
     // Pages the process faulted in during our steps (every thread's): fresh memory, which on a
     // virtual machine costs more than the step's own work in the page.
-    const auto faults = [] {
-#if defined(__linux__)
-        rusage r{};
-        getrusage(RUSAGE_SELF, &r);
-        return static_cast<double>(r.ru_minflt + r.ru_majflt);
-#else
-        return 0.0;
-#endif
-    };
     double ourFaults = 0;
     std::vector<NaOsdVertex> verts;
     for (auto _ : state) {
@@ -208,11 +235,11 @@ void BM_SubdivStepsAgainstOpenSubdiv(benchmark::State& state) {
         auto copy = std::make_unique<NaSDivSurfFigure>(7);
         copy->copyFrom(*cage);
         state.ResumeTiming();
-        const double f0 = faults();
+        const double f0 = processFaults();
         const Clock::time_point a = Clock::now();
         for (int l = 0; l < level; ++l) copy->subdivideOnce();
         ours += std::chrono::duration<double>(Clock::now() - a).count();
-        ourFaults += faults() - f0;
+        ourFaults += processFaults() - f0;
         benchmark::DoNotOptimize(copy->faceCount());
         state.PauseTiming();
         copy.reset();

@@ -180,8 +180,56 @@ BENCHMARK(BM_TriangulationBesideCgal)
     ->Unit(benchmark::kMillisecond);
 #endif
 
+// The kernel on a square grid of side x side points, full of ties and cocircular quadruples;
+// the facet tests per point say whether the run stayed linear.
+void BM_SimplexKernelSquareGrid(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    std::vector<double> flat;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            flat.push_back(i);
+            flat.push_back(j);
+        }
+    long long tests = 0;
+    for (auto _ : state) {
+        NaSimplexKernel kernel;
+        std::vector<int> triangles;
+        if (!kernel.run(triangles, 2, flat.data(), side * side))
+            state.SkipWithError("kernel refused");
+        tests = kernel.visibilityTests();
+        benchmark::DoNotOptimize(triangles.data());
+    }
+    state.counters["facet_tests_per_point"] = static_cast<double>(tests) / (side * side);
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+
+// 40,000 points along a long, flat, skewed profile (x = u^3 * 10^6, y = v * 10^-3), with v = u
+// (0: a convex chain) or drawn apart (1: a thin band): the quantised kernel leaves flat and
+// turned triangles that the walks and the ear clipping of the repair then meet.
+void BM_TriangulateLongFlatProfile(benchmark::State& state) {
+    std::mt19937 rng(5407);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<Na2DPoint> pts;
+    for (int i = 0; i < 40000; ++i) {
+        const double a = u(rng);
+        const double b = state.range(0) ? u(rng) : a;
+        pts.emplace_back(a * a * a * 1e6, b * 1e-3);
+    }
+    unsigned long long steps = 0;
+    for (auto _ : state) {
+        Na2DHalfEdgeStruct s;
+        if (!triangulatePoints(s, pts)) state.SkipWithError("refused");
+        steps = s.searchSteps();
+        benchmark::DoNotOptimize(s.faceCount());
+    }
+    state.counters["search_steps_per_point"] = static_cast<double>(steps) / pts.size();
+    state.SetLabel(state.range(0) ? "two draws" : "one draw");
+}
+
 }  // namespace
 
+BENCHMARK(BM_SimplexKernelSquareGrid)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangulateLongFlatProfile)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangulatePlanarGraphFirstCall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimplexKernel)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangulatePlanarGraph)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -242,16 +242,17 @@ public:
     }
 
     // True when a corner other than the three given vertices lies in the closed triangle
-    // (p, w, n), counter-clockwise.
+    // (p, w, n), counter-clockwise. `looked` counts the nodes and corners tested.
     bool anyInTriangle(const Na2DPoint& p, const Na2DPoint& w, const Na2DPoint& n,
                        const NaHalfEdgeStructBase_Vertex* pv, const NaHalfEdgeStructBase_Vertex* wv,
-                       const NaHalfEdgeStructBase_Vertex* nv) const {
+                       const NaHalfEdgeStructBase_Vertex* nv, unsigned long long& looked) const {
         const Na2DPoint* edge[3][2] = {{&p, &w}, {&w, &n}, {&n, &p}};
         stack_.clear();
         if (!nodes_.empty()) stack_.push_back(0);
         while (!stack_.empty()) {
             const Node& node = nodes_[stack_.back()];
             stack_.pop_back();
+            ++looked;
             bool outside = false;
             for (int e = 0; e < 3 && !outside; ++e) {
                 const Na2DPoint &a = *edge[e][0], &b = *edge[e][1];
@@ -262,6 +263,7 @@ public:
             }
             if (outside) continue;
             if (node.left < 0) {
+                looked += node.hi - node.lo;
                 for (size_t i = node.lo; i < node.hi; ++i) {
                     const Item& it = items_[i];
                     if (it.v == pv || it.v == wv || it.v == nv) continue;
@@ -351,9 +353,10 @@ bool Na2DHalfEdgeStruct::triangulateFace(Face* face, int val) {
         if (convex) {
             bool blocked = false;
             if (index) {
-                blocked = index->anyInTriangle(P, W, N, Pv, Wv, Nv);
+                blocked = index->anyInTriangle(P, W, N, Pv, Wv, Nv, m_searchSteps);
             } else {
                 for (size_t i = 0; i < corners && !blocked; ++i) {
+                    ++m_searchSteps;
                     Vertex* o = collected[i]->origin;
                     if (o == Wv || o == Nv || o == Pv) continue;
                     const Na2DPoint& q = pos(o);

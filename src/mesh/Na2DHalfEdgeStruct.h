@@ -145,7 +145,15 @@ public:
     // re-seats every vertex's outgoing half-edge and deletes vertices left without one.
     void deleteFaces(const std::vector<Face*>& faces);
 
+    // The work of the searches run on the structure so far: the triangles point-location walks
+    // stepped through and the corners (or groups of corners) ear tests looked at. It grows
+    // about linearly with the points of a triangulation; a search that degrades to a scan shows
+    // as growth with their square. The walks that run outside the class add theirs.
+    unsigned long long searchSteps() const { return m_searchSteps; }
+    void addSearchSteps(unsigned long long steps) { m_searchSteps += steps; }
+
 private:
     NaTagPool m_pool;
     NaTagPool* m_memory = &m_pool;  // where the factories make elements
+    unsigned long long m_searchSteps = 0;
 };

@@ -141,14 +141,16 @@ namespace {
 // it gives null as soon as that is seen. Triangles turned over or flat, which the quantised
 // kernel can leave on long thin inputs, make such circles, and there are fewer pairs than the
 // bound, so every walk that would have reached it is caught (Brent's check: a pair is kept and
-// compared with each later one, and replaced after twice as many steps each time).
-Face* walkTo(Face* start, const Na2DPoint& p, size_t maxSteps) {
+// compared with each later one, and replaced after twice as many steps each time). `steps`
+// counts the triangles stepped through.
+Face* walkTo(Face* start, const Na2DPoint& p, size_t maxSteps, unsigned long long& steps) {
     Face* f = start;
     unsigned turn = 0;
     Face* kept = start;
     unsigned keptTurn = 0;
     size_t keptFor = 0, keepLimit = 1;
     for (size_t step = 0; step < maxSteps; ++step) {
+        ++steps;
         HalfEdge* h = f->halfEdge;
         for (unsigned k = 0; k < (++turn % 3); ++k) h = h->nextInLoop;
         HalfEdge* across = nullptr;
@@ -230,7 +232,9 @@ void insertPointsInOrder(Na2DHalfEdgeStruct& result, const std::vector<Na2DPoint
         const Na2DPoint& p = points[oi];
         Face* start = fewPoints ? (last ? last : result.firstFace())
                                 : (grid.coarse() && last ? last : grid.start(p));
-        Face* f = walkTo(start, p, 4 * static_cast<size_t>(result.faceCount()) + 16);
+        unsigned long long steps = 0;
+        Face* f = walkTo(start, p, 4 * static_cast<size_t>(result.faceCount()) + 16, steps);
+        result.addSearchSteps(steps);
         if (!f) continue;  // outside the triangulation: dropped
         last = f;
         int kind = 0, which = 0;

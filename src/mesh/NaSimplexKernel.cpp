@@ -161,6 +161,7 @@ public:
 
     bool build();
     void lowerFacets(std::vector<int>& out, std::vector<int>* neighbours) const;
+    long long visibilityTests() const { return visibilityTests_; }
 
 private:
     const uint32_t* qp(int vertex) const { return &q_[static_cast<size_t>(vertex) * K]; }
@@ -176,7 +177,10 @@ private:
             return NaSimplexKernel::orientation(K, c, qp(p));
         }
     }
-    bool visible(const Facet<K>& f, int p) const { return orient(f, p) < 0; }
+    bool visible(const Facet<K>& f, int p) const {
+        ++visibilityTests_;
+        return orient(f, p) < 0;
+    }
     static bool alive(const Facet<K>& f) { return f.stamp != kDead; }
     // The new facet built on side j of a visible facet when that side lies on the horizon,
     // otherwise -1: filled only for the linking by rotation.
@@ -227,6 +231,7 @@ private:
     };
     std::vector<ConeEnd> ends_;
     std::vector<int> pairs_;
+    mutable long long visibilityTests_ = 0;
 };
 
 template <int K>
@@ -603,6 +608,7 @@ std::vector<int> sortedOrder(const std::vector<uint32_t>& q, const int* order, i
 
 bool NaSimplexKernel::run(std::vector<int>& simplices, int d, const double* points, int count,
                           std::vector<int>* neighbours) {
+    visibilityTests_ = 0;
     if (d != 2 && d != 3) return false;
     k_ = d + 1;
     if (count <= k_ || points == nullptr) return false;
@@ -666,10 +672,12 @@ bool NaSimplexKernel::run(std::vector<int>& simplices, int d, const double* poin
         Hull<3> hull(inOrder, sorted);
         ok = hull.build();
         if (ok) hull.lowerFacets(simplices, neighbours);
+        visibilityTests_ = hull.visibilityTests();
     } else {
         Hull<4> hull(inOrder, sorted);
         ok = hull.build();
         if (ok) hull.lowerFacets(simplices, neighbours);
+        visibilityTests_ = hull.visibilityTests();
     }
     return ok;
 }

@@ -48,6 +48,11 @@ public:
     void quantize(const double* x, uint32_t* out) const;
     double scale() const { return scale_; }
 
+    // The facet visibility tests (orientation signs of a point against a facet) of the last
+    // run: its work, which grows about linearly with the points in sorted order. A run that
+    // scans every facet for each point shows as growth with their square.
+    long long visibilityTests() const { return visibilityTests_; }
+
     // True when a lies on the line through b and c, tested on the first min(k, 3) coordinates
     // with the absolute tolerance 1e-6 (b = c: true only when a = b as well).
     static bool isCollinear(int k, const uint32_t* a, const uint32_t* b, const uint32_t* c);
@@ -60,4 +65,5 @@ private:
     int k_ = 0;
     double origin_[4] = {0, 0, 0, 0};
     double scale_ = 1.0;
+    long long visibilityTests_ = 0;
 };

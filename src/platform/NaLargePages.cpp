@@ -1,6 +1,7 @@
 #include "platform/NaLargePages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -20,6 +21,8 @@ constexpr std::size_t kWorthAdvising = 2 * kNaLargePage;
 std::size_t roundUp(std::size_t bytes) {
     return (bytes + kNaLargePage - 1) & ~(kNaLargePage - 1);
 }
+
+std::atomic<std::size_t> freshLargePageBytes{0};
 
 #if defined(__linux__)
 using Clock = std::chrono::steady_clock;
@@ -98,6 +101,10 @@ std::size_t naLargePageCacheLimit() noexcept {
 #endif
 }
 
+std::size_t naLargePageFreshBytes() noexcept {
+    return freshLargePageBytes.load(std::memory_order_relaxed);
+}
+
 std::size_t naLargePageCacheBytes() noexcept {
 #if defined(__linux__)
     BlockCache& cache = blockCache();
@@ -170,9 +177,12 @@ void* naAllocateLargePages(std::size_t bytes, bool* reused) noexcept {
 #if defined(MADV_HUGEPAGE)
     madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
 #endif
+    freshLargePageBytes.fetch_add(bytes, std::memory_order_relaxed);
     return reinterpret_cast<void*>(aligned);
 #else
-    return ::operator new(roundUp(bytes), std::align_val_t(kNaLargePage), std::nothrow);
+    void* p = ::operator new(roundUp(bytes), std::align_val_t(kNaLargePage), std::nothrow);
+    if (p) freshLargePageBytes.fetch_add(roundUp(bytes), std::memory_order_relaxed);
+    return p;
 #endif
 }
 

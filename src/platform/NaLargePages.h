@@ -39,6 +39,9 @@ std::size_t naLargePageCacheLimit() noexcept;
 constexpr std::chrono::seconds naLargePageIdleLimit{20};
 // The bytes kept now.
 std::size_t naLargePageCacheBytes() noexcept;
+// The bytes of the blocks naAllocateLargePages has taken anew from the system so far (not kept
+// ones): a structure built again at the same size adds nothing here.
+std::size_t naLargePageFreshBytes() noexcept;
 // Gives back to the system every kept block that has been unused for at least `idle`
 // (everything with zero).
 void naReleaseIdleLargePages(std::chrono::steady_clock::duration idle) noexcept;

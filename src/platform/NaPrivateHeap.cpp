@@ -19,6 +19,7 @@ void* NaPrivateHeap::allocate(std::size_t bytes) {
     if (FreeBlock* b = m_free[cls]) {
         m_free[cls] = b->next;
         ++m_live;
+        ++m_handedOut;
         return b;
     }
     if (static_cast<std::size_t>(m_chunkEnd - m_cursor) < size) {
@@ -34,6 +35,7 @@ void* NaPrivateHeap::allocate(std::size_t bytes) {
     void* p = m_cursor;
     m_cursor += size;
     ++m_live;
+    ++m_handedOut;
     return p;
 }
 
@@ -60,6 +62,7 @@ void* NaPrivateHeap::allocateLarge(std::size_t bytes) {
     m_large.push_back(p);
     m_reserved += bytes;
     ++m_live;
+    ++m_handedOut;
     return p;
 }
 
@@ -76,6 +79,11 @@ void NaPrivateHeap::deallocateLarge(void* p) noexcept {
 std::size_t NaPrivateHeap::liveBlocks() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_live;
+}
+
+std::size_t NaPrivateHeap::handedOutBlocks() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_handedOut;
 }
 
 std::size_t NaPrivateHeap::reservedBytes() const {

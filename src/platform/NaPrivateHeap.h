@@ -47,6 +47,10 @@ public:
 
     // Blocks handed out and not yet returned.
     std::size_t liveBlocks() const;
+    // Blocks handed out since the heap was made, returned or not: the work of building what
+    // lives in the heap (an index built again takes every block again), not cleared by
+    // releaseAll.
+    std::size_t handedOutBlocks() const;
     // Bytes reserved from the system (chunks and large blocks).
     std::size_t reservedBytes() const;
 
@@ -78,5 +82,6 @@ private:
     FreeBlock* m_free[kClasses] = {};
     std::vector<void*> m_large;  // blocks above kMaxSmall, kept for releaseAll
     std::size_t m_live = 0;
+    std::size_t m_handedOut = 0;
     std::size_t m_reserved = 0;
 };

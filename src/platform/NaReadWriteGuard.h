@@ -30,6 +30,9 @@ public:
 
     // Number of registered readers (for diagnostics and tests).
     int readerCount() const { return m_readerCount.load(std::memory_order_acquire); }
+    // A writer is in, or waits for the readers registered before it to leave: new readers queue
+    // behind it (for diagnostics and tests).
+    bool writerIn() const { return m_writerIn.load(std::memory_order_acquire); }
 
 private:
     std::recursive_mutex m_writerSection;

@@ -956,7 +956,9 @@ bool NaRenderDriver::resume() {
 void NaRenderDriver::passGate() {
     if (!m_paused.load(std::memory_order_acquire)) return;
     std::unique_lock<std::mutex> lock(m_pauseMutex);
+    ++m_threadsHeld;
     m_pauseChanged.wait(lock, [&] { return !m_paused.load(); });
+    --m_threadsHeld;
 }
 
 long long NaRenderDriver::elapsedSeconds() const {

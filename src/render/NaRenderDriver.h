@@ -111,6 +111,9 @@ public:
     bool pause();
     bool resume();
     bool isPaused() const { return m_paused.load(); }
+    // The threads of the render waiting at the pause gate now: a pause has taken hold of a
+    // thread once it waits there.
+    int threadsHeld() const { return m_threadsHeld.load(); }
 
     // ---- progress (written by the workers without locks; for display only) ----
     NaRenderRect renderRect() const { return m_rect; }
@@ -156,6 +159,7 @@ private:
     std::atomic<bool> m_paused{false};
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseChanged;
+    std::atomic<int> m_threadsHeld{0};
     std::chrono::steady_clock::time_point m_pauseStart;
 
     NaRenderRect m_rect;

@@ -137,6 +137,12 @@ public:
     int lockCount() const { return m_lockCount; }
     bool isPassFinished() const { return m_passFinished; }
     bool lastPassAborted() const { return m_lastPassAborted; }
+    // A request the drawing thread has not taken yet (requestDraw while the scene is locked
+    // leaves none: it is dropped).
+    bool isDrawRequested() const;
+    // An abort is being asked for: the running pass stops after the element in hand, and
+    // abortDraw returns once it has.
+    bool isAbortRequested() const { return m_abortRequested; }
     // Number of drawing-thread cycles that drew (for tests and diagnostics).
     int threadPassCount() const { return m_threadPasses; }
     // Runs of faces drawn with the back faces of closed surfaces culled although the frame
@@ -417,7 +423,7 @@ private:
     // of the request protocol are flags under m_eventMutex with m_eventCv.
     std::atomic<int> m_lockCount{0};
     std::mutex m_sceneMutex;
-    std::mutex m_eventMutex;
+    mutable std::mutex m_eventMutex;
     std::condition_variable m_eventCv;
     bool m_requestEvent = false;
     bool m_acceptedEvent = false;

@@ -190,6 +190,11 @@ void NaOpenGLFrame::requestDraw() {
     m_acceptedEvent = false;
 }
 
+bool NaOpenGLFrame::isDrawRequested() const {
+    std::lock_guard<std::mutex> g(m_eventMutex);
+    return m_requestEvent;
+}
+
 void NaOpenGLFrame::waitForDraw() {
     if (!m_context || m_lockCount != 0) return;
     {

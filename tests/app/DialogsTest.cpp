@@ -12,6 +12,7 @@
 #include "app/NaInputStringDlg.h"
 #include "app/NaMessageDlg.h"
 #include "app/NaModelessProgressDlg.h"
+#include "support/NaWaitUntil.h"
 
 TEST(ProgressDlg, LoaderReportsAndClosesAfterTheFirstPaint) {
     CProgressDlg dlg;
@@ -50,10 +51,11 @@ TEST(ProgressDlg, CancelEndsTheDialogAndTheWorkerIsJoined) {
     const bool ok = dlg.runLoader([&](CProgressDlg& d) {
         d.WaitUntilShown();
         // A loader that keeps reporting until it notices the cancel.
-        for (int i = 0; !d.isCancelled() && i < 2000; ++i) {
-            d.SetPos(i % 100);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        int i = 0;
+        NaWaitUntil::waitUntil([&] {
+            d.SetPos(i++ % 100);
+            return d.isCancelled();
+        });
         const int before = dlg.position();
         d.SetPos(99);
         d.SetText(QStringLiteral("late"));

@@ -29,6 +29,7 @@
 #include "app/NaMessageBox.h"
 #include "app/NaTestDocument.h"
 #include "resources/NaMenuTable.h"
+#include "support/NaWaitUntil.h"
 
 namespace {
 
@@ -121,30 +122,22 @@ TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
     const QString dir = artefacts.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(artefacts);
     QDir().mkpath(dir);
     const QString shot = dir + QStringLiteral("/main_window.png");
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(20);
-    }
     // What the screen shows: the views draw through OpenGL, which a widget grab does not see.
+    // The menu bar is drawn (its row is not one flat colour), and the middle shows the four
+    // views: each quarter of the view area holds the grid and the cursor's lines on its
+    // background, not only the background with the axis indicator in the bottom right corner.
     ASSERT_NE(frame.screen(), nullptr);
-    const QImage image = frame.screen()->grabWindow(frame.winId()).toImage();
-    ASSERT_TRUE(image.save(shot));
-    EXPECT_GT(QFile(shot).size(), 0);
-    // The menu bar is drawn: its row is not one flat colour.
-    const int y = frame.menuBar()->geometry().center().y();
-    bool varied = false;
-    for (int x = 1; x < image.width() && !varied; ++x)
-        varied = image.pixel(x, y) != image.pixel(0, y);
-    EXPECT_TRUE(varied);
-    // The middle shows the four views: each quarter of the view area holds the grid and the
-    // cursor's lines on its background.
     const QRect area(frame.viewManagerArea()->mapTo(&frame, QPoint(0, 0)),
                      frame.viewManagerArea()->size());
-    for (int q = 0; q < 4; ++q) {
+    auto menuRowVaries = [&frame](const QImage& image) {
+        const int y = frame.menuBar()->geometry().center().y();
+        for (int x = 1; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, y)) return true;
+        return false;
+    };
+    auto quarterShowsAView = [&area](const QImage& image, int q) {
         const int x0 = area.left() + (q % 2) * area.width() / 2;
         const int y0 = area.top() + (q / 2) * area.height() / 2;
-        // Lines of the grid and the cursor, not only the background with the axis indicator in
-        // the bottom right corner.
         QSet<QRgb> colours;
         int lit = 0, all = 0;
         for (int y = y0 + 4; y < y0 + area.height() / 2 - 48; y += 2)
@@ -153,9 +146,23 @@ TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
                 ++all;
                 lit += (image.pixel(x, y) & 0xFFFFFF) != 0;
             }
-        EXPECT_GE(colours.size(), 3) << q;
-        EXPECT_GT(lit * 100, all * 3) << q;
-    }
+        return colours.size() >= 3 && lit * 100 > all * 3;
+    };
+    // The screen shows it once the window and the views have been painted there.
+    QImage image;
+    QTest::qWaitFor(
+        [&] {
+            image = frame.screen()->grabWindow(frame.winId()).toImage();
+            if (!menuRowVaries(image)) return false;
+            for (int q = 0; q < 4; ++q)
+                if (!quarterShowsAView(image, q)) return false;
+            return true;
+        },
+        NaWaitUntil::kHangLimitMs);
+    ASSERT_TRUE(image.save(shot));
+    EXPECT_GT(QFile(shot).size(), 0);
+    EXPECT_TRUE(menuRowVaries(image));
+    for (int q = 0; q < 4; ++q) EXPECT_TRUE(quarterShowsAView(image, q)) << q;
 }
 
 TEST(MainFrame, ActionsTravelTheRouteAndFillTheHistoryBar) {

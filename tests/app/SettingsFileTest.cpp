@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -350,7 +350,10 @@ QByteArray cameraEntry(const QByteArray& id, const char* wire = "false") {
 
 }  // namespace
 
-// Files nobody wrote by hand: refused as broken, or trimmed to what can be used, at once.
+// Files nobody wrote by hand: refused as broken, or trimmed to what can be used, at once: a file
+// refused for its depth or its size is refused within what a real file could hold, without the
+// reader going on to its end (the DOM's own parser, reading it all, takes minutes over the
+// nested file, and a start-up must not wait for it).
 TEST(SettingsFile, HostileFilesAreRefusedOrTrimmedAtOnce) {
     QByteArray deep = "<?xml version=\"1.0\"?><ApplicationState>";
     for (int i = 0; i < 100000; ++i) deep += "<a>";
@@ -366,37 +369,45 @@ TEST(SettingsFile, HostileFilesAreRefusedOrTrimmedAtOnce) {
         QByteArray bytes;
         NaSettingsFile::LoadResult result;
         size_t cameras;
+        qint64 readAtMost;  // bytes of the file the reader takes before it decides; -1: all
     } cases[] = {
-        {"100000 nested elements", deep, NaSettingsFile::LoadResult::Unreadable, 0},
-        {"100000 elements side by side", fileWith(wide), NaSettingsFile::LoadResult::Unreadable, 0},
+        // Refused at its 17th level, in the reader's first block of the file.
+        {"100000 nested elements", deep, NaSettingsFile::LoadResult::Unreadable, 0, 16 << 10},
+        // Refused at its 20,000th element, a fifth of the way in.
+        {"100000 elements side by side", fileWith(wide), NaSettingsFile::LoadResult::Unreadable, 0,
+         256 << 10},
         {"100000 mini-view entries", fileWith("<CameraWindows>" + manyCameras + "</CameraWindows>"),
-         NaSettingsFile::LoadResult::Loaded, 10},
+         NaSettingsFile::LoadResult::Loaded, 10, -1},
         {"garbage after the root", fileWith("") + "<Second/>",
-         NaSettingsFile::LoadResult::Unreadable, 0},
+         NaSettingsFile::LoadResult::Unreadable, 0, -1},
         {"undeclared entity", fileWith("<EditSetting>&bomb;</EditSetting>"),
-         NaSettingsFile::LoadResult::Unreadable, 0},
+         NaSettingsFile::LoadResult::Unreadable, 0, -1},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QStringLiteral("hostile.xml"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.bytes);
         f.close();
         NaAppSettings s = defaults();
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_EQ(NaSettingsFile::load(path, s, false), c.result) << c.what;
-        // The DOM alone takes minutes over the nested file; a start-up must not wait. (A few
-        // seconds of room for sanitizer builds on a busy machine.)
-        EXPECT_LT(clock.elapsed(), 10000) << c.what;
-        EXPECT_EQ(s.cameraWindows.size(), c.cameras) << c.what;
+        EXPECT_EQ(NaSettingsFile::load(path, s, false), c.result);
+        EXPECT_EQ(s.cameraWindows.size(), c.cameras);
         if (c.result == NaSettingsFile::LoadResult::Unreadable) {
-            EXPECT_TRUE(s == defaults()) << c.what;
+            EXPECT_TRUE(s == defaults());
         }
         // What is written back holds no more than was kept.
-        EXPECT_EQ(NaSettingsFile::build(s).count("<CameraWindowState>"), qsizetype(c.cameras))
-            << c.what;
+        EXPECT_EQ(NaSettingsFile::build(s).count("<CameraWindowState>"), qsizetype(c.cameras));
+
+        QBuffer in;
+        in.setData(c.bytes);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        EXPECT_EQ(NaSettingsFile::parse(in, doc), c.result == NaSettingsFile::LoadResult::Loaded);
+        if (c.readAtMost >= 0) {
+            EXPECT_LE(in.pos(), c.readAtMost) << "of " << c.bytes.size();
+        }
     }
 }
 

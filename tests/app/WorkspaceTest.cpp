@@ -31,6 +31,7 @@
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "common/NaTestQuad.h"
+#include "support/NaWaitUntil.h"
 
 namespace {
 
@@ -547,10 +548,15 @@ TEST(WorkspaceLayout, ViewsFirstShownByALayoutChangeDraw) {
         QTest::qWait(50);
         ASSERT_FALSE(manager->getView(0)->isCreated());
         frame.OnCommand(33240);
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(20);
-        }
+        // Each view sets its frame up when it is first shown and is fitted to the scene after
+        // its first picture, however long a busy machine takes for that.
+        QTest::qWaitFor(
+            [&] {
+                for (int v = 0; v < 4; ++v)
+                    if (!showsScene(manager->getView(v)->grabFramebuffer())) return false;
+                return true;
+            },
+            NaWaitUntil::kHangLimitMs);
         for (int v = 0; v < 4; ++v) {
             SCOPED_TRACE(v);
             EXPECT_TRUE(showsScene(manager->getView(v)->grabFramebuffer()));

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QString>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "support/NaDiskFailures.h"
+#include "support/NaPeakMemory.h"
 
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
@@ -650,7 +650,7 @@ std::string blackPng(uint32_t w, uint32_t h) {
 
 TEST(NaImageFileTest, PngChunkLengthsAreCheckedBeforeDecoding) {
     // A text chunk that claims 2 GB in a file of 73 bytes: refused at once, without the decoder
-    // waiting for (and allocating) data that never comes.
+    // allocating (and clearing, for many seconds) room for data that never comes.
     TempDir dir;
     const std::string header = pngHeader(1, 1);
     struct Case {
@@ -665,10 +665,10 @@ TEST(NaImageFileTest, PngChunkLengthsAreCheckedBeforeDecoding) {
     for (const Case& c : cases) {
         writeAll(dir.narrow(c.name), c.bytes);
         NaBmp target;
-        const auto start = std::chrono::steady_clock::now();
+        const NaPeakMemory peak;
         EXPECT_EQ(thrownMessage([&] { readImageFile(target, dir.file(c.name)); }), kCannotOpen)
             << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+        EXPECT_LT(peak.growthKiB(), 64 << 10) << c.name;
     }
 
     // The same walk accepts a written file.
@@ -720,11 +720,12 @@ TEST(NaImageFileTest, LargeGenuinePicturesWithinTheCapAreRead) {
         offside[at + 1] = char(16000 >> 8);
     }
     writeAll(dir.narrow("offside.gif"), offside);
+    // Refused before a decoder takes memory for the picture the file claims.
     for (const char* name : {"beyond.png", "claims.jpg", "offside.gif"}) {
         NaBmp kept(1, 1);
-        const auto start = std::chrono::steady_clock::now();
+        const NaPeakMemory peak;
         EXPECT_EQ(thrownMessage([&] { readImageFile(kept, dir.file(name)); }), kCannotOpen) << name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
+        EXPECT_LT(peak.growthKiB(), 64 << 10) << name;
         EXPECT_EQ(kept.width, 1u) << name;
     }
 }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/NaWaitUntil.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -107,21 +109,28 @@ TEST(NaReadWriteGuardTest, WaitingWriterHoldsBackNewReaders) {
     std::thread writer([&] {
         guard.lockForWrite();
         note('W');
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(50ms);  // B's chance to slip in, were it not held
         note('w');
         guard.unlockWrite();
     });
-    std::this_thread::sleep_for(200ms);  // the writer now waits for A
+    // The writer is in and waits for A; a reader arriving now queues behind it.
+    ASSERT_TRUE(NaWaitUntil::waitUntil([&] { return guard.writerIn(); }));
+    std::atomic<bool> bArrived{false};
     std::thread readerB([&] {
+        bArrived = true;
         guard.registerReader();
         note('B');
         guard.releaseReader();
     });
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(NaWaitUntil::waitUntil([&] { return bArrived.load(); }));
+    // A moment for a reader that would not queue to pass; nothing below depends on how long
+    // B takes to get to the guard.
+    std::this_thread::sleep_for(50ms);
     {
         std::lock_guard<std::mutex> l(logMutex);
         EXPECT_TRUE(log.empty()) << "neither the writer nor the late reader may pass reader A";
     }
+    EXPECT_EQ(guard.readerCount(), 1);
     guard.releaseReader();  // A leaves: the writer goes first, then B
     writer.join();
     readerB.join();
@@ -152,6 +161,9 @@ TEST(NaReadWriteGuardTest, WriterMayNestOnItsOwnThread) {
 TEST(NaReadWriteGuardTest, ReadersDoNotExcludeEachOther) {
     NaReadWriteGuard guard;
     std::atomic<int> inside{0}, peak{0}, arrived{0};
+    // Stay until all four are inside; readers that excluded each other would come one at a
+    // time, so the limit is shared, and a failure ends within it instead of hanging the test.
+    const auto giveUp = std::chrono::steady_clock::now() + NaWaitUntil::kHangLimit;
     std::vector<std::thread> ts;
     for (int i = 0; i < 4; ++i)
         ts.emplace_back([&] {
@@ -161,8 +173,8 @@ TEST(NaReadWriteGuardTest, ReadersDoNotExcludeEachOther) {
             int p = peak.load();
             while (now > p && !peak.compare_exchange_weak(p, now)) {
             }
-            // Stay until all four are inside (bounded, so a failure cannot hang the test).
-            for (int i = 0; i < 400 && arrived.load() < 4; ++i) std::this_thread::sleep_for(5ms);
+            NaWaitUntil::waitUntil(
+                [&] { return arrived.load() == 4 || std::chrono::steady_clock::now() > giveUp; });
             inside.fetch_sub(1);
         });
     for (auto& t : ts) t.join();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "implicit/Na3DVImplicitWarp.h"
 #include "implicit/NaImplicitManager.h"
 #include "implicit/NaMetaBallFigure.h"
+#include "platform/NaPrivateHeap.h"
 #include "../../bench/ReferenceMarchingCubes.h"
 
 // All of this file in a namespace of its own: it compiles in a unity batch beside files that
@@ -595,14 +595,15 @@ TEST(Polygoniser, FactorIndexLeavesDoNotShrinkWithTheNumberOfFactors) {
 }
 
 // Balls added one at a time along a line, as the document adds the balls of a scene it opens:
-// eight times the balls take about eight times as long (the factor index was rebuilt over the
-// whole scene every few balls, so the time grew as the square), and the surface built
-// afterwards is the one a polygoniser gives that knew the whole extent from the start.
+// eight times the balls take about eight times the work of the factor index, counted in the
+// blocks its heap hands out (the index was rebuilt over the whole scene every few balls, so the
+// work grew as the square), and the surface built afterwards is the one a polygoniser gives
+// that knew the whole extent from the start.
 TEST(Polygoniser, AddingBallsAlongALineGrowsLinearly) {
     struct Line {
         std::vector<std::unique_ptr<NaMetaBallFigure>> balls;
         std::unique_ptr<Manager> manager;
-        double seconds = 0;
+        std::size_t indexBlocks = 0;  // blocks the index heap handed out for the whole line
     };
     // The polygoniser around the first ball as the document makes it, or around the whole line.
     auto addAlongALine = [](int count, bool extentKnown) {
@@ -613,19 +614,17 @@ TEST(Polygoniser, AddingBallsAlongALineGrowsLinearly) {
         line.balls.back()->getBoundingBox(last[0], last[1], last[2], last[3], last[4], last[5]);
         if (extentKnown)
             for (int a = 0; a < 3; ++a) b[a] = last[a];
-        const auto start = std::chrono::steady_clock::now();
+        const std::size_t before = NaPrivateHeap::octreeHeap().handedOutBlocks();
         line.manager = std::make_unique<Manager>(b[0] + 1000.2, b[1] + 1000.2, b[2] + 1000.2,
                                                  b[3] - 1000.2, b[4] - 1000.2, b[5] - 1000.2);
         line.manager->setCellSize(3, 3, 3);
         for (auto& f : line.balls) line.manager->addFactor(f.get());
-        line.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        line.indexBlocks = NaPrivateHeap::octreeHeap().handedOutBlocks() - before;
         return line;
     };
-    addAlongALine(1000, false);  // warms the allocator
-    const double t1 = addAlongALine(1000, false).seconds;
-    const double t8 = addAlongALine(8000, false).seconds;
-    EXPECT_LT(t8, 24 * t1) << t1 << " s for 1000 balls, " << t8 << " s for 8000";
+    const std::size_t w1 = addAlongALine(1000, false).indexBlocks;
+    const std::size_t w8 = addAlongALine(8000, false).indexBlocks;
+    EXPECT_LT(w8, 16 * w1) << w1 << " blocks for 1000 balls, " << w8 << " for 8000";
 
     // The surface, cell by cell.
     Line grown = addAlongALine(1500, false), known = addAlongALine(1500, true);

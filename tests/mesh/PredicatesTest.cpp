@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -373,33 +372,38 @@ TEST(PredicatesKernel, SquareCornersAndDuplicatePoints) {
 
 TEST(PredicatesKernel, LargeCocircularGridStaysFast) {
     // A square grid is full of ties on every axis and of cocircular quadruples. Every point
-    // must be used and the run must not degrade to a scan of all facets per point.
-    const int side = 300;
-    std::vector<double> pts;
-    for (int i = 0; i < side; ++i)
-        for (int j = 0; j < side; ++j) {
-            pts.push_back(i);
-            pts.push_back(j);
+    // must be used and the run must not degrade to a scan of all facets per point: four times
+    // the points take about four times the facet tests, not sixteen.
+    auto facetTests = [](int side) -> long long {
+        SCOPED_TRACE(side);
+        std::vector<double> pts;
+        for (int i = 0; i < side; ++i)
+            for (int j = 0; j < side; ++j) {
+                pts.push_back(i);
+                pts.push_back(j);
+            }
+        const int n = side * side;
+        NaSimplexKernel k;
+        std::vector<int> tris;
+        EXPECT_TRUE(k.run(tris, 2, pts.data(), n));
+        EXPECT_EQ(std::set<int>(tris.begin(), tris.end()).size(), static_cast<size_t>(n));
+        double area = 0;
+        int turned = 0;
+        for (size_t t = 0; t < tris.size(); t += 3) {
+            const P2 a{pts[2 * tris[t]], pts[2 * tris[t] + 1]};
+            const P2 b{pts[2 * tris[t + 1]], pts[2 * tris[t + 1] + 1]};
+            const P2 c{pts[2 * tris[t + 2]], pts[2 * tris[t + 2] + 1]};
+            const double o = orient(a, b, c);
+            if (o <= 0) ++turned;
+            area += o / 2;
         }
-    const int n = side * side;
-    NaSimplexKernel k;
-    std::vector<int> tris;
-    const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(k.run(tris, 2, pts.data(), n));
-    const double secs =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(secs, 10.0);
-    EXPECT_EQ(std::set<int>(tris.begin(), tris.end()).size(), static_cast<size_t>(n));
-    double area = 0;
-    for (size_t t = 0; t < tris.size(); t += 3) {
-        const P2 a{pts[2 * tris[t]], pts[2 * tris[t] + 1]};
-        const P2 b{pts[2 * tris[t + 1]], pts[2 * tris[t + 1] + 1]};
-        const P2 c{pts[2 * tris[t + 2]], pts[2 * tris[t + 2] + 1]};
-        const double o = orient(a, b, c);
-        ASSERT_GT(o, 0);
-        area += o / 2;
-    }
-    EXPECT_DOUBLE_EQ(area, double(side - 1) * (side - 1));
+        EXPECT_EQ(turned, 0);
+        EXPECT_DOUBLE_EQ(area, double(side - 1) * (side - 1));
+        return k.visibilityTests();
+    };
+    const long long quarter = facetTests(150), whole = facetTests(300);
+    EXPECT_LT(whole, 8 * quarter) << quarter << " facet tests for 150 x 150, " << whole
+                                  << " for 300 x 300";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,7 +13,7 @@
 #include "platform/NaLargePages.h"
 
 #if defined(__linux__)
-#include <sys/resource.h>
+#include "support/NaResidentPages.h"
 #endif
 
 TEST(TagPool, LiveBlocksFollowEveryAllocationAndReturn) {
@@ -57,31 +57,34 @@ TEST(TagPool, ReservedPagesServeTheirBlocksWithoutMoreMemory) {
     for (void* b : blocks) EXPECT_TRUE(pool.owns(b));
 }
 
-// (A sanitizer's shadow memory faults pages in on its own, so the count is kept to plain
-// builds.)
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__linux__)
 // A reserve of several large chunks brings every one of their pages in, however many threads
-// share the work: writing every block taken from them afterwards faults no memory in.
+// share the work: the blocks taken from them afterwards lie in memory before anything is written
+// to them.
 TEST(TagPool, ReservedPagesAreInMemoryOnAnyNumberOfThreads) {
-    const auto faults = [] {
-        rusage r{};
-        getrusage(RUSAGE_SELF, &r);
-        return r.ru_minflt + r.ru_majflt;
-    };
     for (const std::size_t threads : {1u, 3u, 8u}) {
         SCOPED_TRACE(threads);
         // Fresh chunks for every round, not those the round before gave back.
         naReleaseIdleLargePages(std::chrono::seconds(0));
+        const std::size_t freshBefore = naLargePageFreshBytes();
         NaTagPool pool;
         // Five chunks of 2 MiB and a part of one: more chunks than threads, and fewer.
         const std::size_t count = 5 * 2048 * 14 + 700;
         const std::size_t pages = NaTagPool::pagesFor(72, count, NaTagPool::Fit::Packed);
         pool.reserve(pages, threads);
         EXPECT_GE(pool.reservedBytes(), pages * NaTagPool::kPageSize);
-        const long before = faults();
-        pool.allocateMany(
-            72, count, [](std::size_t, void* b) { std::memset(b, 1, 72); }, NaTagPool::Fit::Packed);
-        EXPECT_LE(faults() - before, 8);
+        EXPECT_GT(naLargePageFreshBytes(), freshBefore);
+        // Taken without their pages' headers, so that the pool writes nothing to them either.
+        std::vector<void*> blocks(count);
+        pool.allocateManyUnmarked(
+            72, count, [&](std::size_t i, void* b) { blocks[i] = b; }, NaTagPool::Fit::Packed);
+        long missing = 0;
+        for (void* b : blocks) missing += NaResidentPages::missing(b, 72);
+        EXPECT_EQ(missing, 0);
+        for (void* b : blocks) {
+            if (NaTagPool::startsPage(b)) pool.markPage(b, 72, NaTagPool::Fit::Packed);
+            std::memset(b, 1, 72);
+        }
     }
 }
 #endif

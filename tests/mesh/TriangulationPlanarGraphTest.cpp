@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -899,50 +898,56 @@ TEST(TriangulationPoints, LongFlatSkewedProfilesFinishPromptly) {
     // points apart across the band, so its triangles come back flat or turned over: point
     // location then met walks circling for ever, each run to its step bound, and the rebuild by
     // exact insertion ear-clipped a polygon of every point whose ears each scanned the corners
-    // in their box. Both made the call quadratic (close to a minute here); it must now take a
-    // fraction of a second and still give a proper triangulation of the whole hull.
+    // in their box. Both made the call quadratic (close to a minute for 40,000 points); four
+    // times the points must now take about four times the search steps, not sixteen, and still
+    // give a proper triangulation of the whole hull.
     struct Case {
         const char* name;
         bool twoDraws;
     } cases[] = {{"one draw", false}, {"two draws", true}};
     for (const Case& c : cases) {
-        std::mt19937 rng(5407);
-        std::uniform_real_distribution<double> u(0, 1);
-        std::vector<Na2DPoint> pts;
-        for (int i = 0; i < 40000; ++i) {
-            const double a = u(rng);
-            const double b = c.twoDraws ? u(rng) : a;
-            pts.emplace_back(a * a * a * 1e6, b * 1e-3);
-        }
-        S2 s;
-        const auto t0 = std::chrono::steady_clock::now();
-        ASSERT_TRUE(triangulatePoints(s, pts)) << c.name;
-        const double secs =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        EXPECT_LT(secs, 10.0) << c.name;
-        ASSERT_TRUE(structureIsValid(s, true)) << c.name;
-        // Each vertex is its input point; each input point has a vertex within NaEpsilon.
-        std::vector<Na2DPoint> vertices;
-        for (auto* v = s.firstVertex(); v; v = v->next) {
-            const int i = S2::V(v)->number;
-            ASSERT_TRUE(i >= 0 && i < static_cast<int>(pts.size())) << c.name;
-            ASSERT_EQ(S2::pos(v).x, pts[i].x) << c.name;
-            ASSERT_EQ(S2::pos(v).y, pts[i].y) << c.name;
-            vertices.push_back(S2::pos(v));
-        }
-        std::sort(vertices.begin(), vertices.end(),
-                  [](const Na2DPoint& a, const Na2DPoint& b) { return a.x < b.x; });
-        int lost = 0;
-        for (const Na2DPoint& p : pts) {
-            auto it = std::lower_bound(vertices.begin(), vertices.end(), p.x - NaEpsilon,
-                                       [](const Na2DPoint& a, double x) { return a.x < x; });
-            bool found = false;
-            for (; it != vertices.end() && it->x <= p.x + NaEpsilon && !found; ++it)
-                found = std::fabs(it->y - p.y) <= NaEpsilon;
-            if (!found) ++lost;
-        }
-        EXPECT_EQ(lost, 0) << c.name;
-        const double hull = hullArea(pts);
-        EXPECT_NEAR(TriangleSet(s).area(), hull, 1e-9 * hull) << c.name;
+        SCOPED_TRACE(c.name);
+        auto searchSteps = [&c](int count) -> unsigned long long {
+            SCOPED_TRACE(count);
+            std::mt19937 rng(5407);
+            std::uniform_real_distribution<double> u(0, 1);
+            std::vector<Na2DPoint> pts;
+            for (int i = 0; i < count; ++i) {
+                const double a = u(rng);
+                const double b = c.twoDraws ? u(rng) : a;
+                pts.emplace_back(a * a * a * 1e6, b * 1e-3);
+            }
+            S2 s;
+            EXPECT_TRUE(triangulatePoints(s, pts));
+            EXPECT_TRUE(structureIsValid(s, true));
+            // Each vertex is its input point; each input point has a vertex within NaEpsilon.
+            std::vector<Na2DPoint> vertices;
+            int moved = 0;
+            for (auto* v = s.firstVertex(); v; v = v->next) {
+                const int i = S2::V(v)->number;
+                if (i < 0 || i >= count || S2::pos(v).x != pts[i].x || S2::pos(v).y != pts[i].y)
+                    ++moved;
+                vertices.push_back(S2::pos(v));
+            }
+            EXPECT_EQ(moved, 0);
+            std::sort(vertices.begin(), vertices.end(),
+                      [](const Na2DPoint& a, const Na2DPoint& b) { return a.x < b.x; });
+            int lost = 0;
+            for (const Na2DPoint& p : pts) {
+                auto it = std::lower_bound(vertices.begin(), vertices.end(), p.x - NaEpsilon,
+                                           [](const Na2DPoint& a, double x) { return a.x < x; });
+                bool found = false;
+                for (; it != vertices.end() && it->x <= p.x + NaEpsilon && !found; ++it)
+                    found = std::fabs(it->y - p.y) <= NaEpsilon;
+                if (!found) ++lost;
+            }
+            EXPECT_EQ(lost, 0);
+            const double hull = hullArea(pts);
+            EXPECT_NEAR(TriangleSet(s).area(), hull, 1e-9 * hull);
+            return s.searchSteps();
+        };
+        const unsigned long long quarter = searchSteps(10000), whole = searchSteps(40000);
+        EXPECT_LT(whole, 8 * quarter)
+            << quarter << " search steps for 10,000 points, " << whole << " for 40,000";
     }
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "document/CTalvixDoc.h"
@@ -18,10 +17,9 @@
 #include "render/NaRayTrace.h"
 #include "render/NaRenderDriver.h"
 #include "render/NaRenderSettings.h"
+#include "support/NaWaitUntil.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Settings for exact comparisons: point lights only, no anti-aliasing, blur, depth of field or
 // global illumination.
@@ -437,7 +435,9 @@ TEST(RenderDriver, DepthOfFieldKeepsTheTargetSharp) {
 }
 
 TEST(RenderDriver, PauseHoldsStopEndsQuicklyAndLeavesNoThread) {
-    // With four workers, and with one thread, where the render thread renders the rows itself.
+    using NaWaitUntil::waitUntil;
+    // With four workers, and with one thread, where the render thread renders the rows itself
+    // (and one worker the anti-aliasing pass).
     for (const int threads : {4, 1}) {
         SCOPED_TRACE(threads);
         BallsDocument scene;
@@ -450,36 +450,38 @@ TEST(RenderDriver, PauseHoldsStopEndsQuicklyAndLeavesNoThread) {
         const NaRenderViewSetup view = cameraFor(900, 700);
         const int before = NaRenderDriver::liveThreadCount();
         ASSERT_EQ(before, 0);
+        // What a stop leaves each thread to finish: the band of samples in hand, at most 16
+        // rows of the image's 901 corner columns; the render has more than a million samples.
+        const int inHand = threads * 16 * 901;
 
-        auto waitFor = [](auto predicate) {
-            const auto limit = Clock::now() + std::chrono::seconds(20);
-            while (!predicate() && Clock::now() < limit)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return predicate();
-        };
-
-        // Pause: the progress stands still, then the render finishes after the resume.
+        // Pause: the gate takes hold of the threads (the render cannot end meanwhile; with one
+        // thread, the one that traces is held, and nothing moves), then the render goes on
+        // after the resume.
         ASSERT_TRUE(d.start(&scene.doc, view, whole(d)));
         EXPECT_FALSE(d.start(&scene.doc, view, whole(d)));  // one render at a time
-        ASSERT_TRUE(waitFor([&] { return d.progressPixelsDone() > 1000; }));
+        ASSERT_TRUE(waitUntil([&] { return d.progressPixelsDone() > 1000; }));
         ASSERT_TRUE(d.pause());
         EXPECT_FALSE(d.pause());
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // pixels in flight settle
-        const int held = d.progressPixelsDone();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(d.progressPixelsDone(), held);
+        ASSERT_TRUE(waitUntil([&] { return d.threadsHeld() > 0 || !d.isBusy(); }));
+        EXPECT_GT(d.threadsHeld(), 0) << "the render went on through the pause";
         EXPECT_TRUE(d.isBusy());
+        const int held = d.progressPixelsDone();
         ASSERT_TRUE(d.resume());
-        ASSERT_TRUE(waitFor([&] { return d.progressPixelsDone() > held + 1000; }));
+        ASSERT_TRUE(waitUntil([&] { return d.progressPixelsDone() > held + 1000; }));
 
-        // Stop while paused: the gate opens and the render ends soon with its partial image.
+        // Stop while paused: the gate opens and the render ends with its partial image, each
+        // thread finishing no more than the samples in hand.
         ASSERT_TRUE(d.pause());
-        const auto stopAt = Clock::now();
+        ASSERT_TRUE(waitUntil([&] { return d.threadsHeld() > 0 || !d.isBusy(); }));
         d.requestStop();
         EXPECT_FALSE(d.isPaused());
+        const int atStop = d.progressPixelsDone();
+        if (!waitUntil([&] { return !d.isBusy(); })) {
+            d.resume();  // lets the render end, so that the failure does not hang the run
+            FAIL() << "the stop did not end a paused render";
+        }
         d.wait();
-        EXPECT_LT(Clock::now() - stopAt, std::chrono::milliseconds(1500));
-        EXPECT_FALSE(d.isBusy());
+        EXPECT_LE(d.progressPixelsDone() - atStop, inHand);
         EXPECT_FALSE(d.isRendering());
         EXPECT_LT(d.progressPixelsDone(), 2 * 900 * 700);
         EXPECT_GT(distinctColours(d.image()), 3);
@@ -487,11 +489,12 @@ TEST(RenderDriver, PauseHoldsStopEndsQuicklyAndLeavesNoThread) {
 
         // A stop in the middle of a running render.
         ASSERT_TRUE(d.start(&scene.doc, view, whole(d)));
-        ASSERT_TRUE(waitFor([&] { return d.progressPixelsDone() > 2000; }));
-        const auto stop2 = Clock::now();
+        ASSERT_TRUE(waitUntil([&] { return d.progressPixelsDone() > 2000; }));
         d.requestStop();
+        const int atSecondStop = d.progressPixelsDone();
+        ASSERT_TRUE(waitUntil([&] { return !d.isBusy(); }));
         d.wait();
-        EXPECT_LT(Clock::now() - stop2, std::chrono::milliseconds(1500));
+        EXPECT_LE(d.progressPixelsDone() - atSecondStop, inHand);
         EXPECT_EQ(NaRenderDriver::liveThreadCount(), before);
         EXPECT_FALSE(d.pause());  // nothing to pause any more
     }

@@ -23,6 +23,7 @@
 #include "render/ui/NaRenderWnd.h"
 #include "render/ui/NaRenderWndBmpSizeDlg.h"
 #include "render/ui/NaRenderWndPanes.h"
+#include "support/NaWaitUntil.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -114,6 +115,7 @@ TEST(RenderWindowSession, RenderFromTheToolBarThenSaveAPng) {
 }
 
 TEST(RenderWindowSession, PauseResumeAndStopFromTheProgressPane) {
+    using NaWaitUntil::kHangLimitMs;
     auto session = std::make_unique<NaAppSession>();
     NaAppSession& s = *session;
     ASSERT_TRUE(s.started());
@@ -130,11 +132,12 @@ TEST(RenderWindowSession, PauseResumeAndStopFromTheProgressPane) {
 
     ASSERT_TRUE(clickToolButton(s, 33155));
     NaRenderDriver& d = w->driver();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressPixelsDone() > 2000; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressPixelsDone() > 2000; }, kHangLimitMs));
     EXPECT_TRUE(w->progressDock()->isVisible());
     // The render thread and two workers (a worker may not have been scheduled yet on a busy
     // machine when the first pixels are done).
-    EXPECT_TRUE(QTest::qWaitFor([] { return NaRenderDriver::liveThreadCount() == 3; }, 5000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return NaRenderDriver::liveThreadCount() == 3; }, kHangLimitMs))
         << NaRenderDriver::liveThreadCount();
     EXPECT_FALSE(s.frame()->isEnabled());
     for (unsigned id : {32866u, 32869u, 32867u, 32969u})
@@ -142,23 +145,25 @@ TEST(RenderWindowSession, PauseResumeAndStopFromTheProgressPane) {
     EXPECT_TRUE(w->action(33024)->isEnabled());  // zoom stays
     EXPECT_FALSE(w->startRender());              // one at a time
 
+    // Pause: the gate takes hold of the workers, and the render does not end meanwhile.
     QPushButton* pause = w->progressPane()->pauseButton;
     QTest::mouseClick(pause, Qt::LeftButton);
     EXPECT_EQ(pause->text(), QStringLiteral("再開"));
-    NaAppSession::settle(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.threadsHeld() > 0 || !d.isBusy(); }, kHangLimitMs));
+    EXPECT_GT(d.threadsHeld(), 0) << "the render went on through the pause";
+    EXPECT_TRUE(d.isBusy());
     const int held = d.progressPixelsDone();
-    NaAppSession::settle(1000);
-    EXPECT_EQ(d.progressPixelsDone(), held);
     QTest::mouseClick(pause, Qt::LeftButton);
     EXPECT_EQ(pause->text(), QStringLiteral("一時停止"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressPixelsDone() > held + 2000; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return d.progressPixelsDone() > held + 2000; }, kHangLimitMs));
 
-    // Stop: it ends within moments, without the end message; the partial image stays.
+    // Stop: it ends without the end message, each worker finishing no more than the band of
+    // samples in hand (at most 16 rows of the 1001 corner columns); the partial image stays.
     QTest::mouseClick(w->progressPane()->stopButton, Qt::LeftButton);
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.isBusy(); }, 10000));
-    EXPECT_LT(timer.elapsed(), 2000);
+    const int atStop = d.progressPixelsDone();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.isBusy(); }, kHangLimitMs));
+    EXPECT_LE(d.progressPixelsDone() - atStop, 2 * 16 * 1001);
     NaAppSession::settle(100);
     EXPECT_FALSE(w->progressDock()->isVisible());
     EXPECT_FALSE(w->endMessageDock()->isVisible());
@@ -177,16 +182,16 @@ TEST(RenderWindowSession, PauseResumeAndStopFromTheProgressPane) {
 
     // Closing the window during a render stops it and hides the window at the end.
     ASSERT_TRUE(w->startRender());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressPixelsDone() > 1000; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressPixelsDone() > 1000; }, kHangLimitMs));
     w->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.isBusy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.isBusy(); }, kHangLimitMs));
     NaAppSession::settle(100);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(NaRenderDriver::liveThreadCount(), 0);
 
     // Closing the program during a render joins every thread before the document goes.
     ASSERT_TRUE(w->startRender());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressPixelsDone() > 1000; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressPixelsDone() > 1000; }, kHangLimitMs));
     session.reset();
     EXPECT_EQ(NaRenderDriver::liveThreadCount(), 0);
 }

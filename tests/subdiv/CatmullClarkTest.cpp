@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #if defined(__linux__)
 #include <sched.h>
-#include <sys/resource.h>
 #endif
 
 #include "../../bench/ReferenceCatmullClark.h"
 #include "mesh/NaTagPool.h"
+#include "platform/NaLargePages.h"
 #include "subdiv/SubdivFixtures.h"
+#include "subdiv/kernel/NaScratchArray.h"
 
 using namespace subdivtest;
 
@@ -477,42 +479,36 @@ TEST(CatmullClark, OneProcessorAndSeveralGiveTheSameMesh) {
 }
 #endif
 
-#if defined(__linux__)
 // The step's tables are hundreds of kilobytes to hundreds of megabytes. Memory the process has
 // given back to the system comes back as fresh pages, each first write a trap into the system
 // that on a virtual machine costs more than the step's work in the page; so a step repeated on
-// meshes of one size finds all its memory already in place. (The heap hands the free memory at
-// its top back after each step once it exceeds its threshold; tables of a few hundred kilobytes
-// taken from there came back fresh in every step.) On one processor: threads started for a
-// step bring their own stacks in.
+// meshes of one size takes its memory from what the earlier steps gave back: its tables from the
+// kept scratch blocks (all but those below 64 KiB, which the heap keeps in place), the mesh's
+// elements from the kept large pages. (The heap hands the free memory at its top back after each
+// step once it exceeds its threshold; tables of a few hundred kilobytes taken from there came
+// back fresh in every step.)
 TEST(CatmullClark, RepeatedStepsBringNoFreshMemoryIn) {
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
-    const cpu_set_t one = firstProcessorOf(all);
-    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
     const NaRefMesh ref = naRefSphereCage(16);
     const std::vector<Na3DPoint> points = naRefPoints<Na3DPoint>(ref);
     const std::vector<std::vector<int>> faces = naRefFaceLists(ref);
-    const auto faults = [] {
-        rusage r{};
-        getrusage(RUSAGE_SELF, &r);
-        return r.ru_minflt + r.ru_majflt;
-    };
-    long worst = 0;
+    // What earlier tests gave back goes, so that the first round takes its memory anew.
+    naReleaseIdleScratch(std::chrono::seconds(0));
+    naReleaseIdleLargePages(std::chrono::seconds(0));
+    size_t first = 0, worst = 0;
     for (int round = 0; round < 6; ++round) {
         Na3DSubdivSurface s(7);
         ASSERT_TRUE(s.setFaceData(points, faces, {}, {}));
         s.subdivideOnce();
         s.subdivideOnce();
-        const long before = faults();
+        const size_t scratch = naScratchFreshBytes(), pages = naLargePageFreshBytes();
         s.subdivideOnce();
-        const long taken = faults() - before;
+        const size_t fresh = (naScratchFreshBytes() - scratch) + (naLargePageFreshBytes() - pages);
         ASSERT_GE(s.halfEdgeCount(), 1 << 18);
-        // The first rounds bring the memory in.
-        if (round >= 3) worst = std::max(worst, taken);
+        // The first rounds take the memory anew.
+        if (round == 0) first = fresh;
+        if (round >= 3) worst = std::max(worst, fresh);
     }
-    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
-    // The step writes tables over thousands of pages of 4 KiB.
-    EXPECT_LE(worst, 32);
+    // The step's memory is tens of megabytes; its few small tables are some tens of kilobytes.
+    EXPECT_GT(first, size_t{8} << 20);
+    EXPECT_LE(worst, size_t{256} << 10) << first << " bytes fresh in the first step";
 }
-#endif

@@ -7,7 +7,7 @@
 #include "subdiv/kernel/NaScratchArray.h"
 
 #if defined(__linux__)
-#include <sys/resource.h>
+#include "support/NaResidentPages.h"
 #endif
 
 // A block given back is kept and handed out again, but only to a request it holds without
@@ -90,27 +90,21 @@ TEST(ScratchBlocks, IdleReleaseGivesBackOnlyBlocksUnusedThatLong) {
     EXPECT_EQ(naScratchKeptBytes(), 0u);
 }
 
-// (A sanitizer's shadow memory faults pages in on its own, so the count is kept to plain
-// builds.)
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__linux__)
 // A large block fresh from the system is handed out with every page already in memory (brought
-// in by several threads), up to its last byte: filling it faults nothing in.
+// in by several threads), up to its last byte.
 TEST(ScratchBlocks, FreshLargeBlocksAreInMemoryToTheirEnd) {
     constexpr size_t kMb = size_t{1} << 20;
-    const auto faults = [] {
-        rusage r{};
-        getrusage(RUSAGE_SELF, &r);
-        return r.ru_minflt + r.ru_majflt;
-    };
     // Whole large pages, a few bytes past them, and many large pages with an odd tail.
     for (const size_t bytes : {8 * kMb, 8 * kMb + 16, 37 * kMb + 4100}) {
         SCOPED_TRACE(bytes);
         naReleaseIdleScratch(std::chrono::seconds(0));
+        const size_t freshBefore = naScratchFreshBytes();
         size_t capacity = 0;
         auto* p = static_cast<unsigned char*>(naScratchAllocate(bytes, capacity));
-        const long before = faults();
+        EXPECT_EQ(naScratchFreshBytes() - freshBefore, bytes);  // not a kept block
+        EXPECT_EQ(NaResidentPages::missing(p, bytes), 0);
         std::memset(p, 1, bytes);
-        EXPECT_LE(faults() - before, 4);
         naScratchFree(p, capacity);
     }
     naReleaseIdleScratch(std::chrono::seconds(0));

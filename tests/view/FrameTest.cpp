@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QOffscreenSurface>
-#include <chrono>
 #include <cmath>
 #include <memory>
-#include <thread>
 
 #include "ViewTestObjects.h"
 #include "foundation/NaBmp.h"
+#include "support/NaWaitUntil.h"
 #include "view/NaOpenGLFrame.h"
 #include "view/NaOpenGLTexture.h"
 
@@ -44,15 +43,7 @@ std::unique_ptr<NaOpenGLFrame> makeFrame(int w = 200, int h = 200, bool perspect
     return f;
 }
 
-template <class Pred>
-bool waitFor(Pred pred, int ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using NaWaitUntil::waitUntil;
 
 // The lower-left half of the square x = 0, |y|, |z| <= 1, seen from +X.
 TestTriangles* lowerLeft(int mode, uint32_t color, double x = 0) {
@@ -373,7 +364,7 @@ TEST(FrameThreadTest, RequestedPassDrawsThePresentedImage) {
     auto f = makeFrame();
     f->addFigureObjects({tri.get()});
     f->requestDraw();
-    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 1 && f->isPassFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return f->threadPassCount() == 1 && f->isPassFinished(); }));
     f->waitForDraw();
     EXPECT_FALSE(f->lastPassAborted());
     NaBmp shown;
@@ -389,12 +380,13 @@ TEST(FrameThreadTest, RequestWhileLockedIsDropped) {
     auto f = makeFrame();
     f->addFigureObjects({tri.get()});
     f->lockScene();
-    const auto start = std::chrono::steady_clock::now();
+    // Not kept for later, and not waited on: the drawing thread cannot take the scene now.
     f->requestDraw();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
-    f->abortDraw();  // does not wait while locked
+    EXPECT_FALSE(f->isDrawRequested());
+    f->abortDraw();  // does not wait while locked (the scene mutex is this thread's)
     f->unlockScene();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // With no request left, the drawing thread has nothing to draw.
+    EXPECT_FALSE(f->isDrawRequested());
     EXPECT_EQ(f->threadPassCount(), 0);
     EXPECT_EQ(tri->calls, 0);
 }
@@ -411,11 +403,11 @@ TEST(FrameThreadTest, AbortStopsALongPassWithinOneBudget) {
     f->setClipPlane(true, nullptr);
     f->setElementsPerPass(20);
     f->requestDraw();
-    ASSERT_TRUE(waitFor([&] { return tri->calls > 50; }));
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil([&] { return tri->calls > 50; }));
+    // abortDraw returns once the pass has stopped: no more than a budget of elements is begun
+    // after the abort was asked for.
     f->abortDraw();
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(200));
+    EXPECT_LE(tri->callsWhileAborting, 20);
     EXPECT_TRUE(f->isPassFinished());
     EXPECT_TRUE(f->lastPassAborted());
     EXPECT_LT(tri->calls, 4000);
@@ -435,7 +427,7 @@ TEST(FrameThreadTest, AbortStopsALongPassWithinOneBudget) {
     // The next pass runs to the end.
     tri->delayMicros = 0;
     f->requestDraw();
-    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 2 && f->isPassFinished(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return f->threadPassCount() == 2 && f->isPassFinished(); }));
     f->waitForDraw();
     EXPECT_FALSE(f->lastPassAborted());
 }
@@ -454,10 +446,13 @@ TEST(FrameThreadTest, LockingTheSceneEndsARunningPass) {
     auto f = makeFrame();
     f->addFigureObjects(objects);
     f->requestDraw();
-    ASSERT_TRUE(waitFor([&] { return many[0]->calls > 0; }));
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil([&] { return many[0]->calls > 0; }));
     f->lockScene();  // the pass stops at its next object, not after 2 s
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+    // Once the lock is asked for, no object is begun but the one a check may just have let
+    // through.
+    int whileLocked = 0;
+    for (auto& o : many) whileLocked += o->callsWhileLocked;
+    EXPECT_LE(whileLocked, 1);
     f->unlockScene();
     EXPECT_TRUE(f->lastPassAborted());
     int drawn = 0;
@@ -475,7 +470,7 @@ TEST(FrameThreadTest, FramesOpenAndCloseRepeatedly) {
         f->requestDraw();
         ASSERT_TRUE(f->isDrawingThreadRunning());
         if (round % 2 == 0) {
-            ASSERT_TRUE(waitFor([&] { return f->threadPassCount() >= 1; }));
+            ASSERT_TRUE(waitUntil([&] { return f->threadPassCount() >= 1; }));
         }
         f->release();  // joins the thread even while a pass may run
         EXPECT_FALSE(f->isDrawingThreadRunning());
@@ -527,11 +522,11 @@ TEST(FrameThreadTest, QuickPassDrawsOnlyTheHighlightsOverTheLastImage) {
     f->addFigureObjects({base.get()});
     f->setWireframe(true);
     f->requestDraw();
-    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 1 && f->isPassFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return f->threadPassCount() == 1 && f->isPassFinished(); }));
     f->waitForDraw();
     const int baseCalls = base->calls;
     f->setHighlightObjects({mark.get()});
-    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 2 && f->isPassFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return f->threadPassCount() == 2 && f->isPassFinished(); }));
     f->waitForDraw();
     EXPECT_EQ(base->calls, baseCalls);  // nothing else drawn again
     EXPECT_EQ(mark->calls, 2);          // both passes, even in wireframe
@@ -545,7 +540,7 @@ TEST(FrameThreadTest, QuickPassDrawsOnlyTheHighlightsOverTheLastImage) {
     EXPECT_TRUE(colorNear(pixelAt(shown, x, y), kDrawnBlue));
     // The quick pass lasts one cycle: the next request draws the full scene again.
     f->requestDraw();
-    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 3 && f->isPassFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return f->threadPassCount() == 3 && f->isPassFinished(); }));
     f->waitForDraw();
     EXPECT_EQ(base->calls, baseCalls + 1);
     EXPECT_EQ(mark->calls, 2);
@@ -667,7 +662,7 @@ TEST(FrameTest, ObjectsWithArraysAreDrawnFromTheirArrays) {
     tris.calls = 0;
     const int passes = f->threadPassCount();
     f->requestDraw();
-    ASSERT_TRUE(waitFor([&] { return f->threadPassCount() > passes && f->isPassFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return f->threadPassCount() > passes && f->isPassFinished(); }));
     f->waitForDraw();
     NaBmp shown;
     ASSERT_TRUE(f->readPresentedImage(shown));
@@ -684,10 +679,10 @@ TEST(FrameTest, HugeBufferSizesAreRefusedBeforeAnythingIsMade) {
     EXPECT_EQ(f->checkBufferSize(1 << 20, 10), NaOpenGLFrame::BufferSize::BeyondGL);
     EXPECT_NE(f->checkBufferSize(16000, 16000), NaOpenGLFrame::BufferSize::Fits);
     EXPECT_EQ(f->checkBufferSize(4000, 3000), NaOpenGLFrame::BufferSize::Fits);
-    const auto start = std::chrono::steady_clock::now();
+    // Refused before the buffers are made again or anything takes the size.
     EXPECT_FALSE(f->resize(16000, 16000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(f->getCamera()->viewportWidth, 120u);
+    EXPECT_EQ(f->getCamera()->viewportHeight, 80u);
     std::unique_ptr<TestTriangles> tri(lowerLeft(0, kRed));
     f->addFigureObjects({tri.get()});
     NaBmp bmp;

@@ -2,13 +2,14 @@
 // and material caches, checked on sampled colours and rendered pixels.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <memory>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 
 #include "ViewTestObjects.h"
 #include "foundation/NaBmp.h"
+#include "support/NaWaitUntil.h"
 #include "view/NaOpenGLFrame.h"
 #include "view/NaOpenGLTexture.h"
 
@@ -279,17 +280,25 @@ TEST(OverlayTest, ViewIndicatorSitsInTheLowerRightCorner) {
 TEST(OverlayTest, PolylinesAddedDuringAThreadPassAppearWithItsPresent) {
     std::unique_ptr<TestTriangles> tri(new TestTriangles(0, 0x000000FF));
     for (int i = 0; i < 200; ++i) tri->add({0, -1, -1}, {0, 1, -1}, {0, -1, 1});
-    tri->delayMicros = 1000;
     // The frame (and its drawing thread) goes before the objects it draws.
     auto f = sideFrame(100);
     f->addFigureObjects({tri.get()});
     f->setElementsPerPass(100000);  // no partial present
+    tri->hold = true;
     f->requestDraw();
-    while (tri->calls == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(NaWaitUntil::waitUntil([&] { return tri->holding.load(); }));
+    // Never waits for the pass: the polyline is in while the pass is still held in its first
+    // element. (Were it to wait, the pass would be let go only at the hang limit.)
+    std::atomic<bool> added{false};
+    std::thread letGo([&] {
+        NaWaitUntil::waitUntil([&] { return added.load(); });
+        tri->hold = false;
+    });
     const uintptr_t h = f->addXorPolyline({{10, 90}, {90, 90}});
-    // Never waits for the pass.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    const bool passStillHeld = tri->holding;
+    added = true;
+    letGo.join();
+    EXPECT_TRUE(passStillHeld) << "adding a polyline waited for the running pass";
     ASSERT_NE(h, 0u);
     NaBmp shown;
     f->waitForDraw();

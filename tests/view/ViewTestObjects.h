@@ -35,10 +35,18 @@ public:
                      NaOpenGLFrame* frame) override {
         (void)wireframe;
         ++calls;
+        // What the frame was asking of its pass as this element began.
+        if (frame->lockCount() != 0) ++callsWhileLocked;
+        if (frame->isAbortRequested()) ++callsWhileAborting;
         if (secondPass) {
             ++secondPassCalls;
             return;
         }
+        while (hold) {
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        holding = false;
         if (delayMicros > 0) std::this_thread::sleep_for(std::chrono::microseconds(delayMicros));
         if (cost) *cost = costPerElement;
         glDisable(GL_LIGHTING);
@@ -77,6 +85,12 @@ public:
     float alpha = 1.0f;  // below 1: drawn transparent (when the frame shows transparency)
     std::atomic<int> calls{0};
     std::atomic<int> secondPassCalls{0};
+    std::atomic<int> callsWhileLocked{0};    // begun while the scene lock was asked for or held
+    std::atomic<int> callsWhileAborting{0};  // begun while an abort was asked for
+    // While `hold` is set, an element of the first pass waits (`holding` then says so): a pass
+    // held in its middle for as long as a test needs.
+    std::atomic<bool> hold{false};
+    std::atomic<bool> holding{false};
 };
 
 // A unit square in the YZ plane (x = 0) textured with the whole texture.

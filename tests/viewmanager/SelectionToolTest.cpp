@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <chrono>
 #include <cmath>
 
 #include "document/Na3DViewFigureGroup.h"
@@ -207,14 +206,13 @@ TEST_F(SelectionToolTest, RearrangingTheViewsEndsADrag) {
 
 namespace {
 
-// A rectangle dragged over many figures: 32 times the figures take about 32 times as long (each
-// hit was looked for among the names kept so far, which made it grow as the square), and every
-// figure is selected as one undo step.
+// A rectangle dragged over many figures selects every one of them as one undo step. (How its
+// cost grows with the figures, each hit once looked for among the names kept so far, is measured
+// by BM_RectangleSelectionOfManyFigures.)
 class ManyFiguresSelectionTest : public VmViewFixture {
 protected:
-    // Adds quads up to `count` on a square grid, then drags over all of them; the seconds of the
-    // drag from press to the end of the release.
-    double dragOverAll(int count) {
+    // Adds quads up to `count` on a square grid, then drags over all of them.
+    void dragOverAll(int count) {
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
         for (int k = static_cast<int>(doc.m_figures.size()); k < count; ++k)
             addQuad(k % side, k / side, 0, 0.25);
@@ -222,18 +220,13 @@ protected:
         main->setTopView();
         manager->fitViewsToBox(side + 1, -1, side + 1, -1, 1, -1);
         settle();
-        const auto start = std::chrono::steady_clock::now();
         drag(Qt::LeftButton, {QPoint(1, 1), QPoint(main->width() - 2, main->height() - 2)});
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 };
 
-TEST_F(ManyFiguresSelectionTest, ARectangleOverManyFiguresGrowsLinearly) {
+TEST_F(ManyFiguresSelectionTest, ARectangleOverManyFiguresSelectsThemAllAsOneStep) {
     ASSERT_TRUE(manager->onCommand(32789));
-    dragOverAll(2000);  // warms the draw lists and the selection buffer
-    const double t1 = dragOverAll(2000);
-    const double t32 = dragOverAll(64000);
-    EXPECT_LT(t32, 64 * t1) << t1 << " s for 2000 figures, " << t32 << " s for 64000";
+    dragOverAll(64000);
     const int position = doc.GetHistoryPosition();
     EXPECT_EQ(selection(), std::vector<bool>(64000, true));
     doc.OnUndo();

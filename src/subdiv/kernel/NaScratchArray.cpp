@@ -1,6 +1,7 @@
 #include "subdiv/kernel/NaScratchArray.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -63,6 +64,8 @@ KeptBlocks& kept() {
     return *k;
 }
 
+std::atomic<std::size_t> freshScratchBytes{0};
+
 }  // namespace
 
 void* naScratchAllocate(std::size_t bytes, std::size_t& capacity) {
@@ -88,6 +91,7 @@ void* naScratchAllocate(std::size_t bytes, std::size_t& capacity) {
     }
     capacity = bytes;
     void* p = ::operator new(bytes, kAlign);
+    freshScratchBytes.fetch_add(bytes, std::memory_order_relaxed);
     // A block from the system is fresh memory, and every 4 KiB of it first written traps into
     // the system; asked for in 2 MiB pages, a table of hundreds of megabytes (a fourth level)
     // traps once per 2 MiB instead.
@@ -118,6 +122,10 @@ std::size_t naScratchKeptBytes() noexcept {
     KeptBlocks& k = kept();
     std::lock_guard<std::mutex> guard(k.lock);
     return k.bytes;
+}
+
+std::size_t naScratchFreshBytes() noexcept {
+    return freshScratchBytes.load(std::memory_order_relaxed);
 }
 
 void naReleaseIdleScratch(std::chrono::steady_clock::duration idle) noexcept {

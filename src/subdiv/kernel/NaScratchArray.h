@@ -29,6 +29,10 @@ void* naScratchAllocate(std::size_t bytes, std::size_t& capacity);
 void naScratchFree(void* p, std::size_t capacity) noexcept;
 // The bytes of the blocks kept now.
 std::size_t naScratchKeptBytes() noexcept;
+// The bytes of all blocks handed out so far that were not kept ones (memory taken anew from the
+// heap, of any size): a step repeated on a mesh of the same size adds here only its tables too
+// small to be kept.
+std::size_t naScratchFreshBytes() noexcept;
 // Gives back to the system every kept block unused for at least `idle` (everything with zero):
 // the tables of one large step should not stay with the process for the rest of its run.
 void naReleaseIdleScratch(std::chrono::steady_clock::duration idle) noexcept;
