@@ -23,10 +23,13 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaCommandComposite.h"
+#include "document/NaMEGroupCommand.h"
 #include "figures/basic/Na3DViewPoint.h"
+#include "figures/joint/NaJointFigures.h"
 #include "groups/NaGroupProperties.h"
 #include "groups/NaGroupTreeActions.h"
 #include "groups/ui/NaSelectGroupDlg.h"
+#include "tools/copy/NaCopyOperations.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaToolPaneHost.h"
 
@@ -336,6 +339,103 @@ void BM_AnimationPaneMarksGrowth(benchmark::State& state) {
                      std::vector<double>(seconds, seconds + kSteps), n, previous);
 }
 BENCHMARK(BM_AnimationPaneMarksGrowth)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+// Joints among many figures: n joints made one by one (as the group pane's new-joint button
+// and the placement tool file them) amid 10 n points, half drawn before and half after; the joints copied at once by
+// the repeated copy, and that copy undone; the joints deleted by the group pane's delete button,
+// undone and redone; their joint figures erased as figures, undone and redone. Every step that
+// looked for each joint's figure among all figures, or moved the figure list once a joint,
+// grew as n times the figures. Each size prints the processor time of every step and its
+// growth over the size before.
+
+namespace {
+
+void BM_JointsAmongFiguresGrowth(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    registerJointFigures();
+    const char* steps[] = {"make",   "copy",   "undo copy",  "delete",     "undo delete",
+                           "redo delete", "erase", "undo erase", "redo erase"};
+    constexpr int kSteps = sizeof steps / sizeof steps[0];
+    double seconds[kSteps] = {};
+    for (auto _ : state) {
+        CTalvixDoc doc;
+        doc.SetHistoryLimit(true, 0);
+        auto addPoints = [&doc](int count) {
+            for (int i = 0; i < count; ++i)
+                doc.m_figures.push_back(
+                    new Na3DViewPoint(Na3DPoint(i, 0, 0), doc.m_materials.front()));
+            doc.RecountFigureTypes();
+        };
+        addPoints(5 * n);
+        int step = 0;
+        auto timed = [&](auto&& work) {
+            const double start = benchProcessSeconds();
+            work();
+            seconds[step++] = benchProcessSeconds() - start;
+        };
+        std::vector<Na3DViewFigureGroup*> joints;
+        timed([&] {
+            for (int j = 0; j < n; ++j) {
+                NaGroupTreeActions::NewGroupValues v;
+                v.name = L"joint_" + std::to_wstring(j);
+                v.joint = true;
+                v.kindIndex = 1;
+                Na3DViewFigureGroup* made = nullptr;
+                NaMEGroupCommand* record =
+                    NaGroupTreeActions::makeGroup(doc, v, Na3DPoint(j, 1, 0), made);
+                auto* composite = new NaCommandComposite(L"新規グループ/関節");
+                composite->add(record);
+                doc.AddCommand(composite);
+                joints.push_back(made);
+            }
+        });
+        // Drawn on after the joints: their figures lie amid the others.
+        addPoints(5 * n);
+        const size_t figures = doc.m_figures.size();
+        bool ok = figures == static_cast<size_t>(11 * n) && doc.m_shownTotal == 11 * n;
+        std::vector<Na3DViewFigureBase*> jointFigures;
+        std::vector<int> jointAt;
+        for (size_t i = 0; i < doc.m_figures.size(); ++i)
+            if (doc.m_figures[i]->getType() == kFigJoint) {
+                jointFigures.push_back(doc.m_figures[i]);
+                jointAt.push_back(static_cast<int>(i));
+            }
+        NaCopyMath::ReproduceValues copyMove;
+        copyMove.move = Na3DPoint(0, 5, 0);
+        timed([&] {
+            ok = NaCopyOperations::reproduce(doc, jointFigures, 1, copyMove, Na3DPoint()) && ok;
+        });
+        ok = ok && doc.m_groups.size() == static_cast<size_t>(2 * n);
+        timed([&] { doc.OnUndo(); });
+        ok = ok && doc.m_groups == joints && doc.m_figures.size() == figures;
+        const std::vector<Na3DViewFigureBase*> before = doc.m_figures;
+        timed([&] { NaGroupTreeActions::deleteGroups(doc, joints); });
+        ok = ok && doc.m_groups.empty() && doc.m_figures.size() == static_cast<size_t>(10 * n);
+        timed([&] { doc.OnUndo(); });
+        ok = ok && doc.m_groups == joints && doc.m_figures == before;
+        timed([&] { doc.OnRedo(); });
+        ok = ok && doc.m_groups.empty() && doc.m_figures.size() == static_cast<size_t>(10 * n);
+        doc.OnUndo();
+        timed([&] { doc.AddCommand(doc.EraseFigures(jointAt)); });
+        ok = ok && doc.m_groups.empty() && doc.m_figures.size() == static_cast<size_t>(10 * n);
+        timed([&] { doc.OnUndo(); });
+        ok = ok && doc.m_groups == joints && doc.m_figures == before;
+        timed([&] { doc.OnRedo(); });
+        ok = ok && doc.m_groups.empty() && doc.m_figures.size() == static_cast<size_t>(10 * n);
+        if (!ok) state.SkipWithError("the joints and figures were not as expected");
+    }
+    static std::vector<std::pair<int, std::vector<double>>> previous;
+    groupStepsReport(state, "joints", std::vector<std::string>(steps, steps + kSteps),
+                     std::vector<double>(seconds, seconds + kSteps), n, previous);
+}
+BENCHMARK(BM_JointsAmongFiguresGrowth)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)

@@ -183,10 +183,17 @@ struct Reduced {
     uint64_t hash = 1469598103934665603ull;  // of the collapse sequence
 };
 
-Reduced reduce(const Indexed& m) {
-    NaTPolyMesh mesh;
-    std::vector<bool> accepted;
-    mesh.setIndexedTriangles(accepted, m.points, m.i0, m.i1, m.i2);
+// The cone primitive of k sectors as the add dialog makes it: an apex and a flat cap's centre,
+// each a corner of k triangles, over a ring of k points.
+void conePrimitive(NaTPolyMesh& mesh, int k) {
+    NaConeFields f;
+    f.sectors = k;
+    NaTriangleList list;
+    naGenerateCone(f, naIdentityPlacement(), list);
+    solidOf(mesh, list.triangles);
+}
+
+Reduced reduce(NaTPolyMesh& mesh) {
     const int triangles = mesh.getTriangleCount();
     Reduced r;
     NaTPolyMesh out;
@@ -214,25 +221,41 @@ Reduced reduce(const Indexed& m) {
     mesh.deleteReductionVertexData();
     return r;
 }
+Reduced reduce(const Indexed& m) {
+    NaTPolyMesh mesh;
+    std::vector<bool> accepted;
+    mesh.setIndexedTriangles(accepted, m.points, m.i0, m.i1, m.i2);
+    return reduce(mesh);
+}
 
-// Arguments: k, and 0 for the double cone or 1 for the torus of as many triangles. The peak
-// memory is that of a fresh process only: run one case per process to compare it (freed blocks
-// stay with the process for the next case).
+// Arguments: k, and 0 for the double cone, 1 for the torus of as many triangles or 2 for the
+// cone primitive of k sectors. The peak memory is that of a fresh process only: run one case per
+// process to compare it (freed blocks stay with the process for the next case).
 void BM_BusyVertexReductionGrowth(benchmark::State& state) {
     const int k = static_cast<int>(state.range(0));
-    const bool regular = state.range(1) != 0;
-    const Indexed mesh = regular ? torus(2 * k) : doubleCone(k);
+    const int shape = static_cast<int>(state.range(1));
+    const bool regular = shape == 1;
+    const Indexed mesh = shape == 1 ? torus(2 * k) : shape == 0 ? doubleCone(k) : Indexed();
     Reduced r;
-    for (auto _ : state) r = reduce(mesh);
+    for (auto _ : state) {
+        if (shape == 2) {
+            NaTPolyMesh cone;
+            conePrimitive(cone, k);
+            r = reduce(cone);
+        } else {
+            r = reduce(mesh);
+        }
+    }
     char extra[256];
     std::snprintf(extra, sizeof extra, "%zu triangles  peak %ld kB  steps %d  out %d%s  sequence %016llx",
-                  mesh.i0.size(), r.peakKb, r.steps, r.out, r.closed ? " closed" : " OPEN",
-                  static_cast<unsigned long long>(r.hash));
-    report(state, regular ? "torus" : "reduction", k, r.t, extra);
+                  shape == 2 ? size_t(2) * k : mesh.i0.size(), r.peakKb, r.steps, r.out,
+                  r.closed ? " closed" : " OPEN", static_cast<unsigned long long>(r.hash));
+    report(state, regular ? "torus" : shape == 2 ? "cone" : "reduction", k, r.t, extra);
     state.counters["peak_kb"] = static_cast<double>(r.peakKb);
 }
 BENCHMARK(BM_BusyVertexReductionGrowth)
-    ->ArgsProduct({{1000, 3000, 10000, 30000}, {0, 1}})
+    ->ArgsProduct({{1000, 3000, 10000, 30000}, {0, 1, 2}})
+    ->Args({100000, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

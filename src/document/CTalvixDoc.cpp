@@ -95,34 +95,35 @@ void CTalvixDoc::RaiseRefreshFlags() {
     m_materialToSelect = nullptr;
 }
 
+namespace {
+// One figure into per-type counts of shown and hidden figures and a total of shown ones.
+void countFigureType(Na3DViewFigureBase* f, int* shown, int* hidden, int& shownTotal) {
+    const int t = f->getType();
+    if (t < 0 || t >= NaFigureTypeCount) return;
+    if (f->m_shown) {
+        ++shown[t];
+        ++shownTotal;
+    } else {
+        ++hidden[t];
+    }
+}
+}  // namespace
+
 void CTalvixDoc::RecountFigureTypes() {
     for (int i = 0; i < NaFigureTypeCount; ++i) {
         m_shownPerType[i] = m_hiddenPerType[i] = 0;
         m_partShownPerType[i] = m_partHiddenPerType[i] = 0;
     }
     m_shownTotal = m_partShownTotal = 0;
-    for (Na3DViewFigureBase* f : m_figures) {
-        const int t = f->getType();
-        if (t < 0 || t >= NaFigureTypeCount) continue;
-        if (f->m_shown) {
-            ++m_shownPerType[t];
-            ++m_shownTotal;
-        } else {
-            ++m_hiddenPerType[t];
-        }
-    }
-    for (Na3DViewFigureBlock* part : m_parts) {
-        for (Na3DViewFigureBase* f : part->m_figures) {
-            const int t = f->getType();
-            if (t < 0 || t >= NaFigureTypeCount) continue;
-            if (f->m_shown) {
-                ++m_partShownPerType[t];
-                ++m_partShownTotal;
-            } else {
-                ++m_partHiddenPerType[t];
-            }
-        }
-    }
+    for (Na3DViewFigureBase* f : m_figures)
+        countFigureType(f, m_shownPerType, m_hiddenPerType, m_shownTotal);
+    for (Na3DViewFigureBlock* part : m_parts)
+        for (Na3DViewFigureBase* f : part->m_figures)
+            countFigureType(f, m_partShownPerType, m_partHiddenPerType, m_partShownTotal);
+}
+
+void CTalvixDoc::CountAddedFigure(Na3DViewFigureBase* figure) {
+    countFigureType(figure, m_shownPerType, m_hiddenPerType, m_shownTotal);
 }
 
 int CTalvixDoc::GetHiddenFigureCount() const {
@@ -137,24 +138,41 @@ int CTalvixDoc::GetHiddenPartFigureCount() const {
     return n;
 }
 
-bool CTalvixDoc::MakeUniqueName(std::wstring& name) const {
-    if (m_groups.empty()) return false;
+namespace {
+// Appends "(n)" to the name until `taken` says no; true when renamed.
+template <class Taken>
+bool uniqueGroupName(std::wstring& name, Taken taken) {
     const std::wstring given = name;
     std::wstring candidate = given;
     for (int n = 1;; ++n) {
-        bool clash = false;
-        for (const Na3DViewFigureGroup* g : m_groups) {
-            if (g->m_name == candidate) {
-                clash = true;
-                break;
-            }
-        }
-        if (!clash) {
+        if (!taken(candidate)) {
             name = candidate;
             return n > 1;
         }
         candidate = given + L"(" + std::to_wstring(n) + L")";
     }
+}
+}  // namespace
+
+bool CTalvixDoc::MakeUniqueName(std::wstring& name) const {
+    if (m_groups.empty()) return false;
+    return uniqueGroupName(name, [this](const std::wstring& candidate) {
+        for (const Na3DViewFigureGroup* g : m_groups)
+            if (g->m_name == candidate) return true;
+        return false;
+    });
+}
+
+bool CTalvixDoc::MakeUniqueName(std::wstring& name, const std::unordered_set<std::wstring>& taken) {
+    return uniqueGroupName(
+        name, [&taken](const std::wstring& candidate) { return taken.count(candidate) != 0; });
+}
+
+std::unordered_set<std::wstring> CTalvixDoc::GroupNames() const {
+    std::unordered_set<std::wstring> names;
+    names.reserve(m_groups.size());
+    for (const Na3DViewFigureGroup* g : m_groups) names.insert(g->m_name);
+    return names;
 }
 
 void CTalvixDoc::eraseMaterialName(Na3DViewMaterial* material) {

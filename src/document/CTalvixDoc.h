@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "document/NaFigureType.h"
@@ -61,6 +62,9 @@ public:
     void SetCommandEnabled(unsigned commandId, bool value);
     void RedrawViews();
     void RecountFigureTypes();
+    // Counts one figure just appended to the figure list as RecountFigureTypes counts it,
+    // without a pass over the list: for a step that adds one figure among many.
+    void CountAddedFigure(Na3DViewFigureBase* figure);
     // After the contents changed wholesale (a file read or merged, contents taken out or put
     // back): the scene and the texture, group, material and coordinate-system panes refresh at
     // the next paint, and no material waits to be selected in its pane.
@@ -70,6 +74,10 @@ public:
     int GetHiddenPartFigureCount() const;
     // Compared with the group names only; appends "(n)" until unique. True when renamed.
     bool MakeUniqueName(std::wstring& name) const;
+    // The same against `taken`, the group names (GroupNames): for many names at once, where a
+    // pass over the groups for each name would cost their product.
+    static bool MakeUniqueName(std::wstring& name, const std::unordered_set<std::wstring>& taken);
+    std::unordered_set<std::wstring> GroupNames() const;
     // Empties the document down to material 0 and "World".
     void ClearContents();
     // The contents ClearContents drops, held aside: an open takes the document's contents out

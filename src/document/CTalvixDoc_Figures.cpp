@@ -1,6 +1,4 @@
 // Erasing figures, colour materials and the colour and delete commands.
-#include <algorithm>
-
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
@@ -10,7 +8,7 @@
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
 #include "document/NaEraseCommand.h"
-#include "document/NaMEGroupCommand.h"
+#include "document/NaEraseGroupsCommand.h"
 #include "document/NaMaterialRDCommand.h"
 
 NaCommandComposite* CTalvixDoc::EraseFigures(const std::vector<int>& indices) {
@@ -21,10 +19,15 @@ NaCommandComposite* CTalvixDoc::EraseFigures(const std::vector<int>& indices) {
     auto* erase = new NaEraseCommand(this);
     composite->add(erase);
 
-    // Figures out of the list; joint figures stay for now and their nodes are collected.
+    // Figures out of the list; joint figures stay for now and their nodes are collected (and
+    // marked).
+    for (Na3DViewFigureGroup* g : m_groups) g->m_marked = 0;
     std::vector<bool> marked(m_figures.size(), false);
     for (int i : indices)
-        if (i >= 0 && static_cast<size_t>(i) < m_figures.size()) marked[i] = true;
+        if (i >= 0 && static_cast<size_t>(i) < m_figures.size()) {
+            marked[i] = true;
+            if (Na3DViewFigureGroup* g = m_figures[i]->getGroup()) g->m_marked = 0;
+        }
     std::vector<Na3DViewFigureBase*> present;
     present.swap(m_figures);
     std::vector<Na3DViewFigureGroup*> nodes;
@@ -37,15 +40,15 @@ NaCommandComposite* CTalvixDoc::EraseFigures(const std::vector<int>& indices) {
         Na3DViewFigureGroup* g = f->getGroup();
         if (f->getType() == kFigJoint && g) {
             m_figures.push_back(f);
-            if (std::find(nodes.begin(), nodes.end(), g) == nodes.end()) nodes.push_back(g);
+            if (!g->m_marked) {
+                g->m_marked = 1;
+                nodes.push_back(g);
+            }
             continue;
         }
         erase->eraseFigure(f, static_cast<int>(i));
         if (g) g->removeFigure(f);
     }
-
-    for (Na3DViewFigureGroup* g : m_groups) g->m_marked = 0;
-    for (Na3DViewFigureGroup* g : nodes) g->m_marked = 1;
 
     // Members of erased nodes are released.
     auto* change = new NaChangeGroupCommand(this);
@@ -58,22 +61,17 @@ NaCommandComposite* CTalvixDoc::EraseFigures(const std::vector<int>& indices) {
         g->removeFigure(f);
     }
 
-    // The nodes themselves, each with its joint figure.
-    std::vector<Na3DViewFigureGroup*> groups;
-    groups.swap(m_groups);
-    int erasedBefore = 0;
-    for (size_t i = 0; i < groups.size(); ++i) {
-        Na3DViewFigureGroup* g = groups[i];
-        if (!g->m_marked) {
-            m_groups.push_back(g);
-            continue;
-        }
-        auto* record = new NaMEGroupCommand(this, false);
-        record->setGroup(g, static_cast<int>(i) - erasedBefore);
-        g->unlinkFromTree();
-        composite->add(record);
+    // The nodes themselves, in list order, each with its joint figure.
+    std::vector<Na3DViewFigureGroup*> erased;
+    for (Na3DViewFigureGroup* g : m_groups) {
+        if (!g->m_marked) continue;
+        erased.push_back(g);
         if (m_targetGroup == g) m_targetGroup = nullptr;
-        ++erasedBefore;
+    }
+    if (!erased.empty()) {
+        auto* record = new NaEraseGroupsCommand(this);
+        record->erase(erased);
+        composite->add(record);
     }
 
     FlushImplicitSurfaceUpdate();

@@ -3,73 +3,7 @@
 #include "document/Na3DViewFigureBase.h"
 #include "document/NaAddCommand.h"
 #include "document/NaEraseCommand.h"
-
-#include <algorithm>
-
-namespace {
-// Puts held figures back so that figure i ends at position indices[i]; `place` is called for
-// each returning figure after it is back in the list. Positions before the first index keep
-// their figures where they are, so putting back the last figures of a long list moves nothing
-// else.
-template <typename Place>
-void mergeBack(std::vector<Na3DViewFigureBase*>& list, const std::vector<Na3DViewFigureBase*>& held,
-               const std::vector<int>& indices, Place place) {
-    const size_t kept =
-        held.empty() ? list.size()
-                     : std::min(list.size(), static_cast<size_t>(std::max(0, indices.front())));
-    std::vector<Na3DViewFigureBase*> present(list.begin() + static_cast<long>(kept), list.end());
-    list.resize(kept);
-    list.reserve(kept + present.size() + held.size());
-    size_t next = 0, fromPresent = 0;
-    const size_t total = kept + present.size() + held.size();
-    for (size_t k = kept; k < total; ++k) {
-        if (next < held.size() && indices[next] == static_cast<int>(k)) {
-            list.push_back(held[next]);
-            place(next);
-            ++next;
-        } else if (fromPresent < present.size()) {
-            list.push_back(present[fromPresent++]);
-        } else if (next < held.size()) {
-            // An index beyond the list (broken caller contract): keep the figure, at the end.
-            list.push_back(held[next]);
-            place(next);
-            ++next;
-        }
-    }
-}
-
-// Takes the figures at the listed positions out of `list`, keeping the order of the others;
-// `take` is called for each in list order, after the figures before it have been settled. Only
-// the list from the first listed position on is touched.
-template <typename Take>
-void takeListed(std::vector<Na3DViewFigureBase*>& list, const std::vector<int>& indices,
-                Take take) {
-    const size_t size = list.size();
-    // The figure added last, taken back: nothing else moves.
-    if (indices.size() == 1 && indices.front() >= 0 &&
-        static_cast<size_t>(indices.front()) + 1 == size) {
-        Na3DViewFigureBase* f = list.back();
-        list.pop_back();
-        take(f);
-        return;
-    }
-    size_t first = size;
-    for (int i : indices)
-        if (i >= 0 && static_cast<size_t>(i) < size) first = std::min(first, static_cast<size_t>(i));
-    if (first == size) return;
-    std::vector<bool> marked(size - first, false);
-    for (int i : indices)
-        if (i >= 0 && static_cast<size_t>(i) < size) marked[static_cast<size_t>(i) - first] = true;
-    std::vector<Na3DViewFigureBase*> rest(list.begin() + static_cast<long>(first), list.end());
-    list.resize(first);
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (marked[i])
-            take(rest[i]);
-        else
-            list.push_back(rest[i]);
-    }
-}
-}  // namespace
+#include "document/NaListPositions.h"
 
 // ---- NaAddCommand -----------------------------------------------------------------------------
 
@@ -87,7 +21,7 @@ bool NaAddCommand::addFigure(int index) {
 }
 
 bool NaAddCommand::doUndo() {
-    takeListed(m_document->m_figures, m_indices, [this](Na3DViewFigureBase* f) {
+    naTakeListed(m_document->m_figures, m_indices, [this](Na3DViewFigureBase* f) {
         m_heldFigures.push_back(f);
         f->onErased(m_document);
         Na3DViewFigureGroup* g = f->getGroup();
@@ -103,7 +37,7 @@ bool NaAddCommand::doUndo() {
 }
 
 bool NaAddCommand::doRedo() {
-    mergeBack(m_document->m_figures, m_heldFigures, m_indices, [this](size_t i) {
+    naMergeBack(m_document->m_figures, m_heldFigures, m_indices, [this](size_t i) {
         Na3DViewFigureBase* f = m_heldFigures[i];
         f->onAdded(m_document);
         if (m_heldGroups[i]) {
@@ -137,7 +71,7 @@ bool NaEraseCommand::eraseFigure(Na3DViewFigureBase* figure, int index) {
 }
 
 bool NaEraseCommand::doUndo() {
-    mergeBack(m_document->m_figures, m_heldFigures, m_indices, [this](size_t i) {
+    naMergeBack(m_document->m_figures, m_heldFigures, m_indices, [this](size_t i) {
         Na3DViewFigureBase* f = m_heldFigures[i];
         if (m_heldGroups[i]) {
             m_heldGroups[i]->addFigure(f, m_heldGroupData[i]);
@@ -153,7 +87,7 @@ bool NaEraseCommand::doUndo() {
 }
 
 bool NaEraseCommand::doRedo() {
-    takeListed(m_document->m_figures, m_indices, [this](Na3DViewFigureBase* f) {
+    naTakeListed(m_document->m_figures, m_indices, [this](Na3DViewFigureBase* f) {
         Na3DViewFigureGroup* g = f->getGroup();
         Na3DViewFigureGroup::OneFigData* data = nullptr;
         if (g) {

@@ -1,12 +1,15 @@
 // Part definitions and the records that make or erase parts and group nodes.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaBlockRef.h"
+#include "document/NaEraseGroupsCommand.h"
+#include "document/NaListPositions.h"
 #include "document/NaMEBlockCommand.h"
 #include "document/NaMEGroupCommand.h"
 #include "document/NaPartNesting.h"
@@ -175,7 +178,7 @@ void NaMEBlockCommand::putBack() {
     if (!m_changedParts.empty()) naRefreshPartBoxes(*m_document);
 }
 
-// ---- NaMEGroupCommand -------------------------------------------------------------------------
+// ---- NaMEGroupCommand ----------------------------------------------------------------------
 
 namespace {
 int childPosition(Na3DViewFigureGroup* g) {
@@ -190,6 +193,44 @@ int findJointFigure(const std::vector<Na3DViewFigureBase*>& figures, Na3DViewFig
         if (figures[i]->getType() == kFigJoint && figures[i]->getGroup() == g)
             return static_cast<int>(i);
     return -1;
+}
+
+// Keeps where g stands in the tree before it leaves it: its parent, its place among the parent's
+// children and a copy of its children list (null without children).
+void keepTreePlace(Na3DViewFigureGroup* g, Na3DViewFigureGroup*& parent, int& position,
+                   std::vector<Na3DViewFigureGroup*>*& children) {
+    parent = g->m_parent;
+    position = childPosition(g);
+    delete children;
+    children = g->m_children ? new std::vector<Na3DViewFigureGroup*>(*g->m_children) : nullptr;
+}
+
+// Links g back where keepTreePlace found it: it takes its children back from whoever holds them
+// now (the list passes to g, and `children` becomes null) and returns to its place among its
+// parent's children.
+void returnToTreePlace(Na3DViewFigureGroup* g, Na3DViewFigureGroup* parent, int position,
+                       std::vector<Na3DViewFigureGroup*>*& children) {
+    g->m_parent = parent;
+    delete g->m_children;
+    g->m_children = nullptr;
+    if (children) {
+        for (Na3DViewFigureGroup* child : *children) {
+            if (child->m_parent) child->m_parent->removeChild(child);
+            child->m_parent = g;
+        }
+        g->m_children = children;
+        children = nullptr;
+    }
+    if (parent) {
+        // Back to its former place among the siblings (after the adopted children left).
+        parent->removeChild(g);
+        parent->addChild(g);
+        auto& siblings = *parent->m_children;
+        siblings.pop_back();
+        const size_t pos = position < 0 ? siblings.size()
+                                        : std::min(static_cast<size_t>(position), siblings.size());
+        siblings.insert(siblings.begin() + pos, g);
+    }
 }
 }  // namespace
 
@@ -213,11 +254,7 @@ void NaMEGroupCommand::setGroup(Na3DViewFigureGroup* group, int index) {
         return;
     }
     m_heldGroup = group;
-    m_formerParent = group->m_parent;
-    m_formerChildPosition = childPosition(group);
-    delete m_formerChildren;
-    m_formerChildren =
-        group->m_children ? new std::vector<Na3DViewFigureGroup*>(*group->m_children) : nullptr;
+    keepTreePlace(group, m_formerParent, m_formerChildPosition, m_formerChildren);
     if (group->isJoint()) {
         m_jointFigureIndex = findJointFigure(figures, group);
         if (m_jointFigureIndex >= 0) {
@@ -233,11 +270,7 @@ void NaMEGroupCommand::takeOut() {
     Na3DViewFigureGroup* g = groups[m_index];
     groups.erase(groups.begin() + m_index);
     m_heldGroup = g;
-    m_formerParent = g->m_parent;
-    m_formerChildPosition = childPosition(g);
-    delete m_formerChildren;
-    m_formerChildren =
-        g->m_children ? new std::vector<Na3DViewFigureGroup*>(*g->m_children) : nullptr;
+    keepTreePlace(g, m_formerParent, m_formerChildPosition, m_formerChildren);
     g->unlinkFromTree();
     std::vector<Na3DViewFigureBase*>& figures = m_document->m_figures;
     if (g->isJoint() && m_jointFigureIndex >= 0 &&
@@ -254,29 +287,7 @@ void NaMEGroupCommand::putBack() {
     std::vector<Na3DViewFigureGroup*>& groups = m_document->m_groups;
     const size_t at = std::min(static_cast<size_t>(std::max(m_index, 0)), groups.size());
     groups.insert(groups.begin() + at, g);
-    g->m_parent = m_formerParent;
-    delete g->m_children;
-    g->m_children = nullptr;
-    if (m_formerChildren) {
-        for (Na3DViewFigureGroup* child : *m_formerChildren) {
-            if (child->m_parent) child->m_parent->removeChild(child);
-            child->m_parent = g;
-        }
-        g->m_children = m_formerChildren;
-        m_formerChildren = nullptr;
-    }
-    if (m_formerParent) {
-        // Back to its former place among the siblings (after the adopted children left).
-        m_formerParent->removeChild(g);
-        m_formerParent->addChild(g);
-        auto& siblings = *m_formerParent->m_children;
-        siblings.pop_back();
-        const size_t pos =
-            m_formerChildPosition < 0
-                ? siblings.size()
-                : std::min(static_cast<size_t>(m_formerChildPosition), siblings.size());
-        siblings.insert(siblings.begin() + pos, g);
-    }
+    returnToTreePlace(g, m_formerParent, m_formerChildPosition, m_formerChildren);
     if (m_heldJointFigure) {
         std::vector<Na3DViewFigureBase*>& figures = m_document->m_figures;
         const size_t fat =
@@ -286,4 +297,75 @@ void NaMEGroupCommand::putBack() {
     }
     m_heldGroup = nullptr;
     m_document->m_groupsChanged = true;
+}
+
+// ---- NaEraseGroupsCommand ---------------------------------------------------------------------
+
+NaEraseGroupsCommand::~NaEraseGroupsCommand() {
+    if (m_held) {
+        // Each joint figure still tells its node that it goes: they go first.
+        for (Na3DViewFigureBase* f : m_jointFigures) delete f;
+        for (Na3DViewFigureGroup* g : m_groups) delete g;
+    }
+    for (TreePlace& p : m_nodes) delete p.children;
+}
+
+void NaEraseGroupsCommand::erase(const std::vector<Na3DViewFigureGroup*>& nodes) {
+    std::unordered_map<const Na3DViewFigureGroup*, size_t> order;
+    order.reserve(nodes.size());
+    for (size_t k = 0; k < nodes.size(); ++k) order.emplace(nodes[k], k);
+    // The places of the nodes and of their joint figures (the first of each joint), in one pass
+    // over each list.
+    const std::vector<Na3DViewFigureGroup*>& groups = m_document->m_groups;
+    for (size_t i = 0; i < groups.size(); ++i)
+        if (order.count(groups[i])) m_groupIndices.push_back(static_cast<int>(i));
+    const std::vector<Na3DViewFigureBase*>& figures = m_document->m_figures;
+    std::vector<bool> figureFound(nodes.size(), false);
+    for (size_t i = 0; i < figures.size(); ++i) {
+        if (figures[i]->getType() != kFigJoint) continue;
+        const auto it = order.find(figures[i]->getGroup());
+        if (it == order.end() || figureFound[it->second] || !nodes[it->second]->isJoint())
+            continue;
+        figureFound[it->second] = true;
+        m_jointFigureIndices.push_back(static_cast<int>(i));
+    }
+    m_nodes.resize(nodes.size());
+    for (size_t k = 0; k < nodes.size(); ++k) m_nodes[k].node = nodes[k];
+    takeOut();
+}
+
+void NaEraseGroupsCommand::takeOut() {
+    for (TreePlace& p : m_nodes) {
+        keepTreePlace(p.node, p.parent, p.childPosition, p.children);
+        p.node->unlinkFromTree();
+    }
+    m_groups.clear();
+    naTakeListed(m_document->m_groups, m_groupIndices,
+                 [this](Na3DViewFigureGroup* g) { m_groups.push_back(g); });
+    m_jointFigures.clear();
+    naTakeListed(m_document->m_figures, m_jointFigureIndices,
+                 [this](Na3DViewFigureBase* f) { m_jointFigures.push_back(f); });
+    m_held = true;
+    m_document->m_groupsChanged = true;
+}
+
+void NaEraseGroupsCommand::putBack() {
+    naMergeBack(m_document->m_groups, m_groups, m_groupIndices, [](size_t) {});
+    naMergeBack(m_document->m_figures, m_jointFigures, m_jointFigureIndices, [](size_t) {});
+    for (size_t k = m_nodes.size(); k-- > 0;) {
+        TreePlace& p = m_nodes[k];
+        returnToTreePlace(p.node, p.parent, p.childPosition, p.children);
+    }
+    m_held = false;
+    m_document->m_groupsChanged = true;
+}
+
+bool NaEraseGroupsCommand::doUndo() {
+    putBack();
+    return true;
+}
+
+bool NaEraseGroupsCommand::doRedo() {
+    takeOut();
+    return true;
 }

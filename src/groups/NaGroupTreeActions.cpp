@@ -12,6 +12,7 @@
 #include "document/NaChangeGroupPropCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaDocumentViewHooks.h"
+#include "document/NaEraseGroupsCommand.h"
 #include "document/NaFigureShowHideCommand.h"
 #include "document/NaImplicitSurfaceHost.h"
 #include "document/NaMEGroupCommand.h"
@@ -242,23 +243,18 @@ std::wstring deleteGroups(CTalvixDoc& doc, const std::vector<Na3DViewFigureGroup
     for (Na3DViewFigureGroup* root : chainRoots) root->m_marked = 0;
     for (Na3DViewFigureGroup* g : groups) g->m_marked = 1;
 
-    std::vector<Na3DViewFigureGroup*> present;
-    present.swap(doc.m_groups);
-    for (Na3DViewFigureGroup* g : present)
-        if (!g->m_marked) doc.m_groups.push_back(g);
-    // The records go from the last deleted group to the first, each with its place in the whole
-    // list: a redo takes the groups out from the end and an undo puts them back from the start,
-    // so that no step moves the other deleted groups along the list (deleting thousands of groups
-    // would otherwise move the list once a group).
-    for (size_t i = present.size(); i-- > 0;) {
-        Na3DViewFigureGroup* g = present[i];
+    // The groups leave the tree from the last in the list to the first, in one record with their
+    // joint figures: one pass over the groups and one over the figures for all of them.
+    std::vector<Na3DViewFigureGroup*> erased;
+    for (size_t i = doc.m_groups.size(); i-- > 0;) {
+        Na3DViewFigureGroup* g = doc.m_groups[i];
         if (!g->m_marked) continue;
-        auto* record = new NaMEGroupCommand(&doc, false);
-        record->setGroup(g, static_cast<int>(i));
-        g->unlinkFromTree();
-        composite->add(record);
+        erased.push_back(g);
         if (doc.m_targetGroup == g) doc.m_targetGroup = nullptr;
     }
+    auto* record = new NaEraseGroupsCommand(&doc);
+    record->erase(erased);
+    composite->add(record);
     doc.FlushImplicitSurfaceUpdate();
     if (hooks) hooks->endUpdate();
     clearMarks(doc);
@@ -361,7 +357,10 @@ NaMEGroupCommand* makeGroup(CTalvixDoc& doc, const NewGroupValues& v, const Na3D
     record->setGroup(g, static_cast<int>(doc.m_groups.size()) - 1);
     doc.m_sceneChanged = true;
     doc.m_groupsChanged = true;
-    doc.RecountFigureTypes();
+    // A joint adds one figure, its joint figure, which is counted by itself: a recount of every
+    // figure for each new joint made joints among many figures cost their product.
+    if (record->m_jointFigureIndex >= 0)
+        doc.CountAddedFigure(doc.m_figures[static_cast<size_t>(record->m_jointFigureIndex)]);
     if (kind != 0) return record;
     endTransientTool(doc);
     auto* composite = new NaCommandComposite(L"新規グループ/関節");

@@ -30,7 +30,7 @@ void commit(Na3DViewManager& manager, Na3DViewFigureGroup* joint, NaCommandCompo
     doc->m_modified = true;
     doc->m_sceneChanged = true;
     doc->m_groupsChanged = true;
-    doc->RecountFigureTypes();
+    // The figure list is as it was when the joint was made, its figure counted then.
     manager.redrawViews(0);
 }
 

@@ -27,6 +27,7 @@
 #endif
 
 #include "foundation/NaParallel.h"
+#include "mesh/NaReductionSideEnds.h"
 #include "mesh/NaTPolyMeshOperations.h"
 #include "platform/NaLargePageAllocator.h"
 #include "platform/NaLargePages.h"
@@ -161,6 +162,9 @@ struct alignas(64) SmallList {
 };
 static_assert(sizeof(SmallList) == 64);
 
+// Up to this many kept sides, a thin triangle's side is compared with each of them.
+constexpr size_t kScanKeptSides = 32;
+
 class ReductionBuild {
 public:
     // The lists are some hundred megabytes read only for the few blocks they own: all threads
@@ -260,6 +264,8 @@ public:
     // corners: while no corner has moved since, the plane is the same and is not made again.
     // Half of the triangles around a kept point are its own, whose corners did not move.
     LargeVector<uint32_t> planeAt;
+    // The sides kept in the cleaning of the kept point's list, by their ends.
+    NaReductionSideEnds keptEnds;
 
     Na3DPoint pos(int i) const {
         const PointRec& p = pts[static_cast<size_t>(i)];
@@ -1575,6 +1581,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         SmallList& kSides = b->fans[static_cast<size_t>(K)].sides;
         int* const kSide = kSides.data();
         size_t keptSides = 0;
+        // The kept sides listed by their ends, once a long list meets a thin triangle.
+        size_t keptEnds = 0;
+        b->keptEnds.reset();
         for (size_t i = 0, n = kSides.size(); i < n; ++i) {
             const int v = kSide[i];
             if (!b->bothPresent(v)) continue;
@@ -1592,15 +1601,22 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             const double a1 = b->squaredCross(vt.first);
             const double a2 = vt.second >= 0 ? b->squaredCross(vt.second) : HUGE_VAL;
             if (std::min(a1, a2) < b->thinTriangle) {
-                bool doubled = false;
-                for (size_t j = 0; j < keptSides; ++j) {
-                    const int w = kSide[j];
+                auto doubles = [&](int w) {
                     const Na3DPoint ws = b->pos(b->sides[w].start);
                     const Na3DPoint we = b->pos(b->sides[w].end);
-                    if ((ws == vs && we == ve) || (ws == ve && we == vs)) {
-                        doubled = true;
-                        break;
+                    return (ws == vs && we == ve) || (ws == ve && we == vs);
+                };
+                // Around the end that is not at the kept point (a side this long has one).
+                const Na3DPoint& away = vs == moved ? ve : vs;
+                bool doubled = false;
+                if (keptSides < kScanKeptSides || away == moved) {
+                    for (size_t j = 0; j < keptSides && !doubled; ++j) doubled = doubles(kSide[j]);
+                } else {
+                    for (; keptEnds < keptSides; ++keptEnds) {
+                        const ReductionBuild::SideRec& sw = b->sides[kSide[keptEnds]];
+                        b->keptEnds.add(kSide[keptEnds], b->pos(sw.start), b->pos(sw.end), moved);
                     }
+                    doubled = b->keptEnds.anyNear(away, doubles);
                 }
                 if (doubled) {
                     b->removeBoth(v);

@@ -12,6 +12,8 @@
 
 #include "app/NaMultiSelTreeCtrl.h"
 #include "document/Na3DViewFigureBlock.h"
+#include "document/NaCommandComposite.h"
+#include "document/NaMEGroupCommand.h"
 #include "groups/JointTestSupport.h"
 #include "groups/NaGroupTreeActions.h"
 #include "groups/ui/NaGroupTreeIcons.h"
@@ -411,6 +413,120 @@ TEST(GroupTreeActions, ThePaneKeepsEveryGroupsItemThroughRebuildsAndSelections) 
     EXPECT_EQ(m.doc.m_groups.size(), size_t(ManyGroups::kGroups));
     EXPECT_TRUE(itemsMatch());
     delete manager;
+}
+
+// A figure that counts how often anyone asks its kind: every pass over the figure list asks
+// each figure once.
+class CountedFigure : public TestFigure {
+public:
+    explicit CountedFigure(long long& asked) : m_asked(asked) {}
+    NaFigureType getType() override {
+        ++m_asked;
+        return TestFigure::getType();
+    }
+
+private:
+    long long& m_asked;
+};
+
+// n joints made one by one as the group pane and the placement tool make them, amid 10 n
+// figures drawn before, between and after them, every tenth joint the parent of the nine after
+// it; then every third joint deleted and its step undone and redone, and every third joint
+// figure erased as a figure, undone and redone. The figures are asked their kind a few times
+// each per step, however many joints there are: looking for each joint's figure among all
+// figures, or counting every figure again for each new joint, asked n times as often.
+TEST(GroupTreeActions, JointsAmidManyFiguresAreMadeAndErasedInOnePassOverTheFigures) {
+    for (int n : {300, 3000}) {
+        SCOPED_TRACE(n);
+        CTalvixDoc doc;
+        long long asked = 0;
+        auto draw = [&](int count) {
+            for (int k = 0; k < count; ++k) {
+                doc.m_figures.push_back(new CountedFigure(asked));
+                doc.CountAddedFigure(doc.m_figures.back());
+            }
+        };
+        draw(4 * n);
+        std::vector<Na3DViewFigureGroup*> joints;
+        long long askedMaking = 0;
+        for (int j = 0; j < n; ++j) {
+            const long long askedBefore = asked;
+            NewGroupValues v;
+            v.name = L"j" + std::to_wstring(j);
+            v.joint = true;
+            v.kindIndex = j % 3;
+            Na3DViewFigureGroup* made = nullptr;
+            NaMEGroupCommand* record = makeGroup(doc, v, Na3DPoint(j, 0, 0), made);
+            ASSERT_NE(record, nullptr);
+            auto* step = new NaCommandComposite(L"新規グループ/関節");
+            step->add(record);
+            doc.AddCommand(step);
+            askedMaking += asked - askedBefore;
+            if (j % 10) {
+                made->m_parent = joints[static_cast<size_t>(j - j % 10)];
+                made->m_parent->addChild(made);
+            }
+            joints.push_back(made);
+            if (j % 2) draw(4);
+        }
+        EXPECT_EQ(askedMaking, 0);
+        draw(4 * n);
+        ASSERT_EQ(doc.m_figures.size(), static_cast<size_t>(11 * n));
+        // The joint figures were counted as they came.
+        EXPECT_EQ(doc.m_shownTotal, 11 * n);
+        EXPECT_EQ(doc.m_shownPerType[kFigJoint], n);
+
+        const std::vector<Na3DViewFigureBase*> figuresBefore = doc.m_figures;
+        const auto shapeBefore = shapeOf(doc);
+        std::vector<Na3DViewFigureGroup*> chosen;
+        std::vector<int> chosenFigures;
+        for (size_t j = 0; j < joints.size(); j += 3) chosen.push_back(joints[j]);
+        for (size_t i = 0, j = 0; i < figuresBefore.size(); ++i)
+            if (figuresBefore[i]->getType() == kFigJoint && j++ % 3 == 0)
+                chosenFigures.push_back(static_cast<int>(i));
+        auto isChosen = [&](Na3DViewFigureBase* f) {
+            return f->getType() == kFigJoint &&
+                   std::find(chosen.begin(), chosen.end(), f->getGroup()) != chosen.end();
+        };
+        std::vector<Na3DViewFigureBase*> figuresLeft;
+        for (Na3DViewFigureBase* f : figuresBefore)
+            if (!isChosen(f)) figuresLeft.push_back(f);
+        std::vector<Na3DViewFigureGroup*> groupsLeft;
+        for (size_t j = 0; j < joints.size(); ++j)
+            if (j % 3) groupsLeft.push_back(joints[j]);
+
+        // Deleting in the pane and erasing the figures leave the same document.
+        for (bool asFigures : {false, true}) {
+            SCOPED_TRACE(asFigures ? "erased as figures" : "deleted in the pane");
+            asked = 0;
+            if (asFigures)
+                doc.AddCommand(doc.EraseFigures(chosenFigures));
+            else
+                EXPECT_EQ(deleteGroups(doc, chosen), L"");
+            EXPECT_LE(asked, 4LL * 10 * n);
+            EXPECT_EQ(doc.m_groups, groupsLeft);
+            EXPECT_EQ(doc.m_figures, figuresLeft);
+            const auto shapeAfter = shapeOf(doc);
+            // The children of a deleted joint passed to its parent (or to the top).
+            for (Na3DViewFigureGroup* g : groupsLeft)
+                EXPECT_EQ(std::find(chosen.begin(), chosen.end(), g->m_parent), chosen.end());
+            for (int round = 0; round < 2; ++round) {
+                doc.OnUndo();
+                EXPECT_EQ(doc.m_groups, joints);
+                EXPECT_EQ(doc.m_figures, figuresBefore);
+                EXPECT_EQ(shapeOf(doc), shapeBefore);
+                doc.OnRedo();
+                EXPECT_EQ(doc.m_groups, groupsLeft);
+                EXPECT_EQ(doc.m_figures, figuresLeft);
+                EXPECT_EQ(shapeOf(doc), shapeAfter);
+            }
+            doc.OnUndo();
+            for (Na3DViewFigureGroup* g : chosen) EXPECT_NE(g->getJointFigure(), nullptr);
+        }
+        // With the erase redone, the document goes while the step holds the joints and their
+        // figures: each figure goes before its node.
+        doc.OnRedo();
+    }
 }
 
 }  // namespace

@@ -263,6 +263,40 @@ TEST_F(JointTools, PathJointTakesAPickedCurveOnly) {
     EXPECT_TRUE(doc.m_groups.empty());
 }
 
+// A figure that counts how often anyone asks its kind: a pass over the figure list asks each
+// figure once.
+class KindCountedFigure : public TestFigure {
+public:
+    explicit KindCountedFigure(long long& asked) : m_asked(asked) {}
+    NaFigureType getType() override {
+        ++m_asked;
+        return TestFigure::getType();
+    }
+
+private:
+    long long& m_asked;
+};
+
+// Making a joint and placing it with its tool counts the one figure it adds; the figures already
+// drawn are not asked their kind again, however many there are.
+TEST_F(JointTools, PlacingAJointAmidManyFiguresCountsOnlyItsOwnFigure) {
+    long long asked = 0;
+    for (int k = 0; k < 2000; ++k) doc.m_figures.push_back(new KindCountedFigure(asked));
+    doc.RecountFigureTypes();
+    asked = 0;
+    Na3DViewFigureGroup* joint = startPlacing(0);
+    auto* tool = dynamic_cast<NaSetJointParamHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    tool->takePoint(Na3DPoint(0, 0, 0));
+    tool->takePoint(Na3DPoint(2, 0, 0));
+    tool->dialog()->accept();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(doc.m_shownTotal, 2001);
+    EXPECT_EQ(doc.m_shownPerType[kFigJoint], 1);
+    ASSERT_EQ(doc.m_figures.size(), 2001u);
+    EXPECT_EQ(doc.m_figures.back(), joint->getJointFigure());
+}
+
 }  // namespace
 
 }  // namespace joint_tools_test_file

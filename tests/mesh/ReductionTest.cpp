@@ -595,6 +595,24 @@ Tris busyFans(int k, int rows = 0, bool uneven = false) {
     return tris;
 }
 
+// A cone of k sectors with a flat cap, as the add tool's cone primitive makes it: radius 10,
+// height 20, the apex and the cap's centre each a corner of k triangles. The cap's centre soon
+// merges into a ring point, whose list then holds the cap's sides, and the collapses along the
+// ring flatten the cap's triangles one after the other.
+Tris flatCappedCone(int k) {
+    auto ring = [k](int i) {
+        const double a = 2 * M_PI * (i % k) / k;
+        return Na3DPoint(10 * std::cos(a), 10 * std::sin(a), 0);
+    };
+    const Na3DPoint apex(0, 0, 20), centre(0, 0, 0);
+    Tris tris;
+    for (int i = 0; i < k; ++i) {
+        tris.emplace_back(ring(i), ring(i + 1), apex);
+        tris.emplace_back(ring(i), centre, ring(i + 1));
+    }
+    return tris;
+}
+
 }  // namespace
 
 // The queue orders candidates strictly (cost, then the shorter side, then the side itself), so
@@ -661,6 +679,7 @@ TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
         {"double cone", busyFans(1500), 0x35c5fd8ed1d83d58ull, 0x02d2361889064b8cull},
         {"capped tube", busyFans(700, 6), 0x1a22e40b19cfc90bull, 0x11fdc3e40b327fdcull},
         {"uneven double cone", busyFans(3000, 0, true), 0x8d7116b0364bde3aull, 0xf2b2d9e996f7b859ull},
+        {"cone with a flat cap", flatCappedCone(3000), 0x00ec1b764cc751a7ull, 0x75067d87b3f7071bull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

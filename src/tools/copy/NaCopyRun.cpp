@@ -1,6 +1,7 @@
 #include "tools/copy/NaCopyRun.h"
 
 #include <set>
+#include <unordered_set>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -51,13 +52,21 @@ void NaCopyRun::pass(const std::vector<Na3DViewFigureBase*>& sources, const Na3D
     if (m_done) return;
     m_links.clear();
 
-    // Every copied joint gets a group of its own, named after its source group.
+    // Every copied joint gets a group of its own, named after its source group. The names are
+    // made unique against the groups as they stand before the pass, looked up in one set of
+    // their names instead of a pass over the groups for each copied joint.
+    std::unordered_set<std::wstring> groupNames;
+    bool namesListed = false;
     for (Na3DViewFigureBase* f : sources) {
         Na3DViewFigureGroup* g = f->getGroup();
         if (f->getType() != kFigJoint || !g || copyOf(g)) continue;
         m_jointsCopied = true;
+        if (!namesListed) {
+            groupNames = m_document->GroupNames();
+            namesListed = true;
+        }
         std::wstring name = g->m_name;
-        m_document->MakeUniqueName(name);
+        CTalvixDoc::MakeUniqueName(name, groupNames);
         // The clone of the joint figure writes the joint's kind and data into it.
         auto* copy = new Na3DViewFigureGroup();
         copy->m_name = name;
