@@ -773,6 +773,9 @@ TEST(ProgramRun, FramedWindowsComeBackInsideTheWorkAreaUnderAWindowManager) {
         for (size_t run = 0; run < runs.size(); ++run) {
             const Seen& s = runs[run];
             const std::string at = where + " run " + std::to_string(run);
+            // The frames as placed, for the record (run with --gtest_output=xml to read them).
+            ::testing::Test::RecordProperty(at + " render window", describe(s.render.frame));
+            ::testing::Test::RecordProperty(at + " main window", describe(s.restored.frame));
             ASSERT_TRUE(s.render.framed()) << at << ": no framed render window";
             EXPECT_TRUE(work.contains(s.render.frame))
                 << at << ": render window framed at " << describe(s.render.frame);
