@@ -122,7 +122,7 @@ NaMakeCPathFromPLineHandler::NaMakeCPathFromPLineHandler(Na3DViewManager* manage
 }
 
 NaMakeCPathFromPLineHandler::~NaMakeCPathFromPLineHandler() {
-    eraseRubberBand();
+    m_band.clear();
     m_manager->clearMarkers();
     m_manager->clearToolDrawObjects();
     m_manager->redrawViews(0);
@@ -139,18 +139,8 @@ int NaMakeCPathFromPLineHandler::lookMode() const {
     return m_dialog ? m_dialog->lookMode : 0;
 }
 
-void NaMakeCPathFromPLineHandler::eraseRubberBand() {
-    if (m_band && m_bandView) m_bandView->frame->removeXorPolyline(m_band);
-    m_band = 0;
-    m_bandView = nullptr;
-}
-
 void NaMakeCPathFromPLineHandler::drawOverlay(Na3DView* view) {
-    // A repaint has drawn the view anew: the band is gone with the old picture.
-    if (view == m_bandView) {
-        m_band = 0;
-        m_bandView = nullptr;
-    }
+    m_band.viewPainted(view);
 }
 
 void NaMakeCPathFromPLineHandler::onLButtonDown(const QPoint& point, Na3DView* view) {
@@ -178,7 +168,7 @@ void NaMakeCPathFromPLineHandler::onLButtonDown(const QPoint& point, Na3DView* v
         m_manager->addMarkerPoint(p, 0x000000);
         m_manager->redrawMarkers();
     }
-    eraseRubberBand();
+    m_band.clear();
 }
 
 void NaMakeCPathFromPLineHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
@@ -189,7 +179,7 @@ void NaMakeCPathFromPLineHandler::onLButtonDblClk(const QPoint&, Na3DView*) {
 void NaMakeCPathFromPLineHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (lookMode() != 1 || m_waitingForFirst) return;
     m_waitingForFirst = true;
-    eraseRubberBand();
+    m_band.clear();
 }
 
 void NaMakeCPathFromPLineHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
@@ -198,11 +188,7 @@ void NaMakeCPathFromPLineHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
 
 void NaMakeCPathFromPLineHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (lookMode() != 1 || m_waitingForFirst) return;
-    eraseRubberBand();
-    double x = 0, y = 0;
-    view->frame->worldToScreen(x, y, m_first);
-    m_band = view->addXorLine(QPoint(static_cast<int>(x), static_cast<int>(y)), point);
-    m_bandView = view;
+    m_band.showLineFrom(view, m_first, point);
 }
 
 void NaMakeCPathFromPLineHandler::getPrompt(std::wstring& text) {

@@ -8,6 +8,7 @@
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DSegment.h"
 #include "tools/add/ui/NaAddCameraPathDlg.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class CTalvixDoc;
@@ -62,22 +63,23 @@ public:
     // NaCameraPathTool
     void cancelDirectionPick() override { resetDirectionPick(); }
     void makeCameraPaths() override;
-    void resetDirectionPick() { m_waitingForFirst = true; }
+    void resetDirectionPick() {
+        m_waitingForFirst = true;
+        m_band.clear();
+    }
 
     NaAddCameraPathDlg* dialog() const { return m_dialog; }
     bool waitingForFirstPoint() const { return m_waitingForFirst; }
     const NaArrowDrawObject* arrow() const { return m_arrow; }
 
 private:
-    void eraseRubberBand();
     int lookMode() const;
 
     QPointer<NaAddCameraPathDlg> m_dialog;
     std::vector<int> m_polylines;
-    Na3DView* m_bandView = nullptr;
     bool m_waitingForFirst = true;
     Na3DPoint m_first;
-    uintptr_t m_band = 0;
+    NaXorOverlay m_band;
     Na3DViewMaterial* m_arrowMaterial;
     NaArrowDrawObject* m_arrow;
     Na3DViewManager* m_manager;

@@ -672,17 +672,14 @@ void CMainFrame::LoadFrame() {
     // The window comes back where it was, inside the available area of its screen. The restore
     // alone keeps room above the window for a title bar, which only a window manager draws (the
     // window would come back lower each time), and keeps a window from a larger screen at its
-    // size.
+    // size. The frame a window manager adds is not known before the window is shown: the window
+    // is fitted again with it when it leaves the maximised state it starts in.
     QRect place = reg.value(QStringLiteral("Workspace/Place")).toRect();
     if (!place.isValid()) place = geometry();
     const QScreen* screen = QGuiApplication::screenAt(place.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        place.setSize(place.size().boundedTo(area.size()));
-        place.moveTopLeft(NaKeepOnScreen::placedInside(place, area));
-        setGeometry(place);
-    }
+    if (screen)
+        setGeometry(NaKeepOnScreen::fittedInside(place, QMargins(), screen->availableGeometry()));
     restoreState(reg.value(QStringLiteral("Workspace/State")).toByteArray());
     // A layout saved at another width, or by an older session that always kept the history bar
     // beside the main tool bar, gets the line that suits the window now.

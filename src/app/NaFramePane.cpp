@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "app/NaKeepOnScreen.h"
+
 NaFramePane::NaFramePane(const QString& title, QWidget* parent) : QDockWidget(title, parent) {
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                 QDockWidget::DockWidgetFloatable);
@@ -16,18 +18,12 @@ void NaFramePane::setHostedDialog(QWidget* window, bool fit) {
     hosted_ = window;
     if (window) window->installEventFilter(this);
     if (fit && isFloating() && window) {
-        const QSize want = window->size();
-        QRect frame = geometry();
-        frame.moveTopLeft(window->mapToGlobal(QPoint(0, 0)));
-        if (frame.left() < 0) frame.moveLeft(0);
-        if (frame.top() < 0) frame.moveTop(0);
-        frame.setSize(want);
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect avail = screen->geometry();
-            if (frame.right() > avail.right()) frame.moveRight(avail.right());
-            if (frame.bottom() > avail.bottom()) frame.moveBottom(avail.bottom());
-        }
-        setGeometry(frame);
+        // Where the dialog was and at its size, inside the available area with the pane's frame.
+        QRect place(window->mapToGlobal(QPoint(0, 0)), window->size());
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            place = NaKeepOnScreen::fittedInside(place, NaKeepOnScreen::frameMarginsOf(this),
+                                                 screen->availableGeometry());
+        setGeometry(place);
     }
     setWidget(window);
     if (window) window->show();

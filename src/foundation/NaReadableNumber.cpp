@@ -32,8 +32,10 @@ std::string naReadableFloat(float value) {
         if (started && *c >= '0' && *c <= '9') ++digits;
     }
     // Printed as "%g" would with that many digits, and at least six so that 100000 is not
-    // "1e+05": six digits of a float never show its representation error.
-    const int precision = std::min(std::max(digits, 6), 8);
+    // "1e+05": six digits of a float never show its representation error. Never more than the
+    // seven a float holds: an eighth is one the user never typed (92.903238 read back as
+    // 92.903236).
+    const int precision = std::min(std::max(digits, 6), 7);
     end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
                         precision)
               .ptr;

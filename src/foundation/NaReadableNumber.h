@@ -8,7 +8,8 @@
 std::string naReadableReal(double value, double size = 0);
 std::wstring naReadableRealW(double value, double size = 0);
 
-// A value held in single precision (a float, or a double that holds one): the shortest text that
-// reads back as the same float, at most eight significant digits. 0.8f shows as "0.8", where
-// eight digits of it as a double would show its representation error.
+// A value held in single precision (a float, or a double that holds one): the seven significant
+// digits a float holds, fewer where fewer read back as the same float. 0.8f shows as "0.8", where
+// more digits of it as a double would show its representation error, and a typed 92.903238 as
+// 92.90324, not with an eighth digit the float does not hold (92.903236).
 std::string naReadableFloat(float value);

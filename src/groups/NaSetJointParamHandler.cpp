@@ -58,7 +58,7 @@ NaSetJointParamHandler::NaSetJointParamHandler(Na3DViewManager* manager, Na3DVie
 }
 
 NaSetJointParamHandler::~NaSetJointParamHandler() {
-    removeLine();
+    m_line.clear();
     CTalvixDoc* doc = m_manager->document();
     const bool ok = m_dialog->okFlag;
     if (ok || m_commitEvenOnCancel) {
@@ -106,21 +106,12 @@ void NaSetJointParamHandler::getPrompt(std::wstring& text) {
     }
 }
 
-void NaSetJointParamHandler::removeLine() {
-    if (m_line && m_lineView) m_lineView->frame->removeXorPolyline(m_line);
-    m_line = 0;
-    m_lineView = nullptr;
-}
-
 void NaSetJointParamHandler::drawOverlay(Na3DView* view) {
-    if (view == m_lineView) {
-        m_line = 0;
-        m_lineView = nullptr;
-    }
+    m_line.viewPainted(view);
 }
 
 void NaSetJointParamHandler::takePoint(const Na3DPoint& q) {
-    removeLine();
+    m_line.clear();
     if (!m_firstTaken) {
         m_first = q;
         m_firstTaken = true;
@@ -169,15 +160,11 @@ void NaSetJointParamHandler::onRButtonDblClk(const QPoint&, Na3DView*) {
 
 void NaSetJointParamHandler::onRButtonDown(const QPoint&, Na3DView*) {
     if (!m_firstTaken) return;
-    removeLine();
+    m_line.clear();
     m_firstTaken = false;
 }
 
 void NaSetJointParamHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     if (!m_firstTaken || !view) return;
-    double x = 0, y = 0;
-    view->frame->worldToScreen(x, y, m_first);
-    removeLine();
-    m_line = view->addXorLine(QPoint(static_cast<int>(x), static_cast<int>(y)), point);
-    m_lineView = view;
+    m_line.showLineFrom(view, m_first, point);
 }

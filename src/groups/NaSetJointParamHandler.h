@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/Na3DPoint.h"
+#include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewHandler.h"
 
 class Na3DView;
@@ -41,8 +42,6 @@ public:
     NaSetJointParamDlg* dialog() const { return m_dialog; }
 
 private:
-    void removeLine();
-
     Na3DViewManager* m_manager;
     Na3DViewFigureGroup* m_joint;
     NaMEGroupCommand* m_creation;
@@ -52,6 +51,5 @@ private:
     bool m_firstTaken = false;
     Na3DPoint m_first;
     Na3DPoint m_savedXAxis, m_savedZAxis;
-    uintptr_t m_line = 0;
-    Na3DView* m_lineView = nullptr;
+    NaXorOverlay m_line;
 };

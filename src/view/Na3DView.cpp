@@ -167,11 +167,13 @@ void Na3DView::paintScene() {
     // A present of the drawing thread only needs showing, unless the pass it came from was
     // stopped (a camera change, a pick, a lock): then the image is a part of the picture, and
     // this paint draws anew so that the next pass always runs and is shown.
+    // Such a show is no repaint of the view for the current tool: the image is the one the frame
+    // composed with the tool's rubber bands on it, after a band changed or as a pass went on.
+    // Telling the tool would make it take its band off again as soon as the band is shown.
     const bool stalePicture = frame->isPassFinished() && frame->lastPassAborted();
     if (m_pendingShows > 0 && !stalePicture) {
         m_pendingShows = 0;
         showPresentedImage();
-        if (viewManager) viewManager->forwardDrawOverlay(this);
         return;
     }
     m_pendingShows = 0;

@@ -47,6 +47,11 @@ struct NaWindowPoint {
 // (its context shares objects with this one). A frame without an owner window is the bitmap mode:
 // its image is only read back (renderToBitmap).
 //
+// The XOR polylines stay on the frame until they are removed: every present draws them over the
+// copy, so a new image of the scene keeps them. A change of them is composed at once while no
+// thread pass holds the scene; otherwise the pass's next present shows it, or, when the pass had
+// made its last present already, the drawing thread composes again once it has let the scene go.
+//
 // Locks, in the order they may be taken: the scene mutex (lockScene), then the context lock
 // (makeCurrent), then the present lock (inside a present). The overlay lock guards the XOR
 // polylines and is never held while waiting for anything.
@@ -356,8 +361,16 @@ private:
     void drawRenderRange(int w, int h);
     void drawXorPolylineStrip(const std::vector<NaWindowPoint>& points, int h);
     // Shows a changed overlay at once when no thread pass runs (otherwise the pass's present
-    // shows it): the clean image is copied again and every overlay drawn over it.
+    // shows it, or the drawing thread after the pass): the clean image is copied again and every
+    // overlay drawn over it.
     void refreshOverlays();
+    // Composes the presented image again with the overlays as they are now and tells the owner;
+    // the caller holds the scene. Without a context nothing can be shown, and the change counts
+    // as shown.
+    void recomposeOverlays();
+    // Whether the overlays changed after the last compose while the user-interface thread holds
+    // no scene lock: the drawing thread then composes them.
+    bool overlaysAwaitThread() const;
     // Changes the rubber-band polyline `handle` under the overlay lock by edit(points) and shows
     // the overlays again; false for an unknown handle.
     template <class Edit>
@@ -497,6 +510,10 @@ private:
     uint32_t m_renderRangeColor = 0x00FFFFFF;
     std::set<std::vector<NaWindowPoint>*> m_xorPolylines;
     std::mutex m_overlayLock;
+    // Counts every change of m_xorPolylines; a compose records the count it drew. Both are written
+    // under m_overlayLock.
+    std::atomic<uint64_t> m_overlayVersion{0};
+    std::atomic<uint64_t> m_composedOverlayVersion{0};
 
     float m_pointSize = 8.0f;
     NaViewCamera* m_camera;

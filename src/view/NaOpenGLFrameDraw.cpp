@@ -210,30 +210,41 @@ void NaOpenGLFrame::waitForDraw() {
 
 void NaOpenGLFrame::threadMain() {
     std::unique_lock<std::mutex> scene(m_sceneMutex, std::defer_lock);
-    for (bool firstCycle = true;; firstCycle = false) {
+    for (bool passRan = false;;) {
         // A request made while a pass ran is dropped (the paint that wants a pass aborts first).
-        // A request made before the thread first got here is kept.
-        if (!firstCycle) {
+        // A request made before the thread first got here, or while it only composed the
+        // overlays, is kept.
+        if (passRan) {
             std::lock_guard<std::mutex> g(m_eventMutex);
             m_requestEvent = false;
         }
         if (scene.owns_lock()) scene.unlock();
         m_eventCv.notify_all();
         {
-            // Wait for a request and a free scene mutex, taking both.
+            // Wait for a request, or for overlays that changed after the last pass had presented
+            // them, and a free scene mutex, taking both.
             std::unique_lock<std::mutex> ev(m_eventMutex);
             for (;;) {
-                m_eventCv.wait(ev, [this] { return m_exitRequested || m_requestEvent; });
+                m_eventCv.wait(ev, [this] {
+                    return m_exitRequested || m_requestEvent || overlaysAwaitThread();
+                });
                 if (m_exitRequested) return;
-                if (scene.try_lock()) {
-                    m_requestEvent = false;
-                    break;
-                }
+                if (scene.try_lock()) break;
                 m_eventCv.wait_for(ev, std::chrono::milliseconds(2));
             }
-            m_idleEvent = false;
-            m_passFinished = false;
-            m_acceptedEvent = true;
+            passRan = m_requestEvent;
+            if (passRan) {
+                m_requestEvent = false;
+                m_idleEvent = false;
+                m_passFinished = false;
+                m_acceptedEvent = true;
+            }
+        }
+        if (!passRan) {
+            // The user-interface thread found the scene held by the pass that had just made its
+            // last present: nobody else would show its change.
+            recomposeOverlays();
+            continue;
         }
         m_eventCv.notify_all();
         threadCycle();

@@ -149,6 +149,7 @@ void NaOpenGLFrame::composePresentedImage(int w, int h) {
     {
         std::lock_guard<std::mutex> g(m_overlayLock);
         for (const auto* p : m_xorPolylines) polylines.push_back(*p);
+        m_composedOverlayVersion = m_overlayVersion.load();
     }
     std::lock_guard<std::mutex> g(m_presentLock);
     if (!m_drawFbo || !m_presentFbo) return;
@@ -190,16 +191,29 @@ void NaOpenGLFrame::present(bool progressive) {
 void NaOpenGLFrame::refreshOverlays() {
     if (!m_context) return;
     // Drawn directly only while no thread pass runs; a running pass shows the overlays in its
-    // own present. The scene mutex proves that no pass runs, and nothing here waits for one.
+    // own present, and a pass that presented for the last time before this change leaves it to
+    // the drawing thread (overlaysAwaitThread). The scene mutex proves that no pass runs, and
+    // nothing here waits for one.
     std::unique_lock<std::mutex> scene(m_sceneMutex, std::defer_lock);
     if (m_lockCount == 0 && !scene.try_lock()) return;
     if (!m_passFinished) return;
+    recomposeOverlays();
+}
+
+void NaOpenGLFrame::recomposeOverlays() {
     const bool taken = makeCurrent(true);
     if (taken || isCurrent()) {
         composePresentedImage(m_camera->viewportWidth, m_camera->viewportHeight);
         if (taken) makeCurrent(false);
         notifyOwner();
+    } else {
+        std::lock_guard<std::mutex> g(m_overlayLock);
+        m_composedOverlayVersion = m_overlayVersion.load();
     }
+}
+
+bool NaOpenGLFrame::overlaysAwaitThread() const {
+    return m_lockCount == 0 && m_overlayVersion != m_composedOverlayVersion;
 }
 
 void NaOpenGLFrame::setRenderRange(int left, int top, int right, int bottom, uint32_t color) {
@@ -222,6 +236,7 @@ uintptr_t NaOpenGLFrame::addXorPolyline(const std::vector<NaWindowPoint>& points
     {
         std::lock_guard<std::mutex> g(m_overlayLock);
         m_xorPolylines.insert(copy);
+        ++m_overlayVersion;
     }
     refreshOverlays();
     return reinterpret_cast<uintptr_t>(copy);
@@ -235,6 +250,7 @@ bool NaOpenGLFrame::removeXorPolyline(uintptr_t handle) {
         if (it == m_xorPolylines.end()) return false;
         p = *it;
         m_xorPolylines.erase(it);
+        ++m_overlayVersion;
     }
     delete p;
     refreshOverlays();
@@ -248,6 +264,7 @@ bool NaOpenGLFrame::editXorPolyline(uintptr_t handle, Edit edit) {
         auto it = m_xorPolylines.find(reinterpret_cast<std::vector<NaWindowPoint>*>(handle));
         if (it == m_xorPolylines.end()) return false;
         edit(**it);
+        ++m_overlayVersion;
     }
     refreshOverlays();
     return true;

@@ -9,10 +9,12 @@ void NaXorOverlay::clear() {
     m_view = nullptr;
 }
 
-void NaXorOverlay::forget(Na3DView* view) {
-    if (view != m_view) return;
-    m_handle = 0;
-    m_view = nullptr;
+void NaXorOverlay::viewPainted(Na3DView* view) {
+    if (view == m_view) clear();
+}
+
+Na3DView* NaXorOverlay::view() const {
+    return m_view;
 }
 
 void NaXorOverlay::take(Na3DView* view, uintptr_t handle) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <cstdint>
 #include <vector>
 
@@ -10,20 +11,22 @@ class Na3DPoint;
 class Na3DView;
 
 // A rubber line, rectangle or polyline that a tool handler draws by XOR over one view while the
-// mouse moves. Showing it again replaces what it showed, on whichever view; clearing takes it off
-// its view. It is never cleared by itself: the handler clears it (or forgets it when its view
-// redrew) before the view can go.
+// mouse moves. The view's frame keeps it on every picture it shows until it is taken off: showing
+// it again replaces what it showed, on whichever view; clearing takes it off its view, and so does
+// the overlay's end, so that a tool that ends leaves no band behind.
 class NaXorOverlay {
 public:
     NaXorOverlay() = default;
+    ~NaXorOverlay() { clear(); }
     NaXorOverlay(const NaXorOverlay&) = delete;
     NaXorOverlay& operator=(const NaXorOverlay&) = delete;
 
     // Takes what it shows off its view.
     void clear();
-    // When `view` is its view and has redrawn without its XOR figures: nothing is left to take
-    // off, so it only forgets.
-    void forget(Na3DView* view);
+    // `view` was painted anew (the tool's drawOverlay): when it is its view, the band is taken
+    // off, as the new picture may have moved what it pointed at; the next mouse move draws it
+    // again.
+    void viewPainted(Na3DView* view);
 
     void showPolyline(Na3DView* view, const std::vector<NaWindowPoint>& points);
     void showLine(Na3DView* view, const QPoint& from, const QPoint& to);
@@ -35,12 +38,13 @@ public:
     bool appendPoint(const NaWindowPoint& p);
     bool moveLastPoint(const NaWindowPoint& p);
 
-    Na3DView* view() const { return m_view; }
+    Na3DView* view() const;
     bool shown() const { return m_handle != 0; }
 
 private:
     void take(Na3DView* view, uintptr_t handle);
 
-    Na3DView* m_view = nullptr;
+    // Guarded: a view that went first has taken its frame, and the band with it.
+    QPointer<Na3DView> m_view;
     uintptr_t m_handle = 0;
 };

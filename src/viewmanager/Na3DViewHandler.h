@@ -25,7 +25,9 @@ public:
 
     // Whether the periodic auto-save may run now.
     virtual bool canAutoSave() { return true; }
-    // Transient feedback over the picture of a view that was just painted.
+    // Transient feedback over the picture of a view that was just painted anew. A paint that only
+    // shows the image the view's frame composed (a rubber band changed, a drawing pass went on)
+    // is not reported: a rubber band shown there is still current.
     virtual void drawOverlay(Na3DView* view) { (void)view; }
     virtual void onLButtonDown(const QPoint& point, Na3DView* view) { (void)point, (void)view; }
     virtual void onLButtonUp(const QPoint& point, Na3DView* view) { (void)point, (void)view; }

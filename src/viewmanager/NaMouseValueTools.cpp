@@ -10,6 +10,7 @@
 #include "document/CTalvixDoc.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaReadableNumber.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 #include "view/NaXorOverlay.h"
@@ -65,7 +66,7 @@ void NaCoordEditsDlg::setRow(int r, const Na3DPoint& world, bool vector) {
     for (int k = 0; k < 3; ++k) {
         float f = static_cast<float>(v[k]);
         if (std::fabs(f) < 1e-6f) f = 0.0f;
-        edits[r][k]->setText(QString::number(static_cast<double>(f), 'g', 8));
+        edits[r][k]->setText(QString::fromStdString(naReadableFloat(f)));
     }
 }
 

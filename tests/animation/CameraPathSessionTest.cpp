@@ -3,7 +3,9 @@
 // path commands of that submenu with undo, and the attribute dialog through "属性...".
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTest>
 
@@ -14,8 +16,9 @@
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "figures/camera/ui/NaCameraPathPropertyDlg.h"
-#include "view/Na3DView.h"
+#include "support/NaFramePixels.h"
 #include "support/NaSessionSteps.h"
+#include "view/Na3DView.h"
 
 namespace {
 
@@ -37,6 +40,68 @@ Na3DViewCameraPath* onlyPath(NaAppSession& s) {
 }
 
 }  // namespace
+
+// The line from the first point of a direction to the mouse: shown while the second point is
+// awaited, and taken off when another look mode drops the first point.
+TEST(CameraPathSession, AnotherLookModeTakesTheDirectionLineOff) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    NaPolyLine line;
+    line.setPoints({Na3DPoint(-12, -13, 0), Na3DPoint(0, -13, 4), Na3DPoint(12, -13, 0)});
+    addFigure(s, new Na3DViewPolyLine(line, s.document().m_materials[0]))->setSelected(true);
+    ASSERT_TRUE(s.clickMenu({QStringLiteral("図形編集"), QStringLiteral("カメラ経路"),
+                             QStringLiteral("ポリラインから作成...")}));
+    auto* tool = dynamic_cast<NaMakeCPathFromPLineHandler*>(s.manager()->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([tool] { return tool->dialog() && tool->dialog()->isVisible(); }));
+    NaAddCameraPathDlg* dlg = tool->dialog();
+    auto mode = [dlg](const QString& text) {
+        for (QRadioButton* b : dlg->findChildren<QRadioButton*>())
+            if (b->text() == text) QTest::mouseClick(b, Qt::LeftButton);
+    };
+    mode(QStringLiteral("指定の方向を見る"));
+    ASSERT_EQ(dlg->lookMode, 1);
+
+    Na3DView* view = s.manager()->getMainView();
+    const QPoint first(view->width() / 4, view->height() / 2);
+    const int length = view->width() / 3;
+    QTest::mouseClick(view, Qt::LeftButton, {}, first);
+    ASSERT_FALSE(tool->waitingForFirstPoint());
+    NaAppSession::settle(200);
+    auto picture = [view] {
+        NaBmp image;
+        EXPECT_TRUE(view->frame->readPresentedImage(image));
+        return image;
+    };
+    const NaBmp before = picture();
+    // Pixels of the row through the first point, away from both ends, that show the picture
+    // before inverted, as the white XOR line does (a row beside it counts, for rounding).
+    auto linePixels = [&](const NaBmp& shown) {
+        int n = 0;
+        for (int x = first.x() + 10; x < first.x() + length - 10; ++x)
+            for (int y = first.y() - 1; y <= first.y() + 1; ++y)
+                if (NaFramePixels::colorNear(NaFramePixels::pixelAt(shown, x, y),
+                                             NaFramePixels::pixelAt(before, x, y) ^ 0x00FFFFFFu,
+                                             2)) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    const QPoint mouse = first + QPoint(length, 0);
+    QMouseEvent move(QEvent::MouseMove, mouse, view->mapToGlobal(mouse), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    NaAppSession::settle(200);
+    EXPECT_EQ(linePixels(picture()), length - 20);
+
+    mode(QStringLiteral("視線を経路と平行にする"));
+    EXPECT_EQ(dlg->lookMode, 0);
+    EXPECT_TRUE(tool->waitingForFirstPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return linePixels(picture()) == 0; }, 20000));
+    ASSERT_TRUE(NaAppSession::clickButton(dlg, QStringLiteral("ｷｬﾝｾﾙ")));
+    NaAppSession::settle();
+}
 
 TEST(CameraPathSession, APolylineBecomesAPathLookingAtAClickedPoint) {
     NaAppSession s;

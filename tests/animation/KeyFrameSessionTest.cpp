@@ -425,9 +425,9 @@ TEST(KeyFrameSession, SliderCurveButtonsLayoutsAndFailingRecordings) {
     EXPECT_TRUE(w->tree()->isVisible());
 }
 
-// The key-frame window's fields of a picked joint show its limits as they were given (the
-// single-precision limits without their rounding noise) and its value with at most eight
-// significant digits, each number whole in its field.
+// The key-frame window's fields of a picked joint show its limits and its value as they were
+// given: held in single precision, with the seven digits a float holds and without rounding noise
+// (a value typed with seven digits reads back as typed), each number whole in its field.
 TEST(KeyFrameSession, JointFieldsShowTheirNumbersAsGivenAndWhole) {
     NaAppSession s;
     ASSERT_TRUE(s.started());
@@ -440,12 +440,12 @@ TEST(KeyFrameSession, JointFieldsShowTheirNumbersAsGivenAndWhole) {
         std::vector<std::pair<int, const char*>> shown;
     };
     const Row rows[] = {
-        {"回転", 2, -42.903238, 0, {{1886, "180"}, {1894, "-180"}, {1889, "-42.903238"}}},
+        {"回転", 2, -42.903238, 0, {{1886, "180"}, {1894, "-180"}, {1889, "-42.90324"}}},
         {"自由回転", 4, 81.234567, -45.5,
-         {{1888, "180"}, {1898, "0"}, {1887, "180"}, {1896, "-180"}, {1892, "81.234567"},
+         {{1888, "180"}, {1898, "0"}, {1887, "180"}, {1896, "-180"}, {1892, "81.23457"},
           {1891, "-45.5"}}},
         // The lower limit follows the value: twice it, in single precision.
-        {"移動", 1, -0.12345678, 0, {{1886, "1"}, {1894, "-0.24691357"}, {1889, "-0.12345678"}}},
+        {"移動", 1, -0.12345678, 0, {{1886, "1"}, {1894, "-0.2469136"}, {1889, "-0.1234568"}}},
     };
     std::vector<Na3DViewFigureGroup*> joints;
     for (const Row& r : rows) {
@@ -487,6 +487,18 @@ TEST(KeyFrameSession, JointFieldsShowTheirNumbersAsGivenAndWhole) {
         }
     }
     NaAppSession::saveArtifact(NaAppSession::grab(w), "keyframe_joint_fields.png");
+
+    // A value typed into 値 is taken and shown again as it was typed.
+    clickItem(w->tree(), w->itemOf(joints[0]));
+    NaAppSession::settle(100);
+    QLineEdit* value = w->field(1889);
+    value->setFocus();
+    value->selectAll();
+    QTest::keyClicks(value, QStringLiteral("92.903238"));
+    QTest::keyClick(value, Qt::Key_Return);
+    NaAppSession::settle(100);
+    EXPECT_NEAR(joints[0]->m_value1 * kDegree, 92.903238, 1e-5);
+    EXPECT_EQ(value->text().toStdString(), "92.90324");
 }
 
 // What a pick in the views selects is marked in the window too, a joint with its descendants (as

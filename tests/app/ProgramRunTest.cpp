@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -28,7 +29,8 @@
 namespace {
 
 // Asks the X server (the one the tests run on) whether a top-level window of process `pid` with
-// the main frame's title (ending in " - Velmora") is mapped.
+// the main frame's title (ending in " - Velmora") is mapped, and where a window lies; on a server
+// with a window manager, also where the frame it put around the window lies.
 class MainWindowWatch {
 public:
     // On the X server of `display` (the tests' own when empty).
@@ -48,37 +50,46 @@ public:
 
     bool shown(qint64 pid) { return !placeOf(pid, " - Velmora").isNull(); }
 
-    // Where the mapped top-level window of process `pid` whose title ends with `title` lies on
-    // the screen; null when there is none. No window manager frames the windows: the window's
-    // rectangle is what the screen shows of it.
-    QRect placeOf(qint64 pid, const QByteArray& title) {
-        if (!connected()) return QRect();
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(conn_, xcb_query_tree(conn_, root_), nullptr);
-        if (!tree) return QRect();
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        QRect found;
-        for (int i = 0; i < xcb_query_tree_children_length(tree) && found.isNull(); ++i) {
-            const xcb_window_t w = children[i];
+    // A mapped window of process `pid` whose title ends with `title`: the window itself, its
+    // rectangle on the screen, and the rectangle of the top-level window that holds it (the
+    // window manager's frame; the window's own rectangle where no window manager frames it).
+    struct Place {
+        xcb_window_t window = 0;
+        QRect client, frame;
+        bool framed() const { return frame != client; }
+    };
+
+    Place find(qint64 pid, const QByteArray& title) {
+        Place place;
+        if (!connected()) return place;
+        for (const xcb_window_t top : children(root_)) {
             xcb_get_window_attributes_reply_t* attrs = xcb_get_window_attributes_reply(
-                conn_, xcb_get_window_attributes(conn_, w), nullptr);
+                conn_, xcb_get_window_attributes(conn_, top), nullptr);
             const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
             free(attrs);
             if (!viewable) continue;
-            const QByteArray pidBytes = property(w, pidAtom_, XCB_ATOM_CARDINAL);
-            if (pidBytes.size() != 4 || *reinterpret_cast<const quint32*>(pidBytes.data()) != pid)
-                continue;
-            if (!property(w, nameAtom_, utf8Atom_).endsWith(title)) continue;
-            xcb_get_geometry_reply_t* g =
-                xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, w), nullptr);
-            if (g) found = QRect(g->x, g->y, g->width, g->height);
-            free(g);
+            const xcb_window_t w = windowOf(top, pid, title, 3);
+            if (!w) continue;
+            place.window = w;
+            place.frame = rectOf(top);
+            place.client = rectOf(w);
+            if (w != top) {
+                xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+                    conn_, xcb_translate_coordinates(conn_, w, root_, 0, 0), nullptr);
+                if (at) place.client.moveTopLeft(QPoint(at->dst_x, at->dst_y));
+                free(at);
+            }
+            break;
         }
-        free(tree);
-        return found;
+        return place;
     }
 
-    // Announces a work area, as a desktop with a task bar does.
+    // Where the mapped top-level window of process `pid` whose title ends with `title` lies on
+    // the screen; null when there is none.
+    QRect placeOf(qint64 pid, const QByteArray& title) { return find(pid, title).client; }
+
+    // Announces a work area, as a desktop with a task bar does where no window manager works it
+    // out.
     void setWorkArea(const QRect& area) {
         if (!connected()) return;
         const xcb_atom_t workArea = atom("_NET_WORKAREA");
@@ -88,6 +99,75 @@ public:
                                uint32_t(area.height())};
         xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, root_, workArea, XCB_ATOM_CARDINAL, 32,
                             4, r);
+        xcb_flush(conn_);
+    }
+
+    // A task bar `height` pixels high along the bottom of a screen `width` wide and `bottom`
+    // high: a dock window that reserves its strip, from which a window manager works out the
+    // work area. It lasts as long as this connection.
+    void addTaskBar(int width, int bottom, int height) {
+        if (!connected()) return;
+        const xcb_window_t bar = xcb_generate_id(conn_);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
+        xcb_create_window(conn_, XCB_COPY_FROM_PARENT, bar, root_, 0, int16_t(bottom - height),
+                          uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, 0, nullptr);
+        const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, bar, atom("_NET_WM_WINDOW_TYPE"),
+                            XCB_ATOM_ATOM, 32, 1, &dock);
+        // Left, right, top, bottom, then the extent of each along its edge.
+        const uint32_t strut[12] = {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, 0,
+                                    uint32_t(width - 1)};
+        xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, bar, atom("_NET_WM_STRUT_PARTIAL"),
+                            XCB_ATOM_CARDINAL, 32, 12, strut);
+        xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, bar, atom("_NET_WM_STRUT"),
+                            XCB_ATOM_CARDINAL, 32, 4, strut);
+        xcb_map_window(conn_, bar);
+        xcb_flush(conn_);
+    }
+
+    // The work area the root window announces; null when none.
+    QRect workArea() {
+        const QByteArray r = property(root_, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL);
+        if (r.size() < 16) return QRect();
+        const auto* v = reinterpret_cast<const quint32*>(r.constData());
+        return QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
+    }
+
+    // Whether a window manager that follows the desktop conventions runs on the server.
+    bool managed() {
+        return !property(root_, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty();
+    }
+
+    // Whether the window manager shows `window` maximised.
+    bool maximized(xcb_window_t window) {
+        const QByteArray states = property(window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+        const auto* a = reinterpret_cast<const xcb_atom_t*>(states.constData());
+        const xcb_atom_t vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        const xcb_atom_t horizontal = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        bool v = false, h = false;
+        for (qsizetype i = 0; i < states.size() / qsizetype(sizeof(xcb_atom_t)); ++i) {
+            v = v || a[i] == vertical;
+            h = h || a[i] == horizontal;
+        }
+        return v && h;
+    }
+
+    // Asks the window manager to bring `window` back from the maximised state, as its frame's
+    // button does.
+    void unmaximize(xcb_window_t window) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = window;
+        e.type = atom("_NET_WM_STATE");
+        e.data.data32[0] = 0;  // remove
+        e.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        e.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        e.data.data32[3] = 1;  // asked for by the user's side
+        xcb_send_event(conn_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
         xcb_flush(conn_);
     }
 
@@ -108,6 +188,37 @@ private:
                                xcb_get_property_value_length(r));
         free(r);
         return value;
+    }
+    std::vector<xcb_window_t> children(xcb_window_t w) {
+        std::vector<xcb_window_t> list;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(conn_, xcb_query_tree(conn_, w), nullptr);
+        if (!tree) return list;
+        const xcb_window_t* c = xcb_query_tree_children(tree);
+        list.assign(c, c + xcb_query_tree_children_length(tree));
+        free(tree);
+        return list;
+    }
+    // `w` or the window under it (at most `depth` levels down) of process `pid` whose title
+    // ends with `title`; 0 when none.
+    xcb_window_t windowOf(xcb_window_t w, qint64 pid, const QByteArray& title, int depth) {
+        const QByteArray pidBytes = property(w, pidAtom_, XCB_ATOM_CARDINAL);
+        if (pidBytes.size() == 4 && *reinterpret_cast<const quint32*>(pidBytes.data()) == pid &&
+            property(w, nameAtom_, utf8Atom_).endsWith(title))
+            return w;
+        if (depth == 0) return 0;
+        for (const xcb_window_t c : children(w))
+            if (const xcb_window_t found = windowOf(c, pid, title, depth - 1)) return found;
+        return 0;
+    }
+    // A window's rectangle in its parent, its border included.
+    QRect rectOf(xcb_window_t w) {
+        xcb_get_geometry_reply_t* g =
+            xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, w), nullptr);
+        QRect r;
+        if (g)
+            r = QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+        free(g);
+        return r;
     }
 
     xcb_connection_t* conn_;
@@ -423,10 +534,13 @@ TEST(ProgramRun, FullDiskAtExitKeepsThePreviousSettingsFile) {
 namespace {
 
 // An X server of its own with a screen of the given size and a task bar of `bar` pixels along
-// its bottom (the work area a desktop announces), for the program's windows to be placed on.
+// its bottom (the work area a desktop announces), for the program's windows to be placed on. With
+// `windowManager` (the path of a window manager's program), that window manager runs on it and
+// frames the windows, and works the work area out from a task bar's dock window.
 class OwnScreen {
 public:
-    OwnScreen(int width, int height, int bar) : workArea_(0, 0, width, height - bar) {
+    OwnScreen(int width, int height, int bar, const QString& windowManager = {})
+        : workArea_(0, 0, width, height - bar) {
         // The server writes its display number when it takes connections.
         server_.start(QStringLiteral("Xvfb"),
                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
@@ -445,26 +559,51 @@ public:
         display_ = ':' + number.trimmed();
         watch_ = std::make_unique<MainWindowWatch>(display_);
         if (!watch_->connected()) return;
-        watch_->setWorkArea(workArea_);
+        if (windowManager.isEmpty()) {
+            watch_->setWorkArea(workArea_);
+            ready_ = true;
+            return;
+        }
+        // The task bar first: the window manager takes in the windows it finds at its start.
+        watch_->addTaskBar(width, height, bar);
+        // The window manager with its stock settings: a home of its own holds none of a user's.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display_));
+        env.insert(QStringLiteral("HOME"), home_.path());
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        manager_.setProcessEnvironment(env);
+        manager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        manager_.start(windowManager, {});
+        // Ready once it manages the screen and has worked the work area out from the task bar,
+        // however long a busy machine takes.
+        while (manager_.state() != QProcess::NotRunning &&
+               !(watch_->managed() && watch_->workArea() == workArea_) && clock.elapsed() < 60000)
+            QThread::msleep(20);
+        ready_ = watch_->workArea() == workArea_;
     }
     ~OwnScreen() {
         watch_.reset();
-        server_.terminate();
-        if (!server_.waitForFinished(10000)) server_.kill();
-        server_.waitForFinished(10000);
+        for (QProcess* p : {&manager_, &server_}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(10000)) p->kill();
+            p->waitForFinished(10000);
+        }
     }
     OwnScreen(const OwnScreen&) = delete;
     OwnScreen& operator=(const OwnScreen&) = delete;
 
-    bool ready() const { return watch_ && watch_->connected(); }
+    bool ready() const { return ready_; }
     const QByteArray& display() const { return display_; }
     QRect workArea() const { return workArea_; }
 
 private:
-    QProcess server_;
+    QProcess server_, manager_;
+    QTemporaryDir home_;
     QByteArray display_;
     QRect workArea_;
     std::unique_ptr<MainWindowWatch> watch_;
+    bool ready_ = false;
 };
 
 // The render window shown at start, at a place and size from an earlier run (the size of a large
@@ -530,5 +669,109 @@ TEST(ProgramRun, WindowsComeBackInsideTheWorkAreaAtEveryStart) {
         EXPECT_TRUE(work.contains(render))
             << where << ": render window " << render.x() << "," << render.y() << " "
             << render.width() << "x" << render.height();
+    }
+}
+
+namespace {
+
+// The window manager the framed test runs under: a small one of the distribution that frames
+// every window with a title bar and works the work area out from a task bar.
+QString frameWindowManager() {
+    return QStandardPaths::findExecutable(QStringLiteral("openbox"));
+}
+
+std::string describe(const QRect& r) {
+    return QStringLiteral("%1x%2+%3+%4")
+        .arg(r.width())
+        .arg(r.height())
+        .arg(r.x())
+        .arg(r.y())
+        .toStdString();
+}
+
+}  // namespace
+
+// Under a window manager, with a task bar: at every start the main window and the render window
+// lie inside the work area with their frames (the title bar where it can be grabbed, the status
+// bar above the task bar), also when both were last made larger than the screen, and the main
+// window still does once it leaves the maximised state it starts in; a restart brings each back
+// to the same place.
+TEST(ProgramRun, FramedWindowsComeBackInsideTheWorkAreaUnderAWindowManager) {
+    const QString manager = frameWindowManager();
+    if (manager.isEmpty()) {
+        // CI installs it with the project's packages; a machine without it cannot run this.
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "openbox is not installed";
+        GTEST_SKIP() << "openbox is not installed (tools/install-deps.sh installs it)";
+    }
+    const QSize screens[] = {{1280, 800}, {1600, 1000}};
+    for (const QSize& size : screens) {
+        const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        OwnScreen screen(size.width(), size.height(), 40, manager);
+        ASSERT_TRUE(screen.ready()) << where << ": no window manager or no work area";
+        const QRect work = screen.workArea();
+        Sandbox box;
+        box.display = screen.display();
+        ASSERT_EQ(box.runOnce().exitCode, 0) << where;
+        // Both windows as they were left on a larger screen.
+        showRenderWindowAt(box.userFile(), QRect(300, 120, 2000, 1400));
+        {
+            QSettings reg(box.registryFile(), QSettings::IniFormat);
+            reg.setValue(QStringLiteral("Workspace/Place"), QRect(200, 100, 2200, 1500));
+        }
+        struct Seen {
+            MainWindowWatch::Place render, maximized, restored;
+            bool unmaximized = false;
+        };
+        std::vector<Seen> runs;
+        for (int run = 0; run < 2; ++run) {
+            Seen seen;
+            box.whileShown = [&](MainWindowWatch& watch, qint64 pid) {
+                // Each window once the window manager has framed it and the program has had its
+                // say, however long a busy machine takes.
+                const auto settled = [&](const QByteArray& title, auto done) {
+                    QElapsedTimer clock;
+                    clock.start();
+                    MainWindowWatch::Place p = watch.find(pid, title);
+                    while (!(p.framed() && done(p)) && clock.elapsed() < 30000) {
+                        QThread::msleep(50);
+                        p = watch.find(pid, title);
+                    }
+                    return p;
+                };
+                const auto inside = [&](const MainWindowWatch::Place& p) {
+                    return work.contains(p.frame);
+                };
+                seen.render = settled("レンダリング", inside);
+                seen.maximized = settled(" - Velmora", inside);
+                watch.unmaximize(seen.maximized.window);
+                seen.restored = settled(" - Velmora", [&](const MainWindowWatch::Place& p) {
+                    return !watch.maximized(p.window) && inside(p);
+                });
+                seen.unmaximized = !watch.maximized(seen.restored.window);
+            };
+            ASSERT_EQ(box.runOnce().exitCode, 0) << where << " run " << run;
+            runs.push_back(seen);
+        }
+        for (size_t run = 0; run < runs.size(); ++run) {
+            const Seen& s = runs[run];
+            const std::string at = where + " run " + std::to_string(run);
+            // The frames as placed, for the record (run with --gtest_output=xml to read them).
+            ::testing::Test::RecordProperty(at + " render window", describe(s.render.frame));
+            ::testing::Test::RecordProperty(at + " main window", describe(s.restored.frame));
+            ASSERT_TRUE(s.render.framed()) << at << ": no framed render window";
+            EXPECT_TRUE(work.contains(s.render.frame))
+                << at << ": render window framed at " << describe(s.render.frame);
+            ASSERT_TRUE(s.maximized.framed()) << at << ": no framed main window";
+            EXPECT_TRUE(work.contains(s.maximized.frame))
+                << at << ": maximised main window at " << describe(s.maximized.frame);
+            EXPECT_TRUE(s.unmaximized) << at << ": the main window stayed maximised";
+            EXPECT_TRUE(work.contains(s.restored.frame))
+                << at << ": main window framed at " << describe(s.restored.frame)
+                << " once no longer maximised";
+        }
+        EXPECT_EQ(describe(runs[1].render.frame), describe(runs[0].render.frame))
+            << where << ": the render window is not where it was";
+        EXPECT_EQ(describe(runs[1].restored.frame), describe(runs[0].restored.frame))
+            << where << ": the main window is not where it was";
     }
 }

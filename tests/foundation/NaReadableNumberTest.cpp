@@ -36,10 +36,14 @@ TEST(NaReadableNumber, SinglePrecisionShowsAsTyped) {
         float value;
         const char* text;
     } cases[] = {
-        {0.8f, "0.8"},           {0.3f, "0.3"},     {1.0f / 3.0f, "0.33333334"},
+        {0.8f, "0.8"},           {0.3f, "0.3"},     {1.0f / 3.0f, "0.3333333"},
         {0.45f, "0.45"},         {-0.0f, "0"},      {1e-5f, "1e-05"},
-        {100000.0f, "100000"},   {123456.789f, "123456.79"},
-        {3.14159265f, "3.1415927"},
+        {100000.0f, "100000"},   {123456.789f, "123456.8"},
+        {3.14159265f, "3.141593"},
+        // Seven digits, the ones a float holds: not the eighth that reading back adds.
+        {92.903238f, "92.90324"}, {-42.903238f, "-42.90324"}, {-0.12345678f, "-0.1234568"},
+        // Pi held in single precision, shown in degrees.
+        {static_cast<float>(static_cast<float>(3.14159265358979) * 57.29577951308232), "180"},
     };
     for (const Case& c : cases) EXPECT_EQ(naReadableFloat(c.value), c.text) << c.value;
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "document/NaCommandBase.h"
@@ -76,4 +78,28 @@ TEST(TexturePaneApp, CreateRefuseDeleteAndUndo) {
     s.settle();
     EXPECT_EQ(doc.m_textures.size(), 1u);
     EXPECT_EQ(pane->list()->topLevelItemCount(), 1) << "the list follows the undo";
+}
+
+// The texture list opens wide enough that every column shows its whole heading, the clipping
+// column's 「クリッピング」 among them, without scrolling.
+TEST(TexturePaneApp, EveryColumnShowsItsWholeHeading) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.clickMenu({"表示", "テクスチャ一覧..."}));
+    auto* pane =
+        s.frame()->findChild<NaSelectTextureDlg*>(QStringLiteral("NaSelectTextureDlgPane"));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->isVisible());
+    NaAppSession::settle(100);
+    QTreeWidget* list = pane->list();
+    QHeaderView* header = list->header();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    ::testing::Test::RecordProperty("paneWidth", pane->window()->width());
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const QString heading = list->headerItem()->text(c);
+        const int needed = header->fontMetrics().horizontalAdvance(heading) + 2 * margin;
+        EXPECT_GE(header->sectionSize(c), needed) << heading.toStdString();
+    }
+    EXPECT_LE(header->length(), list->viewport()->width()) << "a column lies beyond the list";
+    NaAppSession::saveArtifact(NaAppSession::grab(pane), "texture_list_headings.png");
 }

@@ -415,20 +415,24 @@ TEST(RenderBackgroundSession, ADocumentCarriesItsRenderSettings) {
     EXPECT_EQ(s.messages, QStringList{QStringLiteral("Unknown backgrounds name.")});
 }
 
-// Whatever numbers a settings file holds, the window lands on the screen at a size a window can
-// have (a window a billion pixels wide never came up and held the program at its exit).
+// Whatever numbers a settings file holds, the window lands inside the screen's available area at
+// a size a window can have (a window a billion pixels wide never came up and held the program at
+// its exit).
 TEST(RenderWindowPlacement, ExtremeNumbersStayOnTheScreen) {
     constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
-    const QSize screen(1600, 1200);
+    // A screen of 1600 x 1240 with a task bar of 40 pixels along its top.
+    const QRect area(0, 40, 1600, 1200);
     struct Case {
         int left, top, right, bottom;
         QRect expected;
     } cases[] = {
-        {130, 110, 550, 490, QRect(130, 110, 420, 380)},       // kept as it was
-        {kMax, 0, kMax, 240, QRect(1500, 0, 1600, 240)},       // far right, missing width
-        {kMin, kMin, kMax, kMax, QRect(0, 0, 1600, 1200)},     // every edge at its extreme
-        {200, 300, 100, 100, QRect(200, 300, 100, 100)},       // inverted: the least size
-        {-40, 2000, 300, 2100, QRect(0, 1100, 300, 1000)},     // off the top and the bottom
+        {130, 110, 550, 490, QRect(130, 110, 420, 380)},      // kept as it was
+        {kMax, 0, kMax, 240, QRect(1500, 40, 100, 240)},      // far right, no width
+        {kMin, kMin, kMax, kMax, QRect(0, 40, 1600, 1200)},   // every edge at its extreme
+        {200, 300, 100, 100, QRect(200, 300, 100, 100)},      // inverted: the least size
+        {-40, 2000, 300, 2100, QRect(0, 1140, 340, 100)},     // off the left and the bottom
+        {300, 120, 2300, 1520, QRect(0, 40, 1600, 1200)},     // from a larger screen
+        {1400, 1000, 1900, 1400, QRect(1100, 840, 500, 400)}, // partly below and beyond
     };
     for (const Case& c : cases) {
         NaWindowStates w;
@@ -437,7 +441,7 @@ TEST(RenderWindowPlacement, ExtremeNumbersStayOnTheScreen) {
         w.renderTop = c.top;
         w.renderRight = c.right;
         w.renderBottom = c.bottom;
-        EXPECT_EQ(naRenderWindowPlacement(w, screen), c.expected)
+        EXPECT_EQ(naRenderWindowPlacement(w, area), c.expected)
             << c.left << ", " << c.top << ", " << c.right << ", " << c.bottom;
     }
 }

@@ -184,7 +184,7 @@ TEST(RenderSettingsSheet, RealsShowAsTypedAndKeepTheirDigitsUntilEdited) {
     EXPECT_EQ(sheet.backgroundPage()->fogEdit()->text(), QStringLiteral("0.7"));
     bool third = false;
     for (QLineEdit* e : sheet.tabs()->widget(6)->findChildren<QLineEdit*>())
-        third = third || e->text() == QStringLiteral("0.33333334");
+        third = third || e->text() == QStringLiteral("0.3333333");
     EXPECT_TRUE(third);
 
     // OK without touching a field keeps every digit; a typed value is taken as typed.

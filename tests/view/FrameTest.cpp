@@ -5,6 +5,8 @@
 #include <QOffscreenSurface>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "ViewTestObjects.h"
 #include "foundation/NaBmp.h"
@@ -15,6 +17,9 @@
 class NaOpenGLFrameTestAccess {
 public:
     static QOffscreenSurface* surface(NaOpenGLFrame& f) { return f.m_surface; }
+    // Held by a test, it stops the drawing thread right after a pass, while that pass still
+    // holds the scene: the thread takes it before letting the scene go.
+    static std::mutex& eventMutex(NaOpenGLFrame& f) { return f.m_eventMutex; }
 };
 
 // All of this file in a namespace of its own: it compiles in a unity batch beside files that
@@ -512,6 +517,62 @@ TEST(FrameTest, XorPolylinesAppearAndVanishOnThePresentedImage) {
     EXPECT_FALSE(f->removeXorPolyline(h));
     ASSERT_TRUE(f->readPresentedImage(shown));
     EXPECT_TRUE(colorNear(pixelAt(shown, 10, 40), kClear));
+}
+
+// A triangle whose drawing waits until the test opens it, so that the test knows a pass holds
+// the scene and can stop the thread at the pass's end.
+class GatedTriangles : public TestTriangles {
+public:
+    using TestTriangles::TestTriangles;
+    void drawElement(int* cost, int index, bool wireframe, bool sel, bool secondPass,
+                     NaOpenGLFrame* frame) override {
+        entered = true;
+        while (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        TestTriangles::drawElement(cost, index, wireframe, sel, secondPass, frame);
+    }
+    std::atomic<bool> entered{false};
+    std::atomic<bool> opened{false};
+};
+
+// A rubber band added or taken off after a thread pass had made its last present, while that
+// pass still held the scene, cannot be drawn at once and is in no present of the pass: the
+// drawing thread shows it once the pass has let the scene go.
+TEST(FrameThreadTest, OverlayChangedAsAPassEndsIsShownAfterThePass) {
+    struct Case {
+        const char* name;
+        bool bandBefore;
+        bool bandAfter;
+    };
+    for (const Case& c : {Case{"added", false, true}, Case{"removed", true, false}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GatedTriangles> tri(new GatedTriangles(0, kRed));
+        tri->add(Na3DPoint(0, -1, -1), Na3DPoint(0, 1, -1), Na3DPoint(0, -1, 1));
+        // The frame (and its drawing thread) goes before the objects it draws.
+        auto f = makeFrame(100, 100);
+        f->addFigureObjects({tri.get()});
+        uintptr_t band = 0;
+        if (c.bandBefore) band = f->addXorPolyline({{10, 20}, {90, 20}});
+        f->requestDraw();
+        ASSERT_TRUE(waitFor([&] { return tri->entered.load(); }));
+        {
+            std::lock_guard<std::mutex> stop(NaOpenGLFrameTestAccess::eventMutex(*f));
+            tri->opened = true;
+            ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 1; }));
+            if (c.bandAfter)
+                band = f->addXorPolyline({{10, 20}, {90, 20}});
+            else
+                EXPECT_TRUE(f->removeXorPolyline(band));
+        }
+        const uint32_t expected = c.bandAfter ? (kClear ^ 0x00FFFFFF) : kClear;
+        NaBmp shown;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return f->readPresentedImage(shown) &&
+                       colorNear(pixelAt(shown, 50, 20), expected);
+            },
+            20000))
+            << std::hex << pixelAt(shown, 50, 20);
+    }
 }
 
 TEST(FrameThreadTest, QuickPassDrawsOnlyTheHighlightsOverTheLastImage) {

@@ -166,8 +166,8 @@ void NaFullAnimationDlg::buildControls() {
         auto* edit = new Na3DViewInputEdit(m_full);
         edit->setObjectName(QString::number(ids[k]));
         edit->setValueKind(3);
-        // Wide enough for the longest number the fields show (eight digits, a sign, a point and
-        // leading zeros), with the edit's own frame and margins.
+        // Wide enough for the longest number the fields show or a user types (eight digits, a
+        // sign, a point and leading zeros), with the edit's own frame and margins.
         const QFontMetrics fm = edit->fontMetrics();
         const int chrome = edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
         edit->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("-0.00012345678")) + chrome);
@@ -586,9 +586,11 @@ void NaFullAnimationDlg::readRangeFields() {
 void NaFullAnimationDlg::updateJointValueFields() {
     if (m_selected.size() != 1) return;
     Na3DViewFigureGroup* g = m_selected.front();
+    // The fields read their numbers back in single precision: shown with the digits a float
+    // holds, so that the value shows as it was typed.
     auto put = [this](int id, double v) {
         if (std::fabs(v) < 0.0001) v = 0;
-        field(id)->setText(QString::fromStdString(naReadableReal(v)));
+        field(id)->setText(QString::fromStdString(naReadableFloat(static_cast<float>(v))));
     };
     switch (g->getKind()) {
         case 2: put(1889, g->m_value1 * kDegree); break;

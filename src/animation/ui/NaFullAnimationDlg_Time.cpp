@@ -2,7 +2,6 @@
 // recording on the window's timer, restoring the time, and the main view's camera of a frame.
 #include <QApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "animation/ui/NaFullAnimationDlg_DrawFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
+#include "app/NaKeepOnScreen.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -225,11 +225,11 @@ void NaFullAnimationDlg::onRun() {
     m_timer->start(static_cast<int>(m_interval * 1000));
     if (m_saveMovie && m_outputKind == 1)
         if (NaRenderWnd* render = NaRenderWnd::instance()) {
-            const QRect screen = QApplication::primaryScreen()->availableGeometry();
+            // Beside this window, as far as the screen lets it.
             const QRect me = frameGeometry();
-            render->move(std::min(me.right(), screen.width() - render->width()),
-                         std::min(me.top(), screen.height() - render->height()));
+            render->move(me.right(), me.top());
             render->show();
+            NaKeepOnScreen::keep(render);
         }
     m_startTime = doc->m_animationTime;
 }

@@ -12,6 +12,7 @@
 #include "animation/ui/NaOkCancelRow.h"
 #include "app/NaInputEdit.h"
 #include "app/NaInputEditLogic.h"
+#include "foundation/NaReadableNumber.h"
 
 namespace {
 
@@ -112,8 +113,8 @@ bool NaFullAnimation_AddAnimationCurveDlg::readControls() {
 
 void NaFullAnimation_AddAnimationCurveDlg::showControls() {
     m_shapes[shape]->setChecked(true);
-    m_start->setText(QString::number(double(start), 'g', 8));
-    m_end->setText(QString::number(double(end), 'g', 8));
+    m_start->setText(QString::fromStdString(naReadableFloat(start)));
+    m_end->setText(QString::fromStdString(naReadableFloat(end)));
 }
 
 void NaFullAnimation_AddAnimationCurveDlg::updateShapeControls() {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/NaMessageBox.h"
+#include "foundation/NaReadableNumber.h"
 
 namespace NaDialogExchange {
 
@@ -80,6 +81,10 @@ void writeInt(QLineEdit* edit, int value) {
 
 void writeReal(QLineEdit* edit, double value) {
     edit->setText(QString::number(value, 'g', 8));
+}
+
+void writeFloat(QLineEdit* edit, float value) {
+    edit->setText(QString::fromStdString(naReadableFloat(value)));
 }
 
 bool acceptable(QDialog* dialog, const std::wstring& refusal) {

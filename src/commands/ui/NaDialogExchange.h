@@ -30,9 +30,11 @@ bool readReal(QLineEdit* edit, double& value, double min, double max);
 // and returns false.
 bool acceptable(QDialog* dialog, const std::wstring& refusal);
 
-// The display texts: integers plainly, reals with eight significant digits.
+// The display texts: integers plainly, reals with eight significant digits, values held in
+// single precision with the seven a float holds.
 void writeInt(QLineEdit* edit, int value);
 void writeReal(QLineEdit* edit, double value);
+void writeFloat(QLineEdit* edit, float value);
 
 // "OK" (default) and the cancel button with the given text, wired to accept and reject.
 QDialogButtonBox* okCancel(QDialog* dialog, const QString& cancelText = QStringLiteral("ｷｬﾝｾﾙ"));

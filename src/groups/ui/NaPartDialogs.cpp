@@ -93,7 +93,7 @@ NaBlockRefPropertyDlg::NaBlockRefPropertyDlg(const std::vector<Na3DViewBlockRef*
     const int ids[9] = {1170, 1171, 1172, 1181, 1183, 1184, 1370, 1371, 1373};
     for (int k = 0; k < 9; ++k) {
         m_edits[k] = realEdit(ids[k]);
-        if (!m_values.mixed[k]) NaDialogExchange::writeReal(m_edits[k], m_values.numbers[k]);
+        if (!m_values.mixed[k]) NaDialogExchange::writeFloat(m_edits[k], m_values.numbers[k]);
         connect(m_edits[k], &QLineEdit::textEdited, this, [this, k] { m_values.mixed[k] = false; });
     }
     layout->addWidget(xyz(QStringLiteral("基準位置"), m_edits));
@@ -311,7 +311,7 @@ int NaReplaceBlockDlg::chosenPart() const {
 void NaReplaceBlockDlg::showBase(const Na3DPoint& p) {
     m_base = p;
     const double v[3] = {p.x, p.y, p.z};
-    for (int k = 0; k < 3; ++k) NaDialogExchange::writeReal(m_edits[k], static_cast<float>(v[k]));
+    for (int k = 0; k < 3; ++k) NaDialogExchange::writeFloat(m_edits[k], static_cast<float>(v[k]));
 }
 
 bool NaReplaceBlockDlg::readBase() {

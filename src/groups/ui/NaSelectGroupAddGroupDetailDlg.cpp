@@ -30,7 +30,7 @@ Na3DViewInputEdit* realEdit(int id, int kind) {
 // The ranges are single-precision values: shown to the precision they carry, so that the default
 // [-pi, pi] reads as -180 to 180 and passes the dialog's own range check.
 void writeRange(Na3DViewInputEdit* e, double v) {
-    NaDialogExchange::writeReal(e, QString::number(v, 'g', 7).toDouble());
+    NaDialogExchange::writeFloat(e, static_cast<float>(v));
 }
 
 }  // namespace
@@ -95,8 +95,8 @@ NaSelectGroupAddGroupDetailDlg::NaSelectGroupAddGroupDetailDlg(int kindIndex,
     // The weights clamp what is typed into 0..1.
     m_origin->setRealRange(0, true, 1, true);
     m_tip->setRealRange(0, true, 1, true);
-    NaDialogExchange::writeReal(m_origin, settings.originWeight);
-    NaDialogExchange::writeReal(m_tip, settings.tipWeight);
+    NaDialogExchange::writeFloat(m_origin, settings.originWeight);
+    NaDialogExchange::writeFloat(m_tip, settings.tipWeight);
     bones->addWidget(m_weightLabels[0], 1, 0);
     bones->addWidget(m_weightLabels[1], 1, 1);
     bones->addWidget(m_origin, 1, 2);

@@ -35,7 +35,7 @@ NaSetJointParamDlg::NaSetJointParamDlg() {
 void NaSetJointParamDlg::showValues(const Na3DPoint& p, const Na3DPoint& d) {
     const double v[6] = {p.x, p.y, p.z, d.x, d.y, d.z};
     for (int i = 0; i < 6; ++i)
-        NaDialogExchange::writeReal(edits[i], static_cast<float>(v[i]));
+        NaDialogExchange::writeFloat(edits[i], static_cast<float>(v[i]));
 }
 
 bool NaSetJointParamDlg::readValues(Na3DPoint& p, Na3DPoint& d) {

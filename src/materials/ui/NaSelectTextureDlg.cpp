@@ -7,8 +7,10 @@
 #include <QPainter>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/CTalvixApp.h"
 #include "fileio/ui/NaBmpFileIODlg.h"
@@ -96,9 +98,16 @@ void NaSelectTextureDlg::build() {
     m_list->setHeaderLabels(headings);
     m_list->header()->setSortIndicatorShown(false);
     m_list->header()->setStretchLastSection(false);
-    m_list->setColumnWidth(0, 70);
-    for (int c = 1; c < 8; ++c) m_list->setColumnWidth(c, 22);
-    m_list->setMinimumWidth(70 + 7 * 22 + 8);
+    // Every column as wide as its heading (the name's at least 70 pixels, the marks' at least
+    // their 22), and the list wide enough to show them all, a vertical scroll bar beside them:
+    // a cut heading ("クリ") does not say which channel a column is.
+    int columns = 0;
+    for (int c = 0; c < 8; ++c) {
+        m_list->setColumnWidth(c, std::max(c == 0 ? 70 : 22, m_list->header()->sectionSizeHint(c)));
+        columns += m_list->columnWidth(c);
+    }
+    m_list->setMinimumWidth(columns + 2 * m_list->frameWidth() +
+                            m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     middle->addWidget(m_list, 1);
     auto* buttons = new QVBoxLayout;
     m_new = new QPushButton(QStringLiteral("作成..."), this);

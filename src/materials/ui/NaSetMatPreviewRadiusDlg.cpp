@@ -9,6 +9,7 @@
 
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
+#include "foundation/NaReadableNumber.h"
 #include "materials/ui/NaSetupMaterialDlg.h"
 #include "view/Na3DCursorDObject.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -66,7 +67,7 @@ int NaSetMatPreviewRadiusDlg::exec() {
 }
 
 void NaSetMatPreviewRadiusDlg::showValue() {
-    m_edit->setText(QString::number(static_cast<double>(radius), 'g', 7));
+    m_edit->setText(QString::fromStdString(naReadableFloat(radius)));
 }
 
 bool NaSetMatPreviewRadiusDlg::readControls() {

@@ -16,6 +16,7 @@
 
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "foundation/NaReadableNumber.h"
 #include "materials/texture/NaSetTextureHandler.h"
 #include "materials/ui/NaSelectTextureDlg.h"
 #include "view/Na3DView.h"
@@ -178,7 +179,7 @@ void NaSetTextureDlg::showValues() {
     const float numbers[8] = {values.referenceX,      values.referenceY,      values.referenceZ,
                               values.horizontalCount, values.horizontalStart, values.rotation,
                               values.verticalCount,   values.verticalStart};
-    for (int i = 0; i < 8; ++i) m_edits[i]->setText(QString::number(double(numbers[i]), 'g', 7));
+    for (int i = 0; i < 8; ++i) m_edits[i]->setText(QString::fromStdString(naReadableFloat(numbers[i])));
 }
 
 bool NaSetTextureDlg::readValues() {

@@ -12,6 +12,7 @@
 #include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
 #include "app/NaInputEditLogic.h"
+#include "foundation/NaReadableNumber.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
@@ -170,7 +171,7 @@ double NaToolDialog::value(const Na3DViewInputEdit* edit) {
 }
 
 void NaToolDialog::setValue(Na3DViewInputEdit* edit, double v) {
-    edit->setText(QString::number(static_cast<double>(static_cast<float>(v)), 'g', 7));
+    edit->setText(QString::fromStdString(naReadableFloat(static_cast<float>(v))));
 }
 
 void NaToolDialog::setPreciseValue(Na3DViewInputEdit* edit, double v) {

@@ -24,6 +24,7 @@
 #include "app/NaCommandIcons.h"
 #include "app/NaMessageBox.h"
 #include "app/NaAppSettings.h"
+#include "app/NaKeepOnScreen.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewEyePosition.h"
 #include "fileio/ui/NaBmpFileIODlg.h"
@@ -358,15 +359,7 @@ NaRenderViewSetup NaRenderWnd::viewSetup() const {
 bool NaRenderWnd::beginRender(NaRenderRect rect) {
     if (!m_document || m_driver->isBusy()) return false;
     // Keep the window on the screen.
-    if (const QScreen* screen = this->screen()) {
-        const QRect avail = screen->availableGeometry();
-        QPoint p = pos();
-        if (frameGeometry().right() > avail.right())
-            p.setX(std::max(0, p.x() - (frameGeometry().right() - avail.right())));
-        if (frameGeometry().bottom() > avail.bottom())
-            p.setY(std::max(0, p.y() - (frameGeometry().bottom() - avail.bottom())));
-        move(p);
-    }
+    NaKeepOnScreen::keep(this);
     if (m_mainFrame) m_savedMainCaption = m_mainFrame->windowTitle();
     m_stoppedRender = false;
     return m_driver->start(m_document, viewSetup(), rect);
@@ -731,24 +724,29 @@ void NaRenderWnd::applySettings(const NaAppSettings& settings) {
     placeFromSettings(settings.windows);
 }
 
-QRect naRenderWindowPlacement(const NaWindowStates& w, const QSize& screen) {
-    const int sw = std::max(100, screen.width()), sh = std::max(100, screen.height());
-    const int left = std::clamp(w.renderLeft, 0, sw - 100);
-    const int top = std::clamp(w.renderTop, 0, sh - 100);
-    const long long width = (long long)w.renderRight - left;
-    const long long height = (long long)w.renderBottom - top;
-    return QRect(left, top, int(std::clamp<long long>(width, 100, sw)),
-                 int(std::clamp<long long>(height, 100, sh)));
+QRect naRenderWindowPlacement(const NaWindowStates& w, const QRect& area) {
+    // The size is taken in wide numbers, before anything is bounded: a file's numbers may be
+    // any.
+    const long long width = std::clamp<long long>((long long)w.renderRight - w.renderLeft, 100,
+                                                  std::max(100, area.width()));
+    const long long height = std::clamp<long long>((long long)w.renderBottom - w.renderTop, 100,
+                                                   std::max(100, area.height()));
+    const int left = std::clamp(w.renderLeft, area.left(), std::max(area.left(), area.right()));
+    const int top = std::clamp(w.renderTop, area.top(), std::max(area.top(), area.bottom()));
+    return NaKeepOnScreen::fittedInside(QRect(left, top, int(width), int(height)), QMargins(),
+                                        area, QSize(100, 100));
 }
 
 void NaRenderWnd::placeFromSettings(const NaWindowStates& w) {
     if (w.renderWindowMaximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else if (w.hasRenderWindowRect) {
-        QSize screen(1024, 768);
-        if (const QScreen* sc = this->screen()) screen = sc->size();
+        QRect area(0, 0, 1024, 768);
+        if (const QScreen* sc = this->screen()) area = sc->availableGeometry();
         setWindowState(windowState() & ~Qt::WindowMaximized);
-        setGeometry(naRenderWindowPlacement(w, screen));
+        // The window manager's frame is added once the window is shown; the window is fitted
+        // again with it then.
+        setGeometry(naRenderWindowPlacement(w, area));
     }
     setVisible(w.renderWindowShown);
 }

@@ -22,10 +22,9 @@ class QLabel;
 class QTimer;
 struct NaWindowStates;
 
-// Where the settings file's render window goes on a screen of the given size: the top-left
-// corner at least 100 pixels inside, the window 100 pixels at least and the screen's size at
-// most each way, whatever numbers the file holds.
-QRect naRenderWindowPlacement(const NaWindowStates& states, const QSize& screen);
+// Where the settings file's render window goes in a screen's available area: inside it, 100
+// pixels at least and the area's size at most each way, whatever numbers the file holds.
+QRect naRenderWindowPlacement(const NaWindowStates& states, const QRect& area);
 
 // The render window: one for the application, created hidden on first use and kept until the
 // main frame goes. It shows the rendered image (NaRenderView), runs renders through its

@@ -4,6 +4,7 @@
 
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
+#include "foundation/NaReadableNumber.h"
 
 namespace NaCopyFields {
 
@@ -43,7 +44,7 @@ void showReal(Na3DViewInputEdit* edit, double value) {
 }
 
 void showFloat(Na3DViewInputEdit* edit, float value) {
-    edit->setText(QString::number(static_cast<double>(value), 'g', 7));
+    edit->setText(QString::fromStdString(naReadableFloat(value)));
 }
 
 void showInt(Na3DViewInputEdit* edit, int value) {

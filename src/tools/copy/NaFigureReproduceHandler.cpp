@@ -102,8 +102,7 @@ void NaFigureReproduceHandler::onPageChanged() {
 }
 
 void NaFigureReproduceHandler::drawOverlay(Na3DView* view) {
-    // The repaint took the band away with the old picture.
-    m_band.forget(view);
+    m_band.viewPainted(view);
 }
 
 void NaFigureReproduceHandler::addReferencePoint(const Na3DPoint& p) {

@@ -32,11 +32,11 @@ protected:
 };
 
 // A measuring tool that takes its points by clicks, with a rubber band from the last point to
-// the mouse; a repaint of a view wipes the band there.
+// the mouse; a repaint of a view takes the band off there.
 template <class Panel>
 class NaMeasureBandHandler : public NaMeasureToolHandler<Panel> {
 public:
-    void drawOverlay(Na3DView* view) override { m_band.forget(view); }
+    void drawOverlay(Na3DView* view) override { m_band.viewPainted(view); }
 
 protected:
     using NaMeasureToolHandler<Panel>::NaMeasureToolHandler;

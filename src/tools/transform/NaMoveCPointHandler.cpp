@@ -237,8 +237,7 @@ void NaMoveCPointHandler::eraseOverlays() {
 }
 
 void NaMoveCPointHandler::drawOverlay(Na3DView* view) {
-    // A repaint of the view wiped the rubber bands.
-    for (NaXorOverlay& o : m_overlay) o.forget(view);
+    for (NaXorOverlay& o : m_overlay) o.viewPainted(view);
 }
 
 std::vector<int> NaMoveCPointHandler::pickRect(Na3DView* view, const QPoint& a, const QPoint& b) {

@@ -89,7 +89,7 @@ public:
     void setFigures(const std::vector<int>& indices) { m_figures = indices; }
     Panel* panel() const { return m_panel; }
 
-    void drawOverlay(Na3DView* view) override { m_band.forget(view); }
+    void drawOverlay(Na3DView* view) override { m_band.viewPainted(view); }
     void onLButtonDblClk(const QPoint&, Na3DView*) override {
         if (m_panel) m_panel->ok();
     }

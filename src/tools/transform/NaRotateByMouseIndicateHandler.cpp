@@ -41,7 +41,7 @@ NaRotateByMouseIndicateHandler::~NaRotateByMouseIndicateHandler() {
 }
 
 void NaRotateByMouseIndicateHandler::drawOverlay(Na3DView* view) {
-    m_band.forget(view);
+    m_band.viewPainted(view);
 }
 
 void NaRotateByMouseIndicateHandler::onLButtonDown(const QPoint& point, Na3DView* view) {

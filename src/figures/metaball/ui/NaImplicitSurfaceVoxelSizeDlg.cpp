@@ -11,6 +11,7 @@
 #include "app/NaMessageBox.h"
 #include "foundation/NaConstants.h"
 #include "figures/metaball/ui/NaMetaDialogButtons.h"
+#include "foundation/NaReadableNumber.h"
 
 NaImplicitSurfaceVoxelSizeDlg::NaImplicitSurfaceVoxelSizeDlg(float value, QWidget* parent)
     : QDialog(parent), m_value(value) {
@@ -23,7 +24,7 @@ NaImplicitSurfaceVoxelSizeDlg::NaImplicitSurfaceVoxelSizeDlg(float value, QWidge
     m_edit->setValueKind(4);
     // The polygoniser cannot use a smaller cell; the edit never hands one over.
     m_edit->setRealRange(NaEpsilon, true, 0, false);
-    m_edit->setText(QString::asprintf("%.8g", static_cast<double>(value)));
+    m_edit->setText(QString::fromStdString(naReadableFloat(value)));
     m_edit->normalizeText();
     row->addWidget(m_edit);
     auto* arrows = new QVBoxLayout;
@@ -54,7 +55,7 @@ void NaImplicitSurfaceVoxelSizeDlg::step(int direction) {
     bool ok = false;
     const float v = m_edit->text().trimmed().toFloat(&ok);
     if (!ok) return;
-    m_edit->setText(QString::asprintf("%.8g", static_cast<double>(stepped(v, direction))));
+    m_edit->setText(QString::fromStdString(naReadableFloat(stepped(v, direction))));
     m_edit->normalizeText();
 }
 

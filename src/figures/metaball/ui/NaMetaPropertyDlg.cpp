@@ -24,6 +24,7 @@
 #include "document/NaDocumentViewHooks.h"
 #include "figures/metaball/NaMetaPropertyForm.h"
 #include "figures/metaball/ui/NaWarpImplicitSurfDlg.h"
+#include "foundation/NaReadableNumber.h"
 #include "implicit/Na3DVImplicitWarp.h"
 #include "figures/metaball/ui/NaMetaDialogButtons.h"
 
@@ -63,7 +64,7 @@ QLabel* axisLabel(const QString& text, int axis, int id, QWidget* parent) {
 }
 
 QString shown(float v) {
-    return QString::asprintf("%.8g", static_cast<double>(v));
+    return QString::fromStdString(naReadableFloat(v));
 }
 
 const QString kX = QStringLiteral("Ｘ："), kY = QStringLiteral("Ｙ："), kZ = QStringLiteral("Ｚ：");

@@ -12,6 +12,7 @@
 #include "app/NaColorButton.h"
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
+#include "foundation/NaReadableNumber.h"
 #include "implicit/Na3DVImplicitWarp.h"
 #include "figures/metaball/ui/NaMetaDialogButtons.h"
 
@@ -76,7 +77,7 @@ NaWarpImplicitSurfDlg::NaWarpImplicitSurfDlg(QWidget* parent) : QDialog(parent) 
 
 void NaWarpImplicitSurfDlg::showEvent(QShowEvent* event) {
     for (int i = 0; i < 24; ++i) {
-        m_edits[i]->setText(QString::asprintf("%.8g", static_cast<double>(values[i])));
+        m_edits[i]->setText(QString::fromStdString(naReadableFloat(values[i])));
         m_edits[i]->normalizeText();
     }
     QDialog::showEvent(event);

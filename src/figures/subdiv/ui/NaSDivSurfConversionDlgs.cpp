@@ -10,6 +10,7 @@
 
 #include "app/NaInputEdit.h"
 #include "app/NaInputEditLogic.h"
+#include "foundation/NaReadableNumber.h"
 
 namespace {
 // What the dialogs keep between openings while the program runs.
@@ -39,7 +40,7 @@ NaMakeSDivSurfFromPMeshDlg::NaMakeSDivSurfFromPMeshDlg(QWidget* parent)
     angleEdit = new Na3DViewInputEdit(this);
     angleEdit->setValueKind(NaInputEditLogic::UnsignedReal);
     angleEdit->setRealRange(0.0, true, 180.0, true);
-    angleEdit->setText(QString::number(static_cast<double>(angle), 'g', 7));
+    angleEdit->setText(QString::fromStdString(naReadableFloat(angle)));
     m_unitLabel = new QLabel(QStringLiteral("度"), this);
     row->addWidget(m_angleLabel);
     row->addWidget(angleEdit);

@@ -8,6 +8,7 @@
 
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
+#include "foundation/NaReadableNumber.h"
 #include "tools/generate/NaExtendLinesMath.h"
 #include "tools/generate/NaRevolutionValues.h"
 
@@ -70,7 +71,7 @@ bool NaExtendLinesDlg::planeMode() const {
 
 void NaExtendLinesDlg::setValue(double v) {
     m_total = m_step = static_cast<float>(v);
-    valueEdit->setText(QString::number(static_cast<float>(v), 'g', 7));
+    valueEdit->setText(QString::fromStdString(naReadableFloat(static_cast<float>(v))));
 }
 
 void NaExtendLinesDlg::enableInput(bool angle) {

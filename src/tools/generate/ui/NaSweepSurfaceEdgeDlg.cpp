@@ -6,6 +6,7 @@
 
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
+#include "foundation/NaReadableNumber.h"
 #include "tools/generate/NaRevolutionValues.h"
 
 namespace {
@@ -32,7 +33,7 @@ NaSweepSurfaceEdgeDlg::NaSweepSurfaceEdgeDlg(QWidget* parent)
         e->setValueKind(NaInputEditLogic::SignedReal);
         e->setRealRange(-1e8, true, 1e8, true);
         e->setFixedWidth(72);
-        e->setText(QString::number(value, 'g', 7));
+        e->setText(QString::fromStdString(naReadableFloat(value)));
         return e;
     };
     grid->addWidget(new QLabel(QStringLiteral("内側への移動量："), this), 0, 0);
