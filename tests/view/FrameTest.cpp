@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QOffscreenSurface>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -553,11 +554,11 @@ TEST(FrameThreadTest, OverlayChangedAsAPassEndsIsShownAfterThePass) {
         uintptr_t band = 0;
         if (c.bandBefore) band = f->addXorPolyline({{10, 20}, {90, 20}});
         f->requestDraw();
-        ASSERT_TRUE(waitFor([&] { return tri->entered.load(); }));
+        ASSERT_TRUE(waitUntil([&] { return tri->entered.load(); }));
         {
             std::lock_guard<std::mutex> stop(NaOpenGLFrameTestAccess::eventMutex(*f));
             tri->opened = true;
-            ASSERT_TRUE(waitFor([&] { return f->threadPassCount() == 1; }));
+            ASSERT_TRUE(waitUntil([&] { return f->threadPassCount() == 1; }));
             if (c.bandAfter)
                 band = f->addXorPolyline({{10, 20}, {90, 20}});
             else
@@ -565,12 +566,11 @@ TEST(FrameThreadTest, OverlayChangedAsAPassEndsIsShownAfterThePass) {
         }
         const uint32_t expected = c.bandAfter ? (kClear ^ 0x00FFFFFF) : kClear;
         NaBmp shown;
-        EXPECT_TRUE(waitFor(
+        EXPECT_TRUE(waitUntil(
             [&] {
                 return f->readPresentedImage(shown) &&
                        colorNear(pixelAt(shown, 50, 20), expected);
-            },
-            20000))
+            }))
             << std::hex << pixelAt(shown, 50, 20);
     }
 }
