@@ -39,7 +39,9 @@
 #include "app/NaAppWorkspace.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "foundation/NaBmp.h"
 #include "view/Na3DView.h"
+#include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
 
 class NaAppSession {
@@ -101,6 +103,18 @@ public:
             QApplication::processEvents();
             QTest::qWait(ms / 5 + 1);
         }
+    }
+
+    // The picture a view's frame shows once its drawing is done and the paints waiting for it
+    // have run.
+    static NaBmp shownPicture(Na3DView* view) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!view->frame->isPassFinished() && waited.elapsed() < 20000) settle(20);
+        settle(100);
+        NaBmp picture;
+        EXPECT_TRUE(view->frame->readPresentedImage(picture));
+        return picture;
     }
 
     // Runs `fill` on the next modal dialog to open (for example the one a menu item is about to

@@ -28,17 +28,6 @@ using namespace transform_test;
 
 namespace {
 
-// The picture the view's frame shows once its drawing is done and the paints waiting for it ran.
-NaBmp shownPicture(Na3DView* view) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!view->frame->isPassFinished() && waited.elapsed() < 20000) NaAppSession::settle(20);
-    NaAppSession::settle(100);
-    NaBmp picture;
-    EXPECT_TRUE(view->frame->readPresentedImage(picture));
-    return picture;
-}
-
 // How many pixels of the straight run from `from` to `to` (along a row or a column, 10 pixels
 // short of either end) show the pixel of `before` inverted, as the white XOR band drawn over it
 // does; a pixel beside the run counts for it, as the band's end may be rounded either way.
@@ -68,7 +57,7 @@ int bandLeft(Na3DView* view, const NaBmp& before, QPoint from, QPoint to) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        const int n = bandPixels(shownPicture(view), before, from, to);
+        const int n = bandPixels(NaAppSession::shownPicture(view), before, from, to);
         if (n == 0 || waited.elapsed() > 20000) return n;
     }
 }
@@ -155,20 +144,20 @@ TEST(RubberBandSession, BandFollowsTheMouseAndLeavesNothingBehind) {
         const int length = view->clientWidth() / 4;
         ASSERT_GT(start.x() - length, 0);
         ASSERT_LT(start.y() + length, view->clientHeight());
-        const NaBmp before = shownPicture(view);
+        const NaBmp before = NaAppSession::shownPicture(view);
 
         // To the left: the band runs along the start's row and stays while the mouse rests.
         const QPoint left = start - QPoint(length, 0), down = start + QPoint(0, length);
         const int inner = length - 20;
         moveTo(view, left);
-        EXPECT_EQ(bandPixels(shownPicture(view), before, start, left), inner);
+        EXPECT_EQ(bandPixels(NaAppSession::shownPicture(view), before, start, left), inner);
 
         // The view is drawn anew, then the mouse goes down: only the new band shows.
         session.manager()->redrawViews(0);
         NaAppSession::settle();
         moveTo(view, down);
         EXPECT_EQ(bandLeft(view, before, start, left), 0);
-        EXPECT_EQ(bandPixels(shownPicture(view), before, start, down), inner);
+        EXPECT_EQ(bandPixels(NaAppSession::shownPicture(view), before, start, down), inner);
 
         session.manager()->endTool();
         EXPECT_EQ(bandLeft(view, before, start, left), 0);

@@ -129,17 +129,6 @@ bool stopAtAPassEnd(NaOpenGLFrame& frame, std::unique_lock<std::mutex>& held) {
     return false;
 }
 
-// The picture a view shows once its drawing thread is done and the paints waiting for it have run.
-NaBmp shownPicture(Na3DView* view) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!view->frame->isPassFinished() && waited.elapsed() < 20000) NaAppSession::settle(20);
-    NaAppSession::settle(100);
-    NaBmp picture;
-    EXPECT_TRUE(view->frame->readPresentedImage(picture));
-    return picture;
-}
-
 // How many pixels of row y, x0 <= x < x1, show the pixel of `before` inverted, as a white XOR line
 // drawn over it does.
 int invertedPixels(const NaBmp& shown, const NaBmp& before, int y, int x0, int x1) {
@@ -156,7 +145,7 @@ int pixelsLeft(Na3DView* view, const NaBmp& before, int y, int x0, int x1) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        const int n = invertedPixels(shownPicture(view), before, y, x0, x1);
+        const int n = invertedPixels(NaAppSession::shownPicture(view), before, y, x0, x1);
         if (n == 0 || waited.elapsed() > 20000) return n;
     }
 }
@@ -194,7 +183,7 @@ TEST(LinearSweepSession, RubberLineStaysWhileCurrentAndGoesWithTheReset) {
         // The start point, clicked in the upper left of the front view.
         QTest::mouseClick(front, Qt::LeftButton, {}, QPoint(front->width() / 4, front->height() / 4));
         ASSERT_TRUE(tool->dialog()->waitsForEndPoint());
-        const NaBmp before = shownPicture(front);
+        const NaBmp before = NaAppSession::shownPicture(front);
         double sx = 0, sy = 0;
         front->frame->worldToScreen(sx, sy, tool->dialog()->getStartPointWorld());
         const int y = static_cast<int>(sy), x0 = static_cast<int>(sx);
@@ -208,7 +197,7 @@ TEST(LinearSweepSession, RubberLineStaysWhileCurrentAndGoesWithTheReset) {
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(front, &move);
         const int inner = length - 20;  // the line's pixels, away from both ends
-        EXPECT_EQ(invertedPixels(shownPicture(front), before, y, x0 + 10, x0 + 10 + inner), inner);
+        EXPECT_EQ(invertedPixels(NaAppSession::shownPicture(front), before, y, x0 + 10, x0 + 10 + inner), inner);
         if (threaded) {
             // The drawing thread draws the scene anew and shows each present: the line stays.
             const int passes = front->frame->threadPassCount();
@@ -218,7 +207,7 @@ TEST(LinearSweepSession, RubberLineStaysWhileCurrentAndGoesWithTheReset) {
             while (front->frame->threadPassCount() == passes && waited.elapsed() < 20000)
                 NaAppSession::settle(20);
             EXPECT_GT(front->frame->threadPassCount(), passes);
-            EXPECT_EQ(invertedPixels(shownPicture(front), before, y, x0 + 10, x0 + 10 + inner),
+            EXPECT_EQ(invertedPixels(NaAppSession::shownPicture(front), before, y, x0 + 10, x0 + 10 + inner),
                       inner);
         }
 
