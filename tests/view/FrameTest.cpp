@@ -520,21 +520,6 @@ TEST(FrameTest, XorPolylinesAppearAndVanishOnThePresentedImage) {
     EXPECT_TRUE(colorNear(pixelAt(shown, 10, 40), kClear));
 }
 
-// A triangle whose drawing waits until the test opens it, so that the test knows a pass holds
-// the scene and can stop the thread at the pass's end.
-class GatedTriangles : public TestTriangles {
-public:
-    using TestTriangles::TestTriangles;
-    void drawElement(int* cost, int index, bool wireframe, bool sel, bool secondPass,
-                     NaOpenGLFrame* frame) override {
-        entered = true;
-        while (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        TestTriangles::drawElement(cost, index, wireframe, sel, secondPass, frame);
-    }
-    std::atomic<bool> entered{false};
-    std::atomic<bool> opened{false};
-};
-
 // A rubber band added or taken off after a thread pass had made its last present, while that
 // pass still held the scene, cannot be drawn at once and is in no present of the pass: the
 // drawing thread shows it once the pass has let the scene go.
@@ -546,7 +531,10 @@ TEST(FrameThreadTest, OverlayChangedAsAPassEndsIsShownAfterThePass) {
     };
     for (const Case& c : {Case{"added", false, true}, Case{"removed", true, false}}) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<GatedTriangles> tri(new GatedTriangles(0, kRed));
+        // The pass waits in its element until the test lets it go, so that the test knows a
+        // pass holds the scene and can stop the thread at the pass's end.
+        std::unique_ptr<TestTriangles> tri(new TestTriangles(0, kRed));
+        tri->hold = true;
         tri->add(Na3DPoint(0, -1, -1), Na3DPoint(0, 1, -1), Na3DPoint(0, -1, 1));
         // The frame (and its drawing thread) goes before the objects it draws.
         auto f = makeFrame(100, 100);
@@ -554,10 +542,10 @@ TEST(FrameThreadTest, OverlayChangedAsAPassEndsIsShownAfterThePass) {
         uintptr_t band = 0;
         if (c.bandBefore) band = f->addXorPolyline({{10, 20}, {90, 20}});
         f->requestDraw();
-        ASSERT_TRUE(waitUntil([&] { return tri->entered.load(); }));
+        ASSERT_TRUE(waitUntil([&] { return tri->holding.load(); }));
         {
             std::lock_guard<std::mutex> stop(NaOpenGLFrameTestAccess::eventMutex(*f));
-            tri->opened = true;
+            tri->hold = false;
             ASSERT_TRUE(waitUntil([&] { return f->threadPassCount() == 1; }));
             if (c.bandAfter)
                 band = f->addXorPolyline({{10, 20}, {90, 20}});
