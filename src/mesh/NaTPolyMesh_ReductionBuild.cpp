@@ -312,6 +312,19 @@ public:
                                          Na3DPoint(p2.x - p0.x, p2.y - p0.y, p2.z - p0.z));
         return n.squaredLength();
     }
+    // Whether a plane made anew adds what the old one added to every sum it is in. Planes that
+    // differ only in the sign of a zero do: a zero added to a sum leaves it as it was unless the
+    // sum is itself zero, when only its sign can come out otherwise, and the sign of a zero cost
+    // decides nothing (costs compare as numbers). The cap of a cone lies in a plane whose normal
+    // comes out as (0, 0, -1) with zeros of either sign, depending on which corner moved; counted
+    // as a change, that made a point of many cap triangles count its every neighbour's collapse
+    // as a changed plane and make all of its candidates anew. A NaN compares equal to nothing,
+    // so a plane holding one is made anew whenever its bits change, as before.
+    static bool samePlane(const float* a, const float* b) {
+        for (int i = 0; i < 10; ++i)
+            if (!(a[i] == b[i]) && std::memcmp(a + i, b + i, sizeof(float)) != 0) return false;
+        return true;
+    }
     bool pairwiseDifferent(int t) const {
         const Na3DPoint a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
         return !(a == b) && !(b == c) && !(a == c);
@@ -1690,7 +1703,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             at = planeStamp;
             float q[10];
             planeQuadric(q, b->corner(t, 0), b->corner(t, 1), b->corner(t, 2));
-            if (std::memcmp(q, tr.q, sizeof q) != 0) {
+            if (!ReductionBuild::samePlane(q, tr.q)) {
                 for (int k = 0; k < 3; ++k) {
                     const int rep = b->pts[tr.corner[k]].rep;
                     ReductionBuild::SumMark& r = b->sumMarks[static_cast<size_t>(rep)];
