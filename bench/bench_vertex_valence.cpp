@@ -184,12 +184,19 @@ struct Reduced {
 };
 
 // The cone primitive of k sectors as the add dialog makes it: an apex and a flat cap's centre,
-// each a corner of k triangles, over a ring of k points.
-void conePrimitive(NaTPolyMesh& mesh, int k) {
+// each a corner of k triangles, over a ring of k points. Turned, it stands a few units off the
+// origin, tilted as a cone placed in a scene would be.
+void conePrimitive(NaTPolyMesh& mesh, int k, bool turned = false) {
     NaConeFields f;
     f.sectors = k;
     NaTriangleList list;
-    naGenerateCone(f, naIdentityPlacement(), list);
+    NaPlacement placement = naIdentityPlacement();
+    if (turned) {
+        Na3DTMatrix ucs;
+        setIdentityMatrix(ucs);
+        placement = naPlacement(ucs, 1.5, 2.5, 3.5, 30, 40, 10);
+    }
+    naGenerateCone(f, placement, list);
     solidOf(mesh, list.triangles);
 }
 
@@ -228,8 +235,8 @@ Reduced reduce(const Indexed& m) {
     return reduce(mesh);
 }
 
-// Arguments: k, and 0 for the double cone, 1 for the torus of as many triangles or 2 for the
-// cone primitive of k sectors. The peak memory is that of a fresh process only: run one case per
+// Arguments: k, and 0 for the double cone, 1 for the torus of as many triangles, 2 for the
+// cone primitive of k sectors or 3 for the same cone turned. The peak memory is that of a fresh process only: run one case per
 // process to compare it (freed blocks stay with the process for the next case).
 void BM_BusyVertexReductionGrowth(benchmark::State& state) {
     const int k = static_cast<int>(state.range(0));
@@ -238,9 +245,9 @@ void BM_BusyVertexReductionGrowth(benchmark::State& state) {
     const Indexed mesh = shape == 1 ? torus(2 * k) : shape == 0 ? doubleCone(k) : Indexed();
     Reduced r;
     for (auto _ : state) {
-        if (shape == 2) {
+        if (shape >= 2) {
             NaTPolyMesh cone;
-            conePrimitive(cone, k);
+            conePrimitive(cone, k, shape == 3);
             r = reduce(cone);
         } else {
             r = reduce(mesh);
@@ -248,13 +255,13 @@ void BM_BusyVertexReductionGrowth(benchmark::State& state) {
     }
     char extra[256];
     std::snprintf(extra, sizeof extra, "%zu triangles  peak %ld kB  steps %d  out %d%s  sequence %016llx",
-                  shape == 2 ? size_t(2) * k : mesh.i0.size(), r.peakKb, r.steps, r.out,
+                  shape >= 2 ? size_t(2) * k : mesh.i0.size(), r.peakKb, r.steps, r.out,
                   r.closed ? " closed" : " OPEN", static_cast<unsigned long long>(r.hash));
-    report(state, regular ? "torus" : shape == 2 ? "cone" : "reduction", k, r.t, extra);
+    report(state, regular ? "torus" : shape == 2 ? "cone" : shape == 3 ? "turned cone" : "reduction", k, r.t, extra);
     state.counters["peak_kb"] = static_cast<double>(r.peakKb);
 }
 BENCHMARK(BM_BusyVertexReductionGrowth)
-    ->ArgsProduct({{1000, 3000, 10000, 30000}, {0, 1, 2}})
+    ->ArgsProduct({{1000, 3000, 10000, 30000}, {0, 1, 2, 3}})
     ->Args({100000, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -482,11 +489,18 @@ Indexed evenTorus(int nu, int nv) {
 void BM_ReductionErrorBesideCgal(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
     const char* names[] = {"double cone 3000", "grid box 40x30x20", "sphere 60x120",
-                           "torus 400x200"};
-    const Indexed m = which == 0   ? doubleCone(3000)
-                      : which == 1 ? gridBoxMesh(40, 30, 20)
-                      : which == 2 ? sphereMesh(60, 120)
-                                   : evenTorus(400, 200);
+                           "torus 400x200",    "cone moved",        "sphere moved",
+                           "torus moved"};
+    const int shape = which >= 4 ? (which == 4 ? 0 : which - 3) : which;
+    Indexed m = shape == 0   ? doubleCone(3000)
+                : shape == 1 ? gridBoxMesh(40, 30, 20)
+                : shape == 2 ? sphereMesh(60, 120)
+                             : evenTorus(400, 200);
+    // The same shapes a thousand units away and turned about z, as a part of a scene lies: the
+    // error should not depend on it.
+    if (which >= 4)
+        for (Na3DPoint& p : m.points)
+            p = Na3DPoint(0.8 * p.x + 0.6 * p.y + 1000, -0.6 * p.x + 0.8 * p.y + 1000, p.z + 1000);
     std::pair<double, double> ours, peer;
     size_t ourCount = 0, peerCount = 0;
     for (auto _ : state) {
@@ -507,7 +521,7 @@ void BM_ReductionErrorBesideCgal(benchmark::State& state) {
     state.counters["mean_per_peer"] = meanRatio;
     state.counters["max_per_peer"] = maxRatio;
 }
-BENCHMARK(BM_ReductionErrorBesideCgal)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReductionErrorBesideCgal)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
 
 // ---- The Boolean command (交差計算) on a cone stage with k-sector fan caps and a box whose

@@ -59,15 +59,16 @@ double getCollapseError(const NaTSolidBase_SideTag_tag<char>* side, bool end) {
     // Merged-into links end at a point that stands for itself.
     for (size_t guard = 0; r->mergedInto && guard < 1u << 20; ++guard)
         r = vertRecord(r->mergedInto);
-    const double x = p.x, y = p.y, z = p.z;
+    // Measured from the removed point, through which the planes of its triangles pass: the
+    // planes' offsets from the origin, and the rounding that grows with them, drop out.
+    const double x = p.x - o->x, y = p.y - o->y, z = p.z - o->z;
     double error = 0.0;
     for (const NaTSolidBase_TriangleTag_tag<char>* t : r->triangles) {
         const float* q =
             static_cast<const NaTPolyMesh_TriAddedDataForReduction*>(t->addedData)->quadric;
-        const double aa = q[0], ab = q[1], ac = q[2], ad = q[3], bb = q[4], bc = q[5], bd = q[6],
-                     cc = q[7], cd = q[8], dd = q[9];
-        error += y * (y * bb + x * ab + z * bc + bd) + x * (x * aa + y * ab + z * ac + ad) +
-                 z * (y * bc + x * ac + z * cc + cd) + (y * bd + x * ad + z * cd + dd);
+        const double aa = q[0], ab = q[1], ac = q[2], bb = q[4], bc = q[5], cc = q[7];
+        error += x * (x * aa + y * ab + z * ac) + y * (x * ab + y * bb + z * bc) +
+                 z * (x * ac + y * bc + z * cc);
     }
     return error;
 }

@@ -60,7 +60,8 @@ public:
 // Fills the quadric of the triangle's NaTPolyMesh_TriAddedDataForReduction (zeros for a
 // triangle without a normal).
 void setTriangleQuadric(NaTSolidBase_TriangleTag_tag<char>* triangle);
-// The quadric error of moving the side's end (end true) or start onto the point the other end
-// stands for: the sum of v^T Q v over that point's triangles, v = (p, 1). The points carry
-// NaTPolyMesh_VertAddedDataForReduction records and the triangles quadrics.
+// The error of moving the side's end (end true) or start onto the point the other end stands
+// for: the summed squared distances of the moved point from the planes of that point's
+// triangles, each taken through the other end (every one of them has a corner at its position).
+// The points carry NaTPolyMesh_VertAddedDataForReduction records and the triangles quadrics.
 double getCollapseError(const NaTSolidBase_SideTag_tag<char>* side, bool end);

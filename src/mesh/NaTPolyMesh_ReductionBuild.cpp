@@ -21,10 +21,6 @@
 #include <unordered_map>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#include <immintrin.h>
-#endif
 
 #include "foundation/NaParallel.h"
 #include "mesh/NaReductionSideEnds.h"
@@ -38,33 +34,23 @@ using Point = NaTSolidBase_PointTag_tag<char>;
 using Side = NaTSolidBase_SideTag_tag<char>;
 using Tri = NaTSolidBase_TriangleTag_tag<char>;
 
-// The plane quadric of a triangle (a^2, ab, ac, ad, b^2, bc, bd, c^2, cd, d^2 of its unit
-// plane), zero for a triangle without a normal: the values setTriangleQuadric stores.
-void planeQuadric(float q[10], const Na3DPoint& c0, const Na3DPoint& c1, const Na3DPoint& c2) {
-    Na3DPoint n = crossProduct(c1 - c0, c2 - c0);
-    if (n == Na3DPoint()) {
-        for (int i = 0; i < 10; ++i) q[i] = 0.0f;
+// The unit normal of a triangle's plane, zero for a triangle without one: one whose cross
+// product of two sides lies within 1e-7 of the zero vector in every coordinate, measured in the
+// units of the triangle's own longest side (a cross product scales with the square of the
+// lengths), so that a model drawn small keeps its planes.
+void planeNormal(double n[3], const Na3DPoint& c0, const Na3DPoint& c1, const Na3DPoint& c2) {
+    const Na3DPoint u = c1 - c0, v = c2 - c0, w = c2 - c1;
+    Na3DPoint c = crossProduct(u, v);
+    const double limit =
+        1e-7 * std::max({u.squaredLength(), v.squaredLength(), w.squaredLength()});
+    if (std::fabs(c.x) < limit && std::fabs(c.y) < limit && std::fabs(c.z) < limit) {
+        n[0] = n[1] = n[2] = 0.0;
         return;
     }
-    n.normalize();
-    const double a = n.x, b = n.y, c = n.z;
-    const double d = -(a * c0.x + b * c0.y + c * c0.z);
-#if defined(__SSE2__)
-    // Made again for every triangle whose corner moved: the products two at a time, each the
-    // same product, and each pair rounded to floats in one instruction.
-    auto store = [&q](int i, __m128d pair) {
-        _mm_storel_pi(reinterpret_cast<__m64*>(q + i), _mm_cvtpd_ps(pair));
-    };
-    const __m128d cd = _mm_set_pd(d, c);
-    store(0, _mm_mul_pd(_mm_set1_pd(a), _mm_set_pd(b, a)));    // a a, a b
-    store(2, _mm_mul_pd(_mm_set1_pd(a), cd));                  // a c, a d
-    store(4, _mm_mul_pd(_mm_set1_pd(b), _mm_set_pd(c, b)));    // b b, b c
-    store(6, _mm_mul_pd(_mm_set_pd(c, b), _mm_set_pd(c, d)));  // b d, c c
-    store(8, _mm_mul_pd(_mm_set1_pd(d), cd));                  // c d, d d
-#else
-    const double v[10] = {a * a, a * b, a * c, a * d, b * b, b * c, b * d, c * c, c * d, d * d};
-    for (int i = 0; i < 10; ++i) q[i] = static_cast<float>(v[i]);
-#endif
+    c.normalize();
+    n[0] = c.x;
+    n[1] = c.y;
+    n[2] = c.z;
 }
 
 // The allocator of the build's large arrays: hundreds of megabytes read at random, where
@@ -202,7 +188,7 @@ public:
     struct Cluster {
         bool collapsible;
     };
-    // Whether the summed plane quadrics of a representative's triangle list are current, and the
+    // Whether the summed planes of a representative's triangle list are current, and the
     // order number current when they last changed: apart from the sums, in an array small
     // enough to stay mostly in the cache. The re-evaluations around a collapse read the marks
     // of some twenty representatives, and most find their candidates unchanged without reading
@@ -213,12 +199,10 @@ public:
     };
     static constexpr uint32_t kSumMade = 1;  // the sum is made (and current unless kBusy)
     static constexpr uint32_t kBusy = 2;     // a point of many sides: see Busy
-    // The summed plane quadrics themselves, in the pairs that cost() multiplies and adds, so
-    // that each of its six or so costs per sum reads them as they are instead of gathering them
-    // anew: (bb, aa), (ab, ab), (bc, ac), (bd, ad), (bc, bd), (ac, ad), (cc, cd), (cd, dd).
-    // Two cache lines.
+    // The summed plane matrices themselves: the sums of n n^T over the unit normals n of the
+    // triangles, as xx, xy, xz, yy, yz, zz. One cache line.
     struct alignas(64) Sum {
-        double w[16];
+        double w[8];
     };
     // A side: ends and its two candidates ([1] keeps the end), each with its cost when it was
     // made and its order number (0 once absent), in half a cache line: some fifty sides are read
@@ -238,10 +222,10 @@ public:
     struct SideTriangles {
         int first, second;
     };
-    // A triangle: corner points, sides, plane quadric.
+    // A triangle: corner points, sides, the unit normal of its plane.
     struct alignas(64) TriRec {
         int corner[3], side[3];
-        float q[10];
+        double n[3];
     };
     LargeVector<PointRec> pts;
     LargeVector<Cluster> clusters;
@@ -312,17 +296,18 @@ public:
                                          Na3DPoint(p2.x - p0.x, p2.y - p0.y, p2.z - p0.z));
         return n.squaredLength();
     }
-    // Whether a plane made anew adds what the old one added to every sum it is in. Planes that
-    // differ only in the sign of a zero do: a zero added to a sum leaves it as it was unless the
-    // sum is itself zero, when only its sign can come out otherwise, and the sign of a zero cost
-    // decides nothing (costs compare as numbers). The cap of a cone lies in a plane whose normal
-    // comes out as (0, 0, -1) with zeros of either sign, depending on which corner moved; counted
-    // as a change, that made a point of many cap triangles count its every neighbour's collapse
-    // as a changed plane and make all of its candidates anew. A NaN compares equal to nothing,
-    // so a plane holding one is made anew whenever its bits change, as before.
-    static bool samePlane(const float* a, const float* b) {
-        for (int i = 0; i < 10; ++i)
-            if (!(a[i] == b[i]) && std::memcmp(a + i, b + i, sizeof(float)) != 0) return false;
+    // Whether a plane made anew adds what the old one added to every sum it is in. Normals that
+    // differ only in the sign of a zero do: their products differ only in the sign of a zero,
+    // and a zero added to a sum leaves it as it was unless the sum is itself zero, when only its
+    // sign can come out otherwise; the sign of a zero cost decides nothing (costs compare as
+    // numbers). The cap of a cone lies in a plane whose normal comes out as (0, 0, -1) with zeros
+    // of either sign, depending on which corner moved; counted as a change, that made a point of
+    // many cap triangles count its every neighbour's collapse as a changed plane and make all of
+    // its candidates anew. A NaN compares equal to nothing, so a normal holding one is made anew
+    // whenever its bits change.
+    static bool samePlane(const double* a, const double* b) {
+        for (int i = 0; i < 3; ++i)
+            if (!(a[i] == b[i]) && std::memcmp(a + i, b + i, sizeof(double)) != 0) return false;
         return true;
     }
     bool pairwiseDifferent(int t) const {
@@ -330,116 +315,51 @@ public:
         return !(a == b) && !(b == c) && !(a == c);
     }
 
-#if defined(__SSE2__)
-    // The ten sums, as (q0 q1), (q2 q3), ..., into the pairs of a Sum.
-    static void storePairs(double* w, __m128d q01, __m128d q23, __m128d q45, __m128d q67,
-                           __m128d q89) {
-        _mm_store_pd(w, _mm_unpacklo_pd(q45, q01));         // q4 q0
-        _mm_store_pd(w + 2, _mm_unpackhi_pd(q01, q01));     // q1 q1
-        _mm_store_pd(w + 4, _mm_shuffle_pd(q45, q23, 1));   // q5 q2
-        _mm_store_pd(w + 6, _mm_shuffle_pd(q67, q23, 2));   // q6 q3
-        _mm_store_pd(w + 8, _mm_shuffle_pd(q45, q67, 1));   // q5 q6
-        _mm_store_pd(w + 10, q23);                          // q2 q3
-        _mm_store_pd(w + 12, _mm_shuffle_pd(q67, q89, 1));  // q7 q8
-        _mm_store_pd(w + 14, q89);                          // q8 q9
-    }
-    // The sum on processors with 256-bit registers: four values per addition, each lane adding
-    // the values of one place in the same order as the two-at-a-time loop, so the sums are the
-    // same to the last bit, in half the instructions per triangle (one widening takes four
-    // floats).
-    __attribute__((target("avx"))) static void sumWide(const TriRec* tr, const int* list, size_t n,
-                                                       double* w) {
-        __m256d q0123 = _mm256_setzero_pd(), q4567 = q0123;
-        __m128d q89 = _mm_setzero_pd();
-        for (size_t i = 0; i < n; ++i) {
-            const float* f = tr[list[i]].q;
-            q0123 = _mm256_add_pd(q0123, _mm256_cvtps_pd(_mm_loadu_ps(f)));
-            q4567 = _mm256_add_pd(q4567, _mm256_cvtps_pd(_mm_loadu_ps(f + 4)));
-            q89 = _mm_add_pd(q89, _mm_cvtps_pd(_mm_castsi128_ps(
-                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + 8)))));
-        }
-        storePairs(w, _mm256_castpd256_pd128(q0123), _mm256_extractf128_pd(q0123, 1),
-                   _mm256_castpd256_pd128(q4567), _mm256_extractf128_pd(q4567, 1), q89);
-    }
-    const bool wideSums = __builtin_cpu_supports("avx");
-#endif
-
-    // The summed plane quadrics of a representative's triangles, made when they are not current.
+    // The summed plane matrices of a representative's triangles, made when they are not current.
+    // Summed anew after nearly every collapse for the points around it, over lists that grow as
+    // points merge; each product of a normal's coordinates and each addition is the same wherever
+    // the build runs, so the sums are the same to the last bit.
     const Sum& sum(int r) {
         SumMark& mark = sumMarks[static_cast<size_t>(r)];
         Sum& out = sums[static_cast<size_t>(r)];
         if (!(mark.valid & kSumMade)) {
-            // Summed anew after nearly every collapse for the points around it, over lists that
-            // grow as points merge: two values per instruction, each added in the same order as
-            // one at a time, so the sums are the same to the last bit.
-#if defined(__SSE2__)
-            const SmallList& list = fans[static_cast<size_t>(r)].triangles;
-            if (wideSums) {
-                sumWide(tris.data(), list.begin(), list.size(), out.w);
-                mark.valid |= kSumMade;
-                return out;
+            double xx = 0, xy = 0, xz = 0, yy = 0, yz = 0, zz = 0;
+            for (int t : fans[static_cast<size_t>(r)].triangles) {
+                const double* n = tris[t].n;
+                xx += n[0] * n[0];
+                xy += n[0] * n[1];
+                xz += n[0] * n[2];
+                yy += n[1] * n[1];
+                yz += n[1] * n[2];
+                zz += n[2] * n[2];
             }
-            // Two floats of the plane record, widened to doubles.
-            auto pair = [](const float* f) {
-                return _mm_cvtps_pd(
-                    _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f))));
-            };
-            __m128d q01 = _mm_setzero_pd(), q23 = q01, q45 = q01, q67 = q01, q89 = q01;
-            for (int t : list) {
-                const float* f = tris[t].q;
-                q01 = _mm_add_pd(q01, pair(f));
-                q23 = _mm_add_pd(q23, pair(f + 2));
-                q45 = _mm_add_pd(q45, pair(f + 4));
-                q67 = _mm_add_pd(q67, pair(f + 6));
-                q89 = _mm_add_pd(q89, pair(f + 8));
-            }
-            storePairs(out.w, q01, q23, q45, q67, q89);
-#else
-            double q[10] = {};
-            for (int t : fans[static_cast<size_t>(r)].triangles)
-                for (int i = 0; i < 10; ++i) q[i] += tris[t].q[i];
-            const int from[16] = {4, 0, 1, 1, 5, 2, 6, 3, 5, 6, 2, 3, 7, 8, 8, 9};
-            for (int i = 0; i < 16; ++i) out.w[i] = q[from[i]];
-#endif
+            out.w[0] = xx;
+            out.w[1] = xy;
+            out.w[2] = xz;
+            out.w[3] = yy;
+            out.w[4] = yz;
+            out.w[5] = zz;
+            out.w[6] = out.w[7] = 0;
             mark.valid |= kSumMade;
         }
         return out;
     }
 
-    // getCollapseError's value from the cached sum of the removed point's representative.
+    // The cost of a candidate: the sum of the squared distances of the kept end from the planes
+    // of the triangles around the removed end's cluster. Every one of those planes passes through
+    // the removed end (each triangle has a corner in the cluster, and the cluster's points share
+    // one position), so the distance is n . d for the side's vector d from the removed end to the
+    // kept one, and the sum is d^T (sum of n n^T) d. Measured from the removed end, the cost
+    // comes out to the precision of the side's own length wherever the model lies: from the
+    // origin, the plane equations' offsets grow with the coordinates, and their squares, summed
+    // over a point of many triangles, made rounding errors larger than the costs themselves.
     double cost(int s, bool keepEnd) {
-        const PointRec& p = pts[keepEnd ? sides[s].end : sides[s].start];
-        const int r = pts[keepEnd ? sides[s].start : sides[s].end].rep;
-        const double* w = sum(r).w;
-#if defined(__SSE2__)
-        // Some thirty costs after every collapse. The four bracketed sums of the formula below,
-        // two at a time: each lane takes the same products and additions in the same order, so
-        // the value is the same to the last bit.
-        const __m128d xy = _mm_loadu_pd(&p.x);  // PointRec keeps x and y side by side
-        const __m128d yx = _mm_shuffle_pd(xy, xy, 1);
-        const __m128d xx = _mm_unpacklo_pd(xy, xy), yy = _mm_unpackhi_pd(xy, xy);
-        const __m128d zz = _mm_set1_pd(p.z);
-        auto two = [w](int i) { return _mm_load_pd(w + i); };
-        // (y bb + x ab + z bc + bd, x aa + y ab + z ac + ad)
-        const __m128d ab =
-            _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(yx, two(0)), _mm_mul_pd(xy, two(2))),
-                                  _mm_mul_pd(zz, two(4))),
-                       two(6));
-        // (y bc + x ac + z cc + cd, y bd + x ad + z cd + dd)
-        const __m128d cd =
-            _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(yy, two(8)), _mm_mul_pd(xx, two(10))),
-                                  _mm_mul_pd(zz, two(12))),
-                       two(14));
-        const __m128d t = _mm_mul_pd(yx, ab);  // (y A, x B)
-        const double sum01 = _mm_cvtsd_f64(t) + _mm_cvtsd_f64(_mm_unpackhi_pd(t, t));
-        return (sum01 + p.z * _mm_cvtsd_f64(cd)) + _mm_cvtsd_f64(_mm_unpackhi_pd(cd, cd));
-#else
-        const double aa = w[1], ab = w[2], ac = w[5], ad = w[7], bb = w[0], bc = w[4], bd = w[6],
-                     cc = w[12], cd = w[13], dd = w[15];
-        const double x = p.x, y = p.y, z = p.z;
-        return y * (y * bb + x * ab + z * bc + bd) + x * (x * aa + y * ab + z * ac + ad) +
-               z * (y * bc + x * ac + z * cc + cd) + (y * bd + x * ad + z * cd + dd);
-#endif
+        const PointRec& kept = pts[keepEnd ? sides[s].end : sides[s].start];
+        const PointRec& removed = pts[keepEnd ? sides[s].start : sides[s].end];
+        const double* w = sum(removed.rep).w;
+        const double dx = kept.x - removed.x, dy = kept.y - removed.y, dz = kept.z - removed.z;
+        return dx * (dx * w[0] + dy * w[1] + dz * w[2]) + dy * (dx * w[1] + dy * w[3] + dz * w[4]) +
+               dz * (dx * w[2] + dy * w[4] + dz * w[5]);
     }
 
     // ---- The collapse queue. Candidates go by cost, then by the shorter side, then by side
@@ -490,9 +410,9 @@ public:
     // that does not hold, or when the bounds do not compare.
     float dropAbove = std::numeric_limits<float>::quiet_NaN();
     // Whether every cost compares with every other, which holds when every coordinate is finite
-    // and within 1e18: the planes' d^2 then stays below the largest float, and every cost is
-    // finite in doubles (its float may be infinite, which still compares). Points only ever
-    // move onto other points' positions.
+    // and within 1e18: every side is then shorter than 4e18, and every cost, its squared length
+    // times at most the number of planes, is finite in doubles (its float may be infinite, which
+    // still compares). Points only ever move onto other points' positions.
     bool costsCompare = false;
     size_t liveCount = 0;
     uint32_t next = 1;
@@ -903,7 +823,7 @@ public:
     // The candidates around a collapse that are present and may have other values than they
     // were made with, in the order of the sides (each side once, the first time it is listed;
     // keep end first), into `out`, with the sums their costs will read fetched. When neither
-    // end has moved and the removed end's summed quadric has not changed since a candidate was
+    // end has moved and the removed end's summed planes have not changed since a candidate was
     // made, its values cannot differ and need not be computed. Some fifty sides are asked after
     // every collapse: the two candidates share the reads of the end points, and a side whose
     // candidates are both gone (folded or collapsed away, still on its neighbours' lists) stops
@@ -938,7 +858,6 @@ public:
                 const char* sum =
                     reinterpret_cast<const char*>(&sumAt[static_cast<size_t>(ps.rep)]);
                 __builtin_prefetch(sum);
-                __builtin_prefetch(sum + 64);
             }
             if (keepStart != 0 &&
                 (moved > keepStart || markAt[static_cast<size_t>(pe.rep)].at > keepStart)) {
@@ -946,7 +865,6 @@ public:
                 const char* sum =
                     reinterpret_cast<const char*>(&sumAt[static_cast<size_t>(pe.rep)]);
                 __builtin_prefetch(sum);
-                __builtin_prefetch(sum + 64);
             }
         }
         return n;
@@ -988,25 +906,23 @@ public:
     }
 
     // ---- Points of many sides (the centre of a finely segmented cap). Every collapse beside
-    // such a point changes a plane or two of its summed quadric, and so the cost of each of its
+    // such a point changes a plane or two of its summed planes, and so the cost of each of its
     // candidates (the collapses that remove it): made anew every time, that would be the whole
     // fan per collapse. Instead its sum stays as it was when its candidates were last all made,
     // and each changed plane lowers a bound below which none of their costs can have fallen. The
     // bound waits in a queue of its own; when it comes before the cheapest candidate, the sum is
     // made anew from the current planes and all of the point's candidates with it. So the
     // cheapest candidate taken is the same as if every cost had been made anew at once.
-    // A plane through the point (every plane of its list has a corner there) is at most the
-    // kept end's distance L from it plus the plane's own offset r at the point, so a plane that
-    // leaves the sum takes at most (L + r)^2 <= 2 L^2 + 2 r^2 from a cost, and one that comes
-    // adds at least 0; E covers the rounding of each, and the sum's and the cost's own rounding
-    // take a share of the cost and of the square of the number of planes.
+    // Every plane of its list passes through the point, so a plane that leaves the sum takes at
+    // most the square of the kept end's distance L from a cost, and one that comes adds at least
+    // 0; the sum's and the cost's own rounding take a share of the cost and of L^2 times the
+    // square of the number of planes.
     static constexpr size_t kBusySides = 32;
     struct Busy {
         uint32_t version = 0;  // of its entry in `busyQueue`
         uint32_t changes = 0;  // planes replaced since the sum was made
         bool dirty = false;    // the sum is not current
         bool touched = false;  // its bound moved in this collapse
-        double drop = 0;       // the planes' 2 r^2 + E added up
         double minCost = HUGE_VAL, maxLength2 = 0;  // over its candidates since
         double planes = 0;  // in its list when the sum was made
     };
@@ -1023,8 +939,6 @@ public:
     std::vector<BusyEntry> busyQueue;
     std::vector<int> busyTouched;
     uint32_t busyVersions = 0;
-    double roundingPerPlane = 0;  // E
-    double roundingScale = 0;     // (2 M + 1)^2, M the largest coordinate sum |x| + |y| + |z|
 
     bool isBusy(int p) const { return sumMarks[static_cast<size_t>(p)].valid & kBusy; }
     void touchBusy(int p, Busy& g) {
@@ -1039,15 +953,9 @@ public:
         g.maxLength2 = std::max(g.maxLength2, squaredLength);
         if (g.dirty) touchBusy(p, g);
     }
-    // Plane q of p's list replaced (p a busy point, not moved).
-    void noteBusyPlane(int p, const float* q) {
+    // A plane of p's list replaced (p a busy point, not moved).
+    void noteBusyPlane(int p) {
         Busy& g = busy[p];
-        const PointRec& a = pts[static_cast<size_t>(p)];
-        const double x = a.x, y = a.y, z = a.z;
-        const double at = x * (x * q[0] + 2 * (y * q[1] + z * q[2] + q[3])) +
-                          y * (y * q[4] + 2 * (z * q[5] + q[6])) + z * (z * q[7] + 2 * q[8]) +
-                          q[9];
-        g.drop += 2 * std::max(0.0, at) + roundingPerPlane;
         ++g.changes;
         g.dirty = true;
         touchBusy(p, g);
@@ -1055,9 +963,9 @@ public:
     // The bound of p's candidates, as a float not above it.
     float busyBound(const Busy& g) const {
         const double n = g.planes + 2;
-        const double lower = g.minCost - g.drop - 2.001 * g.changes * g.maxLength2 -
+        const double lower = g.minCost - 1.001 * g.changes * g.maxLength2 -
                              std::ldexp(std::fabs(g.minCost), -20) -
-                             std::ldexp(n * n * roundingScale, -40);
+                             std::ldexp(n * n * g.maxLength2, -40);
         float f = static_cast<float>(lower);
         if (static_cast<double>(f) > lower) f = std::nextafter(f, -HUGE_VALF);
         return f;
@@ -1267,13 +1175,6 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         if (far) farPoint.store(true, std::memory_order_relaxed);
     });
     b->costsCompare = !farPoint.load();
-    if (b->costsCompare) {
-        double m = 0;
-        for (const ReductionBuild::PointRec& p : b->pts)
-            m = std::max(m, std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z));
-        b->roundingScale = (2 * m + 1) * (2 * m + 1);
-        b->roundingPerPlane = std::ldexp(b->roundingScale, -16);
-    }
     b->sides.resize(static_cast<size_t>(nS));
     b->sideTris.resize(static_cast<size_t>(nS));
     b->visited.resize(static_cast<size_t>(nS));
@@ -1305,8 +1206,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 r.corner[k] = b->sideTris[static_cast<size_t>(s)].first == i ? sr.start : sr.end;
             }
             b->planeAt[j] = 0;
-            for (float& q : r.q) q = 0.0f;
-            if (selected[j]) planeQuadric(r.q, b->corner(i, 0), b->corner(i, 1), b->corner(i, 2));
+            r.n[0] = r.n[1] = r.n[2] = 0.0;
+            if (selected[j]) planeNormal(r.n, b->corner(i, 0), b->corner(i, 1), b->corner(i, 2));
         }
     });
     forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
@@ -1400,7 +1301,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
 
     // ---- Two candidates per side between collapsible points, keep end first, numbered in side
     // order: each block counts its sides first, and the counts before it give its numbers.
-    // The summed quadric of every point that is the removed end of a candidate is made first,
+    // The summed planes of every point that is the removed end of a candidate is made first,
     // so that the candidates only read shared records.
     auto hasCandidates = [&](size_t s) {
         return b->clusters[static_cast<size_t>(sides[s].start)].collapsible &&
@@ -1701,20 +1602,20 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 continue;
             }
             at = planeStamp;
-            float q[10];
-            planeQuadric(q, b->corner(t, 0), b->corner(t, 1), b->corner(t, 2));
-            if (!ReductionBuild::samePlane(q, tr.q)) {
+            double normal[3];
+            planeNormal(normal, b->corner(t, 0), b->corner(t, 1), b->corner(t, 2));
+            if (!ReductionBuild::samePlane(normal, tr.n)) {
                 for (int k = 0; k < 3; ++k) {
                     const int rep = b->pts[tr.corner[k]].rep;
                     ReductionBuild::SumMark& r = b->sumMarks[static_cast<size_t>(rep)];
                     if (r.valid & ReductionBuild::kBusy) {
-                        b->noteBusyPlane(rep, tr.q);
+                        b->noteBusyPlane(rep);
                         continue;
                     }
                     if (r.valid) dirty.push_back(rep);
                     r = ReductionBuild::SumMark{b->next, 0};
                 }
-                std::memcpy(tr.q, q, sizeof q);
+                std::memcpy(tr.n, normal, sizeof normal);
             }
             kt[kept++] = t;
         }

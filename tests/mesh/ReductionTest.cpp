@@ -646,6 +646,37 @@ TEST(Reduction, TheSequenceDoesNotDependOnHowTheMeshIsNumbered) {
     }
 }
 
+// A cost is a sum of squared distances from planes through the removed point, and so the same
+// wherever the model lies. Measured from the origin instead, the planes' offsets and their
+// squares grow with the coordinates, and their rounding outweighed the costs: the same model a
+// thousand units away collapsed in another order and came out several times as far from its
+// surface. The corners lie on a grid of 2^-20 and the model moves by whole numbers, so every
+// side is the same to the last bit wherever it lies, and so must every step be.
+TEST(Reduction, TheSequenceDoesNotDependOnWhereTheModelLies) {
+    auto onGrid = [](const Na3DPoint& p) {
+        auto snap = [](double v) { return std::ldexp(std::round(std::ldexp(v, 20)), -20); };
+        return Na3DPoint(snap(p.x), snap(p.y), snap(p.z));
+    };
+    Tris base;
+    for (const Na3DTriangle& t : bumpyTorus(90, 40, 1))
+        base.emplace_back(onGrid(t.getPoint0()), onGrid(t.getPoint1()), onGrid(t.getPoint2()));
+    const Built here(base);
+    ASSERT_GT(here.steps(), static_cast<int>(base.size() / 3));
+    for (const Na3DPoint& offset : {Na3DPoint(1024, -2048, 512), Na3DPoint(-3e5, 0, 7e4)}) {
+        SCOPED_TRACE(offset.x);
+        Tris moved;
+        for (const Na3DTriangle& t : base)
+            moved.emplace_back(t.getPoint0() + offset, t.getPoint1() + offset,
+                               t.getPoint2() + offset);
+        const Built there(moved);
+        ASSERT_EQ(there.steps(), here.steps());
+        for (int i = 0; i < here.steps(); ++i) {
+            ASSERT_EQ(there.record.movedPoints[i], here.record.movedPoints[i]) << "step " << i;
+            ASSERT_EQ(there.record.targetPoints[i], here.record.targetPoints[i]) << "step " << i;
+        }
+    }
+}
+
 // The whole collapse sequence and the solid made at a tenth of the triangles, bit for bit, on
 // meshes with exact ties (flat faces), with fans of many triangles (a sphere's poles) and with
 // curvature everywhere. A faster build must give the same sequence: the tool's slider and
@@ -661,7 +692,10 @@ TEST(Reduction, TheSequenceDoesNotDependOnHowTheMeshIsNumbered) {
 // candidates that cost exactly 0, where the length decides between a new candidate and a
 // tier's bound: one that belongs before the bound must go into the tier. Beside the apexes of
 // the double cone and the capped tube the lists drop the entries gone stale while they wait, and
-// the apexes' costs wait behind a bound until it comes first.
+// the apexes' costs wait behind a bound until it comes first. (All but the box's were taken again
+// when costs came to be measured from the removed point: measured from the origin, their
+// rounding decided between collapses wherever the true costs lay close together. The busy
+// meshes' sequences were the same with every point's candidates made anew after each collapse.)
 TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
     struct Case {
         const char* name;
@@ -671,15 +705,15 @@ TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
     };
     const Case cases[] = {
         {"box", gridBox(10, 8, 6), 0x2b89d3362c46ab50ull, 0x4db29aac0d768c79ull},
-        {"uneven box", gridBox(50, 45, 40, true), 0x18827889ecd2860full, 0x094f671508ecf8c3ull},
-        {"sphere", sphere({0, 0, 0}, 5, 24, 40), 0xad68449f966a411dull, 0xcfba555eb4f1ea24ull},
-        {"torus", bumpyTorus(90, 40), 0x92d7915fa91868b6ull, 0x39f9a9be8673742aull},
-        {"large torus", bumpyTorus(300, 120), 0xfe587125b2fa8d88ull, 0x5b7c5f5bfd46378full},
-        {"very large torus", bumpyTorus(600, 300, 2), 0x44cce42054617c76ull, 0xf648e26f71a6c15cull},
-        {"double cone", busyFans(1500), 0x35c5fd8ed1d83d58ull, 0x02d2361889064b8cull},
-        {"capped tube", busyFans(700, 6), 0x1a22e40b19cfc90bull, 0x11fdc3e40b327fdcull},
-        {"uneven double cone", busyFans(3000, 0, true), 0x8d7116b0364bde3aull, 0xf2b2d9e996f7b859ull},
-        {"cone with a flat cap", flatCappedCone(3000), 0x00ec1b764cc751a7ull, 0x75067d87b3f7071bull},
+        {"uneven box", gridBox(50, 45, 40, true), 0xb95b2528cf45cefaull, 0x0a50bbbd509b46deull},
+        {"sphere", sphere({0, 0, 0}, 5, 24, 40), 0x1c7df5107eca2be2ull, 0xd49b21638e5b5f97ull},
+        {"torus", bumpyTorus(90, 40), 0x20b77149358b3296ull, 0x39f9a9be8673742aull},
+        {"large torus", bumpyTorus(300, 120), 0x3f3331178d8c3474ull, 0xaf339ae9d98286c6ull},
+        {"very large torus", bumpyTorus(600, 300, 2), 0x55d0e2da8762ed4aull, 0xf4ac379efa1ef306ull},
+        {"double cone", busyFans(1500), 0x6250fa33bc7140b1ull, 0x99eca192c5a22d64ull},
+        {"capped tube", busyFans(700, 6), 0x8c3429b074cbaf9bull, 0xfef35f24d5c3349dull},
+        {"uneven double cone", busyFans(3000, 0, true), 0x7766d95bc890c1b4ull, 0xfa857326c820b6a1ull},
+        {"cone with a flat cap", flatCappedCone(3000), 0x08fda2d6d7b7a079ull, 0xf33de54310ec1cdaull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -754,12 +788,13 @@ TEST(Reduction, SidesShorterThanTheLimitAreNeverCollapsed) {
 // positions, the later-listed one goes when a triangle beside it has less than 1e-9 of area (a
 // triangle the collapses flattened). Both stand for the same collapse; left in the lists, the
 // copy stays a candidate of its own and changes the sequence. Small spheres reduced to
-// the end meet such pairs again and again. On the larger one the flattened triangles have area
-// 0; on the small one (sides of about 1e-4, the ring sides below NaEpsilon and never collapsed)
-// every triangle not yet flattened has about 2.2e-9, just above the limit, so a side beside it
-// stays even where its positions are doubled. (The larger sphere's points: 0 the top pole, 1-3
-// the upper ring, 4-6 the equator, 7-9 the lower ring, 10 the bottom pole; both spheres are
-// reduced to their last step.)
+// the end meet such pairs again and again. On the small one (sides of about 1e-4, the ring
+// sides below NaEpsilon and never collapsed) every triangle not yet flattened has about 2.2e-9,
+// just above the limit, so a side beside it stays even where its positions are doubled; with
+// the doubled sides left in the lists its sequence parts from this one at step 30. The larger
+// sphere's whole sequence is pinned beside it. (Its points: 0 the top pole, 1-3 the upper ring,
+// 4-6 the equator, 7-9 the lower ring, 10 the bottom pole; both spheres are reduced to their
+// last step.)
 TEST(Reduction, ASideDoubledAlongAFlattenedTriangleLeavesTheLists) {
     struct Case {
         const char* name;
@@ -769,12 +804,13 @@ TEST(Reduction, ASideDoubledAlongAFlattenedTriangleLeavesTheLists) {
     const Case cases[] = {
         {"sphere",
          sphere({0.1, 0.2, 0.3}, 1, 4, 3),
-         {{3, 0}, {1, 0}, {2, 0}, {9, 10}, {8, 10}, {7, 10}, {4, 0}, {0, 5}, {5, 10}, {10, 6}}},
+         {{2, 0}, {1, 0}, {3, 0}, {9, 10}, {8, 10}, {7, 10}, {4, 0}, {0, 5}, {10, 5}, {5, 6}}},
         {"small sphere",
          sphere({0.1, 0.2, 0.3}, 1e-4, 3, 12),
-         {{1, 13}, {14, 2},  {15, 3},  {16, 4},  {17, 5}, {18, 6}, {19, 7}, {20, 8},
-          {21, 9}, {22, 10}, {23, 11}, {24, 12}, {3, 0},  {5, 0},  {9, 0},  {11, 0},
-          {7, 0},  {13, 25}, {12, 0},  {25, 6},  {6, 4},  {4, 0}}},
+         {{1, 13},  {13, 25}, {14, 2},  {2, 0},   {12, 24}, {15, 3},  {3, 0},
+          {11, 23}, {23, 25}, {16, 4},  {4, 0},   {10, 22}, {0, 6},   {6, 18},
+          {22, 18}, {18, 25}, {24, 25}, {25, 20}, {20, 8},  {8, 19},  {19, 9},
+          {9, 21},  {17, 5}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
