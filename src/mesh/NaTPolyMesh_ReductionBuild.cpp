@@ -315,10 +315,9 @@ public:
         return !(a == b) && !(b == c) && !(a == c);
     }
 
-    // The summed plane matrices of a representative's triangles, made when they are not current.
-    // Summed anew after nearly every collapse for the points around it, over lists that grow as
-    // points merge; each product of a normal's coordinates and each addition is the same wherever
-    // the build runs, so the sums are the same to the last bit.
+    // The summed plane matrices of a representative's triangles, made when they are not current:
+    // anew after nearly every collapse for the points around it, over lists that grow as points
+    // merge, always in the list's order, so that a point's sum does not depend on when it is made.
     const Sum& sum(int r) {
         SumMark& mark = sumMarks[static_cast<size_t>(r)];
         Sum& out = sums[static_cast<size_t>(r)];
