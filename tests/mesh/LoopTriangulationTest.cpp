@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "common/NaFillCheck.h"
 #include "common/NaTestOutlines.h"
 #include "foundation/Na3DTMatrix.h"
+#include "mesh/NaPlanarLoopFill.h"
 #include "mesh/NaPolyLine.h"
 
 namespace {
@@ -250,6 +252,8 @@ TEST(LoopTriangulation, OutlinesOfManyPointsGetAllTheirTriangles) {
         {"rounded zigzag", o::roundedCorners(o::zigzag(33334))},
         {"circle of 10^5 points, 4 units across", o::circle(100000, 2)},
         {"circle of 10^5 points, 10^6 units across", o::circle(100000, 5e5)},
+        {"rectangle of straight runs", o::rectangleOfRuns(100000)},
+        {"L of straight runs", o::ellOfRuns(100000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,3 +306,111 @@ TEST(LoopTriangulation, FineNestedLoopsRunningTheSameWayAreBothFilled) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loops as points and segments by index, each loop closed.
+struct Indexed {
+    std::vector<Na3DPoint> points;
+    std::vector<int> starts, ends;
+};
+Indexed indexed(const na_outline::Loops& loops, double scale = 1) {
+    Indexed in;
+    for (const auto& loop : loops) {
+        const int first = static_cast<int>(in.points.size()), count = static_cast<int>(loop.size());
+        for (int i = 0; i < count; ++i) {
+            in.points.push_back(loop[static_cast<size_t>(i)] * scale);
+            in.starts.push_back(first + i);
+            in.ends.push_back(first + (i + 1) % count);
+        }
+    }
+    return in;
+}
+
+// The exact check of a fill of loops in the XY plane (see NaFillCheck.h).
+std::string checkFillXY(const Indexed& in, const Tri& t) {
+    auto flat = [&in](int i) {
+        const Na3DPoint& p = in.points[static_cast<size_t>(i)];
+        return Na2DPoint(p.x, p.y);
+    };
+    std::vector<na_fill_check::Segment> loops;
+    for (size_t k = 0; k < in.starts.size(); ++k)
+        loops.push_back({flat(in.starts[k]), flat(in.ends[k])});
+    std::vector<na_fill_check::Triangle> triangles;
+    for (size_t k = 0; k < t.a.size(); ++k)
+        triangles.push_back({flat(t.a[k]), flat(t.b[k]), flat(t.c[k])});
+    return na_fill_check::checkFill(loops, triangles);
+}
+
+}  // namespace
+
+TEST(LoopTriangulation, OutlinesTouchingThemselvesAndEachOtherAreFilledWholeInAnyUnits) {
+    // As drawn: a corner shared, segments run back along each other, a corner on a segment, a
+    // loop through one point twice. Each is filled exactly, at every scale; they once lost
+    // triangles, overlapped, made a flat triangle, or took quadratic time and gave up.
+    namespace o = na_outline;
+    struct Case {
+        const char* name;
+        o::Loops loops;
+    };
+    const Case cases[] = {
+        {"a hole touching the outer loop at a corner", o::holeTouchingAtACorner(30000)},
+        {"a hole sharing an edge with the outer loop", o::holeSharingAnEdge(30000)},
+        {"a hole touching the middle of an outer side", o::holeTouchingASide(20000)},
+        {"a figure of eight touching itself", o::figureEight(20000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            // Through the loop set, as the commands fill it.
+            Loops l;
+            for (const auto& loop : c.loops) addLoop(l, loop);
+            const Indexed in = indexed(c.loops);
+            ASSERT_EQ(l.getPointCount(), static_cast<int>(in.points.size()));
+            Tri t;
+            ASSERT_TRUE(l.Triangulation(t.a, t.b, t.c));
+            // The set numbers its points in the order they were added, as indexed does.
+            EXPECT_EQ(checkFillXY(in, t), "");
+        }
+        for (double scale : {1e-9, 1e9}) {
+            SCOPED_TRACE(scale);
+            const Indexed in = indexed(c.loops, scale);
+            Tri t;
+            ASSERT_TRUE(fillLoopsInTheirPlane(in.points, in.starts, in.ends, t.a, t.b, t.c));
+            EXPECT_EQ(checkFillXY(in, t), "");
+        }
+    }
+}
+
+TEST(LoopTriangulation, LoopsThatCrossAreRefusedWithNothingAppended) {
+    namespace o = na_outline;
+    std::vector<Na3DPoint> crossingEight;  // one loop round two circles, crossing between them
+    for (int i = 0; i < 20000; ++i) {
+        const double a = 2 * o::kPi * i / 20000;
+        crossingEight.emplace_back(std::sin(a), std::sin(2 * a) / 2, 0);
+    }
+    std::vector<Na3DPoint> right = o::circle(10000, 1);
+    for (Na3DPoint& p : right) p += Na3DPoint(1, 0, 0);
+    std::vector<Na3DPoint> bulge = o::circle(10000, 30);  // a hole poking out of the outer loop
+    std::reverse(bulge.begin(), bulge.end());
+    for (Na3DPoint& p : bulge) p += Na3DPoint(80, 0, 0);
+    const struct {
+        const char* name;
+        o::Loops loops;
+    } cases[] = {
+        {"a figure of eight crossing itself", {crossingEight}},
+        {"two circles overlapping", {o::circle(10000, 1), right}},
+        {"a hole crossing the outer loop", {o::circle(20000, 100), bulge}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loops l;
+        for (const auto& loop : c.loops) addLoop(l, loop);
+        Tri t;
+        t.a = {7};
+        EXPECT_FALSE(l.Triangulation(t.a, t.b, t.c));
+        EXPECT_EQ(t.a, std::vector<int>{7});
+        EXPECT_TRUE(t.b.empty());
+        EXPECT_EQ(l.checkConsistency(), "");
+    }
+}

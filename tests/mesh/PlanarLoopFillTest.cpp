@@ -1,10 +1,11 @@
-// The exact fill of clean planar loops: which arrangements it takes, and what it makes of them.
+// The exact fill of planar loops: which arrangements it takes, and what it makes of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <utility>
 
+#include "common/NaFillCheck.h"
 #include "mesh/NaPlanarLoopFill.h"
 
 namespace {
@@ -31,7 +32,7 @@ std::vector<Na2DPoint> squareLoop(double x0, double y0, double side, bool anticl
     return s;
 }
 
-TEST(PlanarLoopFill, CleanArrangementsAreFilledOthersLeftToTheCaller) {
+TEST(PlanarLoopFill, ArrangementsAreFilledWholeOrRefused) {
     struct Case {
         const char* name;
         LoopFillInput in;
@@ -48,18 +49,45 @@ TEST(PlanarLoopFill, CleanArrangementsAreFilledOthersLeftToTheCaller) {
          -1, 2},
         {"points along a side",
          LoopFillInput().loop({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {0, 1}}), 1, 4},
-        {"figure of eight", LoopFillInput().loop({{0, 0}, {2, 2}, {2, 0}, {0, 2}}), 1, -1},
-        {"square running the other way", LoopFillInput().loop(squareLoop(0, 0, 1, false)), 1, -1},
+        // Touching at points and along segments: the region they wind about once.
+        {"squares touching at a corner",
+         LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(1, 1, 1)), 1, 4},
+        {"squares sharing a side", LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(1, 0, 1)),
+         1, 4},
+        {"a hole touching the outer loop at a corner",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{0, 0}, {1, 2}, {2, 1}}), 1, 5},
+        {"a hole with a corner on the outer loop's side",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{2, 0}, {1, 1}, {3, 1}}), 1, 6},
+        {"a hole along the outer loop's side",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{3, 0}, {1, 0}, {1, 1}, {3, 1}}), 1, 6},
+        {"a spike back along itself",
+         LoopFillInput().loop({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {3, 1}, {0, 2}}), 1, 5},
+        {"a loop at one place and one running there and back",
+         LoopFillInput()
+             .loop(squareLoop(0, 0, 1))
+             .loop({{2, 2}, {2, 2}, {2, 2}})
+             .loop({{3, 3}, {4, 3}, {5, 3}}),
+         1, 2},
+        // Nested running the same way: one layer over the other.
         {"nested, running the same way",
-         LoopFillInput().loop(squareLoop(0, 0, 4)).loop(squareLoop(1, 1, 2)), 1, -1},
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop(squareLoop(1, 1, 2)), 1, 4},
+        {"nested, touching at a corner, running the same way",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop(squareLoop(0, 0, 2)), 1, 4},
+        // Refused.
+        {"figure of eight", LoopFillInput().loop({{0, 0}, {2, 2}, {2, 0}, {0, 2}}), 1, -1},
+        {"figure of eight crossing at a shared point",
+         LoopFillInput().loop({{1, 1}, {2, 2}, {2, 0}, {1, 1}, {0, 2}, {0, 0}}), 1, -1},
+        {"squares overlapping", LoopFillInput().loop(squareLoop(0, 0, 2)).loop(squareLoop(1, 1, 2)),
+         1, -1},
+        {"square running the other way", LoopFillInput().loop(squareLoop(0, 0, 1, false)), 1, -1},
         {"a hole outside the loop",
          LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(2, 0, 1, false)), 1, -1},
-        {"squares touching at a corner",
-         LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(1, 1, 1)), 1, -1},
-        {"a corner on another loop's side",
-         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{2, 0}, {3, 1}, {1, 1}}), 1, -1},
-        {"a spike back along itself",
-         LoopFillInput().loop({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {3, 1}, {0, 2}}), 1, -1},
+        {"a hole in a hole",
+         LoopFillInput()
+             .loop(squareLoop(0, 0, 6))
+             .loop(squareLoop(1, 1, 4, false))
+             .loop(squareLoop(2, 2, 2, false)),
+         1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,13 +100,17 @@ TEST(PlanarLoopFill, CleanArrangementsAreFilledOthersLeftToTheCaller) {
             continue;
         }
         ASSERT_EQ(a.size(), static_cast<size_t>(c.triangles) + 1);
-        for (size_t k = 1; k < a.size(); ++k) {
-            const Na2DPoint &p = c.in.points[static_cast<size_t>(a[k])],
-                            &q = c.in.points[static_cast<size_t>(b[k])],
-                            &r = c.in.points[static_cast<size_t>(d[k])];
-            const double turn = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
-            EXPECT_GT(turn * c.orientation, 0.0) << k;
-        }
+        // Exactly the region, seen with the region to the left.
+        std::vector<na_fill_check::Segment> loops;
+        auto seen = [&c](int i) {
+            const Na2DPoint& p = c.in.points[static_cast<size_t>(i)];
+            return Na2DPoint(p.x, c.orientation * p.y);
+        };
+        for (size_t k = 0; k < c.in.starts.size(); ++k)
+            loops.push_back({seen(c.in.starts[k]), seen(c.in.ends[k])});
+        std::vector<na_fill_check::Triangle> triangles;
+        for (size_t k = 1; k < a.size(); ++k) triangles.push_back({seen(a[k]), seen(b[k]), seen(d[k])});
+        EXPECT_EQ(na_fill_check::checkFill(loops, triangles), "");
     }
 }
 
