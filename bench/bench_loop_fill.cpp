@@ -15,6 +15,7 @@
 #include "BenchGrowth.h"
 #include "NaTestOutlines.h"
 #include "commands/NaPolyLineCommands.h"
+#include "mesh/NaPlanarLoopFill.h"
 #include "mesh/NaPolyLine.h"
 
 #ifdef VELMORA_HAVE_CGAL
@@ -108,10 +109,12 @@ na_outline::Loops outlineLoops(int shape, int n) {
     }
 }
 
-// The loops as a loop set of their own points and segments (each loop closes on its first).
+// The loops' points and their segments by index (each loop closes on its first point), as
+// Na3DLoops<T>::Triangulation hands them to the fill. (A loop set built segment by segment would
+// join the points of the finest outlines, which lie closer than its tolerance.)
 struct OutlineInput {
-    NaPolyLine loops;
     std::vector<Na3DPoint> points;
+    std::vector<int> starts, ends;
     std::vector<std::pair<std::size_t, std::size_t>> segments;
 };
 OutlineInput outlineInput(int shape, int n) {
@@ -119,26 +122,27 @@ OutlineInput outlineInput(int shape, int n) {
     for (const auto& loop : outlineLoops(shape, n)) {
         const std::size_t first = in.points.size();
         for (std::size_t i = 0; i < loop.size(); ++i) {
-            in.loops.addSegment(Na3DSegment(loop[i], loop[(i + 1) % loop.size()]), 0);
             in.points.push_back(loop[i]);
+            in.starts.push_back(static_cast<int>(first + i));
+            in.ends.push_back(static_cast<int>(first + (i + 1) % loop.size()));
             in.segments.emplace_back(first + i, first + (i + 1) % loop.size());
         }
     }
     return in;
 }
 
-// Na3DLoops<T>::Triangulation of the outline; with the family's growth. The straight runs are
-// meant to take no more than twice the time of the clean outlines of as many points.
+// The fill of the outline (fillLoopsInTheirPlane), with the family's growth. The straight runs
+// are meant to take no more than twice the time of the clean outlines of as many points.
 void BM_OutlineFillGrowth(benchmark::State& state) {
     const int shape = static_cast<int>(state.range(0));
-    OutlineInput in = outlineInput(shape, static_cast<int>(state.range(1)));
+    const OutlineInput in = outlineInput(shape, static_cast<int>(state.range(1)));
     size_t triangles = 0;
     double seconds = 0;
     bool filled = false;
     for (auto _ : state) {
         std::vector<int> a, b, c;
         const double start = benchProcessSeconds();
-        filled = in.loops.Triangulation(a, b, c);
+        filled = fillLoopsInTheirPlane(in.points, in.starts, in.ends, a, b, c);
         seconds = benchProcessSeconds() - start;
         triangles = a.size();
     }
@@ -153,14 +157,14 @@ void BM_OutlineFillGrowth(benchmark::State& state) {
 }
 
 #ifdef VELMORA_HAVE_CGAL
-// Ours (Na3DLoops<T>::Triangulation) and CGAL's constrained Delaunay triangulation of the same
+// Ours (fillLoopsInTheirPlane) and CGAL's constrained Delaunay triangulation of the same
 // points with the outline's segments as constraints, taking turns, in processor time. CGAL's
 // does not tell the inside from the outside, which ours does as well.
 void BM_OutlineFillBesideCgal(benchmark::State& state) {
     using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
     using Cdt = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
     const int shape = static_cast<int>(state.range(0));
-    OutlineInput in = outlineInput(shape, static_cast<int>(state.range(1)));
+    const OutlineInput in = outlineInput(shape, static_cast<int>(state.range(1)));
     std::vector<Kernel::Point_2> cgalPoints;
     cgalPoints.reserve(in.points.size());
     for (const Na3DPoint& p : in.points) cgalPoints.emplace_back(p.x, p.y);
@@ -169,7 +173,8 @@ void BM_OutlineFillBesideCgal(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<int> a, b, c;
         const double t0 = benchProcessSeconds();
-        if (!in.loops.Triangulation(a, b, c)) state.SkipWithError("refused");
+        if (!fillLoopsInTheirPlane(in.points, in.starts, in.ends, a, b, c))
+            state.SkipWithError("refused");
         const double t1 = benchProcessSeconds();
         {
             Cdt cdt;

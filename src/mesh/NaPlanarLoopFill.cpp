@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <unordered_map>
+#include <tuple>
 #include <utility>
 
 #include "foundation/NaPrincipalAxes.h"
@@ -13,9 +13,10 @@
 
 // The fill runs in four steps, each decided on the exact signs of the points' coordinates:
 //  1. points at one place become one place;
-//  2. the places are triangulated (Delaunay, inside a large triangle around them), inserted in
-//     random rounds each sorted along a space-filling curve, so that every insertion changes
-//     little and finds its place near the one before, even on a grid, a circle or a line;
+//  2. the places are triangulated (Delaunay, its hull closed by triangles on a point at
+//     infinity), inserted in random rounds each sorted along a space-filling curve, so that
+//     every insertion changes little and finds its place near the one before, even on a grid,
+//     a circle or a line;
 //  3. each segment is found by a walk from its start through the triangles it crosses and made
 //     an edge by turning them; a place on it divides it, an edge of another segment across it
 //     means the loops cross;
@@ -34,22 +35,24 @@ struct Piece {
     int from, to, loop;
 };
 
-uint64_t pairKey(int a, int b) {
-    return uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b);
-}
-
-// The triangles of a set of places and three corners around them: corners v, and across side j
-// (from corner j to corner j + 1) the neighbour n[j], -1 where there is none. Sides that are
-// parts of segments are fixed: they never turn.
+// The triangles of a set of places: corners v, and across side j (from corner j to corner
+// j + 1) the neighbour n[j]. Each side of the hull has a triangle outside it, on the point at
+// infinity (numbered P.size()): to the left of the side as it runs there, so that every triangle
+// turns counter-clockwise and every place, the point at infinity included, is wheeled round by
+// triangles. Sides that are parts of segments are fixed: they never turn.
 class NaLoopMesh {
 public:
     // The places are P; the Delaunay tests of the last step are taken in S, the same places in
     // another frame (or P itself).
-    NaLoopMesh(const Pts& places, const Pts& shape) : P(places), S(shape) {}
+    NaLoopMesh(const Pts& places, const Pts& shape)
+        : P(places), S(shape), m_infinity(static_cast<int>(places.size())) {}
 
-    // Step 2: the Delaunay triangulation of the given places and the last three of P, which
-    // must be a counter-clockwise triangle holding all the others.
-    void triangulate(const std::vector<int>& places);
+    // Step 2: the Delaunay triangulation of the given places. False, with no triangle, when
+    // they all lie on one line.
+    bool triangulate(const std::vector<int>& places);
+    bool outside(int t) const {
+        return v[t][0] == m_infinity || v[t][1] == m_infinity || v[t][2] == m_infinity;
+    }
     // Step 3: makes the segment from a to b edges, appending its pieces (divided where places
     // lie on it). False when it crosses a fixed side.
     bool fix(int a, int b, int loop, std::vector<Piece>& pieces);
@@ -57,15 +60,15 @@ public:
     // left to its right subtracts net(x, y), the count of segments from x to y less those from
     // y to x. False when the numbers disagree (the segments do not form loops).
     bool wind(std::vector<int>& winding) const;
-    // The count of pieces from a to b less those from b to a.
+    // The count of pieces from a to b less those from b to a, and of all of them, where a to
+    // b is an edge.
     int net(int a, int b) const {
-        const auto it = m_count.find(a < b ? pairKey(a, b) : pairKey(b, a));
-        return it == m_count.end() ? 0 : a < b ? it->second.net : -it->second.net;
+        const auto [t, k] = side(a, b);
+        return t < 0 ? 0 : along[t][k] - along[n[t][k]][sideTo(n[t][k], t)];
     }
-    // The count of pieces between a and b, either way.
     int pieceCount(int a, int b) const {
-        const auto it = m_count.find(a < b ? pairKey(a, b) : pairKey(b, a));
-        return it == m_count.end() ? 0 : it->second.all;
+        const auto [t, k] = side(a, b);
+        return t < 0 ? 0 : along[t][k] + along[n[t][k]][sideTo(n[t][k], t)];
     }
     // Step 4's flips: Lawson's flips of the sides between two triangles marked inside, until
     // every such side is locally Delaunay in S. A side turns only when its two triangles and
@@ -104,14 +107,32 @@ private:
         v.push_back(corners);
         n.push_back(across);
         fixed.push_back(0);
+        along.push_back({0, 0, 0});
         return static_cast<int>(v.size()) - 1;
     }
     void touch(int t) {
         for (int k : v[t]) at[static_cast<size_t>(k)] = t;
     }
     bool isFixed(int t, int j) const { return (fixed[t] >> j) & 1; }
-    // The triangle holding p, by a walk from start across sides that have p beyond them.
+    // The triangle holding p, by a walk from start across sides that have p beyond them: one
+    // outside the hull when p lies beyond it.
     int locate(int start, const Na2DPoint& p) const;
+    // Whether d lies inside the circle through the corners of triangle (a, b, c); for one on the
+    // point at infinity, the circle is the side of its hull side that holds the infinity, with
+    // the side itself between its ends.
+    int inCircle(int a, int b, int c, int d) const {
+        if (d == m_infinity) return -1;
+        if (a == m_infinity) return beyond(b, c, d);
+        if (b == m_infinity) return beyond(c, a, d);
+        if (c == m_infinity) return beyond(a, b, d);
+        return inCircleSign(P[a], P[b], P[c], P[d]);
+    }
+    int beyond(int a, int b, int d) const {
+        const int side = orient2DSign(P[a], P[b], P[d]);
+        if (side != 0) return side;
+        const Na2DPoint &A = P[a], &B = P[b], &D = P[d];
+        return (D.x - A.x) * (D.x - B.x) + (D.y - A.y) * (D.y - B.y) < 0 ? 1 : -1;
+    }
     void insert(int p, int start);
     // Turns the sides that the segment from a to b crosses (no place lies on it between them)
     // until it is an edge.
@@ -124,13 +145,10 @@ private:
 
     const Pts& P;
     const Pts& S;
-    std::vector<int> at;           // a triangle at each place
+    const int m_infinity;
+    std::vector<int> at;           // a triangle at each place and at the infinity
     std::vector<uint8_t> fixed;    // bit j: side j is fixed
-    // By the pair (low, high): the pieces from low to high less those back, and all of them.
-    struct Count {
-        int net = 0, all = 0;
-    };
-    std::unordered_map<uint64_t, Count> m_count;
+    std::vector<std::array<int, 3>> along;  // the pieces running along side j, its way
     std::vector<std::pair<int, int>> m_crossing;
     std::vector<int> m_stack;
 };
@@ -152,11 +170,14 @@ NaLoopMesh::Pair NaLoopMesh::pairAt(int t, int i) const {
 
 int NaLoopMesh::flip(int t, int i) {
     const auto [u, a, b, c, d, nbc, nca, nad, ndb, j] = pairAt(t, i);
-    // The fixed marks go with their sides: a->d and d->b come from u, c->a and b->c from t.
+    // The marks go with their sides: a->d and d->b come from u, c->a and b->c from t.
     const uint8_t ft = fixed[t], fu = fixed[u];
     auto bit = [](uint8_t f, int k) { return static_cast<uint8_t>((f >> (k % 3)) & 1); };
     fixed[t] = static_cast<uint8_t>(bit(fu, j + 1) | bit(ft, i + 2) << 2);
     fixed[u] = static_cast<uint8_t>(bit(fu, j + 2) | bit(ft, i + 1) << 1);
+    const std::array<int, 3> onT = along[t], onU = along[u];
+    along[t] = {onU[(j + 1) % 3], 0, onT[(i + 2) % 3]};
+    along[u] = {onU[(j + 2) % 3], onT[(i + 1) % 3], 0};
     v[t] = {a, d, c};
     n[t] = {nad, u, nca};
     v[u] = {d, b, c};
@@ -170,22 +191,26 @@ int NaLoopMesh::flip(int t, int i) {
 
 int NaLoopMesh::locate(int start, const Na2DPoint& p) const {
     int t = start;
+    for (int k = 0; k < 3; ++k)
+        if (v[t][k] == m_infinity) t = n[t][(k + 1) % 3];  // in through its hull side
     for (unsigned turn = 0;; ++turn) {
         int across = -1;
         for (int k = 0; k < 3 && across < 0; ++k) {
             const int j = static_cast<int>((turn + k) % 3);
             if (orient2DSign(P[v[t][j]], P[v[t][(j + 1) % 3]], p) < 0) across = j;
         }
-        if (across < 0 || n[t][across] < 0) return t;
+        if (across < 0) return t;
         t = n[t][across];
+        if (outside(t)) return t;
     }
 }
 
 void NaLoopMesh::insert(int p, int start) {
     const int t = locate(start, P[p]);
     int onSide = -1;
-    for (int j = 0; j < 3; ++j)
-        if (orient2DSign(P[v[t][j]], P[v[t][(j + 1) % 3]], P[p]) == 0) onSide = j;
+    if (!outside(t))
+        for (int j = 0; j < 3; ++j)
+            if (orient2DSign(P[v[t][j]], P[v[t][(j + 1) % 3]], P[p]) == 0) onSide = j;
     // The new triangles, each (x, y, p) with the side to check first.
     std::array<int, 4> fresh{};
     int count = 0;
@@ -223,29 +248,26 @@ void NaLoopMesh::insert(int p, int start) {
         const int f = stack.back();
         stack.pop_back();
         const int u = n[f][0];
-        if (u < 0) continue;
         const int d = v[u][(sideTo(u, f) + 2) % 3];
-        if (inCircleSign(P[v[f][0]], P[v[f][1]], P[v[f][2]], P[d]) <= 0) continue;
+        if (inCircle(v[f][0], v[f][1], v[f][2], d) <= 0) continue;
         const int g = flip(f, 0);
         stack.push_back(f);
         stack.push_back(g);
     }
 }
 
-void NaLoopMesh::triangulate(const std::vector<int>& places) {
-    const int total = static_cast<int>(P.size());
+bool NaLoopMesh::triangulate(const std::vector<int>& places) {
     const size_t count = places.size();
     v.clear();
     n.clear();
     fixed.clear();
-    m_count.clear();
-    v.reserve(2 * count + 1);
-    n.reserve(2 * count + 1);
-    fixed.reserve(2 * count + 1);
-    at.assign(static_cast<size_t>(total), -1);
-    make({total - 3, total - 2, total - 1}, {-1, -1, -1});
-    touch(0);
-    if (count == 0) return;
+    along.clear();
+    v.reserve(2 * count + 2);
+    n.reserve(2 * count + 2);
+    fixed.reserve(2 * count + 2);
+    along.reserve(2 * count + 2);
+    at.assign(P.size() + 1, -1);
+    if (count < 3) return false;
     // Random rounds, each twice the one before, each sorted along a Hilbert curve.
     std::vector<int> order(places);
     std::mt19937 random(0x5eed);
@@ -284,11 +306,30 @@ void NaLoopMesh::triangulate(const std::vector<int>& places) {
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         end = begin;
     }
-    int last = total - 1;
-    for (const auto& [key, p] : keyed) {
+    // The first triangle: the first two places and the first after them off their line, with
+    // the three outside its sides.
+    int a = keyed[0].second, b = keyed[1].second, third = -1, turn = 0;
+    for (size_t i = 2; i < count && third < 0; ++i) {
+        turn = orient2DSign(P[a], P[b], P[keyed[i].second]);
+        if (turn != 0) third = static_cast<int>(i);
+    }
+    if (third < 0) return false;  // all on one line
+    const int c = keyed[static_cast<size_t>(third)].second;
+    if (turn < 0) std::swap(a, b);
+    const int inf = m_infinity;
+    make({a, b, c}, {1, 2, 3});
+    make({b, a, inf}, {0, 3, 2});
+    make({c, b, inf}, {0, 1, 3});
+    make({a, c, inf}, {0, 2, 1});
+    for (int t = 0; t < 4; ++t) touch(t);
+    int last = c;
+    for (size_t i = 2; i < count; ++i) {
+        if (static_cast<int>(i) == third) continue;
+        const int p = keyed[i].second;
         insert(p, at[static_cast<size_t>(last)]);
         last = p;
     }
+    return true;
 }
 
 std::pair<int, int> NaLoopMesh::side(int a, int b) const {
@@ -307,33 +348,46 @@ bool NaLoopMesh::fix(int a, int b, int loop, std::vector<Piece>& pieces) {
     const Na2DPoint B = P[b];
     while (a != b) {
         const Na2DPoint& A = P[a];
-        // Round a for the edge towards b, a place on the way, or the side the segment leaves
-        // through (from the place x right of it to the place y left of it).
+        // Most segments are edges already: round a once for b alone. Then (t, k) is the side
+        // from a to the end of the piece.
         const int first = at[static_cast<size_t>(a)];
         int t = first, k = 0, end = -1;
-        for (;;) {
+        do {
             k = cornerOf(t, a);
-            const int x = v[t][(k + 1) % 3], y = v[t][(k + 2) % 3];
-            const Na2DPoint& X = P[x];
-            const int side = orient2DSign(A, X, B);
-            if (side == 0 && (X.x - A.x) * (B.x - A.x) + (X.y - A.y) * (B.y - A.y) > 0) {
-                end = x;  // b itself, or a place on the segment before it
+            if (v[t][(k + 1) % 3] == b) {
+                end = b;
                 break;
             }
-            if (side > 0 && orient2DSign(A, B, P[y]) > 0) break;
             t = n[t][k];
-            if (t < 0 || t == first) return false;  // no way out of a: not a triangulation
+        } while (t != first);
+        // Else round a again for a place on the way to b, or the side the segment leaves
+        // through (from the place x right of it to the place y left of it).
+        for (t = end < 0 ? first : t; end < 0;) {
+            k = cornerOf(t, a);
+            const int x = v[t][(k + 1) % 3], y = v[t][(k + 2) % 3];
+            if (x != m_infinity) {
+                const Na2DPoint& X = P[x];
+                const int side = orient2DSign(A, X, B);
+                if (side == 0 && (X.x - A.x) * (B.x - A.x) + (X.y - A.y) * (B.y - A.y) > 0) {
+                    end = x;  // a place on the segment before b (on the hull too)
+                    break;
+                }
+                if (side > 0 && y != m_infinity && orient2DSign(A, B, P[y]) > 0) break;
+            }
+            t = n[t][k];
+            if (t == first) return false;  // no way out of a: not a triangulation
         }
-        std::vector<std::pair<int, int>>& crossing = m_crossing;
-        crossing.clear();
         if (end < 0) {
+            // Through the sides the segment crosses, to b or a place on it.
+            std::vector<std::pair<int, int>>& crossing = m_crossing;
+            crossing.clear();
             int s = (k + 1) % 3;  // the side from x to y
             for (;;) {
                 if (isFixed(t, s)) return false;  // across another segment: the loops cross
                 const int x = v[t][s], y = v[t][(s + 1) % 3];
                 crossing.emplace_back(x, y);
                 const int u = n[t][s];
-                if (u < 0) return false;
+                if (outside(u)) return false;  // a segment between places leaves no hull
                 const int j = sideTo(u, t);
                 const int z = v[u][(j + 2) % 3];
                 const int turn = z == b ? 0 : orient2DSign(A, B, P[z]);
@@ -347,15 +401,13 @@ bool NaLoopMesh::fix(int a, int b, int loop, std::vector<Piece>& pieces) {
                 t = u;
             }
             if (!recover(a, end, crossing)) return false;
+            std::tie(t, k) = side(a, end);
+            if (t < 0) return false;
         }
-        const auto [f, i] = side(a, end);
-        if (f < 0) return false;
-        const int g = n[f][i];
-        fixed[f] |= static_cast<uint8_t>(1 << i);
-        fixed[g] |= static_cast<uint8_t>(1 << sideTo(g, f));
-        Count& count = m_count[a < end ? pairKey(a, end) : pairKey(end, a)];
-        count.net += a < end ? 1 : -1;
-        ++count.all;
+        const int g = n[t][k];
+        fixed[t] |= static_cast<uint8_t>(1 << k);
+        fixed[g] |= static_cast<uint8_t>(1 << sideTo(g, t));
+        ++along[t][k];
         pieces.push_back({a, end, loop});
         a = end;
     }
@@ -400,24 +452,21 @@ bool NaLoopMesh::recover(int a, int b, std::vector<std::pair<int, int>>& crossin
 
 bool NaLoopMesh::wind(std::vector<int>& winding) const {
     const size_t nt = v.size();
-    const int far = static_cast<int>(P.size()) - 3;
     constexpr int kUnknown = -1000000;
     winding.assign(nt, kUnknown);
     std::vector<int> stack;
     for (size_t t = 0; t < nt; ++t)
-        for (int k : v[t])
-            if (k >= far && winding[t] == kUnknown) {
-                winding[t] = 0;
-                stack.push_back(static_cast<int>(t));
-            }
+        if (outside(static_cast<int>(t))) {
+            winding[t] = 0;
+            stack.push_back(static_cast<int>(t));
+        }
     while (!stack.empty()) {
         const int t = stack.back();
         stack.pop_back();
         for (int j = 0; j < 3; ++j) {
             const int u = n[t][j];
-            if (u < 0) continue;
             const int w =
-                winding[t] - (isFixed(t, j) ? net(v[t][j], v[t][(j + 1) % 3]) : 0);
+                winding[t] - (isFixed(t, j) ? along[t][j] - along[u][sideTo(u, t)] : 0);
             if (winding[u] == kUnknown) {
                 winding[u] = w;
                 stack.push_back(u);
@@ -470,8 +519,8 @@ enum class Outcome { Filled, Crossing, Deeper };
 Outcome fillOnce(NaLoopMesh& mesh, const std::vector<int>& places,
                  const std::vector<Piece>& segments, const std::vector<int>& named,
                  std::vector<Piece>& pieces, std::vector<int>& winding, Corners& out) {
-    mesh.triangulate(places);
     pieces.clear();
+    if (!mesh.triangulate(places)) return Outcome::Filled;  // on one line: nothing enclosed
     for (const Piece& s : segments)
         if (!mesh.fix(s.from, s.to, s.loop, pieces)) return Outcome::Crossing;
     if (!mesh.wind(winding)) return Outcome::Crossing;
@@ -509,6 +558,11 @@ bool fillPlanarLoops(const std::vector<Na2DPoint>& points, const std::vector<int
         next[a] = b;
         prev[b] = a;
     }
+    for (const Na2DPoint& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    if (shape)
+        for (const Na2DPoint& p : *shape)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
 
     // 1. The places, in the order of their coordinates; each names its first point. The region
     //    to the right of the segments is mirrored to their left.
@@ -521,8 +575,8 @@ bool fillPlanarLoops(const std::vector<Na2DPoint>& points, const std::vector<int
     std::sort(order.begin(), order.end(), less);
     std::vector<int> place(n), named;
     Pts P, S;
-    P.reserve(n + 3);
-    if (shape) S.reserve(n + 3);
+    P.reserve(n);
+    if (shape) S.reserve(n);
     const double mirror = orientation;
     for (size_t k = 0; k < n; ++k) {
         const int i = order[k];
@@ -550,26 +604,9 @@ bool fillPlanarLoops(const std::vector<Na2DPoint>& points, const std::vector<int
         if (place[i] != place[next[i]]) segments.push_back({place[i], place[next[i]], loopOf[i]});
     if (segments.empty()) return true;  // every loop at one place: nothing enclosed
 
-    // 2. A triangle far around the places.
-    double mnx = P[0].x, mxx = P[0].x, mny = P[0].y, mxy = P[0].y;
-    for (const Na2DPoint& p : P) {
-        mnx = std::min(mnx, p.x);
-        mxx = std::max(mxx, p.x);
-        mny = std::min(mny, p.y);
-        mxy = std::max(mxy, p.y);
-    }
-    const double cx = (mnx + mxx) / 2, cy = (mny + mxy) / 2;
-    const double r = std::max(mxx - mnx, mxy - mny) * 64;
-    if (!(r > 0) || !std::isfinite(r)) return false;
-    for (Pts* frame : {&P, &S}) {
-        if (frame == &S && !shape) continue;
-        frame->emplace_back(cx - 2 * r, cy - r);
-        frame->emplace_back(cx + 2 * r, cy - r);
-        frame->emplace_back(cx, cy + 2 * r);
-    }
     const Pts& shapeFrame = shape ? S : P;
 
-    // 3 and 4, over all loops at once.
+    // 2 to 4, over all loops at once.
     std::vector<int> all(np);
     for (size_t i = 0; i < np; ++i) all[i] = static_cast<int>(i);
     NaLoopMesh mesh(P, shapeFrame);
