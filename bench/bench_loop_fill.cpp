@@ -81,10 +81,14 @@ void BM_PolyLineFillGrowth(benchmark::State& state) {
 // Outlines of n points: rectangles and an L of long straight runs, the clean outlines of as many
 // points to hold them against, and loops touching at a corner, along an edge, at a point on a
 // side, and a loop touching itself.
-const char* const kOutlineShapes[] = {"rectangle of runs",      "L of runs",
-                                      "wavy circle",            "comb",
-                                      "hole touching a corner", "hole sharing an edge",
-                                      "hole touching a side",   "figure of eight"};
+const char* const kOutlineShapes[] = {"rectangle of runs",
+                                      "L of runs",
+                                      "wavy circle",
+                                      "comb",
+                                      "hole touching a corner",
+                                      "hole sharing an edge",
+                                      "hole touching a side",
+                                      "figure of eight"};
 constexpr int kRunShapes = 4;  // the first four are one loop each
 
 na_outline::Loops outlineLoops(int shape, int n) {

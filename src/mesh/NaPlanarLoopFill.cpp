@@ -56,7 +56,7 @@ public:
     // Step 3: makes the segment from a to b edges, appending its pieces (divided where places
     // lie on it). False when it crosses a fixed side.
     bool fix(int a, int b, int loop, std::vector<Piece>& pieces);
-    // The numbers of winding of every triangle: crossing the fixed side from x to y from its
+    // The winding number of every triangle: crossing the fixed side from x to y from its
     // left to its right subtracts net(x, y), the count of segments from x to y less those from
     // y to x. False when the numbers disagree (the segments do not form loops).
     bool wind(std::vector<int>& winding) const;
@@ -146,8 +146,8 @@ private:
     const Pts& P;
     const Pts& S;
     const int m_infinity;
-    std::vector<int> at;           // a triangle at each place and at the infinity
-    std::vector<uint8_t> fixed;    // bit j: side j is fixed
+    std::vector<int> at;                    // a triangle at each place and at the infinity
+    std::vector<uint8_t> fixed;             // bit j: side j is fixed
     std::vector<std::array<int, 3>> along;  // the pieces running along side j, its way
     std::vector<std::pair<int, int>> m_crossing;
     std::vector<int> m_stack;
@@ -465,8 +465,7 @@ bool NaLoopMesh::wind(std::vector<int>& winding) const {
         stack.pop_back();
         for (int j = 0; j < 3; ++j) {
             const int u = n[t][j];
-            const int w =
-                winding[t] - (isFixed(t, j) ? along[t][j] - along[u][sideTo(u, t)] : 0);
+            const int w = winding[t] - (isFixed(t, j) ? along[t][j] - along[u][sideTo(u, t)] : 0);
             if (winding[u] == kUnknown) {
                 winding[u] = w;
                 stack.push_back(u);
@@ -511,10 +510,10 @@ struct Corners {
     std::vector<int> a, b, c;
 };
 
-// One fill of the given segments between the given places: the triangles the segments wind
-// about once are appended to out (as the points each place names), when every winding number
-// is 0 or 1. Otherwise (or when segments cross) false; pieces and winding then tell how the
-// segments lie, when they do not cross.
+// One fill of the given segments between the given places: Filled, with the triangles the
+// segments wind about once appended to out (as the points each place names), when every winding
+// number is 0 or 1 (or the places lie on one line); Crossing when segments cross or do not form
+// loops; Deeper otherwise, when pieces and winding tell how the segments lie.
 enum class Outcome { Filled, Crossing, Deeper };
 Outcome fillOnce(NaLoopMesh& mesh, const std::vector<int>& places,
                  const std::vector<Piece>& segments, const std::vector<int>& named,
@@ -698,26 +697,36 @@ bool fillLoopsInTheirPlane(const std::vector<Na3DPoint>& points, const std::vect
     const double ax = std::fabs(e1.x), ay = std::fabs(e1.y), az = std::fabs(e1.z);
     const int drop = az >= ax && az >= ay ? 2 : ax >= ay ? 0 : 1;
     auto along = [drop](const Na3DPoint& p) { return drop == 2 ? p.z : drop == 0 ? p.x : p.y; };
-    std::vector<Na2DPoint> P(n), S(n);
+    std::vector<Na2DPoint> P(n), S;
     bool flat = true;
-    double areaP = 0, areaS = 0;
     for (size_t i = 0; i < n; ++i) {
         const Na3DPoint& p = points[i];
-        P[i] = drop == 2 ? Na2DPoint(p.x, p.y) : drop == 0 ? Na2DPoint(p.y, p.z)
-                                                           : Na2DPoint(p.z, p.x);
+        P[i] = drop == 2   ? Na2DPoint(p.x, p.y)
+               : drop == 0 ? Na2DPoint(p.y, p.z)
+                           : Na2DPoint(p.z, p.x);
         flat = flat && along(p) == along(points[0]);
-        const Na3DPoint d = unit[i] - c;
-        S[i] = Na2DPoint(dotProduct(d, e3), dotProduct(d, e2));
     }
     // Twice the areas the loops enclose, about a point of theirs so that they keep their
     // digits far from the origin.
-    for (size_t k = 0; k < n; ++k) {
-        const size_t a = static_cast<size_t>(starts[k]), b = static_cast<size_t>(ends[k]);
-        areaP += (P[a].x - P[0].x) * (P[b].y - P[0].y) - (P[a].y - P[0].y) * (P[b].x - P[0].x);
-        areaS += S[a].x * S[b].y - S[a].y * S[b].x;
+    auto area = [&starts, &ends](const std::vector<Na2DPoint>& Q) {
+        double sum = 0;
+        for (size_t k = 0; k < starts.size(); ++k) {
+            const Na2DPoint &a = Q[static_cast<size_t>(starts[k])],
+                            &b = Q[static_cast<size_t>(ends[k])];
+            sum += (a.x - Q[0].x) * (b.y - Q[0].y) - (a.y - Q[0].y) * (b.x - Q[0].x);
+        }
+        return sum;
+    };
+    const double areaP = area(P);
+    if (!flat) {
+        S.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Na3DPoint d = unit[i] - c;
+            S[i] = Na2DPoint(dotProduct(d, e3), dotProduct(d, e2));
+        }
+        if ((area(S) > 0) != (areaP > 0))
+            for (Na2DPoint& p : S) p.y = -p.y;
     }
-    if ((areaS > 0) != (areaP > 0))
-        for (Na2DPoint& p : S) p.y = -p.y;
     return fillPlanarLoops(P, starts, ends, areaP > 0 ? 1 : -1, first, second, third,
                            flat ? nullptr : &S);
 }

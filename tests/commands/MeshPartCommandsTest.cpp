@@ -336,7 +336,8 @@ TEST_F(MeshPartTest, HolesAreClosedWholeOrLeftOpenWithAMessage) {
     messages.texts.clear();
     mesh(ramp(300));
     NaMeshCommands::fillHoles(doc, NaMeshCommands::kFillMeshHoles);
-    EXPECT_EQ(messages.texts, QStringList{q(L"縁が交差しているなどの理由で、ふさげない穴がありました。")});
+    EXPECT_EQ(messages.texts,
+              QStringList{q(L"縁が交差しているなどの理由で、ふさげない穴がありました。")});
     EXPECT_EQ(count(), 1u);
     EXPECT_EQ(steps(), before);
 }

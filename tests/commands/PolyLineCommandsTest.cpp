@@ -302,8 +302,9 @@ TEST_F(PolyLineTest, MeshInsideMakesWholeMeshesOrNoneWithAMessage) {
     line(loopsLine({{{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
                     {{2, 1e-8, 0}, {1, 1, 0}, {3, 1, 0}}}));
     NaPolyLineCommands::meshInside(doc, with(NaFaceInPLineOptions{}));
-    EXPECT_EQ(messages.texts,
-              QStringList{q(L"線が細かすぎるなどの理由で、面が作成できないポリラインがありました。")});
+    EXPECT_EQ(
+        messages.texts,
+        QStringList{q(L"線が細かすぎるなどの理由で、面が作成できないポリラインがありました。")});
     ASSERT_EQ(count(), 4u);
     auto* mesh = dynamic_cast<Na3DViewTPolyMesh*>(at(3));
     ASSERT_NE(mesh, nullptr);

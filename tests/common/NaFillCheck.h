@@ -27,7 +27,9 @@ struct Triangle {
 };
 
 using Place = std::pair<double, double>;
-inline Place placeOf(const Na2DPoint& p) { return {p.x, p.y}; }
+inline Place placeOf(const Na2DPoint& p) {
+    return {p.x, p.y};
+}
 
 // The segments divided at every one of the points (sorted by placeOf) that lies inside one.
 inline std::vector<std::pair<Place, Place>> divided(const std::vector<Segment>& segments,

@@ -127,7 +127,8 @@ inline std::vector<Na3DPoint> rectangleOfRuns(int n, double w = 200, double h = 
     p.reserve(static_cast<size_t>(n));
     for (int s = 0; s < 4; ++s) {
         const Na3DPoint &a = corner[s], &b = corner[(s + 1) % 4];
-        for (int i = 0; i < along[s]; ++i) p.push_back(a + (b - a) * (static_cast<double>(i) / along[s]));
+        for (int i = 0; i < along[s]; ++i)
+            p.push_back(a + (b - a) * (static_cast<double>(i) / along[s]));
     }
     return p;
 }
@@ -200,8 +201,9 @@ inline Loops holeTouchingASide(int n) {
     for (int s = 0; s < 3; ++s)
         for (int i = 0; i < perSide; ++i) {
             const double t = 4.0 * i / perSide;
-            l[0].push_back(s == 0 ? Na3DPoint(4, t, 0)
-                                  : s == 1 ? Na3DPoint(4 - t, 4, 0) : Na3DPoint(0, 4 - t, 0));
+            l[0].push_back(s == 0   ? Na3DPoint(4, t, 0)
+                           : s == 1 ? Na3DPoint(4 - t, 4, 0)
+                                    : Na3DPoint(0, 4 - t, 0));
         }
     for (int i = 0; i < inner; ++i) {
         const double a = -kPi / 2 - 2 * kPi * i / inner;

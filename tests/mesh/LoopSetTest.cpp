@@ -185,7 +185,8 @@ TEST(LoopSet, ACopyIsExactAtAnySize) {
             EXPECT_TRUE(p->x == q->x && p->y == q->y && p->z == q->z) << i;
         }
         for (int i = 0; i < l.getSegmentCount(); ++i) {
-            EXPECT_EQ(copy.segmentAt(i)->start, copy.pointAt(l.pointIndexOf(l.segmentAt(i)->start)));
+            EXPECT_EQ(copy.segmentAt(i)->start,
+                      copy.pointAt(l.pointIndexOf(l.segmentAt(i)->start)));
             EXPECT_EQ(copy.segmentAt(i)->end, copy.pointAt(l.pointIndexOf(l.segmentAt(i)->end)));
             EXPECT_EQ(copy.getSegment(i).second, l.getSegment(i).second);
         }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 
 #include "common/NaFillCheck.h"
@@ -148,6 +149,23 @@ TEST(LoopTriangulation, TiltedPlaneInSpace) {
         area += n.length() / 2;
     }
     EXPECT_NEAR(area, 3.0, 1e-9);
+}
+
+TEST(LoopTriangulation, TrianglesAreDelaunayInTheLoopsOwnPlane) {
+    // A kite in a plane tilted by 44 degrees: in the plane its diagonal across (B D) is the
+    // shorter, while seen along Z, which shortens the other one by the tilt, it is the longer.
+    const double tilt = 44 * na_outline::kPi / 180;
+    const Na3DPoint u(1, 0, 0), w(0, std::cos(tilt), std::sin(tilt));
+    const Na3DPoint a = w * 0.0, b = u * -1.9 + w * 2.0, c = w * 4.0, d = u * 1.9 + w * 2.0;
+    Loops l;
+    addLoop(l, {a, d, c, b});
+    Tri t;
+    ASSERT_TRUE(l.Triangulation(t.a, t.b, t.c));
+    ASSERT_EQ(t.a.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        const std::set<int> corners = {t.a[k], t.b[k], t.c[k]};
+        EXPECT_TRUE(corners.count(1) && corners.count(3)) << k;  // d and b
+    }
 }
 
 TEST(LoopTriangulation, RefusedInputs) {

@@ -52,8 +52,8 @@ TEST(PlanarLoopFill, ArrangementsAreFilledWholeOrRefused) {
         // Touching at points and along segments: the region they wind about once.
         {"squares touching at a corner",
          LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(1, 1, 1)), 1, 4},
-        {"squares sharing a side", LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(1, 0, 1)),
-         1, 4},
+        {"squares sharing a side",
+         LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(1, 0, 1)), 1, 4},
         {"a hole touching the outer loop at a corner",
          LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{0, 0}, {1, 2}, {2, 1}}), 1, 5},
         {"a hole with a corner on the outer loop's side",
@@ -109,7 +109,8 @@ TEST(PlanarLoopFill, ArrangementsAreFilledWholeOrRefused) {
         for (size_t k = 0; k < c.in.starts.size(); ++k)
             loops.push_back({seen(c.in.starts[k]), seen(c.in.ends[k])});
         std::vector<na_fill_check::Triangle> triangles;
-        for (size_t k = 1; k < a.size(); ++k) triangles.push_back({seen(a[k]), seen(b[k]), seen(d[k])});
+        for (size_t k = 1; k < a.size(); ++k)
+            triangles.push_back({seen(a[k]), seen(b[k]), seen(d[k])});
         EXPECT_EQ(na_fill_check::checkFill(loops, triangles), "");
     }
 }
