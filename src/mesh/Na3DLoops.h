@@ -171,14 +171,14 @@ public:
     // Recomputes the box from the points; returns the point count.
     int recalcBoundingBox();
     // Fills the closed loops with triangles (fillLoopsInTheirPlane): appends the point indices
-    // of every triangle's corners, in the direction the loops run (the loops together run
-    // counter-clockwise about the region; a loop running the other way bounds a hole). The
-    // region is filled whole and exactly by triangles of the loops' own points, n - 2 for a
-    // simple polygon of n points, in any plane and units and however finely divided, in time
-    // near n log n; loops may touch themselves and each other at points and along segments,
-    // and a loop inside another running the same way is filled again over it.
+    // of every triangle's corners, in the direction the loops run as a whole. The region is the
+    // places inside an odd number of loops, whichever way each runs (a loop inside another
+    // bounds a hole, one inside a hole an island). It is filled whole and exactly by triangles
+    // of the loops' own points, n - 2 for a simple polygon of n points, in any plane and units
+    // and however finely divided, in time near n log n; loops may touch themselves and each
+    // other at points and along segments.
     // False, with nothing appended, when the set is not closed, its points lie on one line, or
-    // the loops cross (or wind about a place the wrong way). The set is not changed.
+    // the loops cross. The set is not changed.
     bool Triangulation(std::vector<int>& first, std::vector<int>& second, std::vector<int>& third);
     // The points in list order and each segment's start and end as indices into them, in
     // segment order (the vectors are replaced).

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -21,18 +22,18 @@
 //     an edge by turning them; a place on it divides it, an edge of another segment across it
 //     means the loops cross;
 //  4. the triangles are numbered by how often the loops wind about them (0 outside, crossing a
-//     segment from its right to its left adds one); those of 1 make the region and are turned
-//     to the constrained Delaunay triangulation. Where loops wind twice, each loop is filled
-//     again with the loops at its own depth.
+//     segment from its right to its left adds one); those of an odd number make the region, as
+//     a drawing reads: a loop inside another is a hole whichever way either runs, a loop inside
+//     a hole an island, and a segment run along twice bounds nothing. They are turned to the
+//     constrained Delaunay triangulation.
 
 namespace {
 
 using Pts = std::vector<Na2DPoint>;
 
-// A part of a given segment between two places that follow each other along it, with the loop
-// it belongs to.
-struct Piece {
-    int from, to, loop;
+// A segment between two places.
+struct Segment {
+    int from, to;
 };
 
 // The triangles of a set of places: corners v, and across side j (from corner j to corner
@@ -47,29 +48,19 @@ public:
     NaLoopMesh(const Pts& places, const Pts& shape)
         : P(places), S(shape), m_infinity(static_cast<int>(places.size())) {}
 
-    // Step 2: the Delaunay triangulation of the given places. False, with no triangle, when
-    // they all lie on one line.
-    bool triangulate(const std::vector<int>& places);
+    // Step 2: the Delaunay triangulation of the places. False, with no triangle, when they all
+    // lie on one line.
+    bool triangulate();
     bool outside(int t) const {
         return v[t][0] == m_infinity || v[t][1] == m_infinity || v[t][2] == m_infinity;
     }
-    // Step 3: makes the segment from a to b edges, appending its pieces (divided where places
-    // lie on it). False when it crosses a fixed side.
-    bool fix(int a, int b, int loop, std::vector<Piece>& pieces);
+    // Step 3: makes the segment from a to b edges (divided where places lie on it). False when
+    // it crosses a fixed side.
+    bool fix(int a, int b);
     // The winding number of every triangle: crossing the fixed side from x to y from its
-    // left to its right subtracts net(x, y), the count of segments from x to y less those from
-    // y to x. False when the numbers disagree (the segments do not form loops).
+    // left to its right subtracts the count of segments from x to y less those from y to x. False
+    // when the numbers disagree (the segments do not form loops).
     bool wind(std::vector<int>& winding) const;
-    // The count of pieces from a to b less those from b to a, and of all of them, where a to
-    // b is an edge.
-    int net(int a, int b) const {
-        const auto [t, k] = side(a, b);
-        return t < 0 ? 0 : along[t][k] - along[n[t][k]][sideTo(n[t][k], t)];
-    }
-    int pieceCount(int a, int b) const {
-        const auto [t, k] = side(a, b);
-        return t < 0 ? 0 : along[t][k] + along[n[t][k]][sideTo(n[t][k], t)];
-    }
     // Step 4's flips: Lawson's flips of the sides between two triangles marked inside, until
     // every such side is locally Delaunay in S. A side turns only when its two triangles and
     // the two that replace them turn counter-clockwise in P and in S; fixed sides never turn.
@@ -256,8 +247,8 @@ void NaLoopMesh::insert(int p, int start) {
     }
 }
 
-bool NaLoopMesh::triangulate(const std::vector<int>& places) {
-    const size_t count = places.size();
+bool NaLoopMesh::triangulate() {
+    const size_t count = P.size();
     v.clear();
     n.clear();
     fixed.clear();
@@ -269,7 +260,8 @@ bool NaLoopMesh::triangulate(const std::vector<int>& places) {
     at.assign(P.size() + 1, -1);
     if (count < 3) return false;
     // Random rounds, each twice the one before, each sorted along a Hilbert curve.
-    std::vector<int> order(places);
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
     std::mt19937 random(0x5eed);
     std::shuffle(order.begin(), order.end(), random);
     double mnx = P[order[0]].x, mxx = mnx, mny = P[order[0]].y, mxy = mny;
@@ -344,7 +336,7 @@ std::pair<int, int> NaLoopMesh::side(int a, int b) const {
     return {-1, -1};
 }
 
-bool NaLoopMesh::fix(int a, int b, int loop, std::vector<Piece>& pieces) {
+bool NaLoopMesh::fix(int a, int b) {
     const Na2DPoint B = P[b];
     while (a != b) {
         const Na2DPoint& A = P[a];
@@ -408,7 +400,6 @@ bool NaLoopMesh::fix(int a, int b, int loop, std::vector<Piece>& pieces) {
         fixed[t] |= static_cast<uint8_t>(1 << k);
         fixed[g] |= static_cast<uint8_t>(1 << sideTo(g, t));
         ++along[t][k];
-        pieces.push_back({a, end, loop});
         a = end;
     }
     return true;
@@ -503,42 +494,6 @@ void NaLoopMesh::flipInside(const std::vector<char>& inside) {
 
 }  // namespace
 
-namespace {
-
-// Triangles of the fill as point indices, kept apart until the whole fill has succeeded.
-struct Corners {
-    std::vector<int> a, b, c;
-};
-
-// One fill of the given segments between the given places: Filled, with the triangles the
-// segments wind about once appended to out (as the points each place names), when every winding
-// number is 0 or 1 (or the places lie on one line); Crossing when segments cross or do not form
-// loops; Deeper otherwise, when pieces and winding tell how the segments lie.
-enum class Outcome { Filled, Crossing, Deeper };
-Outcome fillOnce(NaLoopMesh& mesh, const std::vector<int>& places,
-                 const std::vector<Piece>& segments, const std::vector<int>& named,
-                 std::vector<Piece>& pieces, std::vector<int>& winding, Corners& out) {
-    pieces.clear();
-    if (!mesh.triangulate(places)) return Outcome::Filled;  // on one line: nothing enclosed
-    for (const Piece& s : segments)
-        if (!mesh.fix(s.from, s.to, s.loop, pieces)) return Outcome::Crossing;
-    if (!mesh.wind(winding)) return Outcome::Crossing;
-    for (int w : winding)
-        if (w < 0 || w > 1) return Outcome::Deeper;
-    std::vector<char> inside(winding.size());
-    for (size_t t = 0; t < winding.size(); ++t) inside[t] = winding[t] == 1;
-    mesh.flipInside(inside);
-    for (size_t t = 0; t < inside.size(); ++t) {
-        if (!inside[t]) continue;
-        out.a.push_back(named[static_cast<size_t>(mesh.v[t][0])]);
-        out.b.push_back(named[static_cast<size_t>(mesh.v[t][1])]);
-        out.c.push_back(named[static_cast<size_t>(mesh.v[t][2])]);
-    }
-    return Outcome::Filled;
-}
-
-}  // namespace
-
 bool fillPlanarLoops(const std::vector<Na2DPoint>& points, const std::vector<int>& starts,
                      const std::vector<int>& ends, int orientation, std::vector<int>& first,
                      std::vector<int>& second, std::vector<int>& third,
@@ -563,8 +518,9 @@ bool fillPlanarLoops(const std::vector<Na2DPoint>& points, const std::vector<int
         for (const Na2DPoint& p : *shape)
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
 
-    // 1. The places, in the order of their coordinates; each names its first point. The region
-    //    to the right of the segments is mirrored to their left.
+    // 1. The places, in the order of their coordinates; each names its first point. For
+    //    triangles turning clockwise the places are mirrored, and the triangles turn
+    //    counter-clockwise there.
     std::vector<int> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
     auto less = [&points](int a, int b) {
@@ -587,81 +543,39 @@ bool fillPlanarLoops(const std::vector<Na2DPoint>& points, const std::vector<int
         }
         place[i] = static_cast<int>(P.size()) - 1;
     }
-    const size_t np = P.size();
 
-    // The loops, numbered, and their segments between different places.
-    std::vector<int> loopOf(n, -1);
-    int loops = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (loopOf[i] >= 0) continue;
-        for (int p = static_cast<int>(i); loopOf[p] < 0; p = next[p]) loopOf[p] = loops;
-        ++loops;
-    }
-    std::vector<Piece> segments;
+    // The segments between different places.
+    std::vector<Segment> segments;
     segments.reserve(n);
     for (size_t i = 0; i < n; ++i)
-        if (place[i] != place[next[i]]) segments.push_back({place[i], place[next[i]], loopOf[i]});
+        if (place[i] != place[next[i]]) segments.push_back({place[i], place[next[i]]});
     if (segments.empty()) return true;  // every loop at one place: nothing enclosed
 
-    const Pts& shapeFrame = shape ? S : P;
-
-    // 2 to 4, over all loops at once.
-    std::vector<int> all(np);
-    for (size_t i = 0; i < np; ++i) all[i] = static_cast<int>(i);
-    NaLoopMesh mesh(P, shapeFrame);
-    std::vector<Piece> pieces;
+    // 2 to 4.
+    NaLoopMesh mesh(P, shape ? S : P);
+    if (!mesh.triangulate()) return true;  // on one line: nothing enclosed
+    for (const Segment& s : segments)
+        if (!mesh.fix(s.from, s.to)) return false;
     std::vector<int> winding;
-    Corners out;
-    const Outcome outcome = fillOnce(mesh, all, segments, named, pieces, winding, out);
-    if (outcome == Outcome::Crossing) return false;
-    if (outcome == Outcome::Deeper) {
-        // Wound about the wrong way somewhere, or twice. A loop that bounds a place wound about
-        // twice lies at depth 2, and so on: every part of it found alone between its places has
-        // the same depth on its left, one more than on its right, unless it crosses another.
-        if (*std::min_element(winding.begin(), winding.end()) < 0) return false;
-        std::vector<int> depth(static_cast<size_t>(loops), 0);
-        std::vector<char> bounds(static_cast<size_t>(loops), 0);
-        for (const Piece& p : pieces) {
-            if (mesh.net(p.from, p.to) != 0) bounds[static_cast<size_t>(p.loop)] = 1;
-            if (mesh.pieceCount(p.from, p.to) != 1) continue;
-            const auto [t, k] = mesh.side(p.from, p.to);
-            if (t < 0) return false;
-            const int left = winding[static_cast<size_t>(t)];
-            int& d = depth[static_cast<size_t>(p.loop)];
-            if (d == 0)
-                d = left;
-            else if (d != left)
-                return false;
-        }
-        // Each depth alone, on the segments and places of its own loops.
-        const int deepest = *std::max_element(depth.begin(), depth.end());
-        for (int level = 1; level <= deepest; ++level) {
-            std::vector<Piece> own;
-            std::vector<char> used(np, 0);
-            for (const Piece& s : segments) {
-                const int d = depth[static_cast<size_t>(s.loop)];
-                // A loop wholly along others has no depth of its own: it is refused unless it
-                // bounds nothing (every part run back along).
-                if (d == 0 && bounds[static_cast<size_t>(s.loop)]) return false;
-                if (d != level) continue;
-                own.push_back(s);
-                used[static_cast<size_t>(s.from)] = used[static_cast<size_t>(s.to)] = 1;
-            }
-            if (own.empty()) continue;
-            std::vector<int> ownPlaces;
-            for (size_t i = 0; i < np; ++i)
-                if (used[i]) ownPlaces.push_back(static_cast<int>(i));
-            NaLoopMesh layer(P, shapeFrame);
-            if (fillOnce(layer, ownPlaces, own, named, pieces, winding, out) != Outcome::Filled)
-                return false;
-        }
+    if (!mesh.wind(winding)) return false;
+    std::vector<char> inside(winding.size());
+    size_t count = 0;
+    for (size_t t = 0; t < winding.size(); ++t) {
+        inside[t] = winding[t] % 2 != 0;
+        count += static_cast<size_t>(inside[t]);
     }
-    first.insert(first.end(), out.a.begin(), out.a.end());
-    second.insert(second.end(), out.b.begin(), out.b.end());
-    third.insert(third.end(), out.c.begin(), out.c.end());
+    mesh.flipInside(inside);
+    first.reserve(first.size() + count);
+    second.reserve(second.size() + count);
+    third.reserve(third.size() + count);
+    for (size_t t = 0; t < inside.size(); ++t) {
+        if (!inside[t]) continue;
+        first.push_back(named[static_cast<size_t>(mesh.v[t][0])]);
+        second.push_back(named[static_cast<size_t>(mesh.v[t][1])]);
+        third.push_back(named[static_cast<size_t>(mesh.v[t][2])]);
+    }
     return true;
 }
-
 bool fillLoopsInTheirPlane(const std::vector<Na3DPoint>& points, const std::vector<int>& starts,
                            const std::vector<int>& ends, std::vector<int>& first,
                            std::vector<int>& second, std::vector<int>& third) {

@@ -11,23 +11,20 @@
 // with every segment an edge (ties between points on one circle decided one way or the other).
 //
 // Segment k runs from points[starts[k]] to points[ends[k]]; every point starts one segment and
-// ends one. With orientation +1 the region lies to the left of its segments (the loops run
-// counter-clockwise about it, a loop running the other way bounds a hole); with -1 to the
-// right. Each triangle appends its three point indices to first, second and third, its corners
-// turning the way the loops run (counter-clockwise for +1). A simple polygon of n points gives
-// n - 2 triangles.
+// ends one. The region is the places the loops wind about an odd number of times, as a drawing
+// reads whichever way its loops run: a loop inside another bounds a hole, a loop inside a hole
+// an island, loops apart are each filled. Each triangle appends its three point indices to
+// first, second and third, its corners turning counter-clockwise with orientation +1 and
+// clockwise with -1. A simple polygon of n points gives n - 2 triangles.
 //
 // Loops may touch themselves and each other as drawings do: points at one place (a corner
 // shared, a figure of eight), a point on another segment, segments running along each other.
-// The region is then the places the loops wind about once: two segments running both ways
-// between the same places bound nothing, a point on a segment becomes a corner of the
-// triangles along it, and of points at one place the triangles name the first. A loop inside
-// another running the same way (wound about twice) is filled with the loops at its own depth,
-// one layer over the other.
+// A segment run along twice (by one loop there and back, or by two loops) bounds nothing, a
+// point on a segment becomes a corner of the triangles along it, and of points at one place the
+// triangles name the first.
 //
 // Refused, with nothing appended (false): segments that cross, and so a loop crossing itself or
-// another; a place the loops wind about the wrong way (a hole outside every loop, or loops
-// running against the orientation); points that do not form loops.
+// another; points that do not form loops.
 //
 // shape, when given, holds the same points in another frame of the plane (one point each):
 // the triangles are then the constrained Delaunay ones there, as long as they turn the same
@@ -42,12 +39,12 @@ bool fillPlanarLoops(const std::vector<Na2DPoint>& points, const std::vector<int
                      std::vector<int>& second, std::vector<int>& third,
                      const std::vector<Na2DPoint>* shape = nullptr);
 
-// The same fill of loops lying in one plane in space, turning the way they run about it as a
-// whole (seen from the side where they run counter-clockwise). The region is decided in the
-// points' coordinates along the two axes nearest the plane, as given, so that loops touching
-// in space touch in the fill; the triangles are Delaunay in the plane itself. False, with
-// nothing appended, for the refusals above and for points on one line; true with nothing
-// appended for loops that enclose nothing.
+// The same fill of loops lying in one plane in space, its triangles turning the way the loops
+// run about it as a whole (seen from the side where their areas add up counter-clockwise). The
+// region is decided in the points' coordinates along the two axes nearest the plane, as given,
+// so that loops touching in space touch in the fill; the triangles are Delaunay in the plane
+// itself. False, with nothing appended, for the refusals above and for points on one line; true
+// with nothing appended for loops that enclose nothing.
 bool fillLoopsInTheirPlane(const std::vector<Na3DPoint>& points, const std::vector<int>& starts,
                            const std::vector<int>& ends, std::vector<int>& first,
                            std::vector<int>& second, std::vector<int>& third);

@@ -218,8 +218,8 @@ NaPolyLine loopsLine(const na_outline::Loops& loops) {
     return p;
 }
 
-// The exact check (common/NaFillCheck.h) of triangles in the XY plane that fill the polyline's
-// loops, seen from the side where they turn anticlockwise.
+// The exact check (common/NaFillCheck.h) of triangles in the XY plane that fill the region the
+// polyline's loops bound, seen from the side where they turn anticlockwise.
 std::string checkFillOf(const NaPolyLine& p, const std::vector<Na3DTriangle>& triangles) {
     double turn = 0;
     for (const Na3DTriangle& t : triangles) turn += t.getNormal().z;
@@ -236,11 +236,12 @@ std::string checkFillOf(const NaPolyLine& p, const std::vector<Na3DTriangle>& tr
     return na_fill_check::checkFill(loops, flats);
 }
 
-// One loop of n points round two circles of radius 1 that cross at the origin.
+// One loop of n points round two circles of radius 1 that cross at the origin, between two of
+// its points.
 std::vector<Na3DPoint> crossingEight(int n) {
     std::vector<Na3DPoint> p;
     for (int i = 0; i < n; ++i) {
-        const double a = 2 * na_outline::kPi * i / n;
+        const double a = 2 * na_outline::kPi * (i + 0.5) / n;
         p.emplace_back(std::sin(a), std::sin(2 * a) / 2, 0);
     }
     return p;
@@ -259,10 +260,13 @@ TEST(FillTriangles, TouchingOutlinesFillWholeCrossingOnesNotAtAll) {
     ASSERT_TRUE(small.setPoints(tiny));
     std::vector<Na3DPoint> right = o::circle(4000, 1);
     for (Na3DPoint& q : right) q += Na3DPoint(1, 0, 0);
+    const std::vector<Na3DPoint> outer = o::circle(6000, 100), hole = o::circle(3000, 40);
+    const std::vector<Na3DPoint> holeTurned(hole.rbegin(), hole.rend());
     const struct {
         const char* name;
         NaPolyLine polyline;
         bool fills;
+        NaPolyLine region = {};  // its outline, where not the polyline's
     } cases[] = {
         {"a hole touching the outer loop at a corner", loopsLine(o::holeTouchingAtACorner(30000)),
          true},
@@ -272,6 +276,8 @@ TEST(FillTriangles, TouchingOutlinesFillWholeCrossingOnesNotAtAll) {
          true},
         {"a figure of eight touching itself", loopsLine(o::figureEight(20000)), true},
         {"an outline 10^-9 across", small, true},
+        {"a hole drawn the same way round as the outer loop", loopsLine({outer, hole}), true,
+         loopsLine({outer, holeTurned})},
         {"a figure of eight crossing itself", loopsLine({crossingEight(8000)}), false},
         {"two circles overlapping", loopsLine({o::circle(4000, 1), right}), false},
     };
@@ -285,7 +291,7 @@ TEST(FillTriangles, TouchingOutlinesFillWholeCrossingOnesNotAtAll) {
             continue;
         }
         ASSERT_FALSE(triangles.empty());
-        EXPECT_EQ(checkFillOf(c.polyline, triangles), "");
+        EXPECT_EQ(checkFillOf(c.region.getSegmentCount() ? c.region : c.polyline, triangles), "");
     }
 }
 
