@@ -34,6 +34,7 @@
 #include "app/NaCommandIcons.h"
 #include "app/NaDocumentLink.h"
 #include "app/NaEnvSheet.h"
+#include "app/NaRegistry.h"
 #include "app/NaToolBarsCustomizeDialog.h"
 #include "app/NaFramePane.h"
 #include "app/NaKeepOnScreen.h"
@@ -85,10 +86,6 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, data);
     }
 };
-
-QSettings registry() {
-    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
-}
 
 // History text buttons: the frame and margins around the text, the number of newest buttons the
 // bar always has room for, and the characters a name keeps at least (its start and its end

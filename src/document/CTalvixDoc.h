@@ -49,7 +49,8 @@ public:
     NaDocumentViewHooks* getViewHooks() const { return m_viewHooks; }
     void setHistoryBar(NaHistoryBar* bar) { m_historyBar = bar; }
 
-    // Textures are view objects; the view layer tells the document how to delete one.
+    // Deletes a texture of the document, through the deleter when one is set (tests set one to
+    // count deletions of stand-in textures).
     using TextureDeleter = void (*)(NaOpenGLTexture*);
     static void setTextureDeleter(TextureDeleter deleter) { s_textureDeleter = deleter; }
     static void deleteTexture(NaOpenGLTexture* texture);

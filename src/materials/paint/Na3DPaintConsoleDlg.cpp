@@ -22,13 +22,13 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/paint/Na3DPaintHandler.h"
 #include "materials/paint/Na3DPaintPaletteDlg.h"
 #include "materials/texture/NaTextureCommands.h"
 #include "materials/ui/Na3DPaintBitmapPaintFrame.h"
 #include "materials/ui/Na3DPaintTextureTableDlg.h"
 #include "view/Na3DView.h"
-#include "view/NaOpenGLTexture.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {

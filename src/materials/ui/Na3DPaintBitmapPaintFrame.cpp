@@ -23,6 +23,7 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/paint/Na3DPaintConsoleDlg.h"
 #include "materials/paint/Na3DPaintPaletteDlg.h"
 #include "materials/texture/NaTextureCommands.h"
@@ -30,7 +31,6 @@
 #include "materials/ui/NaBmpFrame.h"
 #include "materials/ui/NaClipboardImage.h"
 #include "render/NaRenderSettings.h"
-#include "view/NaOpenGLTexture.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {

@@ -16,11 +16,11 @@
 
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaReadableNumber.h"
 #include "materials/texture/NaSetTextureHandler.h"
 #include "materials/ui/NaSelectTextureDlg.h"
 #include "view/Na3DView.h"
-#include "view/NaOpenGLTexture.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
