@@ -1,5 +1,6 @@
 // STL exchange: writing and reading a binary file of 10^6 triangles on a real file, the read
-// merging every shared corner into one mesh.
+// merging every shared corner into one mesh, and reading a text (ASCII) file of 2·10^5 triangles
+// with CR LF line ends.
 
 #include <benchmark/benchmark.h>
 
@@ -72,5 +73,28 @@ void BM_StlReadBinary(benchmark::State& state) {
 }
 // Wall time: the build runs a check on a second thread.
 BENCHMARK(BM_StlReadBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StlReadAscii(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.stl"));
+    static const NaTPolyMesh mesh = gridMesh(317);  // 200 978 triangles
+    std::wstring message;
+    if (!naExportStlFile(path, {&mesh}, NaStlVariant::Ascii, message)) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    const qint64 size = QFileInfo(path).size();
+    NaLoadMonitor monitor;
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        NaStlReadResult r = naReadStl(file, size, monitor);
+        if (!r.solid) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(r.solid.get());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    state.counters["triangles"] = mesh.getTriangleCount();
+}
+BENCHMARK(BM_StlReadAscii)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
