@@ -52,34 +52,12 @@ void BM_StlWriteBinary(benchmark::State& state) {
 }
 BENCHMARK(BM_StlWriteBinary)->Unit(benchmark::kMillisecond);
 
-void BM_StlReadBinary(benchmark::State& state) {
+// Writes the mesh in the variant to a real file and times reading it back.
+void readWritten(benchmark::State& state, const NaTPolyMesh& mesh, NaStlVariant variant) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("grid.stl"));
     std::wstring message;
-    if (!naExportStlFile(path, {&millionTriangles()}, NaStlVariant::Binary, message)) {
-        state.SkipWithError("write failed");
-        return;
-    }
-    const qint64 size = QFileInfo(path).size();
-    NaLoadMonitor monitor;
-    for (auto _ : state) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        NaStlReadResult r = naReadStl(file, size, monitor);
-        if (!r.solid) state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(r.solid.get());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * size);
-}
-// Wall time: the build runs a check on a second thread.
-BENCHMARK(BM_StlReadBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_StlReadAscii(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("grid.stl"));
-    static const NaTPolyMesh mesh = gridMesh(317);  // 200 978 triangles
-    std::wstring message;
-    if (!naExportStlFile(path, {&mesh}, NaStlVariant::Ascii, message)) {
+    if (!naExportStlFile(path, {&mesh}, variant, message)) {
         state.SkipWithError("write failed");
         return;
     }
@@ -94,6 +72,17 @@ void BM_StlReadAscii(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
     state.counters["triangles"] = mesh.getTriangleCount();
+}
+
+void BM_StlReadBinary(benchmark::State& state) {
+    readWritten(state, millionTriangles(), NaStlVariant::Binary);
+}
+// Wall time: the build runs a check on a second thread.
+BENCHMARK(BM_StlReadBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StlReadAscii(benchmark::State& state) {
+    static const NaTPolyMesh mesh = gridMesh(317);  // 200 978 triangles
+    readWritten(state, mesh, NaStlVariant::Ascii);
 }
 BENCHMARK(BM_StlReadAscii)->Unit(benchmark::kMillisecond)->UseRealTime();
 
