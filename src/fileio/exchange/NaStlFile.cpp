@@ -155,9 +155,9 @@ NaStlReadResult stopped() {
 template <typename S>
 NaStlReadResult finish(const std::vector<S>& corners, NaLoadMonitor& monitor) {
     auto solid = std::make_unique<NaTPolyMesh>();
-    if (solid->setMergedTriangles(corners.data(), corners.size() / 9,
-                                  [&monitor] { return monitor.stopRequested(); }) ==
-        NaTPolyMesh::MergedBuild::Stopped)
+    if (solid->setMergedTriangles(corners.data(), corners.size() / 9, [&monitor] {
+            return monitor.stopRequested();
+        }) == NaTPolyMesh::MergedBuild::Stopped)
         return stopped();
     if (solid->getTriangleCount() == 0) return broken();
     solid->recalcBoundingBox();
@@ -318,14 +318,28 @@ bool wholeNumber(std::string_view token, double& v) {
     return true;
 }
 
-// A "facet normal" line's values, those it gives, are numbers (of any size: the normal is not
-// used). Any other line there passes as it did.
+// How an older C library printed a value that is not a finite number ("-1.#IND00", "1.#QNAN0",
+// "1.#INF00"): exporters built with it wrote such normals for degenerate facets.
+bool legacyNonFinite(std::string_view token) {
+    if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
+    if (token.size() < 3 || token.substr(0, 3) != "1.#") return false;
+    token.remove_prefix(3);
+    for (std::string_view word : {"QNAN", "SNAN", "IND", "INF"}) {
+        if (token.substr(0, word.size()) != word) continue;
+        token.remove_prefix(word.size());
+        return std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+    return false;
+}
+
+// A "facet normal" line's values, those it gives, are numbers (of any size, or not finite: the
+// normal is not used). Any other line there passes as it did.
 bool normalLineReads(const std::vector<std::string_view>& tokens) {
     if (tokens.size() < 2 || !keywordIs(tokens[0], "facet") || !keywordIs(tokens[1], "normal"))
         return true;
     double v;
     for (size_t i = 2; i < tokens.size() && i < 5; ++i)
-        if (!wholeNumber(tokens[i], v)) return false;
+        if (!wholeNumber(tokens[i], v) && !legacyNonFinite(tokens[i])) return false;
     return true;
 }
 

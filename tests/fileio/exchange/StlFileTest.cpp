@@ -148,8 +148,9 @@ TEST(StlReader, AsciiVariantsTable) {
         int triangles;  // 0: refused as broken
     };
     const QByteArray f(facet);
-    const QByteArray g("facet normal 0 0 1\nouter loop\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
-                       "endloop\n");
+    const QByteArray g(
+        "facet normal 0 0 1\nouter loop\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
+        "endloop\n");
     const Case cases[] = {
         {"plain with CR LF",
          QByteArray("solid s\r\n") + QByteArray(f).replace("\n", "\r\n") +
@@ -384,6 +385,12 @@ TEST(StlReader, ValuesThatAreNoNumbersAreBrokenAndEveryLineEndReads) {
         {"a decimal comma in the normal", file("facet normal 0,5 0 1\n", corners), false},
         {"a normal of fewer values", file("facet normal 0 0\n", corners), true},
         {"a normal that is no direction", file("facet normal nan -nan inf\n", corners), true},
+        {"a normal as an older C library printed one that is not finite",
+         file("facet normal -1.#IND00 1.#QNAN0 1.#INF00\n", corners), true},
+        {"a vertex as such a library printed one",
+         file(normal, QByteArray(corners).replace("2 1 20", "2 1 1.#INF00")), false},
+        {"a word that starts like one in the normal", file("facet normal 1.#INDEX 0 1\n", corners),
+         false},
         {"signs, points and exponents",
          file(normal, QByteArray(corners).replace("vertex 2 0 20", "vertex +2 -0.0 2e1")), true},
         {"LF", file(normal, corners), true},
