@@ -76,8 +76,7 @@ bool CTalvixDoc::PrepareAutoSavePath(std::wstring& path) {
         if (count > 1) {
             fs::remove(localPath(numbered(base, 1)), ec);
             for (int n = 2; n <= count; ++n)
-                fs::rename(localPath(numbered(base, n)), localPath(numbered(base, n - 1)),
-                           ec);
+                fs::rename(localPath(numbered(base, n)), localPath(numbered(base, n - 1)), ec);
         }
         free = count;
     }

@@ -43,13 +43,12 @@ struct NaFigureReadState;
 // Writing: the chunk stream goes through a 0x8FFFF-byte buffer; every full block is compressed,
 // on worker threads that each hold one block while the stream goes on, and appended in order
 // through the program's safe writer (platform/NaSafeFileWriter.h) to a temporary file beside the
-// target, which replaces the target only when complete. Nothing is
-// staged in the temporary folder: a save needs room only where the file goes. A block that still
-// holds the size field of an open chunk keeps those bytes as stored pieces of its zlib stream,
-// patched in the file (with the block's checksum) when the chunk ends; every other block is
-// exactly what `compress` makes of it. A failure throws NaException<int> (code 0 compression, 2 a
-// file that cannot be written) and leaves the previous target untouched; no temporary file stays
-// behind.
+// target, which replaces the target only when complete. Nothing is staged in the temporary
+// folder: a save needs room only where the file goes. A block that still holds the size field of
+// an open chunk keeps those bytes as stored pieces of its zlib stream, patched in the file (with
+// the block's checksum) when the chunk ends; every other block is exactly what `compress` makes
+// of it. A failure throws NaException<int> (code 0 compression, 2 a file that cannot be written)
+// and leaves the previous target untouched; no temporary file stays behind.
 //
 // Reading holds one inflated block at a time. Nothing from the file is trusted: the block size
 // and every block length are checked against the file, every block but the last must inflate to
