@@ -41,6 +41,7 @@
 #include "app/NaMessageBox.h"
 #include "app/NaPathUtils.h"
 #include "platform/NaLargePages.h"
+#include "platform/NaUserFolder.h"
 #include "subdiv/kernel/NaScratchArray.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "resources/NaCommandIds.h"
@@ -863,9 +864,17 @@ void CMainFrame::OnAutoSaveTimer() {
     statusBar()->showMessage(QStringLiteral("自動保存中..."));
     statusBar()->repaint();
     // A copy that cannot be written is skipped until the next interval; the writer never leaves a
-    // part of one behind.
-    doc->writeAutoSaveCopy();
-    statusBar()->showMessage(idlePrompt_ ? idlePrompt_() : GetMessageString(NaCmd::IdleMessage));
+    // part of one behind. Without a folder of the user's own every tick would fail the same way:
+    // the user is told once.
+    if (doc->writeAutoSaveCopy() == NaAutoSaveResult::NoOwnFolder && !autoSaveFolderReported_) {
+        autoSaveFolderReported_ = true;
+        statusBar()->showMessage(
+            QStringLiteral("自動保存用のフォルダ %1 が使用できないため、自動保存できません。")
+                .arg(NaUserFolder::location()));
+    } else {
+        statusBar()->showMessage(idlePrompt_ ? idlePrompt_()
+                                             : GetMessageString(NaCmd::IdleMessage));
+    }
     QApplication::restoreOverrideCursor();
 }
 

@@ -175,6 +175,8 @@ private:
     QTimer* uiTimer_ = nullptr;
     QTimer* autoSaveTimer_ = nullptr;
     int autoSaveTick_ = 60000;
+    // Whether the user has been told that auto-save has no folder of the user's own.
+    bool autoSaveFolderReported_ = false;
     std::function<QString()> idlePrompt_;
     std::function<void(int)> moveHistory_;
     std::function<void()> endTool_;
