@@ -784,6 +784,19 @@ QString frameWindowManager() {
     return QStandardPaths::findExecutable(QStringLiteral("openbox"));
 }
 
+// The tests that run the program under that window manager.
+class ProgramRunFramed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager = frameWindowManager();
+        if (!manager.isEmpty()) return;
+        // CI installs it with the project's packages; a machine without it cannot run these.
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "openbox is not installed";
+        GTEST_SKIP() << "openbox is not installed (tools/install-deps.sh installs it)";
+    }
+    QString manager;
+};
+
 std::string describe(const QRect& r) {
     return QStringLiteral("%1x%2+%3+%4")
         .arg(r.width())
@@ -800,13 +813,7 @@ std::string describe(const QRect& r) {
 // bar above the task bar), also when both were last made larger than the screen, and the main
 // window still does once it leaves the maximised state it starts in; a restart brings each back
 // to the same place.
-TEST(ProgramRun, FramedWindowsComeBackInsideTheWorkAreaUnderAWindowManager) {
-    const QString manager = frameWindowManager();
-    if (manager.isEmpty()) {
-        // CI installs it with the project's packages; a machine without it cannot run this.
-        if (qEnvironmentVariableIsSet("CI")) FAIL() << "openbox is not installed";
-        GTEST_SKIP() << "openbox is not installed (tools/install-deps.sh installs it)";
-    }
+TEST_F(ProgramRunFramed, FramedWindowsComeBackInsideTheWorkAreaUnderAWindowManager) {
     const QSize screens[] = {{1280, 800}, {1600, 1000}};
     for (const QSize& size : screens) {
         const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height());
@@ -901,12 +908,7 @@ void showFloatingPanesAtStart(const QString& registry, std::initializer_list<int
 // dialog of the tool in use stay above the main window when the user clicks in a view (the
 // window manager raises the window clicked in), and the dialog, opened while the user works in
 // the views, leaves the keyboard with the main window.
-TEST(ProgramRun, PanesAndToolDialogsStayAboveTheMainWindowUnderAWindowManager) {
-    const QString manager = frameWindowManager();
-    if (manager.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI")) FAIL() << "openbox is not installed";
-        GTEST_SKIP() << "openbox is not installed (tools/install-deps.sh installs it)";
-    }
+TEST_F(ProgramRunFramed, PanesAndToolDialogsStayAboveTheMainWindowUnderAWindowManager) {
     OwnScreen screen(1280, 800, 40, manager);
     ASSERT_TRUE(screen.ready()) << "no window manager or no work area";
     Sandbox box;
