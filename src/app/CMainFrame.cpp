@@ -692,6 +692,33 @@ void CMainFrame::LoadFrame() {
         const bool visible = reg.value(section + QStringLiteral("Visible"), 0).toInt() == 1;
         toolPanes_[static_cast<std::size_t>(index)]->setVisible(visible);
     }
+    // A floating pane is a tool window of the frame, and the window manager keeps it above the
+    // frame only when it knows the frame by the time the pane is mapped. Until the frame is on
+    // the screen, the panes the layout and the entries above bring back wait.
+    if (isVisible()) return;
+    heldPanes_.clear();
+    std::vector<Na3DViewFramePane*> panes(toolPanes_.begin(), toolPanes_.end());
+    panes.insert(panes.end(), cameraPanes_.begin(), cameraPanes_.end());
+    for (Na3DViewFramePane* pane : panes) {
+        if (!pane || !pane->isFloating() || pane->isHidden()) continue;
+        pane->hide();
+        heldPanes_.emplace_back(pane);
+    }
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (heldPanes_.empty()) return;
+    // The frame is mapped when this show has finished: the held panes follow it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const std::vector<QPointer<Na3DViewFramePane>> held = std::move(heldPanes_);
+            heldPanes_.clear();
+            for (const QPointer<Na3DViewFramePane>& pane : held)
+                if (pane) pane->show();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMainFrame::savePaneRegistry() const {

@@ -32,6 +32,7 @@
 #include "materials/ui/NaClipboardImage.h"
 #include "render/NaRenderSettings.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -177,9 +178,10 @@ private:
 
 Na3DPaintBitmapPaintFrame::Na3DPaintBitmapPaintFrame(Na3DPaintConsoleDlg* console,
                                                      NaOpenGLTexture* texture)
-    : QMainWindow(nullptr), m_console(console), m_texture(texture) {
+    : m_console(console), m_texture(texture) {
     setObjectName(QStringLiteral("Na3DPaintBitmapPaintFrame"));
-    setWindowFlag(Qt::Tool, true);
+    NaToolWindow::adopt(this, console ? console->manager() : nullptr,
+                        NaToolWindow::Focus::MovesToWindow);
     m_canvas = new Canvas(this);
     setCentralWidget(m_canvas);
     m_sprayTimer = new QTimer(this);
