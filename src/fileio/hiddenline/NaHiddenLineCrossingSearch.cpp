@@ -1,0 +1,259 @@
+#include "fileio/hiddenline/NaHiddenLineCrossingSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// The widening of every segment in the grid (pixels), covering the crossing test's reach beyond
+// a segment's ends (1e-9 of its length) and the single-precision rectangles of its partners.
+constexpr double kSegmentWidening = 2e-3;
+// Directions from a common end closer than this (radians), times a factor for unequal lengths,
+// are paired. The crossing test's rounding moves a meeting at the common end by about
+// 1e-15 (a + b)^2 / (a b sin angle) of the parameters for sides of lengths a and b; the cuts
+// need it moved by 5e-5.
+constexpr double kCloseAngle = 1e-7;
+constexpr double kCrossingHalfPi = 1.5707963267948966;
+constexpr double kCrossingPi = 3.141592653589793;
+// Cells per edge taking part, and the most cells along a side of the grid.
+constexpr double kCellsPerEdge = 2.0;
+constexpr int kCrossingGridMaxSide = 1 << 15;
+
+}  // namespace
+
+NaHiddenLineCrossingSearch::NaHiddenLineCrossingSearch(const std::vector<double>& x0,
+                                                       const std::vector<double>& y0,
+                                                       const std::vector<double>& x1,
+                                                       const std::vector<double>& y1)
+    : m_x0(x0), m_y0(y0), m_x1(x1), m_y1(y1) {
+    const int n = static_cast<int>(x0.size());
+    m_v0.assign(n, -1);
+    m_v1.assign(n, -1);
+    m_hub.assign(n, -1);
+    m_widening.assign(n, 0);
+    m_seen.assign(n, -1);
+
+    // The ends: equal points (a zero of either sign) are one end.
+    struct End {
+        double x, y;
+        int edge, which;
+    };
+    std::vector<End> ends;
+    ends.reserve(2 * static_cast<size_t>(n));
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (int e = 0; e < n; ++e) {
+        const double c[4] = {x0[e], y0[e], x1[e], y1[e]};
+        if (!std::all_of(c, c + 4, [](double v) { return std::isfinite(v); })) continue;
+        if (c[0] == c[2] && c[1] == c[3]) continue;
+        ends.push_back({c[0] + 0.0, c[1] + 0.0, e, 0});
+        ends.push_back({c[2] + 0.0, c[3] + 0.0, e, 1});
+        minX = std::min({minX, c[0], c[2]});
+        maxX = std::max({maxX, c[0], c[2]});
+        minY = std::min({minY, c[1], c[3]});
+        maxY = std::max({maxY, c[1], c[3]});
+    }
+    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
+        if (a.x != b.x) return a.x < b.x;
+        if (a.y != b.y) return a.y < b.y;
+        return a.edge < b.edge;
+    });
+    int vertices = 0;
+    m_endStart.push_back(0);
+    for (size_t k = 0; k < ends.size(); ++k) {
+        if (k > 0 && (ends[k].x != ends[k - 1].x || ends[k].y != ends[k - 1].y)) {
+            m_endStart.push_back(static_cast<int>(k));
+            ++vertices;
+        }
+        (ends[k].which == 0 ? m_v0 : m_v1)[ends[k].edge] = vertices;
+        m_endEdges.push_back(ends[k].edge);
+    }
+    if (!ends.empty()) ++vertices;
+    m_endStart.push_back(static_cast<int>(ends.size()));
+    std::vector<End>().swap(ends);
+    auto degree = [this](int v) { return m_endStart[v + 1] - m_endStart[v]; };
+
+    int active = 0;
+    for (int e = 0; e < n; ++e) {
+        if (m_v0[e] < 0) continue;
+        ++active;
+        const int a = m_v0[e], b = m_v1[e];
+        m_hub[e] = degree(a) > degree(b) ? a : degree(b) > degree(a) ? b : std::min(a, b);
+    }
+
+    // Close pairs around every end, filed under their lower edge.
+    std::vector<std::pair<int, int>> pairs;
+    for (int v = 0; v < vertices; ++v)
+        if (degree(v) > 1) closePairsAt(v, pairs);
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    m_closeStart.assign(n + 1, 0);
+    for (const auto& p : pairs) ++m_closeStart[p.first + 1];
+    std::partial_sum(m_closeStart.begin(), m_closeStart.end(), m_closeStart.begin());
+    m_close.reserve(pairs.size());
+    for (const auto& p : pairs) m_close.push_back(p.second);
+    std::vector<std::pair<int, int>>().swap(pairs);
+
+    if (active == 0) return;
+    // The widening: the rounding of crossings of a short segment reaches further.
+    const double scale = std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY),
+                                   std::fabs(maxY)});
+    const double extent = std::max(maxX - minX, maxY - minY);
+    double widest = 0;
+    for (int e = 0; e < n; ++e) {
+        if (m_v0[e] < 0) continue;
+        const double length = std::hypot(x1[e] - x0[e], y1[e] - y0[e]);
+        m_widening[e] = kSegmentWidening + 1e-6 * scale + 1e-13 * extent * extent / length;
+        widest = std::max(widest, m_widening[e]);
+    }
+    m_gx = minX - widest;
+    m_gy = minY - widest;
+    const double w = maxX - minX + 2 * widest, h = maxY - minY + 2 * widest;
+    const double cells = kCellsPerEdge * active;
+    m_cell = std::sqrt(w * h / cells);
+    m_cell = std::max({m_cell, w / kCrossingGridMaxSide, h / kCrossingGridMaxSide});
+    if (!(m_cell > 0) || !std::isfinite(m_cell)) m_cell = std::max(w, h);
+    m_cols = std::clamp(static_cast<int>(std::ceil(w / m_cell)), 1, kCrossingGridMaxSide);
+    m_rows = std::clamp(static_cast<int>(std::ceil(h / m_cell)), 1, kCrossingGridMaxSide);
+
+    const size_t cellCount = static_cast<size_t>(m_cols) * m_rows;
+    m_cellStart.assign(cellCount + 1, 0);
+    for (int e = 0; e < n; ++e)
+        if (m_v0[e] >= 0) forEachCell(e, [this](size_t c) { ++m_cellStart[c + 1]; });
+    std::partial_sum(m_cellStart.begin(), m_cellStart.end(), m_cellStart.begin());
+    m_cellEdges.resize(m_cellStart.back());
+    m_cellHubs.resize(m_cellStart.back());
+    {
+        std::vector<int> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+        for (int e = 0; e < n; ++e)
+            if (m_v0[e] >= 0) forEachCell(e, [&](size_t c) { m_cellEdges[fill[c]++] = e; });
+    }
+    std::vector<std::pair<int, int>> cell;
+    for (size_t c = 0; c < cellCount; ++c) {
+        const int begin = m_cellStart[c], end = m_cellStart[c + 1];
+        cell.clear();
+        for (int k = begin; k < end; ++k) cell.emplace_back(m_hub[m_cellEdges[k]], m_cellEdges[k]);
+        std::sort(cell.begin(), cell.end());
+        for (int k = begin; k < end; ++k) {
+            m_cellHubs[k] = cell[k - begin].first;
+            m_cellEdges[k] = cell[k - begin].second;
+        }
+    }
+}
+
+template <class F>
+void NaHiddenLineCrossingSearch::forEachCell(int e, F&& f) const {
+    const double x0 = m_x0[e], y0 = m_y0[e], x1 = m_x1[e], y1 = m_y1[e];
+    const double d = m_widening[e];
+    const double low = std::min(y0, y1), high = std::max(y0, y1);
+    auto row = [this](double y) {
+        return std::clamp(static_cast<int>(std::floor((y - m_gy) / m_cell)), 0, m_rows - 1);
+    };
+    auto col = [this](double x) {
+        return std::clamp(static_cast<int>(std::floor((x - m_gx) / m_cell)), 0, m_cols - 1);
+    };
+    auto xAt = [&](double y) { return x0 + (x1 - x0) * ((y - y0) / (y1 - y0)); };
+    const int r0 = row(low - d), r1 = row(high + d);
+    for (int r = r0; r <= r1; ++r) {
+        // The part of the segment within the row's band, widened.
+        double xa, xb;
+        if (y0 == y1) {
+            xa = std::min(x0, x1);
+            xb = std::max(x0, x1);
+        } else {
+            const double ya = std::clamp(m_gy + r * m_cell - d, low, high);
+            const double yb = std::clamp(m_gy + (r + 1) * m_cell + d, low, high);
+            xa = xAt(ya);
+            xb = xAt(yb);
+            if (xa > xb) std::swap(xa, xb);
+        }
+        const size_t base = static_cast<size_t>(r) * m_cols;
+        for (int c = col(xa - d), c1 = col(xb + d); c <= c1; ++c) f(base + c);
+    }
+}
+
+void NaHiddenLineCrossingSearch::closePairsAt(int v, std::vector<std::pair<int, int>>& pairs) const {
+    struct Side {
+        double angle, length;
+        int edge;
+    };
+    std::vector<Side> sides;
+    double shortest = INFINITY, longest = 0;
+    for (int k = m_endStart[v]; k < m_endStart[v + 1]; ++k) {
+        const int e = m_endEdges[k];
+        // The direction from this end to the other, as a line (modulo pi).
+        const bool atStart = m_v0[e] == v;
+        const double dx = atStart ? m_x1[e] - m_x0[e] : m_x0[e] - m_x1[e];
+        const double dy = atStart ? m_y1[e] - m_y0[e] : m_y0[e] - m_y1[e];
+        double angle = std::atan2(dy, dx);
+        if (angle < 0) angle += kCrossingPi;
+        if (angle >= kCrossingPi) angle -= kCrossingPi;
+        const double length = std::hypot(dx, dy);
+        sides.push_back({angle, length, e});
+        shortest = std::min(shortest, length);
+        longest = std::max(longest, length);
+    }
+    std::sort(sides.begin(), sides.end(),
+              [](const Side& a, const Side& b) { return a.angle < b.angle; });
+    const int g = static_cast<int>(sides.size());
+    auto window = [](double ratio) { return kCloseAngle * (2 + ratio + 1 / ratio); };
+    auto consider = [&](const Side& a, const Side& b) {
+        if (a.edge >= b.edge) return;
+        double apart = std::fabs(a.angle - b.angle);
+        apart = std::min(apart, kCrossingPi - apart);
+        if (apart > window(a.length / b.length)) return;
+        // A pair with both ends in common is taken at the lower of them.
+        const int otherA = m_v0[a.edge] == v ? m_v1[a.edge] : m_v0[a.edge];
+        const int otherB = m_v0[b.edge] == v ? m_v1[b.edge] : m_v0[b.edge];
+        if (otherA == otherB && otherA < v) return;
+        pairs.emplace_back(a.edge, b.edge);
+    };
+    for (int k = 0; k < g; ++k) {
+        const Side& a = sides[k];
+        const double reach = window(std::max(longest / a.length, a.length / shortest));
+        if (reach >= kCrossingHalfPi) {
+            for (int j = 0; j < g; ++j)
+                if (j != k) consider(a, sides[j]);
+            continue;
+        }
+        for (int step = 1; step < g; ++step) {
+            const Side& b = sides[(k + step) % g];
+            double ahead = b.angle - a.angle;
+            if (ahead < 0) ahead += kCrossingPi;
+            if (ahead > reach) break;
+            consider(a, b);
+        }
+        for (int step = 1; step < g; ++step) {
+            const Side& b = sides[(k - step + g) % g];
+            double behind = a.angle - b.angle;
+            if (behind < 0) behind += kCrossingPi;
+            if (behind > reach) break;
+            consider(a, b);
+        }
+    }
+}
+
+void NaHiddenLineCrossingSearch::laterCandidates(int m, std::vector<int>& out) {
+    out.clear();
+    if (m_v0[m] < 0) return;
+    out.insert(out.end(), m_close.begin() + m_closeStart[m], m_close.begin() + m_closeStart[m + 1]);
+    if (m_cellStart.empty()) return;
+    const int hub = m_hub[m];
+    auto take = [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            const int a = m_cellEdges[k];
+            if (a <= m || m_seen[a] == m) continue;
+            m_seen[a] = m;
+            if (!shareAnEnd(a, m)) out.push_back(a);
+        }
+    };
+    forEachCell(m, [&](size_t c) {
+        const int begin = m_cellStart[c], end = m_cellStart[c + 1];
+        const int* hubs = m_cellHubs.data();
+        // The edges around m's hub end share it with m: they were paired by direction.
+        const int lo = static_cast<int>(std::lower_bound(hubs + begin, hubs + end, hub) - hubs);
+        const int hi = static_cast<int>(std::upper_bound(hubs + lo, hubs + end, hub) - hubs);
+        take(begin, lo);
+        take(hi, end);
+    });
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "foundation/Na3DTriangle.h"
+
+// The triangles that can hide a line, as the window shows them. Every triangle, widened a little
+// beyond what the hiding test accepts, is cut to its part in front of the viewer, projected, and
+// entered in the cells of a grid over the window that its picture covers: a long thin triangle
+// takes the cells along it, not those of its bounding box. An eye ray shows as a point of the
+// window, so only the triangles of that point's cell can meet it.
+class NaHiddenLineOccluderGrid {
+public:
+    // `matrix`: world to window, 16 values row by row (x and y divided by the fourth row);
+    // `width` and `height`: the window; `nearW`: the fourth row's value on the near side of the
+    // view volume, where eye rays start (not zero, the same sign in front of the viewer).
+    NaHiddenLineOccluderGrid(const std::vector<Na3DTriangle>& triangles, const double matrix[16],
+                             int width, int height, double nearW);
+
+    // The triangles that an eye ray from the near side to a point may meet, the ray's start and
+    // end showing at the window points (ox, oy) and (x, y): each once, as a range valid until the
+    // next call. Every triangle where the points are far outside the window.
+    std::pair<const int*, const int*> candidates(double x, double y, double ox, double oy);
+
+private:
+    // The picture of a triangle: its widened corners cut to the part in front of the viewer,
+    // projected (up to four points; none when nothing is in front).
+    int picture(const Na3DTriangle& t, double px[4], double py[4]) const;
+    // Calls f(cell) for every cell a picture of `count` points covers.
+    template <class F>
+    void forEachCell(const double px[4], const double py[4], int count, F&& f) const;
+    int column(double x) const;
+    int row(double y) const;
+
+    double m_matrix[16];
+    int m_count;
+    // The fourth row's sign in front of the viewer and the value below which nothing is in front.
+    double m_sign = 1, m_front = 0;
+    // False when the view gives no front side: every triangle is then a candidate everywhere.
+    bool m_gridded = false;
+    // Queries outside this range of the window take every triangle.
+    double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
+    // The grid: origin, cell side, size, and each cell's triangles.
+    double m_gx = 0, m_gy = 0, m_cell = 1;
+    int m_cols = 0, m_rows = 0;
+    std::vector<int> m_cellStart, m_cellTriangles;
+    // Scratch of queries over several cells, or of every triangle.
+    std::vector<int> m_found, m_seen;
+    int m_query = 0;
+    bool m_foundAll = false;
+};
