@@ -220,7 +220,7 @@ Tris slotBeam(double x0, double x1, double y, double z, double width, double hei
 Tris cadPart(int triangles) {
     const int segments = 48;
     const int perCell = 4 * segments + 8;
-    const int cells = std::max(4, triangles * 85 / 100 / (3 * perCell));
+    const int cells = std::max(4, (triangles - 6000) / (3 * perCell));
     const int cy = std::max(2, static_cast<int>(std::sqrt(cells / 2.0)));
     const int cx = std::max(2, cells / cy);
     const double cell = 1.0, thick = 0.25;
@@ -236,7 +236,8 @@ Tris cadPart(int triangles) {
     join(holedPlate(cy, cy, cell, thick, segments, [w](double x, double y, double z) {
         return Na3DPoint(w - z + 0.2, x * 2.0, y + 0.1);
     }));
-    const int beamPoints = 2 * std::max(8, triangles / 200);
+    // An extrusion's section keeps its corners whatever the part's size.
+    const int beamPoints = 160;
     for (int b = 0; b < 3; ++b)
         join(slotBeam(0.3, w - 0.3, (0.5 + b) * 2.0 * h / 3.0, h * 0.8, 0.6, 0.3, beamPoints));
     for (int b = 0; b < cx; ++b)
@@ -357,10 +358,12 @@ void drawModel(benchmark::State& state, const std::string& family, double size,
     }
     const double peak = benchPeakMB() - before;
     benchReportGrowth(state, family, size, seconds);
+    const NaHiddenLineWork& work = run->work();
     std::printf("%-22s %7d triangles %7d edges %7zu runs %8zu pieces  processor %9.1f ms  "
-                "peak %7.1f MB\n",
+                "peak %7.1f MB  pairs: triangles %lld edges %lld  ray tests %lld\n",
                 name.c_str(), m->triangles, run->edgeCount(), drawing.runs.size(),
-                drawing.pieces.size(), 1000 * seconds, peak);
+                drawing.pieces.size(), 1000 * seconds, peak, work.trianglePairs, work.edgePairs,
+                work.occluderTests);
     std::fflush(stdout);
     state.counters["triangles"] = m->triangles;
     state.counters["runs"] = static_cast<double>(drawing.runs.size());

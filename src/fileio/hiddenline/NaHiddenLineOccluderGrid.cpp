@@ -9,10 +9,8 @@ namespace {
 // The widening of a triangle about its centre: the hiding test accepts barycentric coordinates
 // down to -1e-7, a widening of 3e-7; the rest covers the rounding of its solve.
 constexpr double kTriangleWidening = 1e-5;
-// The widening of a picture in the window (pixels), beside one of 1e-9 of its coordinates.
-constexpr double kPictureWidening = 1e-3;
-// Cells per triangle, the smallest cell (pixels) and the most cells along a side.
-constexpr double kCellsPerTriangle = 2.0;
+constexpr double kPictureWidening = NaHiddenLineOccluderGrid::kPictureWidening;
+// The smallest cell (pixels) and the most cells along a side.
 constexpr double kSmallestCell = 0.25;
 constexpr int kOccluderGridMaxSide = 1 << 14;
 
@@ -20,7 +18,7 @@ constexpr int kOccluderGridMaxSide = 1 << 14;
 
 NaHiddenLineOccluderGrid::NaHiddenLineOccluderGrid(const std::vector<Na3DTriangle>& triangles,
                                                    const double matrix[16], int width,
-                                                   int height, double nearW)
+                                                   int height, double nearW, long long queries)
     : m_count(static_cast<int>(triangles.size())) {
     std::copy(matrix, matrix + 16, m_matrix);
     m_seen.assign(triangles.size(), -1);
@@ -59,7 +57,10 @@ NaHiddenLineOccluderGrid::NaHiddenLineOccluderGrid(const std::vector<Na3DTriangl
     m_gx = lowX - 2 * margin;
     m_gy = lowY - 2 * margin;
     const double w = highX - lowX + 4 * margin, h = highY - lowY + 4 * margin;
-    m_cell = std::max({std::sqrt(w * h / (kCellsPerTriangle * shown)), kSmallestCell,
+    // About a cell per eye ray: fewer cells take fewer entries of long thin triangles, more
+    // cells fewer triangles per ray.
+    const double cellCount = std::clamp(double(queries), 0.5 * shown, 8.0 * shown);
+    m_cell = std::max({std::sqrt(w * h / cellCount), kSmallestCell,
                        w / kOccluderGridMaxSide, h / kOccluderGridMaxSide});
     m_cols = std::clamp(static_cast<int>(std::ceil(w / m_cell)), 1, kOccluderGridMaxSide);
     m_rows = std::clamp(static_cast<int>(std::ceil(h / m_cell)), 1, kOccluderGridMaxSide);
@@ -73,13 +74,45 @@ NaHiddenLineOccluderGrid::NaHiddenLineOccluderGrid(const std::vector<Na3DTriangl
     std::partial_sum(m_cellStart.begin(), m_cellStart.end(), m_cellStart.begin());
     m_cellTriangles.resize(m_cellStart.back());
     std::vector<int> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+    m_sides.assign(9 * static_cast<size_t>(m_count), 0.0f);
+    m_sideSlack.assign(m_count, INFINITY);
     for (int i = 0; i < m_count; ++i) {
-        const int k = picture(triangles[i], px, py);
+        bool whole = false;
+        const int k = picture(triangles[i], px, py, &whole);
+        if (whole) keepSides(i, px, py);
         forEachCell(px, py, k, [&](size_t c) { m_cellTriangles[fill[c]++] = i; });
     }
 }
 
-int NaHiddenLineOccluderGrid::picture(const Na3DTriangle& t, double px[4], double py[4]) const {
+void NaHiddenLineOccluderGrid::keepSides(int g, const double px[3], const double py[3]) {
+    // Which way round the picture runs.
+    const double turn = (px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0]);
+    if (!(std::fabs(turn) > 0)) return;
+    float* side = &m_sides[9 * static_cast<size_t>(g)];
+    double scale = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        const double dx = px[j] - px[i], dy = py[j] - py[i];
+        const double length = std::hypot(dx, dy);
+        if (!(length > 0)) return;
+        // The inward normal: left of the side when the picture turns counter-clockwise.
+        double a = -dy / length, b = dx / length;
+        if (turn < 0) {
+            a = -a;
+            b = -b;
+        }
+        const double c = -(a * px[i] + b * py[i]);
+        side[3 * i] = static_cast<float>(a);
+        side[3 * i + 1] = static_cast<float>(b);
+        side[3 * i + 2] = static_cast<float>(c);
+        scale = std::max(scale, std::fabs(c));
+    }
+    // The sides in single precision are off by about 1e-7 of the coordinates.
+    m_sideSlack[g] = static_cast<float>(1e-6 * scale);
+}
+
+int NaHiddenLineOccluderGrid::picture(const Na3DTriangle& t, double px[4], double py[4],
+                                      bool* whole) const {
     const double* m = m_matrix;
     const Na3DPoint centre = (t.getPoint0() + t.getPoint1() + t.getPoint2()) * (1.0 / 3);
     Na3DPoint corner[3] = {t.getPoint0(), t.getPoint1(), t.getPoint2()};
@@ -108,6 +141,7 @@ int NaHiddenLineOccluderGrid::picture(const Na3DTriangle& t, double px[4], doubl
         py[i] = (m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7]) / d;
         if (!std::isfinite(px[i]) || !std::isfinite(py[i])) return 0;
     }
+    if (whole) *whole = count == 3 && w[0] >= m_front && w[1] >= m_front && w[2] >= m_front;
     return count;
 }
 

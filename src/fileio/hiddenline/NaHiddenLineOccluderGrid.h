@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -14,19 +15,41 @@ class NaHiddenLineOccluderGrid {
 public:
     // `matrix`: world to window, 16 values row by row (x and y divided by the fourth row);
     // `width` and `height`: the window; `nearW`: the fourth row's value on the near side of the
-    // view volume, where eye rays start (not zero, the same sign in front of the viewer).
+    // view volume, where eye rays start (not zero, the same sign in front of the viewer);
+    // `queries`: about how many eye rays will ask.
     NaHiddenLineOccluderGrid(const std::vector<Na3DTriangle>& triangles, const double matrix[16],
-                             int width, int height, double nearW);
+                             int width, int height, double nearW, long long queries);
 
     // The triangles that an eye ray from the near side to a point may meet, the ray's start and
     // end showing at the window points (ox, oy) and (x, y): each once, as a range valid until the
     // next call. Every triangle where the points are far outside the window.
     std::pair<const int*, const int*> candidates(double x, double y, double ox, double oy);
 
+    // The widening of a picture in the window (pixels), beside one of 1e-9 of its coordinates.
+    static constexpr double kPictureWidening = 1e-3;
+
+    // The slack of mayMeet for an eye ray that shows at window point (x, y) and within `reach`
+    // of it.
+    static double slackAt(double x, double y, double reach) {
+        return reach + kPictureWidening + 1e-6 * (std::fabs(x) + std::fabs(y));
+    }
+    // False when triangle g's picture lies clearly apart from the window point (x, y), by more
+    // than `slack` (slackAt): the eye ray cannot meet the triangle then. A triangle not wholly in
+    // front of the viewer is never ruled out this way.
+    bool mayMeet(int g, double x, double y, double slack) const {
+        const float* side = &m_sides[9 * static_cast<size_t>(g)];
+        const double s = slack + m_sideSlack[g];
+        return !(side[0] * x + side[1] * y + side[2] < -s ||
+                 side[3] * x + side[4] * y + side[5] < -s ||
+                 side[6] * x + side[7] * y + side[8] < -s);
+    }
+
 private:
     // The picture of a triangle: its widened corners cut to the part in front of the viewer,
     // projected (up to four points; none when nothing is in front).
-    int picture(const Na3DTriangle& t, double px[4], double py[4]) const;
+    int picture(const Na3DTriangle& t, double px[4], double py[4], bool* whole = nullptr) const;
+    // Keeps the three sides of a whole triangle's picture (three points) for mayMeet.
+    void keepSides(int g, const double px[3], const double py[3]);
     // Calls f(cell) for every cell a picture of `count` points covers.
     template <class F>
     void forEachCell(const double px[4], const double py[4], int count, F&& f) const;
@@ -45,6 +68,11 @@ private:
     double m_gx = 0, m_gy = 0, m_cell = 1;
     int m_cols = 0, m_rows = 0;
     std::vector<int> m_cellStart, m_cellTriangles;
+    // Per triangle, the sides of its picture as three lines a x + b y + c = 0 with (a, b) of unit
+    // length and the picture on the positive side, and the rounding of their single precision;
+    // a triangle whose picture has no sides kept has an infinite slack.
+    std::vector<float> m_sides;
+    std::vector<float> m_sideSlack;
     // Scratch of queries over several cells, or of every triangle.
     std::vector<int> m_found, m_seen;
     int m_query = 0;

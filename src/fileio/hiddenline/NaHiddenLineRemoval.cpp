@@ -325,7 +325,9 @@ bool NaHiddenLineRemoval::isHidden(const Na3DPoint& point) {
     double ox, oy;
     projectToWindow(ox, oy, origin);
     const auto [begin, end] = m_occluderGrid->candidates(x, y, ox, oy);
+    const double slack = NaHiddenLineOccluderGrid::slackAt(x, y, std::hypot(ox - x, oy - y));
     for (const int* g = begin; g != end; ++g) {
+        if (!m_occluderGrid->mayMeet(*g, x, y, slack)) continue;
         ++m_work.occluderTests;
         const Na3DTriangle& tri = m_occluders[*g];
         double t, u, v;
@@ -351,8 +353,10 @@ void NaHiddenLineRemoval::buildOccluderGrid() {
         // Corners on both sides of the viewer give no front side.
         if (w * nearW <= 0) nearW = std::numeric_limits<double>::quiet_NaN();
     }
+    long long pieces = 0;
+    for (const std::vector<double>& cuts : m_splits) pieces += static_cast<long long>(cuts.size()) + 1;
     m_occluderGrid = std::make_unique<NaHiddenLineOccluderGrid>(m_occluders, m_matrix, m_rect[2],
-                                                                 m_rect[3], nearW);
+                                                                 m_rect[3], nearW, pieces);
 }
 
 void NaHiddenLineRemoval::findVisibleLines(NaHiddenLineDrawing& out) {
