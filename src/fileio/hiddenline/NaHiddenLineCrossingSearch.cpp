@@ -16,9 +16,10 @@ constexpr double kSegmentWidening = 2e-3;
 constexpr double kCloseAngle = 1e-7;
 constexpr double kCrossingHalfPi = 1.5707963267948966;
 constexpr double kCrossingPi = 3.141592653589793;
-// Cells per edge taking part, and the most cells along a side of the grid.
+// Cells per edge taking part.
 constexpr double kCellsPerEdge = 2.0;
-constexpr int kCrossingGridMaxSide = 1 << 15;
+// Edges meeting at an end from which on it is busy: its edges are looked up by direction.
+constexpr int kBusyEnd = 16;
 
 }  // namespace
 
@@ -31,6 +32,7 @@ NaHiddenLineCrossingSearch::NaHiddenLineCrossingSearch(const std::vector<double>
     m_v0.assign(n, -1);
     m_v1.assign(n, -1);
     m_hub.assign(n, -1);
+    m_hubAngle.assign(n, 0);
     m_widening.assign(n, 0);
     m_seen.assign(n, -1);
 
@@ -65,6 +67,10 @@ NaHiddenLineCrossingSearch::NaHiddenLineCrossingSearch(const std::vector<double>
             m_endStart.push_back(static_cast<int>(k));
             ++vertices;
         }
+        if (static_cast<int>(m_endX.size()) == vertices) {
+            m_endX.push_back(ends[k].x);
+            m_endY.push_back(ends[k].y);
+        }
         (ends[k].which == 0 ? m_v0 : m_v1)[ends[k].edge] = vertices;
         m_endEdges.push_back(ends[k].edge);
     }
@@ -73,12 +79,19 @@ NaHiddenLineCrossingSearch::NaHiddenLineCrossingSearch(const std::vector<double>
     std::vector<End>().swap(ends);
     auto degree = [this](int v) { return m_endStart[v + 1] - m_endStart[v]; };
 
+    m_busyEnd.assign(vertices, 0);
+    for (int v = 0; v < vertices; ++v) m_busyEnd[v] = degree(v) >= kBusyEnd;
     int active = 0;
     for (int e = 0; e < n; ++e) {
         if (m_v0[e] < 0) continue;
         ++active;
         const int a = m_v0[e], b = m_v1[e];
         m_hub[e] = degree(a) > degree(b) ? a : degree(b) > degree(a) ? b : std::min(a, b);
+        // The direction from the hub end to the other, 0 to 2 pi.
+        const int other = m_hub[e] == a ? b : a;
+        double angle = std::atan2(m_endY[other] - m_endY[m_hub[e]], m_endX[other] - m_endX[m_hub[e]]);
+        if (angle < 0) angle += 2 * kCrossingPi;
+        m_hubAngle[e] = angle;
     }
 
     // Close pairs around every end, filed under their lower edge.
@@ -106,53 +119,48 @@ NaHiddenLineCrossingSearch::NaHiddenLineCrossingSearch(const std::vector<double>
         m_widening[e] = kSegmentWidening + 1e-6 * scale + 1e-13 * extent * extent / length;
         widest = std::max(widest, m_widening[e]);
     }
-    m_gx = minX - widest;
-    m_gy = minY - widest;
-    const double w = maxX - minX + 2 * widest, h = maxY - minY + 2 * widest;
-    const double cells = kCellsPerEdge * active;
-    m_cell = std::sqrt(w * h / cells);
-    m_cell = std::max({m_cell, w / kCrossingGridMaxSide, h / kCrossingGridMaxSide});
-    if (!(m_cell > 0) || !std::isfinite(m_cell)) m_cell = std::max(w, h);
-    m_cols = std::clamp(static_cast<int>(std::ceil(w / m_cell)), 1, kCrossingGridMaxSide);
-    m_rows = std::clamp(static_cast<int>(std::ceil(h / m_cell)), 1, kCrossingGridMaxSide);
-
-    const size_t cellCount = static_cast<size_t>(m_cols) * m_rows;
-    m_cellStart.assign(cellCount + 1, 0);
-    for (int e = 0; e < n; ++e)
-        if (m_v0[e] >= 0) forEachCell(e, [this](size_t c) { ++m_cellStart[c + 1]; });
-    std::partial_sum(m_cellStart.begin(), m_cellStart.end(), m_cellStart.begin());
-    m_cellEdges.resize(m_cellStart.back());
-    m_cellHubs.resize(m_cellStart.back());
-    {
-        std::vector<int> fill(m_cellStart.begin(), m_cellStart.end() - 1);
-        for (int e = 0; e < n; ++e)
-            if (m_v0[e] >= 0) forEachCell(e, [&](size_t c) { m_cellEdges[fill[c]++] = e; });
-    }
-    std::vector<std::pair<int, int>> cell;
-    for (size_t c = 0; c < cellCount; ++c) {
-        const int begin = m_cellStart[c], end = m_cellStart[c + 1];
-        cell.clear();
-        for (int k = begin; k < end; ++k) cell.emplace_back(m_hub[m_cellEdges[k]], m_cellEdges[k]);
-        std::sort(cell.begin(), cell.end());
+    m_widest = widest;
+    m_cells.build(n, minX - widest, minY - widest, maxX - minX + 2 * widest,
+                  maxY - minY + 2 * widest, kCellsPerEdge * active,
+                  [this](int e, const NaHiddenLineCellTree::Grid& grid, auto&& f) {
+                      if (m_v0[e] >= 0) forEachCell(e, grid, f);
+                  },
+                  [this](int e) { return !busy(e); });
+    // Each cell's edges: first those around busy ends, by end and around it by direction; then
+    // the others.
+    std::vector<int>& entries = m_cells.entries();
+    m_cellHubs.assign(entries.size(), -1);
+    m_cellAngles.assign(entries.size(), 0);
+    m_cellQuiet.assign(m_cells.cellCount(), 0);
+    for (int c = 0; c < m_cells.cellCount(); ++c) {
+        const int begin = m_cells.begin(c), end = m_cells.end(c);
+        std::sort(entries.begin() + begin, entries.begin() + end, [this](int a, int b) {
+            if (busy(a) != busy(b)) return busy(a);
+            if (m_hub[a] != m_hub[b]) return m_hub[a] < m_hub[b];
+            if (m_hubAngle[a] != m_hubAngle[b]) return m_hubAngle[a] < m_hubAngle[b];
+            return a < b;
+        });
+        m_cellQuiet[c] = begin;
         for (int k = begin; k < end; ++k) {
-            m_cellHubs[k] = cell[k - begin].first;
-            m_cellEdges[k] = cell[k - begin].second;
+            const int e = entries[k];
+            m_cellHubs[k] = m_hub[e];
+            m_cellAngles[k] = m_hubAngle[e];
+            if (busy(e)) m_cellQuiet[c] = k + 1;
         }
     }
 }
 
 template <class F>
-void NaHiddenLineCrossingSearch::forEachCell(int e, F&& f) const {
+void NaHiddenLineCrossingSearch::forEachCell(int e, const NaHiddenLineCellTree::Grid& grid,
+                                             F&& f) const {
     const double x0 = m_x0[e], y0 = m_y0[e], x1 = m_x1[e], y1 = m_y1[e];
     const double d = m_widening[e];
     const double low = std::min(y0, y1), high = std::max(y0, y1);
-    auto row = [this](double y) {
-        return std::clamp(static_cast<int>(std::floor((y - m_gy) / m_cell)), 0, m_rows - 1);
-    };
-    auto col = [this](double x) {
-        return std::clamp(static_cast<int>(std::floor((x - m_gx) / m_cell)), 0, m_cols - 1);
-    };
+    auto row = [&grid](double y) { return NaHiddenLineCellTree::row(grid, y); };
+    auto col = [&grid](double x) { return NaHiddenLineCellTree::column(grid, x); };
     auto xAt = [&](double y) { return x0 + (x1 - x0) * ((y - y0) / (y1 - y0)); };
+    const double right = grid.x + grid.cols * grid.side, bottom = grid.y + grid.rows * grid.side;
+    if (high + d < grid.y || low - d > bottom) return;
     const int r0 = row(low - d), r1 = row(high + d);
     for (int r = r0; r <= r1; ++r) {
         // The part of the segment within the row's band, widened.
@@ -161,14 +169,14 @@ void NaHiddenLineCrossingSearch::forEachCell(int e, F&& f) const {
             xa = std::min(x0, x1);
             xb = std::max(x0, x1);
         } else {
-            const double ya = std::clamp(m_gy + r * m_cell - d, low, high);
-            const double yb = std::clamp(m_gy + (r + 1) * m_cell + d, low, high);
+            const double ya = std::clamp(grid.y + r * grid.side - d, low, high);
+            const double yb = std::clamp(grid.y + (r + 1) * grid.side + d, low, high);
             xa = xAt(ya);
             xb = xAt(yb);
             if (xa > xb) std::swap(xa, xb);
         }
-        const size_t base = static_cast<size_t>(r) * m_cols;
-        for (int c = col(xa - d), c1 = col(xb + d); c <= c1; ++c) f(base + c);
+        if (xb + d < grid.x || xa - d > right) continue;
+        for (int c = col(xa - d), c1 = col(xb + d); c <= c1; ++c) f(c, r);
     }
 }
 
@@ -233,27 +241,95 @@ void NaHiddenLineCrossingSearch::closePairsAt(int v, std::vector<std::pair<int, 
     }
 }
 
-void NaHiddenLineCrossingSearch::laterCandidates(int m, std::vector<int>& out) {
+void NaHiddenLineCrossingSearch::candidates(int m, std::vector<int>& out) {
     out.clear();
     if (m_v0[m] < 0) return;
     out.insert(out.end(), m_close.begin() + m_closeStart[m], m_close.begin() + m_closeStart[m + 1]);
-    if (m_cellStart.empty()) return;
-    const int hub = m_hub[m];
-    auto take = [&](int begin, int end) {
+    if (m_cells.cellCount() == 0) return;
+    const bool busyM = busy(m);
+    // A pair is taken from one side only: an edge around a busy end and another from the other
+    // (which looks up the busy end's edges by direction); two of the same kind from the lower.
+    const std::vector<int>& entries = m_cells.entries();
+    auto take = [&](int begin, int end, bool lowerOnly) {
         for (int k = begin; k < end; ++k) {
-            const int a = m_cellEdges[k];
-            if (a <= m || m_seen[a] == m) continue;
+            const int a = entries[k];
+            if ((lowerOnly && a <= m) || a == m || m_seen[a] == m) continue;
             m_seen[a] = m;
             if (!shareAnEnd(a, m)) out.push_back(a);
         }
     };
-    forEachCell(m, [&](size_t c) {
-        const int begin = m_cellStart[c], end = m_cellStart[c + 1];
-        const int* hubs = m_cellHubs.data();
-        // The edges around m's hub end share it with m: they were paired by direction.
-        const int lo = static_cast<int>(std::lower_bound(hubs + begin, hubs + end, hub) - hubs);
-        const int hi = static_cast<int>(std::upper_bound(hubs + lo, hubs + end, hub) - hubs);
-        take(begin, lo);
-        take(hi, end);
-    });
+    const double* angles = m_cellAngles.data();
+    const int* hubs = m_cellHubs.data();
+    auto visit = [&](auto&& self, int g) -> void {
+        const NaHiddenLineCellTree::Grid& grid = m_cells.grid(g);
+        forEachCell(m, grid, [&](int col, int row) {
+            const int c = grid.first + row * grid.cols + col;
+            const int quiet = m_cellQuiet[c];
+            for (int k = m_cells.begin(c); k < quiet;) {
+                const int hub = hubs[k];
+                const int block =
+                    static_cast<int>(std::upper_bound(hubs + k, hubs + quiet, hub) - hubs);
+                // The edges around an end of m share it with m: they were paired by direction.
+                if (hub == m_v0[m] || hub == m_v1[m]) {
+                    k = block;
+                    continue;
+                }
+                double from, to;
+                if (!directionsToward(m, hub, from, to)) {
+                    take(k, block, busyM);
+                    k = block;
+                    continue;
+                }
+                // Only the edges whose direction from the hub turns toward m can come near it.
+                auto first = [&](double angle) {
+                    return static_cast<int>(std::lower_bound(angles + k, angles + block, angle) -
+                                            angles);
+                };
+                auto last = [&](double angle) {
+                    return static_cast<int>(std::upper_bound(angles + k, angles + block, angle) -
+                                            angles);
+                };
+                if (to <= 2 * kCrossingPi) {
+                    take(first(from), last(to), busyM);
+                } else {
+                    take(first(from), block, busyM);
+                    take(k, last(to - 2 * kCrossingPi), busyM);
+                }
+                k = block;
+            }
+            // Edges around busy ends meet the others from the others' side.
+            if (busyM) return;
+            if (m_cells.child(c) >= 0)
+                self(self, m_cells.child(c));
+            else
+                take(quiet, m_cells.end(c), true);
+        });
+    };
+    visit(visit, 0);
+}
+
+bool NaHiddenLineCrossingSearch::directionsToward(int m, int hub, double& from, double& to) const {
+    const double hx = m_endX[hub], hy = m_endY[hub];
+    const double px = m_x0[m] - hx, py = m_y0[m] - hy, qx = m_x1[m] - hx, qy = m_y1[m] - hy;
+    // The distance from the hub to m.
+    const double dx = qx - px, dy = qy - py;
+    const double along = std::clamp(-(px * dx + py * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    const double distance = std::hypot(px + dx * along, py + dy * along);
+    const double reach = m_widening[m] + m_widest;
+    if (!(distance > 2 * reach)) return false;
+    double a = std::atan2(py, px), b = std::atan2(qy, qx);
+    double sweep = b - a;
+    if (sweep > kCrossingPi) sweep -= 2 * kCrossingPi;
+    if (sweep < -kCrossingPi) sweep += 2 * kCrossingPi;
+    if (sweep < 0) {
+        a = b;
+        sweep = -sweep;
+    }
+    // Widened by the angle under which the reach shows from the hub, and for rounding.
+    const double widen = std::asin(reach / distance) + 1e-9;
+    if (sweep + 2 * widen >= kCrossingPi) return false;
+    from = a - widen;
+    if (from < 0) from += 2 * kCrossingPi;
+    to = from + sweep + 2 * widen;
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "fileio/hiddenline/NaHiddenLineCellTree.h"
+
 // Which edges of a hidden-line drawing may cut each other: the pairs whose segments in the window
 // may cross. Two kinds of pair are candidates:
 //   - edges without a common end whose segments come within a small distance of each other. Each
@@ -23,16 +25,23 @@ public:
     NaHiddenLineCrossingSearch(const std::vector<double>& x0, const std::vector<double>& y0,
                                const std::vector<double>& x1, const std::vector<double>& y1);
 
-    // Clears `out` and fills it with the candidates of edge m numbered above m, each once, in no
-    // particular order.
-    void laterCandidates(int m, std::vector<int>& out);
+    // Clears `out` and fills it with candidates of edge m, in no particular order: over all
+    // edges each pair is given once, from one of its two edges.
+    void candidates(int m, std::vector<int>& out);
 
 private:
-    // Calls f(cell) for every cell that edge e's widened segment passes through.
+    // Calls f(column, row) for every cell of the grid that edge e's widened segment passes
+    // through.
     template <class F>
-    void forEachCell(int e, F&& f) const;
+    void forEachCell(int e, const NaHiddenLineCellTree::Grid& grid, F&& f) const;
     // The pairs of edges around end v whose directions may be too close to tell apart.
     void closePairsAt(int v, std::vector<std::pair<int, int>>& pairs) const;
+    // The directions from end `hub` (0 to 2 pi, `from` below `to`, `to` perhaps past 2 pi) of
+    // the edges there that may come within the widening of edge m; false when m comes so near
+    // the hub that every edge there may.
+    bool directionsToward(int m, int hub, double& from, double& to) const;
+    // Whether edge e's hub end is met by many edges.
+    bool busy(int e) const { return m_busyEnd[m_hub[e]] != 0; }
     bool shareAnEnd(int a, int b) const {
         return m_v0[a] == m_v0[b] || m_v0[a] == m_v1[b] || m_v1[a] == m_v0[b] ||
                m_v1[a] == m_v1[b];
@@ -46,16 +55,23 @@ private:
     // Per edge: its two ends' numbers (-1 when the edge takes no part), the end more edges meet
     // at, the widening and the last edge whose candidates reached it.
     std::vector<int> m_v0, m_v1, m_hub;
+    std::vector<double> m_hubAngle;  // the direction from the hub end to the other, 0 to 2 pi
     std::vector<double> m_widening;
+    double m_widest = 0;
     std::vector<int> m_seen;
-    // The edges meeting at each end.
+    // Each end's place and the edges meeting there.
+    std::vector<double> m_endX, m_endY;
+    std::vector<char> m_busyEnd;
     std::vector<int> m_endStart, m_endEdges;
     // The pairs with a common end that are candidates, under their lower edge.
     std::vector<int> m_closeStart, m_close;
 
-    // The grid: origin, cell side, size, and each cell's edges sorted by their hub end (so that
-    // the spokes of one fan are skipped as one block).
-    double m_gx = 0, m_gy = 0, m_cell = 1;
-    int m_cols = 1, m_rows = 1;
-    std::vector<int> m_cellStart, m_cellEdges, m_cellHubs;
+    // The cells: their edges around busy ends (fans) sorted by end and around it by direction,
+    // so that of the spokes of a fan only those toward an edge are met; then the others (which
+    // move down into finer cells where they crowd). Beside each entry its edge's hub end and
+    // direction, and per cell where the others begin.
+    NaHiddenLineCellTree m_cells;
+    std::vector<int> m_cellHubs;
+    std::vector<double> m_cellAngles;
+    std::vector<int> m_cellQuiet;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -13,6 +14,8 @@ constexpr double kPictureWidening = NaHiddenLineOccluderGrid::kPictureWidening;
 // The smallest cell (pixels) and the most cells along a side.
 constexpr double kSmallestCell = 0.25;
 constexpr int kOccluderGridMaxSide = 1 << 14;
+// Triangles meeting at a corner from which on they are a fan, looked up by direction.
+constexpr int kFanTriangles = 16;
 
 }  // namespace
 
@@ -65,6 +68,7 @@ NaHiddenLineOccluderGrid::NaHiddenLineOccluderGrid(const std::vector<Na3DTriangl
     m_cols = std::clamp(static_cast<int>(std::ceil(w / m_cell)), 1, kOccluderGridMaxSide);
     m_rows = std::clamp(static_cast<int>(std::ceil(h / m_cell)), 1, kOccluderGridMaxSide);
 
+    findFans(triangles);
     const size_t cells = static_cast<size_t>(m_cols) * m_rows;
     m_cellStart.assign(cells + 1, 0);
     for (const Na3DTriangle& t : triangles) {
@@ -81,6 +85,115 @@ NaHiddenLineOccluderGrid::NaHiddenLineOccluderGrid(const std::vector<Na3DTriangl
         const int k = picture(triangles[i], px, py, &whole);
         if (whole) keepSides(i, px, py);
         forEachCell(px, py, k, [&](size_t c) { m_cellTriangles[fill[c]++] = i; });
+    }
+    // Each cell's triangles: first those of fans, by hub and around it by direction; then the
+    // others.
+    m_cellQuiet.assign(cells, 0);
+    for (size_t c = 0; c < cells; ++c) {
+        int* begin = m_cellTriangles.data() + m_cellStart[c];
+        int* end = m_cellTriangles.data() + m_cellStart[c + 1];
+        std::sort(begin, end, [this](int a, int b) {
+            const bool fa = m_hub[a] >= 0, fb = m_hub[b] >= 0;
+            if (fa != fb) return fa;
+            if (m_hub[a] != m_hub[b]) return m_hub[a] < m_hub[b];
+            if (m_from[a] != m_from[b]) return m_from[a] < m_from[b];
+            return a < b;
+        });
+        int* quiet = std::find_if(begin, end, [this](int g) { return m_hub[g] < 0; });
+        m_cellQuiet[c] = static_cast<int>(quiet - m_cellTriangles.data());
+    }
+    m_cellHubs.resize(m_cellTriangles.size());
+    m_cellFrom.resize(m_cellTriangles.size());
+    for (size_t k = 0; k < m_cellTriangles.size(); ++k) {
+        m_cellHubs[k] = m_hub[m_cellTriangles[k]];
+        m_cellFrom[k] = m_from[m_cellTriangles[k]];
+    }
+}
+
+void NaHiddenLineOccluderGrid::findFans(const std::vector<Na3DTriangle>& triangles) {
+    m_hub.assign(m_count, -1);
+    m_from.assign(m_count, 0);
+    m_width.assign(m_count, 0);
+    // The window points of the corners of every triangle wholly in front; equal points are one.
+    struct Corner {
+        double x, y;
+        int triangle, which;
+    };
+    std::vector<Corner> corners;
+    double px[4], py[4];
+    for (int i = 0; i < m_count; ++i) {
+        bool whole = false;
+        if (picture(triangles[i], px, py, &whole) == 0 || !whole) continue;
+        const Na3DPoint p[3] = {triangles[i].getPoint0(), triangles[i].getPoint1(),
+                                triangles[i].getPoint2()};
+        for (int k = 0; k < 3; ++k) {
+            double x, y;
+            project(p[k], x, y);
+            corners.push_back({x + 0.0, y + 0.0, i, k});
+        }
+    }
+    std::sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) {
+        if (a.x != b.x) return a.x < b.x;
+        if (a.y != b.y) return a.y < b.y;
+        return a.triangle < b.triangle;
+    });
+    // Per triangle its corners' points and how many triangles meet there.
+    std::vector<int> point(3 * static_cast<size_t>(m_count), -1), meeting;
+    std::vector<double> pointX, pointY;
+    for (size_t k = 0; k < corners.size();) {
+        size_t next = k;
+        while (next < corners.size() && corners[next].x == corners[k].x &&
+               corners[next].y == corners[k].y)
+            ++next;
+        const int id = static_cast<int>(meeting.size());
+        meeting.push_back(static_cast<int>(next - k));
+        pointX.push_back(corners[k].x);
+        pointY.push_back(corners[k].y);
+        for (size_t j = k; j < next; ++j) point[3 * corners[j].triangle + corners[j].which] = id;
+        k = next;
+    }
+    std::vector<Corner>().swap(corners);
+    std::unordered_map<int, int> fanOf;
+    for (int i = 0; i < m_count; ++i) {
+        const int* pt = &point[3 * static_cast<size_t>(i)];
+        if (pt[0] < 0) continue;
+        int hub = 0;
+        for (int k = 1; k < 3; ++k)
+            if (meeting[pt[k]] > meeting[pt[hub]]) hub = k;
+        if (meeting[pt[hub]] < kFanTriangles) continue;
+        const int h = pt[hub], a = pt[(hub + 1) % 3], b = pt[(hub + 2) % 3];
+        if (a == h || b == h) continue;
+        // The directions from the hub to the other corners, and the turn between them.
+        double from = std::atan2(pointY[a] - pointY[h], pointX[a] - pointX[h]);
+        double to = std::atan2(pointY[b] - pointY[h], pointX[b] - pointX[h]);
+        double turn = to - from;
+        if (turn < 0) turn += 2 * M_PI;
+        if (turn > M_PI) {
+            std::swap(from, to);
+            turn = 2 * M_PI - turn;
+        }
+        if (!(turn < M_PI)) continue;
+        if (from < 0) from += 2 * M_PI;
+        // How far the widened picture reaches beyond the triangle's own.
+        bool whole = false;
+        picture(triangles[i], px, py, &whole);
+        const Na3DPoint p[3] = {triangles[i].getPoint0(), triangles[i].getPoint1(),
+                                triangles[i].getPoint2()};
+        double widening = 0, size = 0;
+        for (int k = 0; k < 3; ++k) {
+            double x, y;
+            project(p[k], x, y);
+            widening = std::max(widening, std::hypot(px[k] - x, py[k] - y));
+            size = std::max(size, std::hypot(x - pointX[h], y - pointY[h]));
+        }
+        auto [it, added] = fanOf.try_emplace(h, static_cast<int>(m_fans.size()));
+        if (added) m_fans.push_back({pointX[h], pointY[h], 0, 0});
+        Fan& fan = m_fans[it->second];
+        fan.widest = std::max(fan.widest, turn);
+        fan.widening = std::max(fan.widening, widening + 1e-9 * size);
+        m_hub[i] = it->second;
+        m_from[i] = from;
+        m_width[i] = turn;
     }
 }
 
@@ -109,6 +222,13 @@ void NaHiddenLineOccluderGrid::keepSides(int g, const double px[3], const double
     }
     // The sides in single precision are off by about 1e-7 of the coordinates.
     m_sideSlack[g] = static_cast<float>(1e-6 * scale);
+}
+
+void NaHiddenLineOccluderGrid::project(const Na3DPoint& p, double& x, double& y) const {
+    const double* m = m_matrix;
+    const double d = m[12] * p.x + m[13] * p.y + m[14] * p.z + m[15];
+    x = (m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3]) / d;
+    y = (m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7]) / d;
 }
 
 int NaHiddenLineOccluderGrid::picture(const Na3DTriangle& t, double px[4], double py[4],
@@ -213,22 +333,83 @@ std::pair<const int*, const int*> NaHiddenLineOccluderGrid::candidates(double x,
     if (x1 < m_gx || x0 > gridRight || y1 < m_gy || y0 > gridBottom) return {nullptr, nullptr};
     const int c0 = column(x0), c1 = column(x1), r0 = row(y0), r1 = row(y1);
     if (c0 == c1 && r0 == r1) {
-        const size_t c = static_cast<size_t>(r0) * m_cols + c0;
-        const int* base = m_cellTriangles.data();
-        return {base + m_cellStart[c], base + m_cellStart[c + 1]};
+        // One cell without fans: its list as it is.
+        const size_t cell = static_cast<size_t>(r0) * m_cols + c0;
+        if (m_cellQuiet[cell] == m_cellStart[cell]) {
+            const int* base = m_cellTriangles.data();
+            return {base + m_cellStart[cell], base + m_cellStart[cell + 1]};
+        }
     }
     ++m_query;
     m_foundAll = false;
     m_found.clear();
+    const double slack = slackAt(x, y, std::hypot(ox - x, oy - y));
+    auto take = [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            const int g = m_cellTriangles[k];
+            if (m_seen[g] == m_query) continue;
+            m_seen[g] = m_query;
+            m_found.push_back(g);
+        }
+    };
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             const size_t cell = static_cast<size_t>(r) * m_cols + c;
-            for (int k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k) {
-                const int g = m_cellTriangles[k];
-                if (m_seen[g] == m_query) continue;
-                m_seen[g] = m_query;
-                m_found.push_back(g);
+            const int quiet = m_cellQuiet[cell];
+            for (int k = m_cellStart[cell]; k < quiet;) {
+                const int hub = m_cellHubs[k];
+                const int block = static_cast<int>(
+                    std::upper_bound(m_cellHubs.begin() + k, m_cellHubs.begin() + quiet, hub) -
+                    m_cellHubs.begin());
+                takeFan(hub, k, block, x, y, slack, take);
+                k = block;
             }
+            take(quiet, m_cellStart[cell + 1]);
         }
     return {m_found.data(), m_found.data() + m_found.size()};
+}
+
+template <class F>
+void NaHiddenLineOccluderGrid::takeFan(int hub, int begin, int end, double x, double y,
+                                       double slack, F&& take) const {
+    const Fan& fan = m_fans[hub];
+    // The picture of a triangle of the fan lies within `reach` of the wedge from the hub between
+    // its sides: a point away from the hub meets only the wedges that turn toward it.
+    const double reach = slack + fan.widening + 1e-6 * (std::fabs(fan.x) + std::fabs(fan.y));
+    const double distance = std::hypot(x - fan.x, y - fan.y);
+    if (!(distance > 2 * reach)) {
+        take(begin, end);
+        return;
+    }
+    const double widen = std::asin(reach / distance) + 1e-9;
+    double at = std::atan2(y - fan.y, x - fan.x);
+    if (at < 0) at += 2 * M_PI;
+    // The wedges starting up to the widest turn before the point's direction.
+    const double low = at - widen - fan.widest, high = at + widen;
+    const double* from = m_cellFrom.data();
+    auto first = [&](double a) {
+        return static_cast<int>(std::lower_bound(from + begin, from + end, a) - from);
+    };
+    auto last = [&](double a) {
+        return static_cast<int>(std::upper_bound(from + begin, from + end, a) - from);
+    };
+    auto takeTurning = [&](int b, int e) {
+        for (int k = b; k < e; ++k) {
+            const int g = m_cellTriangles[k];
+            double ahead = at - m_from[g];
+            if (ahead < 0) ahead += 2 * M_PI;
+            if (ahead <= m_width[g] + widen || ahead >= 2 * M_PI - widen) take(k, k + 1);
+        }
+    };
+    if (high - low >= 2 * M_PI) {
+        takeTurning(begin, end);
+    } else if (low < 0) {
+        takeTurning(first(low + 2 * M_PI), end);
+        takeTurning(begin, last(high));
+    } else if (high >= 2 * M_PI) {
+        takeTurning(first(low), end);
+        takeTurning(begin, last(high - 2 * M_PI));
+    } else {
+        takeTurning(first(low), last(high));
+    }
 }

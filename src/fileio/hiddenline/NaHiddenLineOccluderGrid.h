@@ -48,6 +48,13 @@ private:
     // The picture of a triangle: its widened corners cut to the part in front of the viewer,
     // projected (up to four points; none when nothing is in front).
     int picture(const Na3DTriangle& t, double px[4], double py[4], bool* whole = nullptr) const;
+    void project(const Na3DPoint& p, double& x, double& y) const;
+    // Finds the fans: triangles wholly in front whose pictures share a corner with many others.
+    void findFans(const std::vector<Na3DTriangle>& triangles);
+    // Takes the triangles of fan `hub` listed in [begin, end) whose wedges turn toward the
+    // window point (x, y), within `slack` (slackAt).
+    template <class F>
+    void takeFan(int hub, int begin, int end, double x, double y, double slack, F&& take) const;
     // Keeps the three sides of a whole triangle's picture (three points) for mayMeet.
     void keepSides(int g, const double px[3], const double py[3]);
     // Calls f(cell) for every cell a picture of `count` points covers.
@@ -68,6 +75,19 @@ private:
     double m_gx = 0, m_gy = 0, m_cell = 1;
     int m_cols = 0, m_rows = 0;
     std::vector<int> m_cellStart, m_cellTriangles;
+    // The fans: the hub's window point, the widest turn of a triangle's wedge and how far a
+    // widened picture reaches beyond the triangle's own. Per triangle its fan (or -1), the
+    // direction from the hub of its wedge's first side (0 to 2 pi) and the wedge's turn. Each
+    // cell lists the triangles of fans first, by fan and direction (with their fan and
+    // direction beside them), then the others from m_cellQuiet on.
+    struct Fan {
+        double x, y, widest, widening;
+    };
+    std::vector<Fan> m_fans;
+    std::vector<int> m_hub;
+    std::vector<double> m_from, m_width;
+    std::vector<int> m_cellQuiet, m_cellHubs;
+    std::vector<double> m_cellFrom;
     // Per triangle, the sides of its picture as three lines a x + b y + c = 0 with (a, b) of unit
     // length and the picture on the positive side, and the rounding of their single precision;
     // a triangle whose picture has no sides kept has an infinite slack.

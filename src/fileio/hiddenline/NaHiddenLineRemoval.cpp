@@ -306,9 +306,9 @@ void NaHiddenLineRemoval::splitAtCrossings() {
     NaHiddenLineCrossingSearch search(m_x0, m_y0, m_x1, m_y1);
     std::vector<int> candidates;
     for (int m = 0; m < n; ++m) {
-        search.laterCandidates(m, candidates);
+        search.candidates(m, candidates);
         m_work.edgePairs += static_cast<long long>(candidates.size());
-        for (int a : candidates) cutPair(m, a, rectangles);
+        for (int a : candidates) cutPair(std::min(m, a), std::max(m, a), rectangles);
         reportItem(0.4, 0.2, m, n);
     }
 }
@@ -326,9 +326,9 @@ bool NaHiddenLineRemoval::isHidden(const Na3DPoint& point) {
     projectToWindow(ox, oy, origin);
     const auto [begin, end] = m_occluderGrid->candidates(x, y, ox, oy);
     const double slack = NaHiddenLineOccluderGrid::slackAt(x, y, std::hypot(ox - x, oy - y));
+    m_work.occluderTests += end - begin;
     for (const int* g = begin; g != end; ++g) {
         if (!m_occluderGrid->mayMeet(*g, x, y, slack)) continue;
-        ++m_work.occluderTests;
         const Na3DTriangle& tri = m_occluders[*g];
         double t, u, v;
         if (!intersectRayTriangle(t, u, v, origin, direction, tri.getPoint0(), tri.getPoint1(),
