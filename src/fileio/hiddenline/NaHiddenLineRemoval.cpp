@@ -15,6 +15,7 @@
 #include "fileio/hiddenline/NaHiddenLineBoxTree.h"
 #include "fileio/hiddenline/NaHiddenLineCrossingSearch.h"
 #include "fileio/hiddenline/NaHiddenLineOccluderGrid.h"
+#include "fileio/hiddenline/NaHiddenLineOctreeOrder.h"
 
 namespace {
 
@@ -165,48 +166,34 @@ void NaHiddenLineRemoval::addOccluder(const Na3DTriangle& triangle, int owner) {
     m_occluders.push_back(triangle);
     m_owners.push_back(owner);
     // Rebuilt when next needed.
-    m_octree.reset();
     m_occluderGrid.reset();
 }
 
 // ---- phase 2: intersection lines ---------------------------------------------------------------
 
-void NaHiddenLineRemoval::buildOccluderIndex() {
-    if (m_octree || m_occluders.empty()) return;
-    double max[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
-    double min[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
-    for (const Na3DTriangle& t : m_occluders) {
-        double a[3], b[3];
-        triangleBox(a, b, t);
-        for (int k = 0; k < 3; ++k) {
-            max[k] = std::max(max[k], a[k]);
-            min[k] = std::min(min[k], b[k]);
+void NaHiddenLineRemoval::orderLikeTheOctree(int i, std::vector<std::pair<int, Na3DSegment>>& lines,
+                                             const std::vector<float>& boxes) {
+    if (!m_octreeOrder) {
+        // The octree's root: the union of the boxes, rounded outwards.
+        double max[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
+        double min[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
+        for (const Na3DTriangle& t : m_occluders) {
+            double a[3], b[3];
+            triangleBox(a, b, t);
+            for (int k = 0; k < 3; ++k) {
+                max[k] = std::max(max[k], a[k]);
+                min[k] = std::min(min[k], b[k]);
+            }
         }
+        float root[6];
+        floatBox(root, max, min);
+        m_octreeOrder = std::make_unique<NaHiddenLineOctreeOrder>(boxes, root);
     }
-    float root[6];
-    floatBox(root, max, min);
-    m_octree =
-        std::make_unique<Na3DOctree<int>>(root[0], root[1], root[2], root[3], root[4], root[5]);
-    for (int i = 0; i < occluderCount(); ++i) {
-        double a[3], b[3];
-        float box[6];
-        triangleBox(a, b, m_occluders[i]);
-        floatBox(box, a, b);
-        m_octree->insert(box[0], box[1], box[2], box[3], box[4], box[5], i);
-    }
-}
-
-void NaHiddenLineRemoval::orderLikeTheOctree(int i,
-                                             std::vector<std::pair<int, Na3DSegment>>& lines) {
-    buildOccluderIndex();
-    double a[3], b[3];
-    float box[6];
-    triangleBox(a, b, m_occluders[i]);
-    floatBox(box, a, b);
-    std::vector<int> found;
-    m_octree->findInBox(found, box[0], box[1], box[2], box[3], box[4], box[5], 2);
+    std::vector<int> partners;
+    for (const auto& line : lines) partners.push_back(line.first);
+    m_octreeOrder->sort(partners, &boxes[6 * static_cast<size_t>(i)]);
     std::vector<std::pair<int, Na3DSegment>> ordered;
-    for (int g : found)
+    for (int g : partners)
         for (const auto& line : lines)
             if (line.first == g) ordered.push_back(line);
     lines.swap(ordered);
@@ -216,6 +203,7 @@ void NaHiddenLineRemoval::addIntersectionLines() {
     beginPhase();
     const int n = occluderCount();
     if (n == 0) return;
+    m_octreeOrder.reset();
     std::vector<float> boxes(6 * static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         double a[3], b[3];
@@ -244,10 +232,11 @@ void NaHiddenLineRemoval::addIntersectionLines() {
                 continue;
             lines.emplace_back(g, line);
         }
-        if (lines.size() > 1) orderLikeTheOctree(i, lines);
+        if (lines.size() > 1) orderLikeTheOctree(i, lines, boxes);
         for (const auto& line : lines) addHiddenLineEdge(line.second);
         reportItem(0.2, 0.2, i, n);
     }
+    m_octreeOrder.reset();
 }
 
 // ---- phase 3: cuts where projections cross ----------------------------------------------------

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Na3DOctree.h"
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
@@ -14,6 +13,7 @@
 class Na3DViewFigureBase;
 class Na3DViewNurbsCurve;
 class NaHiddenLineOccluderGrid;
+class NaHiddenLineOctreeOrder;
 class Na3DViewNurbsSurface;
 class NaViewCamera;
 template <typename T>
@@ -68,7 +68,8 @@ struct NaHiddenLineDrawing {
 // holds each segment in the cells along it, and around every common end from the edges whose
 // directions are close. The occluders an eye ray may meet come from a grid of the triangles'
 // pictures in the window. Where one triangle meets several of later figures, their lines are
-// added in the order of an octree box query over every triangle, which is then built once.
+// added in the order an octree box query over every triangle would find the partners, worked
+// out along the way to them only.
 class NaHiddenLineRemoval {
 public:
     // After each item of a phase, at most once a wall-clock second: the fraction of the whole run
@@ -144,11 +145,11 @@ private:
     void addTrimmedSurface(Na3DViewNurbsSurface* figure, int owner);
     // The unit direction from the near side of the view volume to the point.
     Na3DPoint viewDirectionAt(const Na3DPoint& p) const;
-    // The octree of every occluder's box: its box query gives the order of the intersection lines
-    // of one triangle.
-    void buildOccluderIndex();
-    // The lines of occluder i with later figures, in the order the octree finds the partners.
-    void orderLikeTheOctree(int i, std::vector<std::pair<int, Na3DSegment>>& lines);
+    // The lines of occluder i with later figures (partner and line), in the order in which a
+    // box query of an octree of every occluder's box (single precision, rounded outwards) finds
+    // the partners.
+    void orderLikeTheOctree(int i, std::vector<std::pair<int, Na3DSegment>>& lines,
+                            const std::vector<float>& boxes);
     // Cuts edge m at the window point of parameter s of its projection; true when it was cut.
     bool cutEdge(int m, double s);
     // Edges `first` < `second` whose window rectangles meet: tested from the first's side, and
@@ -178,7 +179,7 @@ private:
     // Occluders and their index.
     std::vector<Na3DTriangle> m_occluders;
     std::vector<int> m_owners;
-    std::unique_ptr<Na3DOctree<int>> m_octree;
+    std::unique_ptr<NaHiddenLineOctreeOrder> m_octreeOrder;
     std::unique_ptr<NaHiddenLineOccluderGrid> m_occluderGrid;
 
     Progress m_progress;

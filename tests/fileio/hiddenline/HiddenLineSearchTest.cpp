@@ -155,6 +155,28 @@ void throughTheNearSide(Figures& f, const NaHiddenLineRemoval& run) {
     f.add(segmentFigure(at(30, 30, 0.2), at(370, 270, 0.6)));
 }
 
+// Two wavy sheets passing through each other many times, drawn smoothly: many triangles of the
+// first meet several of the second, in an octree deep enough to order them in many ways.
+void wavySheets(Figures& f, const NaHiddenLineRemoval&) {
+    for (int k = 0; k < 2; ++k) {
+        Tris t;
+        const int n = 20;
+        auto at = [k](int i, int j) {
+            const double u = -2.5 + 5.0 * i / 20, v = -2.5 + 5.0 * j / 20;
+            const double x = k == 0 ? u : 0.8 * u + 0.6 * v, y = k == 0 ? v : -0.6 * u + 0.8 * v;
+            return Na3DPoint(x, y, 0.6 * std::sin(1.7 * u + k) * std::cos(1.3 * v - k));
+        };
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                t.emplace_back(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+                t.emplace_back(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+            }
+        Na3DViewTPolyMesh* m = meshFigure(t, true);
+        m->m_smoothingAngle = 30;
+        f.add(m);
+    }
+}
+
 struct Scene {
     const char* what;
     std::function<void(NaHiddenLineRemoval&)> frame;
@@ -171,6 +193,7 @@ const Scene kScenes[] = {
     {"segments from above", hidden_line_test::topView, segmentsFromAbove, false},
     {"pairs ending together", hidden_line_test::topView, pairsEndingTogether, false},
     {"long thin triangles", [](NaHiddenLineRemoval& r) { cameraFrame(r, true); }, slivers, true},
+    {"wavy sheets", [](NaHiddenLineRemoval& r) { cameraFrame(r, false); }, wavySheets, true},
     {"through the near side", [](NaHiddenLineRemoval& r) { cameraFrame(r, true); },
      throughTheNearSide, false},
 };
