@@ -107,7 +107,8 @@ BENCHMARK(BM_HiddenLineMetafile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)-
 // the size before and the peak resident memory the drawing reaches above what the process held
 // before it:
 //   - a cylinder of n sectors with fanned caps (4 n triangles), drawn smoothly as the add tool
-//     makes it (its rims, and its outline where the side turns away) and drawn flat (every side);
+//     makes it (its rims, and its outline where the side turns away) and drawn flat (every side),
+//     and drawn smoothly with a plate through its top, whose lines with the cap need ordering;
 //   - a latitude-longitude sphere of 1,000 longitudes whose poles are fans, drawn smoothly;
 //   - a CAD-like part drawn flat, as an STL file arrives: plates with rows of holes whose faces
 //     are fans of long thin triangles from the cells' corners to the holes, extruded beams with
@@ -287,9 +288,21 @@ void lookAt(Model& m, const double box[6]) {
                        m.camera.radius, true);
 }
 
-std::unique_ptr<Model> cylinderModel(int sectors, bool smooth) {
+// With `plate`, a tilted plate of 4 × 4 squares passes through the cylinder's top cap and side,
+// so that triangles of the cap meet several of the plate's.
+std::unique_ptr<Model> cylinderModel(int sectors, bool smooth, bool plate = false) {
     auto m = std::make_unique<Model>();
     addMesh(*m, solid_shapes::coneStage(sectors, 1, 1, -1.5, 3, 0), smooth);
+    if (plate) {
+        Tris t;
+        auto at = [](int i, int j) {
+            const double x = -1.6 + 0.8 * i, y = -1.6 + 0.8 * j;
+            return Na3DPoint(x, y, 1.3 + 0.15 * x + 0.1 * y);
+        };
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) addQuad(t, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+        addMesh(*m, t, false);
+    }
     const double box[6] = {1, -1, 1, -1, 1.5, -1.5};
     lookAt(*m, box);
     return m;
@@ -386,6 +399,20 @@ BENCHMARK(BM_HiddenLineFannedCylinder)
     ->Args({100, 0})
     ->Args({300, 0})
     ->Args({1000, 0})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HiddenLineCylinderAndPlate(benchmark::State& state) {
+    const int sectors = static_cast<int>(state.range(0));
+    drawModel(state, "cylinder and plate", sectors, "cylinder-plate-" + std::to_string(sectors),
+              [=] { return cylinderModel(sectors, true, true); });
+}
+BENCHMARK(BM_HiddenLineCylinderAndPlate)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
