@@ -20,6 +20,7 @@
 #include "BenchGrowth.h"
 #include "BenchSupport.h"
 #include "SolidShapes.h"
+#include "hiddenline/HiddenLineFrames.h"
 #include "document/NaViewCamera.h"
 #include "figures/basic/Na3DViewSegment.h"
 #include "figures/basic/Na3DViewTriangle.h"
@@ -446,29 +447,11 @@ BENCHMARK(BM_HiddenLineCadPart)
 
 // ---- small scenes: the figures of the unit tests and the sheets above -------------------------
 
-// Looking down -Z at the square -5..5 of x and y in a view of 100 by 100 pixels.
-void topView(NaHiddenLineRemoval& run) {
-    const double m[16] = {10, 0, 0, 50, 0, -10, 0, 50, 0, 0, -1, 0, 0, 0, 0, 1};
-    run.setWorldToWindowMatrix(m);
-    Na3DSegment rays[4];
-    const double x[4] = {-5, 5, -5, 5}, y[4] = {5, 5, -5, -5};
-    for (int i = 0; i < 4; ++i)
-        rays[i] = Na3DSegment(Na3DPoint(x[i], y[i], 100), Na3DPoint(x[i], y[i], -100));
-    run.setupHiddenLineFrame(rays, 0, 0, 100, 100);
-}
-
-// The camera of the unit tests: 400 × 300 pixels, looking at the origin from above, in front
-// and to the side.
+// The camera of the unit tests, 400 × 300 pixels.
 void obliqueView(Model& m, bool perspective) {
     m.width = 400;
     m.height = 300;
-    m.camera.setViewport(400, 300);
-    const double box[6] = {3, -3, 3, -3, 3, -3};
-    m.camera.fitToBox(box);
-    const double a0 = 0, a1 = -30, a2 = -40;
-    m.camera.setAngles(&a0, &a1, &a2);
-    m.camera.perspective = perspective;
-    m.camera.setTarget(Na3DPoint(0, 0, 0), m.camera.radius, true);
+    m.camera = hidden_line_test::obliqueCamera(perspective);
 }
 
 Na3DViewNurbsSurface* wavySurface() {
@@ -492,20 +475,20 @@ std::unique_ptr<Model> testScene(int which) {
     const Tris cube = solid_shapes::box({-1, -1, -1}, {1, 1, 1});
     switch (which) {
         case 0:  // a line under a triangle and one in front
-            m->frame = topView;
+            m->frame = hidden_line_test::topView;
             triangle({-2, -2, 1}, {2, -2, 1}, {0, 2, 1});
             segment({-4, 0, 0}, {4, 0, 0});
             segment({-4, 4, 3}, {4, 4, 3});
             break;
         case 1:  // crossing lines, one meeting another at its end, a crossing repeated
-            m->frame = topView;
+            m->frame = hidden_line_test::topView;
             segment({-2, 0, 0}, {2, 0, 0});
             segment({0, -2, 1}, {0, 2, 1});
             segment({2, 0, 0}, {3, 3, 0});
             segment({0, -2, 1}, {0, 2, 1});
             break;
         case 2:  // triangles passing through each other, and neighbours sharing a side
-            m->frame = topView;
+            m->frame = hidden_line_test::topView;
             triangle({-2, -2, 0}, {2, -2, 0}, {0, 2, 0});
             triangle({-1, 0, -1}, {1, 0, -1}, {0, 0, 1});
             triangle({-2, -2, 0}, {2, -2, 0}, {0, -4, 1});
@@ -518,7 +501,7 @@ std::unique_ptr<Model> testScene(int which) {
             addMesh(*m, cube, which % 2 == 1);
             break;
         case 7:  // the cube from above, flat
-            m->frame = topView;
+            m->frame = hidden_line_test::topView;
             addMesh(*m, cube, false);
             break;
         case 8: {  // a surface, a curve over it and two cubes through it

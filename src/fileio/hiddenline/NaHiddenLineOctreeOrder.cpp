@@ -4,45 +4,19 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/Na3DOctree.h"
 #include "foundation/NaConstants.h"
 
 namespace {
 
-// The octree's own tests, as its general policy has them.
-bool boxCovers(const float* e, const float* n) {
-    return e[0] >= n[0] && e[1] >= n[1] && e[2] >= n[2] && e[3] <= n[3] && e[4] <= n[4] &&
-           e[5] <= n[5];
-}
-
-bool boxReaches(const float* e, const float* n) {
-    for (int a = 0; a < 3; ++a)
-        if (n[a] < e[a + 3] || double(e[a]) < double(n[a + 3]) - NaEpsilon) return false;
-    return true;
-}
-
-bool asksForSplit(const float* e, const float* n) {
-    for (int a = 0; a < 3; ++a)
-        if (e[a] - e[a + 3] <= n[a] - n[a + 3]) return true;
-    return false;
-}
-
-bool maySplit(uint32_t stored, int depth) {
-    if (stored == 0) return depth < 1;
-    return depth < 16 && uint64_t(stored) > (uint64_t(1) << (2 * depth));
-}
-
-void octantBox(const float* parent, int i, float* out) {
-    for (int a = 0; a < 3; ++a) {
-        const float mid = (parent[a] + parent[a + 3]) * 0.5f;
-        if (i & (1 << a)) {
-            out[a] = parent[a];
-            out[a + 3] = mid;
-        } else {
-            out[a] = mid;
-            out[a + 3] = parent[a + 3];
-        }
-    }
-}
+// The general octree's own rules for placing a box and splitting a node.
+struct OctreeRules : Na3DOctree<int> {
+    using Na3DOctree<int>::asksForSplit;
+    using Na3DOctree<int>::covers;
+    using Na3DOctree<int>::octantBox;
+    using Na3DOctree<int>::reaches;
+    using Na3DOctree<int>::splitAbove;
+};
 
 bool apart(const float* b, const float* q) {
     return b[3] > q[0] || b[4] > q[1] || b[5] > q[2] || b[0] < q[3] || b[1] < q[4] ||
@@ -78,7 +52,7 @@ NaHiddenLineOctreeOrder::NaHiddenLineOctreeOrder(const std::vector<float>& boxes
             if (double(b[a]) < double(b[a + 3]) - NaEpsilon || !std::isfinite(b[a]) ||
                 !std::isfinite(b[a + 3]))
                 ok = false;
-        ok = ok && boxReaches(b, top.box);
+        ok = ok && OctreeRules::reaches(b, top.box);
         m_taken[e] = ok;
         m_takenBefore[e + 1] = m_takenBefore[e] + (ok ? 1 : 0);
         if (ok) top.arrivals.push_back(e);
@@ -94,12 +68,14 @@ void NaHiddenLineOctreeOrder::workOutSplit(Node& node) {
     for (int e : node.arrivals) {
         // Boxes listed before the parent split arrive here when it splits.
         const int time = std::max(e, node.parentSplit);
-        if (asking > 3 && maySplit(static_cast<uint32_t>(m_takenBefore[time]), node.depth)) {
+        if (asking > OctreeRules::splitAbove() &&
+            Na3DOctreeDefaultPolicy::maySplit(static_cast<uint32_t>(m_takenBefore[time]),
+                                              node.depth)) {
             node.split = time;
             return;
         }
         const float* b = box(e);
-        if (!boxCovers(b, node.box) && asksForSplit(b, node.box)) ++asking;
+        if (!OctreeRules::covers(b, node.box) && OctreeRules::asksForSplit(b, node.box)) ++asking;
     }
 }
 
@@ -110,7 +86,7 @@ void NaHiddenLineOctreeOrder::makeChildren(int n) {
     const float* nb = node.box;
     for (int e : node.arrivals) {
         const float* b = box(e);
-        if (boxCovers(b, nb)) continue;
+        if (OctreeRules::covers(b, nb)) continue;
         int from[3], to[3];
         for (int a = 0; a < 3; ++a) {
             const float mid = (nb[a] + nb[a + 3]) * 0.5f;
@@ -126,7 +102,7 @@ void NaHiddenLineOctreeOrder::makeChildren(int n) {
         children[i] = -1;
         if (lists[i].empty()) continue;
         Node child;
-        octantBox(m_nodes[n].box, i, child.box);
+        OctreeRules::octantBox(m_nodes[n].box, i, child.box);
         child.depth = m_nodes[n].depth + 1;
         child.parentSplit = m_nodes[n].split;
         m_held += lists[i].size();
@@ -152,7 +128,7 @@ bool NaHiddenLineOctreeOrder::visit(int n, const float query[6], std::vector<int
     const bool leaf = m_nodes[n].split == kNever;
     std::sort(here.begin(), here.end());
     for (int e : here) {
-        if (!leaf && !boxCovers(box(e), m_nodes[n].box)) continue;
+        if (!leaf && !OctreeRules::covers(box(e), m_nodes[n].box)) continue;
         out.push_back(e);
         left.erase(std::find(left.begin(), left.end(), e));
     }
