@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // The order in which an octree of the triangles' boxes lists the triangles a box query finds,
