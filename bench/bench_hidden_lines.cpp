@@ -284,9 +284,9 @@ void lookAt(Model& m, const double box[6]) {
     const double a0 = 0, a1 = -35, a2 = -30;
     m.camera.setAngles(&a0, &a1, &a2);
     m.camera.perspective = true;
-    m.camera.setTarget(Na3DPoint((box[0] + box[1]) / 2, (box[2] + box[3]) / 2,
-                                 (box[4] + box[5]) / 2),
-                       m.camera.radius, true);
+    m.camera.setTarget(
+        Na3DPoint((box[0] + box[1]) / 2, (box[2] + box[3]) / 2, (box[4] + box[5]) / 2),
+        m.camera.radius, true);
 }
 
 // With `plate`, a tilted plate of 4 × 4 squares passes through the cylinder's top cap and side,
@@ -301,7 +301,8 @@ std::unique_ptr<Model> cylinderModel(int sectors, bool smooth, bool plate = fals
             return Na3DPoint(x, y, 1.3 + 0.15 * x + 0.1 * y);
         };
         for (int j = 0; j < 4; ++j)
-            for (int i = 0; i < 4; ++i) addQuad(t, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+            for (int i = 0; i < 4; ++i)
+                addQuad(t, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
         addMesh(*m, t, false);
     }
     const double box[6] = {1, -1, 1, -1, 1.5, -1.5};
@@ -321,8 +322,8 @@ std::unique_ptr<Model> cadModel(int triangles) {
     auto m = std::make_unique<Model>();
     const Tris tris = cadPart(triangles);
     addMesh(*m, tris, false);
-    double box[6] = {-NaHugeValue, NaHugeValue, -NaHugeValue, NaHugeValue, -NaHugeValue,
-                     NaHugeValue};
+    double box[6] = {-NaHugeValue, NaHugeValue,  -NaHugeValue,
+                     NaHugeValue,  -NaHugeValue, NaHugeValue};
     for (const Na3DTriangle& t : tris)
         for (const Na3DPoint& p : {t.getPoint0(), t.getPoint1(), t.getPoint2()}) {
             box[0] = std::max(box[0], p.x);
@@ -373,11 +374,11 @@ void drawModel(benchmark::State& state, const std::string& family, double size,
     const double peak = benchPeakMB() - before;
     benchReportGrowth(state, family, size, seconds);
     const NaHiddenLineWork& work = run->work();
-    std::printf("%-22s %7d triangles %7d edges %7zu runs %8zu pieces  processor %9.1f ms  "
-                "peak %7.1f MB  pairs: triangles %lld edges %lld  ray tests %lld\n",
-                name.c_str(), m->triangles, run->edgeCount(), drawing.runs.size(),
-                drawing.pieces.size(), 1000 * seconds, peak, work.trianglePairs, work.edgePairs,
-                work.occluderTests);
+    std::printf(
+        "%-22s %7d triangles %7d edges %7zu runs %8zu pieces  processor %9.1f ms  "
+        "peak %7.1f MB  pairs: triangles %lld edges %lld  ray tests %lld\n",
+        name.c_str(), m->triangles, run->edgeCount(), drawing.runs.size(), drawing.pieces.size(),
+        1000 * seconds, peak, work.trianglePairs, work.edgePairs, work.occluderTests);
     std::fflush(stdout);
     state.counters["triangles"] = m->triangles;
     state.counters["runs"] = static_cast<double>(drawing.runs.size());
@@ -389,7 +390,8 @@ void BM_HiddenLineFannedCylinder(benchmark::State& state) {
     const int sectors = static_cast<int>(state.range(0));
     const bool smooth = state.range(1) != 0;
     const std::string kind = smooth ? "smooth" : "flat";
-    drawModel(state, "cylinder " + kind, sectors, "cylinder-" + kind + "-" + std::to_string(sectors),
+    drawModel(state, "cylinder " + kind, sectors,
+              "cylinder-" + kind + "-" + std::to_string(sectors),
               [=] { return cylinderModel(sectors, smooth); });
 }
 BENCHMARK(BM_HiddenLineFannedCylinder)
@@ -459,8 +461,8 @@ Na3DViewNurbsSurface* wavySurface() {
     for (int v = 0; v < 5; ++v)
         for (int u = 0; u < 6; ++u)
             net.emplace_back(0.8 * u - 2, 0.9 * v - 1.8, 0.8 * std::sin(1.3 * u + 0.7 * v), 1);
-    auto* surface = new Na3DNurbsSurface({0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, {0, 0, 0, 0, 1, 2, 2, 2, 2},
-                                         6, 5, net, 3, 3, false, false);
+    auto* surface = new Na3DNurbsSurface(
+        {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, {0, 0, 0, 0, 1, 2, 2, 2, 2}, 6, 5, net, 3, 3, false, false);
     return new Na3DViewNurbsSurface(surface, nullptr);
 }
 

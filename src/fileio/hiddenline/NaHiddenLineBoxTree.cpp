@@ -94,7 +94,8 @@ void NaHiddenLineBoxTree::findLaterOwners(std::vector<int>& out, const float que
         }
         for (int k = node.begin; k < node.end; ++k) {
             const int i = m_order[k];
-            if (m_owners[i] > owner && boxTreeBoxesMeet(&m_boxes[6 * static_cast<size_t>(i)], query))
+            if (m_owners[i] > owner &&
+                boxTreeBoxesMeet(&m_boxes[6 * static_cast<size_t>(i)], query))
                 out.push_back(i);
         }
     }

@@ -24,7 +24,7 @@ private:
     struct Node {
         float box[6];
         int maxOwner;
-        int left;  // the first of two children, or -1 for a leaf
+        int left;        // the first of two children, or -1 for a leaf
         int begin, end;  // a leaf's entries in m_order
     };
 

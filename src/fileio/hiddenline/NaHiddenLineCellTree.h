@@ -105,9 +105,8 @@ void NaHiddenLineCellTree::build(int count, double x, double y, double width, do
             m_child.push_back(-1);
         }
         for (int k = 0; k < size; ++k)
-            cover(list[k], static_cast<const Grid&>(d), [&](int c, int r) {
-                m_entries[m_end[d.first + r * d.cols + c]++] = list[k];
-            });
+            cover(list[k], static_cast<const Grid&>(d),
+                  [&](int c, int r) { m_entries[m_end[d.first + r * d.cols + c]++] = list[k]; });
         m_grids.push_back(d);
         return true;
     };

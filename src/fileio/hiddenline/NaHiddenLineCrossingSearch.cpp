@@ -89,7 +89,8 @@ NaHiddenLineCrossingSearch::NaHiddenLineCrossingSearch(const std::vector<double>
         m_hub[e] = degree(a) > degree(b) ? a : degree(b) > degree(a) ? b : std::min(a, b);
         // The direction from the hub end to the other, 0 to 2 pi.
         const int other = m_hub[e] == a ? b : a;
-        double angle = std::atan2(m_endY[other] - m_endY[m_hub[e]], m_endX[other] - m_endX[m_hub[e]]);
+        double angle =
+            std::atan2(m_endY[other] - m_endY[m_hub[e]], m_endX[other] - m_endX[m_hub[e]]);
         if (angle < 0) angle += 2 * kCrossingPi;
         m_hubAngle[e] = angle;
     }
@@ -109,8 +110,8 @@ NaHiddenLineCrossingSearch::NaHiddenLineCrossingSearch(const std::vector<double>
 
     if (active == 0) return;
     // The widening: the rounding of crossings of a short segment reaches further.
-    const double scale = std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY),
-                                   std::fabs(maxY)});
+    const double scale =
+        std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY)});
     const double extent = std::max(maxX - minX, maxY - minY);
     double widest = 0;
     for (int e = 0; e < n; ++e) {
@@ -120,12 +121,13 @@ NaHiddenLineCrossingSearch::NaHiddenLineCrossingSearch(const std::vector<double>
         widest = std::max(widest, m_widening[e]);
     }
     m_widest = widest;
-    m_cells.build(n, minX - widest, minY - widest, maxX - minX + 2 * widest,
-                  maxY - minY + 2 * widest, kCellsPerEdge * active,
-                  [this](int e, const NaHiddenLineCellTree::Grid& grid, auto&& f) {
-                      if (m_v0[e] >= 0) forEachCell(e, grid, f);
-                  },
-                  [this](int e) { return !busy(e); });
+    m_cells.build(
+        n, minX - widest, minY - widest, maxX - minX + 2 * widest, maxY - minY + 2 * widest,
+        kCellsPerEdge * active,
+        [this](int e, const NaHiddenLineCellTree::Grid& grid, auto&& f) {
+            if (m_v0[e] >= 0) forEachCell(e, grid, f);
+        },
+        [this](int e) { return !busy(e); });
     // Each cell's edges: first those around busy ends, by end and around it by direction; then
     // the others.
     std::vector<int>& entries = m_cells.entries();
@@ -180,7 +182,8 @@ void NaHiddenLineCrossingSearch::forEachCell(int e, const NaHiddenLineCellTree::
     }
 }
 
-void NaHiddenLineCrossingSearch::closePairsAt(int v, std::vector<std::pair<int, int>>& pairs) const {
+void NaHiddenLineCrossingSearch::closePairsAt(int v,
+                                              std::vector<std::pair<int, int>>& pairs) const {
     struct Side {
         double angle, length;
         int edge;

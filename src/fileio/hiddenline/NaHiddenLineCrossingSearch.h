@@ -43,8 +43,7 @@ private:
     // Whether edge e's hub end is met by many edges.
     bool busy(int e) const { return m_busyEnd[m_hub[e]] != 0; }
     bool shareAnEnd(int a, int b) const {
-        return m_v0[a] == m_v0[b] || m_v0[a] == m_v1[b] || m_v1[a] == m_v0[b] ||
-               m_v1[a] == m_v1[b];
+        return m_v0[a] == m_v0[b] || m_v0[a] == m_v1[b] || m_v1[a] == m_v0[b] || m_v1[a] == m_v1[b];
     }
 
     const std::vector<double>& m_x0;

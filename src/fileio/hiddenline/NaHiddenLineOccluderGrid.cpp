@@ -20,8 +20,8 @@ constexpr int kFanTriangles = 16;
 }  // namespace
 
 NaHiddenLineOccluderGrid::NaHiddenLineOccluderGrid(const std::vector<Na3DTriangle>& triangles,
-                                                   const double matrix[16], int width,
-                                                   int height, double nearW, long long queries)
+                                                   const double matrix[16], int width, int height,
+                                                   double nearW, long long queries)
     : m_count(static_cast<int>(triangles.size())) {
     std::copy(matrix, matrix + 16, m_matrix);
     m_seen.assign(triangles.size(), -1);
@@ -56,15 +56,15 @@ NaHiddenLineOccluderGrid::NaHiddenLineOccluderGrid(const std::vector<Na3DTriangl
     }
     if (shown == 0) return;
     const double margin = kPictureWidening + 1e-9 * std::max({std::fabs(lowX), std::fabs(highX),
-                                                               std::fabs(lowY), std::fabs(highY)});
+                                                              std::fabs(lowY), std::fabs(highY)});
     m_gx = lowX - 2 * margin;
     m_gy = lowY - 2 * margin;
     const double w = highX - lowX + 4 * margin, h = highY - lowY + 4 * margin;
     // About a cell per eye ray: fewer cells take fewer entries of long thin triangles, more
     // cells fewer triangles per ray.
     const double cellCount = std::clamp(double(queries), 0.5 * shown, 8.0 * shown);
-    m_cell = std::max({std::sqrt(w * h / cellCount), kSmallestCell,
-                       w / kOccluderGridMaxSide, h / kOccluderGridMaxSide});
+    m_cell = std::max({std::sqrt(w * h / cellCount), kSmallestCell, w / kOccluderGridMaxSide,
+                       h / kOccluderGridMaxSide});
     m_cols = std::clamp(static_cast<int>(std::ceil(w / m_cell)), 1, kOccluderGridMaxSide);
     m_rows = std::clamp(static_cast<int>(std::ceil(h / m_cell)), 1, kOccluderGridMaxSide);
 

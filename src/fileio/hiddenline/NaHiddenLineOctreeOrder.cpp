@@ -19,8 +19,7 @@ struct OctreeRules : Na3DOctree<int> {
 };
 
 bool apart(const float* b, const float* q) {
-    return b[3] > q[0] || b[4] > q[1] || b[5] > q[2] || b[0] < q[3] || b[1] < q[4] ||
-           b[2] < q[5];
+    return b[3] > q[0] || b[4] > q[1] || b[5] > q[2] || b[0] < q[3] || b[1] < q[4] || b[2] < q[5];
 }
 
 // The nodes' arrivals held at most (entries); beyond it the nodes are made anew.

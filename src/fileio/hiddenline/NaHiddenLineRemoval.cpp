@@ -337,15 +337,17 @@ void NaHiddenLineRemoval::buildOccluderGrid() {
     double nearW = 0;
     for (const Na3DSegment& ray : m_rays) {
         const Na3DPoint& p = ray.getPoint0();
-        const double w = m_matrix[12] * p.x + m_matrix[13] * p.y + m_matrix[14] * p.z + m_matrix[15];
+        const double w =
+            m_matrix[12] * p.x + m_matrix[13] * p.y + m_matrix[14] * p.z + m_matrix[15];
         if (nearW == 0 || std::fabs(w) < std::fabs(nearW)) nearW = w;
         // Corners on both sides of the viewer give no front side.
         if (w * nearW <= 0) nearW = std::numeric_limits<double>::quiet_NaN();
     }
     long long pieces = 0;
-    for (const std::vector<double>& cuts : m_splits) pieces += static_cast<long long>(cuts.size()) + 1;
+    for (const std::vector<double>& cuts : m_splits)
+        pieces += static_cast<long long>(cuts.size()) + 1;
     m_occluderGrid = std::make_unique<NaHiddenLineOccluderGrid>(m_occluders, m_matrix, m_rect[2],
-                                                                 m_rect[3], nearW, pieces);
+                                                                m_rect[3], nearW, pieces);
 }
 
 void NaHiddenLineRemoval::findVisibleLines(NaHiddenLineDrawing& out) {

@@ -12,9 +12,9 @@
 
 class Na3DViewFigureBase;
 class Na3DViewNurbsCurve;
+class Na3DViewNurbsSurface;
 class NaHiddenLineOccluderGrid;
 class NaHiddenLineOctreeOrder;
-class Na3DViewNurbsSurface;
 class NaViewCamera;
 template <typename T>
 class NaTSolidBase;
@@ -56,10 +56,10 @@ struct NaHiddenLineDrawing {
 //      whether an occluder hides it (findVisibleLines).
 //
 // Tables: edges as parallel arrays (the clipped 3D segment, its projected ends and the cut
-// parameters along it); occluders as triangles with the index of the
-// figure they came from (never clipped). Only figures shown are read; the document is not changed,
-// though a NURBS surface's tessellation is rebuilt when its cache is stale, as the renderer and
-// the exporters do.
+// parameters along it); occluders as triangles with the index of the figure they came from
+// (never clipped). Only figures shown are read; the document is not changed, though a NURBS
+// surface's tessellation is rebuilt when its cache is stale, as the renderer and the exporters
+// do.
 //
 // Cost: the work grows with the triangles, the edges and what is drawn, not with their squares,
 // also at fans (every cylinder, cone and disc has them) and long thin triangles (most CAD
@@ -152,8 +152,10 @@ private:
                             const std::vector<float>& boxes);
     // Cuts edge m at the window point of parameter s of its projection; true when it was cut.
     bool cutEdge(int m, double s);
-    // Edges `first` < `second` whose window rectangles meet: tested from the first's side, and
-    // again from the second's when the first was not cut.
+    // A pair of edges that may cross, `first` < `second`: tested from the first's side when its
+    // window rectangle meets the second's, and from the second's side when the first was not
+    // cut then and the rectangles meet seen from there (as each edge asked a quadtree of the
+    // rectangles in turn, a pair that cut the asking edge not being asked again).
     void cutPair(int first, int second, const std::vector<float>& rectangles);
     // The grid of the occluders' pictures in the window, for the eye rays.
     void buildOccluderGrid();

@@ -68,7 +68,8 @@ void fansAndPlate(Figures& f, const NaHiddenLineRemoval&) {
     f.add(meshFigure(fanDisc(40, 0.3, 0.2, 0.6, 2, true)));
     f.add(meshFigure({{{-3, -0.5, -1}, {3, -0.2, -0.8}, {3, 0.5, 1.5}},
                       {{-3, -0.5, -1}, {3, 0.5, 1.5}, {-3, 0.2, 1.2}}}));
-    f.add(new Na3DViewTriangle(Na3DTriangle({-1, -2, 0.3}, {1.5, 2, 0.4}, {0.2, 1, -1.5}), nullptr));
+    f.add(
+        new Na3DViewTriangle(Na3DTriangle({-1, -2, 0.3}, {1.5, 2, 0.4}, {0.2, 1, -1.5}), nullptr));
 }
 
 // Segments seen from above: spokes out of and into one point, two of them a hair apart in
@@ -84,8 +85,7 @@ void segmentsFromAbove(Figures& f, const NaHiddenLineRemoval&) {
     }
     f.add(segmentFigure(c, Na3DPoint(1 + 3 * std::cos(1e-9), 1 + 3 * std::sin(1e-9), 0.5)));
 
-    f.add(segmentFigure(Na3DPoint(1 + 3 * std::cos(M_PI / 12), 1 + 3 * std::sin(M_PI / 12), 0),
-                        c));
+    f.add(segmentFigure(Na3DPoint(1 + 3 * std::cos(M_PI / 12), 1 + 3 * std::sin(M_PI / 12), 0), c));
     f.add(segmentFigure({-4, -3, 0}, {0, -3, 0}));
     f.add(segmentFigure({-1, -3, 0.5}, {3, -3, 0.5}));
     f.add(segmentFigure({3, -3, 0}, {4, -3, 0}));
@@ -114,8 +114,8 @@ void pairsEndingTogether(Figures& f, const NaHiddenLineRemoval&) {
         const double a = turn(random);
         const Na3DPoint end(x, y, 0);
         f.add(segmentFigure(end + Na3DPoint(4.4 * std::cos(a), 4.4 * std::sin(a), 0), end));
-        f.add(segmentFigure(end + Na3DPoint(4.4 * std::cos(a + 1e-12), 4.4 * std::sin(a + 1e-12), 0.2),
-                            end));
+        f.add(segmentFigure(
+            end + Na3DPoint(4.4 * std::cos(a + 1e-12), 4.4 * std::sin(a + 1e-12), 0.2), end));
     }
 }
 
@@ -321,8 +321,8 @@ std::vector<NaHiddenLineStroke> piecesOfEveryOccluder(
         for (int g = 0; g < run.occluderCount(); ++g) {
             const Na3DTriangle& t = run.occluder(g);
             double h, u, v;
-            if (intersectRayTriangle(h, u, v, origin, point - origin, t.getPoint0(),
-                                     t.getPoint1(), t.getPoint2()) &&
+            if (intersectRayTriangle(h, u, v, origin, point - origin, t.getPoint0(), t.getPoint1(),
+                                     t.getPoint2()) &&
                 u > -1e-7 && u < 1.0000001 && v > -1e-7 && v < 1.0000001 && u + v < 1.0000001 &&
                 h < 0.9999999)
                 return true;
@@ -351,8 +351,7 @@ std::vector<NaHiddenLineStroke> piecesOfEveryOccluder(
 }
 
 bool sameSegment(const Na3DSegment& a, const Na3DSegment& b) {
-    const Na3DPoint &p = a.getPoint0(), &q = a.getPoint1(), &r = b.getPoint0(),
-                    &s = b.getPoint1();
+    const Na3DPoint &p = a.getPoint0(), &q = a.getPoint1(), &r = b.getPoint0(), &s = b.getPoint1();
     return p.x == r.x && p.y == r.y && p.z == r.z && q.x == s.x && q.y == s.y && q.z == s.z;
 }
 
