@@ -109,20 +109,24 @@ NaHiddenLineCrossingSearch::NaHiddenLineCrossingSearch(const std::vector<double>
     std::vector<std::pair<int, int>>().swap(pairs);
 
     if (active == 0) return;
-    // The widening: the rounding of crossings of a short segment reaches further.
+    // The widening: the rounding of crossings of a short segment reaches further; beyond the
+    // whole extent it reaches everything anyway. The widest of each busy end's edges bounds how
+    // near another edge must come to meet them.
     const double scale =
         std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY)});
     const double extent = std::max(maxX - minX, maxY - minY);
-    double widest = 0;
+    m_hubWidest.assign(vertices, 0);
     for (int e = 0; e < n; ++e) {
         if (m_v0[e] < 0) continue;
         const double length = std::hypot(x1[e] - x0[e], y1[e] - y0[e]);
-        m_widening[e] = kSegmentWidening + 1e-6 * scale + 1e-13 * extent * extent / length;
-        widest = std::max(widest, m_widening[e]);
+        m_widening[e] = std::min(kSegmentWidening + 1e-6 * scale + 1e-13 * extent * extent / length,
+                                 2 * extent + kSegmentWidening);
+        m_hubWidest[m_hub[e]] = std::max(m_hubWidest[m_hub[e]], m_widening[e]);
     }
-    m_widest = widest;
+    // The cells cover the segments: a widened segment meets another inside them.
+    const double margin = kSegmentWidening + 1e-6 * scale;
     m_cells.build(
-        n, minX - widest, minY - widest, maxX - minX + 2 * widest, maxY - minY + 2 * widest,
+        n, minX - margin, minY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin,
         kCellsPerEdge * active,
         [this](int e, const NaHiddenLineCellTree::Grid& grid, auto&& f) {
             if (m_v0[e] >= 0) forEachCell(e, grid, f);
@@ -318,7 +322,7 @@ bool NaHiddenLineCrossingSearch::directionsToward(int m, int hub, double& from, 
     const double dx = qx - px, dy = qy - py;
     const double along = std::clamp(-(px * dx + py * dy) / (dx * dx + dy * dy), 0.0, 1.0);
     const double distance = std::hypot(px + dx * along, py + dy * along);
-    const double reach = m_widening[m] + m_widest;
+    const double reach = m_widening[m] + m_hubWidest[hub];
     if (!(distance > 2 * reach)) return false;
     double a = std::atan2(py, px), b = std::atan2(qy, qx);
     double sweep = b - a;

@@ -56,7 +56,7 @@ private:
     std::vector<int> m_v0, m_v1, m_hub;
     std::vector<double> m_hubAngle;  // the direction from the hub end to the other, 0 to 2 pi
     std::vector<double> m_widening;
-    double m_widest = 0;
+    std::vector<double> m_hubWidest;  // per end, the widest widening of the edges it is hub of
     std::vector<int> m_seen;
     // Each end's place and the edges meeting there.
     std::vector<double> m_endX, m_endY;

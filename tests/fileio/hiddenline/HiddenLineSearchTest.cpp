@@ -74,7 +74,8 @@ void fansAndPlate(Figures& f, const NaHiddenLineRemoval&) {
 
 // Segments seen from above: spokes out of and into one point, two of them a hair apart in
 // direction, one repeated the other way round; collinear segments overlapping and meeting end
-// to end; a T; a pair a hair off one line; an upright segment that shows as a point; random
+// to end; a T; a pair a hair off one line; an upright segment that shows as a point, one a
+// hair long among the spokes; random
 // segments; and triangles over some of them.
 void segmentsFromAbove(Figures& f, const NaHiddenLineRemoval&) {
     const Na3DPoint c(1, 1, 0);
@@ -94,6 +95,7 @@ void segmentsFromAbove(Figures& f, const NaHiddenLineRemoval&) {
     f.add(segmentFigure({-4, -2, 0}, {4, -2 + 1e-12, 0}));
     f.add(segmentFigure({-4, -2, 1}, {4, -2, 1}));
     f.add(segmentFigure({0.5, 0.5, -1}, {0.5, 0.5, 1}));
+    f.add(segmentFigure({1.5, 1.2, 0.3}, {1.5 + 1e-11, 1.2 + 1e-11, 0.3}));
     std::mt19937 random(7);
     std::uniform_real_distribution<double> at(-4.5, 4.5), height(-2, 2);
     for (int i = 0; i < 60; ++i)
