@@ -16,6 +16,7 @@
 #include "figures/basic/Na3DViewTriangle.h"
 #include "figures/mesh/MeshTestUtil.h"
 #include "fileio/hiddenline/HiddenLineFrames.h"
+#include "fileio/hiddenline/NaHiddenLineOctreeOrder.h"
 #include "foundation/Na3DOctree.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaIntersection.h"
@@ -434,4 +435,145 @@ TEST(HiddenLineSearch, TheWorkAtAFanGrowsWithItsSectors) {
     EXPECT_LT(large.trianglePairs, 6 * small.trianglePairs);
     EXPECT_LT(large.edgePairs, 6 * small.edgePairs);
     EXPECT_LT(large.occluderTests, 6 * small.occluderTests);
+}
+
+TEST(HiddenLineSearch, TheOctreeOrderIsTheOrderOfTheOctreeItself) {
+    // Boxes as triangles give them, in sets that shape an octree differently: spread small
+    // boxes, a fan whose boxes all hold its hub, flat boxes of no height among tall ones, long
+    // thin boxes across the whole, and boxes repeated exactly. Each box asks in turn, and the
+    // order of what it meets must be the order the octree's own box query gives.
+    struct Set {
+        const char* what;
+        std::function<void(std::mt19937&, std::vector<float>&)> make;
+    };
+    auto push = [](std::vector<float>& boxes, double x0, double y0, double z0, double x1,
+                   double y1, double z1) {
+        const float b[6] = {static_cast<float>(std::max(x0, x1)),
+                            static_cast<float>(std::max(y0, y1)),
+                            static_cast<float>(std::max(z0, z1)),
+                            static_cast<float>(std::min(x0, x1)),
+                            static_cast<float>(std::min(y0, y1)),
+                            static_cast<float>(std::min(z0, z1))};
+        boxes.insert(boxes.end(), b, b + 6);
+    };
+    const Set sets[] = {
+        {"spread small boxes",
+         [&](std::mt19937& r, std::vector<float>& b) {
+             std::uniform_real_distribution<double> at(-6, 6), size(0.01, 1.5);
+             for (int i = 0; i < 3000; ++i) {
+                 const double x = at(r), y = at(r), z = at(r);
+                 push(b, x, y, z, x + size(r), y + size(r), z + size(r));
+             }
+         }},
+        {"a fan and boxes around it",
+         [&](std::mt19937& r, std::vector<float>& b) {
+             std::uniform_real_distribution<double> at(-3, 3);
+             for (int i = 0; i < 300; ++i) {
+                 const double a = 2 * M_PI * i / 300, c = 2 * M_PI * (i + 1) / 300;
+                 const double x[3] = {0, 2 * std::cos(a), 2 * std::cos(c)};
+                 const double y[3] = {0, 2 * std::sin(a), 2 * std::sin(c)};
+                 push(b, *std::min_element(x, x + 3), *std::min_element(y, y + 3), 0,
+                      *std::max_element(x, x + 3), *std::max_element(y, y + 3), 0);
+                 for (int k = 0; k < 6; ++k) {
+                     const double x = at(r), y = at(r), z = at(r);
+                     push(b, x, y, z, x + 0.3, y + 0.4, z + 0.3);
+                 }
+             }
+         }},
+        {"flat and tall boxes",
+         [&](std::mt19937& r, std::vector<float>& b) {
+             std::uniform_real_distribution<double> at(0, 8), size(0.05, 1);
+             for (int i = 0; i < 2500; ++i) {
+                 const double x = at(r), y = at(r), z = i % 3 == 0 ? 2.0 : at(r);
+                 push(b, x, y, z, x + size(r), y + size(r), i % 3 == 0 ? z : z + 4 * size(r));
+             }
+         }},
+        {"long thin boxes across",
+         [&](std::mt19937& r, std::vector<float>& b) {
+             std::uniform_real_distribution<double> at(-5, 5), thin(0, 0.02);
+             for (int i = 0; i < 2500; ++i) {
+                 const double y = at(r), z = at(r);
+                 if (i % 2)
+                     push(b, -5, y, z, 5, y + thin(r), z + thin(r));
+                 else
+                     push(b, y, -5, z, y + thin(r), 5, z + 0.5);
+             }
+         }},
+        {"boxes in rows, as a mesh lists its triangles",
+         [&](std::mt19937& r, std::vector<float>& b) {
+             std::uniform_real_distribution<double> wave(-0.3, 0.3);
+             for (int j = 0; j < 50; ++j)
+                 for (int i = 0; i < 50; ++i) {
+                     const double x = 0.2 * i, y = 0.2 * j, z = wave(r);
+                     push(b, x, y, z, x + 0.2, y + 0.2, z + 0.1);
+                 }
+         }},
+        {"boxes gathered in a corner before the tree is deep enough to split there",
+         [&](std::mt19937&, std::vector<float>& b) {
+             // Five boxes in the eighth [0, 4] of the eighth [0, 8] of the whole [0, 16]: one
+             // across the middle of [0, 4], then one in each of its upper eighths from the last
+             // to the first. Then boxes far away, until one more comes to [0, 8] and it splits:
+             // [0, 4] splits with it, holding as many boxes as the tree does by then.
+             push(b, 1.5, 1.5, 1.5, 3.9, 3.9, 3.9);
+             for (int k = 0; k < 4; ++k) {
+                 const int o = 7 - k;
+                 const double x = o & 1 ? 2.5 : 1.6, y = o & 2 ? 2.5 : 1.6, z = 2.5;
+                 push(b, x, y, z, x + 0.3, y + 0.3, z + 0.3);
+             }
+             for (int k = 0; k < 16; ++k) {
+                 const double at = 12 + 0.25 * k;
+                 push(b, at, at, at, at + 0.25, at + 0.25, at + 0.25);
+             }
+             push(b, 0, 0, 12, 0.5, 0.5, 12.5);
+             push(b, 6, 6, 6, 6.5, 6.5, 6.5);
+         }},
+        {"boxes repeated",
+         [&](std::mt19937& r, std::vector<float>& b) {
+             std::uniform_real_distribution<double> at(0, 4);
+             for (int i = 0; i < 600; ++i) {
+                 const double x = at(r), y = at(r), z = at(r);
+                 for (int k = 0; k < 4; ++k) push(b, x, y, z, x + 0.3, y + 0.3, z + 0.3);
+             }
+         }},
+    };
+    for (const Set& set : sets) {
+        SCOPED_TRACE(set.what);
+        std::mt19937 random(3);
+        std::vector<float> boxes;
+        set.make(random, boxes);
+        const int n = static_cast<int>(boxes.size() / 6);
+        float root[6] = {-INFINITY, -INFINITY, -INFINITY, INFINITY, INFINITY, INFINITY};
+        for (int i = 0; i < n; ++i)
+            for (int a = 0; a < 3; ++a) {
+                root[a] = std::max(root[a], boxes[6 * i + a]);
+                root[a + 3] = std::min(root[a + 3], boxes[6 * i + a + 3]);
+            }
+        Na3DOctree<int> tree(root[0], root[1], root[2], root[3], root[4], root[5]);
+        for (int i = 0; i < n; ++i) {
+            const float* b = &boxes[6 * i];
+            tree.insert(b[0], b[1], b[2], b[3], b[4], b[5], i);
+        }
+        NaHiddenLineOctreeOrder order(boxes, root);
+        int differing = 0, several = 0;
+        for (int i = 0; i < n; ++i) {
+            const float* q = &boxes[6 * i];
+            std::vector<int> expected;
+            tree.findInBox(expected, q[0], q[1], q[2], q[3], q[4], q[5], 2);
+            // Asked as the run asks: the entries found, or some of them, in another order.
+            std::vector<int> got = expected;
+            std::sort(got.begin(), got.end(), std::greater<int>());
+            order.sort(got, q);
+            if (got != expected) ++differing;
+            std::vector<int> some, someExpected;
+            for (int e : expected)
+                if (e % 3 != 0) someExpected.push_back(e);
+            for (auto it = someExpected.rbegin(); it != someExpected.rend(); ++it)
+                some.push_back(*it);
+            order.sort(some, q);
+            if (some != someExpected) ++differing;
+            if (expected.size() > 2) ++several;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(several, 0);
+    }
 }
