@@ -1,11 +1,15 @@
 #pragma once
 // The growth of a benchmark's time from one size to the next, for the benchmarks that run one
 // family at growing sizes: each run reports its time against the previous size's as counters,
-// so that a quadratic corner shows as a time ratio near the square of the size ratio.
+// so that a quadratic corner shows as a time ratio near the square of the size ratio; and the
+// peak resident memory a piece of work reaches.
 
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -34,3 +38,28 @@ inline double benchClockSeconds(clockid_t clock) {
 }
 inline double benchProcessSeconds() { return benchClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 inline double benchThreadSeconds() { return benchClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+// The resident memory of the process in MB from a line of /proc/self/status ("VmRSS:",
+// "VmHWM:"); 0 without /proc.
+inline double benchStatusMB(const char* key) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double mb = 0;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0) mb = std::atof(line + n) / 1024.0;
+    std::fclose(f);
+    return mb;
+}
+
+// Sets the peak resident memory back to what the process holds now and returns that: the peak
+// that work reaches above it is then benchPeakMB() less it.
+inline double benchResetPeakMB() {
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    return benchStatusMB("VmRSS:");
+}
+inline double benchPeakMB() { return benchStatusMB("VmHWM:"); }

@@ -12,7 +12,10 @@
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaRayIntersect.h"
-#include "mesh/Na2DQuadtree.h"
+#include "fileio/hiddenline/NaHiddenLineBoxTree.h"
+#include "fileio/hiddenline/NaHiddenLineCrossingSearch.h"
+#include "fileio/hiddenline/NaHiddenLineOccluderGrid.h"
+#include "fileio/hiddenline/NaHiddenLineOctreeOrder.h"
 
 namespace {
 
@@ -156,60 +159,68 @@ bool NaHiddenLineRemoval::addHiddenLineEdge(const Na3DSegment& segment) {
     m_x1.push_back(x1);
     m_y1.push_back(y1);
     m_splits.emplace_back();
-    m_partners.emplace_back();
     return true;
 }
 
 void NaHiddenLineRemoval::addOccluder(const Na3DTriangle& triangle, int owner) {
     m_occluders.push_back(triangle);
     m_owners.push_back(owner);
-    m_octree.reset();  // rebuilt with the next query
+    // Rebuilt when next needed.
+    m_occluderGrid.reset();
 }
 
 // ---- phase 2: intersection lines ---------------------------------------------------------------
 
-void NaHiddenLineRemoval::buildOccluderIndex() {
-    if (m_octree || m_occluders.empty()) return;
-    double max[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
-    double min[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
-    for (const Na3DTriangle& t : m_occluders) {
-        double a[3], b[3];
-        triangleBox(a, b, t);
-        for (int k = 0; k < 3; ++k) {
-            max[k] = std::max(max[k], a[k]);
-            min[k] = std::min(min[k], b[k]);
+void NaHiddenLineRemoval::orderLikeTheOctree(int i, std::vector<std::pair<int, Na3DSegment>>& lines,
+                                             const std::vector<float>& boxes) {
+    if (!m_octreeOrder) {
+        // The octree's root: the union of the boxes, rounded outwards.
+        double max[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
+        double min[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
+        for (const Na3DTriangle& t : m_occluders) {
+            double a[3], b[3];
+            triangleBox(a, b, t);
+            for (int k = 0; k < 3; ++k) {
+                max[k] = std::max(max[k], a[k]);
+                min[k] = std::min(min[k], b[k]);
+            }
         }
+        float root[6];
+        floatBox(root, max, min);
+        m_octreeOrder = std::make_unique<NaHiddenLineOctreeOrder>(boxes, root);
     }
-    float root[6];
-    floatBox(root, max, min);
-    m_octree =
-        std::make_unique<Na3DOctree<int>>(root[0], root[1], root[2], root[3], root[4], root[5]);
-    for (int i = 0; i < occluderCount(); ++i) {
-        double a[3], b[3];
-        float box[6];
-        triangleBox(a, b, m_occluders[i]);
-        floatBox(box, a, b);
-        m_octree->insert(box[0], box[1], box[2], box[3], box[4], box[5], i);
-    }
+    std::vector<int> partners;
+    for (const auto& line : lines) partners.push_back(line.first);
+    m_octreeOrder->sort(partners, &boxes[6 * static_cast<size_t>(i)]);
+    std::vector<std::pair<int, Na3DSegment>> ordered;
+    for (int g : partners)
+        for (const auto& line : lines)
+            if (line.first == g) ordered.push_back(line);
+    lines.swap(ordered);
 }
 
 void NaHiddenLineRemoval::addIntersectionLines() {
     beginPhase();
-    buildOccluderIndex();
     const int n = occluderCount();
-    if (!m_octree) return;
+    if (n == 0) return;
+    m_octreeOrder.reset();
+    std::vector<float> boxes(6 * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        double a[3], b[3];
+        triangleBox(a, b, m_occluders[i]);
+        floatBox(&boxes[6 * static_cast<size_t>(i)], a, b);
+    }
+    const NaHiddenLineBoxTree tree(boxes, m_owners);
     std::vector<int> found;
+    std::vector<std::pair<int, Na3DSegment>> lines;
     for (int i = 0; i < n; ++i) {
         const Na3DTriangle& first = m_occluders[i];
-        double a[3], b[3];
-        float box[6];
-        triangleBox(a, b, first);
-        floatBox(box, a, b);
         found.clear();
-        m_octree->findInBox(found, box[0], box[1], box[2], box[3], box[4], box[5], 2);
+        // Each pair of figures once, from the earlier one; never two triangles of one figure.
+        tree.findLaterOwners(found, &boxes[6 * static_cast<size_t>(i)], m_owners[i]);
+        m_work.trianglePairs += static_cast<long long>(found.size());
+        lines.clear();
         for (int g : found) {
-            // Each pair of figures once, from the earlier one; never two triangles of one figure.
-            if (m_owners[g] <= m_owners[i]) continue;
             const Na3DTriangle& second = m_occluders[g];
             Na3DSegment line;
             if (!intersectTriangles(line, first, second)) continue;
@@ -219,15 +230,18 @@ void NaHiddenLineRemoval::addIntersectionLines() {
             if ((isCorner(p, first) && isCorner(q, first)) ||
                 (isCorner(p, second) && isCorner(q, second)) || p == q)
                 continue;
-            addHiddenLineEdge(line);
+            lines.emplace_back(g, line);
         }
+        if (lines.size() > 1) orderLikeTheOctree(i, lines, boxes);
+        for (const auto& line : lines) addHiddenLineEdge(line.second);
         reportItem(0.2, 0.2, i, n);
     }
+    m_octreeOrder.reset();
 }
 
 // ---- phase 3: cuts where projections cross ----------------------------------------------------
 
-bool NaHiddenLineRemoval::cutEdge(int m, double s, int partner) {
+bool NaHiddenLineRemoval::cutEdge(int m, double s) {
     const double x = m_x0[m] + (m_x1[m] - m_x0[m]) * s;
     const double y = m_y0[m] + (m_y1[m] - m_y0[m]) * s;
     const Na3DSegment ray = getHiddenLineEyeRay(x, y);
@@ -236,73 +250,75 @@ bool NaHiddenLineRemoval::cutEdge(int m, double s, int partner) {
     if (!getLineIntersectionParams(p, q, m_segments[m], ray)) return false;
     if (p <= NaEpsilon || p >= 1 - NaEpsilon) return false;
     m_splits[m].push_back(p);
-    m_partners[m].push_back(partner);
     return true;
+}
+
+void NaHiddenLineRemoval::cutPair(int first, int second, const std::vector<float>& rectangles) {
+    // Whether the stored rectangle of edge b meets the asking rectangle of edge a, widened by
+    // NaEpsilon, evaluated as the quadtree of the edges' rectangles evaluates it.
+    auto meet = [&rectangles](int a, int b) {
+        const float* q = &rectangles[4 * static_cast<size_t>(a)];
+        const float* r = &rectangles[4 * static_cast<size_t>(b)];
+        return !(r[0] < q[2] - NaEpsilon || q[0] + NaEpsilon < r[2] || r[1] < q[3] - NaEpsilon ||
+                 q[1] + NaEpsilon < r[3]);
+    };
+    // Tests m against a and cuts both; true when m was cut.
+    auto cut = [this](int m, int a) {
+        double s, t;
+        if (!intersect2DSegments(s, t, m_x0[m], m_y0[m], m_x1[m], m_y1[m], m_x0[a], m_y0[a],
+                                 m_x1[a], m_y1[a]))
+            return false;
+        // Projections that only touch at their ends.
+        if (nearEnd(s) && nearEnd(t)) return false;
+        const bool cutM = cutEdge(m, s);
+        cutEdge(a, t);
+        return cutM;
+    };
+    // A pair that cut the first edge is not taken again from the second's side.
+    const bool cutFirst = meet(first, second) && cut(first, second);
+    if (!cutFirst && meet(second, first)) cut(second, first);
 }
 
 void NaHiddenLineRemoval::splitAtCrossings() {
     beginPhase();
     const int n = edgeCount();
     if (n == 0) return;
-    double maxX = -NaHugeValue, maxY = -NaHugeValue, minX = NaHugeValue, minY = NaHugeValue;
+    // The window rectangles in single precision: max x, max y, min x, min y.
+    std::vector<float> rectangles(4 * static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        maxX = std::max({maxX, m_x0[i], m_x1[i]});
-        minX = std::min({minX, m_x0[i], m_x1[i]});
-        maxY = std::max({maxY, m_y0[i], m_y1[i]});
-        minY = std::min({minY, m_y0[i], m_y1[i]});
-    }
-    auto rect = [this](int i, float r[4]) {
+        float* r = &rectangles[4 * static_cast<size_t>(i)];
         r[0] = static_cast<float>(std::max(m_x0[i], m_x1[i]));
         r[1] = static_cast<float>(std::max(m_y0[i], m_y1[i]));
         r[2] = static_cast<float>(std::min(m_x0[i], m_x1[i]));
         r[3] = static_cast<float>(std::min(m_y0[i], m_y1[i]));
-    };
-    Na2DQuadtree<int> tree(static_cast<float>(maxX), static_cast<float>(maxY),
-                           static_cast<float>(minX), static_cast<float>(minY));
-    for (int i = 0; i < n; ++i) {
-        float r[4];
-        rect(i, r);
-        tree.insert(r[0], r[1], r[2], r[3], i);
     }
+    NaHiddenLineCrossingSearch search(m_x0, m_y0, m_x1, m_y1);
     std::vector<int> candidates;
     for (int m = 0; m < n; ++m) {
-        candidates.clear();
-        float r[4];
-        rect(m, r);
-        tree.findInBox(candidates, r[0], r[1], r[2], r[3], 2);
-        for (int a : candidates) {
-            if (a == m) continue;
-            const std::vector<int>& cut = m_partners[a];
-            if (std::find(cut.begin(), cut.end(), m) != cut.end()) continue;
-            double s, t;
-            if (!intersect2DSegments(s, t, m_x0[m], m_y0[m], m_x1[m], m_y1[m], m_x0[a], m_y0[a],
-                                     m_x1[a], m_y1[a]))
-                continue;
-            // Projections that only touch at their ends.
-            if (nearEnd(s) && nearEnd(t)) continue;
-            cutEdge(m, s, a);
-            cutEdge(a, t, m);
-        }
+        search.candidates(m, candidates);
+        m_work.edgePairs += static_cast<long long>(candidates.size());
+        for (int a : candidates) cutPair(std::min(m, a), std::max(m, a), rectangles);
         reportItem(0.4, 0.2, m, n);
     }
 }
 
 // ---- phase 4: visibility ------------------------------------------------------------------------
 
-bool NaHiddenLineRemoval::isHidden(const Na3DPoint& point, std::vector<int>& candidates) {
-    if (!m_octree) return false;
+bool NaHiddenLineRemoval::isHidden(const Na3DPoint& point) {
     double x, y;
     projectToWindow(x, y, point);
     const Na3DPoint origin = getHiddenLineEyeRay(x, y).getPoint0();
     const Na3DPoint direction = point - origin;  // the point at ray parameter 1
-    candidates.clear();
-    if (!m_octree->findNearSegment(candidates, static_cast<float>(origin.x),
-                                   static_cast<float>(origin.y), static_cast<float>(origin.z),
-                                   static_cast<float>(point.x), static_cast<float>(point.y),
-                                   static_cast<float>(point.z), 2))
-        return false;
-    for (int g : candidates) {
-        const Na3DTriangle& tri = m_occluders[g];
+    for (double v : {origin.x, origin.y, origin.z, point.x, point.y, point.z})
+        if (!std::isfinite(v)) return false;
+    double ox, oy;
+    projectToWindow(ox, oy, origin);
+    const auto [begin, end] = m_occluderGrid->candidates(x, y, ox, oy);
+    const double slack = NaHiddenLineOccluderGrid::slackAt(x, y, std::hypot(ox - x, oy - y));
+    m_work.occluderTests += end - begin;
+    for (const int* g = begin; g != end; ++g) {
+        if (!m_occluderGrid->mayMeet(*g, x, y, slack)) continue;
+        const Na3DTriangle& tri = m_occluders[*g];
         double t, u, v;
         if (!intersectRayTriangle(t, u, v, origin, direction, tri.getPoint0(), tri.getPoint1(),
                                   tri.getPoint2()))
@@ -315,11 +331,29 @@ bool NaHiddenLineRemoval::isHidden(const Na3DPoint& point, std::vector<int>& can
     return false;
 }
 
+void NaHiddenLineRemoval::buildOccluderGrid() {
+    if (m_occluderGrid) return;
+    // The fourth row of the projection where eye rays start: the near side.
+    double nearW = 0;
+    for (const Na3DSegment& ray : m_rays) {
+        const Na3DPoint& p = ray.getPoint0();
+        const double w =
+            m_matrix[12] * p.x + m_matrix[13] * p.y + m_matrix[14] * p.z + m_matrix[15];
+        if (nearW == 0 || std::fabs(w) < std::fabs(nearW)) nearW = w;
+        // Corners on both sides of the viewer give no front side.
+        if (w * nearW <= 0) nearW = std::numeric_limits<double>::quiet_NaN();
+    }
+    long long pieces = 0;
+    for (const std::vector<double>& cuts : m_splits)
+        pieces += static_cast<long long>(cuts.size()) + 1;
+    m_occluderGrid = std::make_unique<NaHiddenLineOccluderGrid>(m_occluders, m_matrix, m_rect[2],
+                                                                m_rect[3], nearW, pieces);
+}
+
 void NaHiddenLineRemoval::findVisibleLines(NaHiddenLineDrawing& out) {
     beginPhase();
-    buildOccluderIndex();
+    buildOccluderGrid();
     const int n = edgeCount();
-    std::vector<int> candidates;
     std::vector<double> params;
     for (int m = 0; m < n; ++m) {
         params.clear();
@@ -339,7 +373,7 @@ void NaHiddenLineRemoval::findVisibleLines(NaHiddenLineDrawing& out) {
             const double a = params[k], b = params[k + 1];
             // A repeated cut gives a piece of no length.
             if (b - a < NaEpsilon) continue;
-            const bool hidden = isHidden(p0 + dir * ((a + b) / 2), candidates);
+            const bool hidden = isHidden(p0 + dir * ((a + b) / 2));
             double ex, ey;
             projectToWindow(ex, ey, p0 + dir * b);
             if (hidden) {

@@ -3,9 +3,9 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
-#include "foundation/Na3DOctree.h"
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
@@ -13,6 +13,8 @@
 class Na3DViewFigureBase;
 class Na3DViewNurbsCurve;
 class Na3DViewNurbsSurface;
+class NaHiddenLineOccluderGrid;
+class NaHiddenLineOctreeOrder;
 class NaViewCamera;
 template <typename T>
 class NaTSolidBase;
@@ -20,6 +22,16 @@ class NaTSolidBase;
 // A line of a hidden-line drawing in the window pixels of its view: x to the right, y downwards.
 struct NaHiddenLineStroke {
     double x0, y0, x1, y1;
+};
+
+// How much searching a run has done, for tests and benchmarks: the pairs of triangles of
+// different figures whose boxes meet (intersection lines), the pairs of edges whose window
+// segments were tested for a crossing (cuts), and the triangles tested against eye rays
+// (visibility).
+struct NaHiddenLineWork {
+    long long trianglePairs = 0;
+    long long edgePairs = 0;
+    long long occluderTests = 0;
 };
 
 // What the visibility phase hands to the writers, in edge order and along each edge.
@@ -43,14 +55,21 @@ struct NaHiddenLineDrawing {
 //   4. one ray from the near side of the view volume to the middle of every piece decides
 //      whether an occluder hides it (findVisibleLines).
 //
-// Tables: edges as parallel arrays (the clipped 3D segment, its projected ends, the cut
-// parameters along it and the edges that cut it); occluders as triangles with the index of the
-// figure they came from (never clipped). Only figures shown are read; the document is not changed,
-// though a NURBS surface's tessellation is rebuilt when its cache is stale, as the renderer and
-// the exporters do.
+// Tables: edges as parallel arrays (the clipped 3D segment, its projected ends and the cut
+// parameters along it); occluders as triangles with the index of the figure they came from
+// (never clipped). Only figures shown are read; the document is not changed, though a NURBS
+// surface's tessellation is rebuilt when its cache is stale, as the renderer and the exporters
+// do.
 //
-// Cost: pairs for intersections come from an octree box query, crossing candidates from a
-// quadtree of the projected edges, occluders of a ray from the octree cells its segment passes.
+// Cost: the work grows with the triangles, the edges and what is drawn, not with their squares,
+// also at fans (every cylinder, cone and disc has them) and long thin triangles (most CAD
+// exports). Pairs for intersections come from a tree of the triangles' boxes that skips the pairs
+// inside one figure. Crossing candidates come from a grid of the edges' window segments that
+// holds each segment in the cells along it, and around every common end from the edges whose
+// directions are close. The occluders an eye ray may meet come from a grid of the triangles'
+// pictures in the window. Where one triangle meets several of later figures, their lines are
+// added in the order an octree box query over every triangle would find the partners, worked
+// out along the way to them only.
 class NaHiddenLineRemoval {
 public:
     // After each item of a phase, at most once a wall-clock second: the fraction of the whole run
@@ -116,6 +135,7 @@ public:
     int occluderCount() const { return static_cast<int>(m_occluders.size()); }
     const Na3DTriangle& occluder(int i) const { return m_occluders[i]; }
     int occluderOwner(int i) const { return m_owners[i]; }
+    const NaHiddenLineWork& work() const { return m_work; }
 
 private:
     void addMesh(Na3DViewFigureBase* figure, int owner);
@@ -125,10 +145,21 @@ private:
     void addTrimmedSurface(Na3DViewNurbsSurface* figure, int owner);
     // The unit direction from the near side of the view volume to the point.
     Na3DPoint viewDirectionAt(const Na3DPoint& p) const;
-    void buildOccluderIndex();
+    // The lines of occluder i with later figures (partner and line), in the order in which a
+    // box query of an octree of every occluder's box (single precision, rounded outwards) finds
+    // the partners.
+    void orderLikeTheOctree(int i, std::vector<std::pair<int, Na3DSegment>>& lines,
+                            const std::vector<float>& boxes);
     // Cuts edge m at the window point of parameter s of its projection; true when it was cut.
-    bool cutEdge(int m, double s, int partner);
-    bool isHidden(const Na3DPoint& point, std::vector<int>& candidates);
+    bool cutEdge(int m, double s);
+    // A pair of edges that may cross, `first` < `second`: tested from the first's side when its
+    // window rectangle meets the second's, and from the second's side when the first was not
+    // cut then and the rectangles meet seen from there (as each edge asked a quadtree of the
+    // rectangles in turn, a pair that cut the asking edge not being asked again).
+    void cutPair(int first, int second, const std::vector<float>& rectangles);
+    // The grid of the occluders' pictures in the window, for the eye rays.
+    void buildOccluderGrid();
+    bool isHidden(const Na3DPoint& point);
 
     // Progress: a phase notes the clock; items report when a whole second has passed since.
     void beginPhase();
@@ -146,13 +177,14 @@ private:
     std::vector<Na3DSegment> m_segments;
     std::vector<double> m_x0, m_y0, m_x1, m_y1;
     std::vector<std::vector<double>> m_splits;
-    std::vector<std::vector<int>> m_partners;
 
     // Occluders and their index.
     std::vector<Na3DTriangle> m_occluders;
     std::vector<int> m_owners;
-    std::unique_ptr<Na3DOctree<int>> m_octree;
+    std::unique_ptr<NaHiddenLineOctreeOrder> m_octreeOrder;
+    std::unique_ptr<NaHiddenLineOccluderGrid> m_occluderGrid;
 
     Progress m_progress;
     std::time_t m_noted = 0;
+    NaHiddenLineWork m_work;
 };
