@@ -209,8 +209,8 @@ public:
                    dz * (dx * a[2] + dy * a[4] + dz * a[5]) + 2 * (b[0] * dx + b[1] * dy + b[2] * dz) +
                    c;
         }
-        // Adds q, measured from a point at offset -d from this one's (q's own origin lies d
-        // before this origin: q's x is this x + d).
+        // Adds q, which is measured from a point that lies d before this one's: at this
+        // quadric's offset x, q is read at x + d.
         void addMoved(const Quadric& q, double dx, double dy, double dz) {
             const double c0 = q.at(dx, dy, dz);
             const double bx = q.b[0] + q.a[0] * dx + q.a[1] * dy + q.a[2] * dz;
@@ -266,7 +266,7 @@ public:
     };
     LargeVector<Fan> fans;
     // The candidates that wait, each on one point's list (a chain through `waiting`, -1 ends
-    // it): they are made again, and the list emptied, when the point's neighbourhood changes.
+    // it): they are made again, and the list emptied, when the point takes part in a collapse.
     struct Waiting {
         uint32_t sideDir;
         int next;
@@ -959,9 +959,9 @@ public:
         const int t2 = sideTris[static_cast<size_t>(S)].second;
         const int o1 = across(t1, R, K), o2 = across(t2, R, K);
         if (o1 < 0 || o2 < 0 || o1 == o2) return Verdict{false, {-1, -1}};
-        // The triangles of R next to the side's first: where a collapse most often turns one
-        // over, found without walking all of a busy point's triangles.
-        // A triangle spoiled waits on its other corners: it changes when one of them moves.
+        // The triangles of R next to the side's own are looked at first: where a collapse most
+        // often spoils one, found without walking all of a busy point's triangles. A spoiled
+        // triangle changes when one of its other corners moves: the candidate waits on them.
         const Na3DPoint to = pos(K);
         Verdict spoilt{false, {-1, -1}};
         auto spoiledAt = [&](int t) {
