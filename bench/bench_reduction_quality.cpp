@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchCgalReduction.h"
 #include "SurfaceDistance.h"
 #include "SurfaceTopology.h"
 #include "mesh/NaSolidBoolean.h"
@@ -32,16 +33,6 @@
 #include <meshoptimizer.h>
 #endif
 
-#ifdef VELMORA_HAVE_CGAL_EIGEN
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <CGAL/Simple_cartesian.h>
-#include <CGAL/Surface_mesh.h>
-#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Count_ratio_stop_predicate.h>
-#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/GarlandHeckbert_policies.h>
-#include <CGAL/Surface_mesh_simplification/edge_collapse.h>
-#pragma GCC diagnostic pop
-#endif
 
 namespace reduction_quality_bench {
 
@@ -152,20 +143,22 @@ Triangles cadPart() {
 struct Model {
     const char* name;
     Triangles (*make)();
-    // CGAL took minutes on the axis-aligned cone of 3000 sectors (seconds on the turned one).
     // On the cone of 10^5 sectors only the times, the counts and the topology are taken: the
     // distances would look through 10^5 triangles for every point near the apex.
-    bool large = false;
+    bool distances = true;
+    // CGAL took minutes on the axis-aligned cone of 3000 sectors (seconds on the turned one),
+    // and longer than we waited on that of 10^4.
+    bool cgal = true;
 };
 const Model kModels[] = {
     {"cone 3000", [] { return cone(3000, false); }},
     {"cone 3000 moved", [] { return cone(3000, true); }},
-    {"cone 10^4", [] { return cone(10000, false); }},
+    {"cone 10^4", [] { return cone(10000, false); }, true, false},
     {"cone 10^4 moved", [] { return cone(10000, true); }},
     {"cylinder 10^4", [] { return cylinder(10000); }},
     {"sphere 1000x500", [] { return uvSphere(1000, 500); }},
     {"CAD part", cadPart},
-    {"cone 10^5", [] { return cone(100000, false); }, true},
+    {"cone 10^5", [] { return cone(100000, false); }, false, false},
 };
 
 // ---- The measures of a reduced surface against the original.
@@ -300,37 +293,6 @@ Triangles meshoptimizerReduction(const Indexed& m, int asked, double& seconds) {
 }
 #endif
 
-#ifdef VELMORA_HAVE_CGAL_EIGEN
-Triangles cgalReduction(const Indexed& m, double fraction, double& seconds) {
-    using Kernel = CGAL::Simple_cartesian<double>;
-    using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
-    namespace SMS = CGAL::Surface_mesh_simplification;
-    Mesh mesh;
-    std::vector<Mesh::Vertex_index> v;
-    for (const Na3DPoint& p : m.points) v.push_back(mesh.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
-    for (size_t i = 0; i + 2 < m.corners.size(); i += 3)
-        mesh.add_face(v[m.corners[i]], v[m.corners[i + 1]], v[m.corners[i + 2]]);
-    const auto t0 = std::chrono::steady_clock::now();
-    SMS::Count_ratio_stop_predicate<Mesh> stop(fraction);
-    SMS::GarlandHeckbert_plane_policies<Mesh, Kernel> policies(mesh);
-    SMS::edge_collapse(
-        mesh, stop,
-        CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
-    seconds = secondsSince(t0);
-    Triangles result;
-    for (Mesh::Face_index f : mesh.faces()) {
-        Na3DPoint c[3];
-        int k = 0;
-        for (Mesh::Vertex_index w : mesh.vertices_around_face(mesh.halfedge(f))) {
-            const Kernel::Point_3& q = mesh.point(w);
-            if (k < 3) c[k] = Na3DPoint(q.x(), q.y(), q.z());
-            ++k;
-        }
-        result.emplace_back(c[0], c[1], c[2]);
-    }
-    return result;
-}
-#endif
 
 // Argument: the model's index in kModels.
 void BM_ReductionBesidePeers(benchmark::State& state) {
@@ -343,7 +305,7 @@ void BM_ReductionBesidePeers(benchmark::State& state) {
             solidOf(solid, model.make());
             return trianglesOf(solid);
         }(),
-        !model.large);
+        model.distances);
     const int count = static_cast<int>(original.triangles.size());
     const SurfaceTopology input = surfaceTopology(original.triangles);
     std::printf("%-16s input %d triangles, %s (sides %d points %d)\n", model.name, count,
@@ -383,9 +345,9 @@ void BM_ReductionBesidePeers(benchmark::State& state) {
             if (fraction == 0.1) meshoptLargest = peer.largest;
 #endif
 #ifdef VELMORA_HAVE_CGAL_EIGEN
-            if (model.large) continue;
+            if (!model.cgal) continue;
             double cg = 0;
-            const Measured cgal = measure(original, cgalReduction(m, fraction, cg));
+            const Measured cgal = measure(original, benchCgalReduction(m.points, m.corners, fraction, &cg));
             print(model.name, fraction, asked, "CGAL", cgal, cg);
             if (fraction == 0.1) cgalTenth = cg;
 #endif

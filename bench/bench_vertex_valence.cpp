@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BenchCgalReduction.h"
 #include "BenchGrowth.h"
 #include "SurfaceDistance.h"
 #include "commands/NaBooleanCommand.h"
@@ -29,18 +30,6 @@
 #include "tools/add/NaMeshPrimitives.h"
 #include "view/NaMessageBox.h"
 
-#ifdef VELMORA_HAVE_CGAL_EIGEN
-// The peer's headers copy Eigen matrices the compiler cannot prove initialised once inlined here;
-// the warning is about their code, not ours.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <CGAL/Simple_cartesian.h>
-#include <CGAL/Surface_mesh.h>
-#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Count_ratio_stop_predicate.h>
-#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/GarlandHeckbert_policies.h>
-#include <CGAL/Surface_mesh_simplification/edge_collapse.h>
-#pragma GCC diagnostic pop
-#endif
 
 namespace busy_vertex_reduction_bench {
 
@@ -296,30 +285,11 @@ std::vector<Na3DTriangle> ourReductionToATenth(const Indexed& m) {
 }
 
 std::vector<Na3DTriangle> peerReductionToATenth(const Indexed& m) {
-    using Kernel = CGAL::Simple_cartesian<double>;
-    using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
-    namespace SMS = CGAL::Surface_mesh_simplification;
-    Mesh mesh;
-    std::vector<Mesh::Vertex_index> v;
-    for (const Na3DPoint& p : m.points) v.push_back(mesh.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
-    for (size_t i = 0; i < m.i0.size(); ++i) mesh.add_face(v[m.i0[i]], v[m.i1[i]], v[m.i2[i]]);
-    SMS::Count_ratio_stop_predicate<Mesh> stop(0.1);
-    SMS::GarlandHeckbert_plane_policies<Mesh, Kernel> policies(mesh);
-    SMS::edge_collapse(
-        mesh, stop,
-        CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
-    std::vector<Na3DTriangle> result;
-    for (Mesh::Face_index f : mesh.faces()) {
-        Na3DPoint c[3];
-        int k = 0;
-        for (Mesh::Vertex_index w : mesh.vertices_around_face(mesh.halfedge(f))) {
-            const Kernel::Point_3& q = mesh.point(w);
-            if (k < 3) c[k] = Na3DPoint(q.x(), q.y(), q.z());
-            ++k;
-        }
-        result.emplace_back(c[0], c[1], c[2]);
-    }
-    return result;
+    std::vector<unsigned> corners;
+    for (size_t i = 0; i < m.i0.size(); ++i)
+        corners.insert(corners.end(), {static_cast<unsigned>(m.i0[i]), static_cast<unsigned>(m.i1[i]),
+                                       static_cast<unsigned>(m.i2[i])});
+    return benchCgalReduction(m.points, corners, 0.1);
 }
 
 // Flat faces of unit squares (exact ties everywhere) and a latitude-longitude sphere.

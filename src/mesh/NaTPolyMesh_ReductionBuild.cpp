@@ -856,10 +856,10 @@ public:
         markNow += 2;
         return markNow - 1;
     }
-    // Marks the points that share a triangle with p (p itself not) and returns how many there
-    // are.
-    size_t markNeighbours(int p, uint32_t mark) {
-        size_t n = 0;
+    // Calls visit(r) once for every point r that shares a triangle with p (p itself not),
+    // marking each with `mark`.
+    template <class Visit>
+    void forNeighbours(int p, uint32_t mark, Visit&& visit) {
         for (int t : fans[static_cast<size_t>(p)].triangles) {
             const TriRec& tr = tris[static_cast<size_t>(t)];
             if (!present(tr)) continue;
@@ -867,10 +867,20 @@ public:
                 const int r = repOf(tr.corner[k]);
                 if (r == p || pts[static_cast<size_t>(r)].mark == mark) continue;
                 pts[static_cast<size_t>(r)].mark = mark;
-                ++n;
+                visit(r);
             }
         }
+    }
+    // Marks p's neighbours and returns how many there are.
+    size_t markNeighbours(int p, uint32_t mark) {
+        size_t n = 0;
+        forNeighbours(p, mark, [&n](int) { ++n; });
         return n;
+    }
+    // p's neighbours, into `out`.
+    void neighboursOf(int p, std::vector<int>& out) {
+        out.clear();
+        forNeighbours(p, newMarks(), [&out](int r) { out.push_back(r); });
     }
     // Whether p shares a triangle with q, read off p's list.
     bool listed(int p, int q) const {
@@ -1059,22 +1069,7 @@ public:
                 if (s == gone) s = stays;
     }
 
-    // The points that share a triangle with p, once each (p itself not), into `out`.
-    void neighboursOf(int p, std::vector<int>& out) {
-        out.clear();
-        const uint32_t mark = newMarks();
-        for (int t : fans[static_cast<size_t>(p)].triangles) {
-            const TriRec& tr = tris[static_cast<size_t>(t)];
-            if (!present(tr)) continue;
-            for (int k = 0; k < 3; ++k) {
-                const int r = repOf(tr.corner[k]);
-                if (r == p || pts[static_cast<size_t>(r)].mark == mark) continue;
-                pts[static_cast<size_t>(r)].mark = mark;
-                out.push_back(r);
-            }
-        }
-    }
-    std::vector<int> around;
+    std::vector<int> around;  // a collapse's removed point's neighbours
 
     void collapse(NaTPolyMesh_ReductionRecord& record, int R, int K) {
         // The pairs of busy neighbours that R's take the place of K's (R's neighbours become
