@@ -969,8 +969,8 @@ public:
         const int t2 = sideTris[static_cast<size_t>(S)].second;
         const int o1 = across(t1, R, K), o2 = across(t2, R, K);
         if (o1 < 0 || o2 < 0 || o1 == o2) return Verdict{false, {-1, -1}};
-        // The triangles of R next to the side's own are looked at first: where a collapse most
-        // often spoils one, found without walking all of a busy point's triangles. A spoiled
+        // For a busy R, the triangles next to the side's own are looked at first: where a
+        // collapse most often spoils one, found without walking all of R's triangles. A spoiled
         // triangle changes when one of its other corners moves: the candidate waits on them.
         const Na3DPoint to = pos(K);
         Verdict spoilt{false, {-1, -1}};
@@ -986,7 +986,7 @@ public:
             spoilt = Verdict{false, {other[0], other[1]}};
             return true;
         };
-        {
+        if (busy[static_cast<size_t>(R)]) {
             int a = t1, pa = o1, b = t2, pb = o2;
             for (int i = 0; i < 4; ++i) {
                 if (stepAround(a, pa, R) && a != t2 && spoiledAt(a)) return spoilt;
