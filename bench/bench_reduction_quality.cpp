@@ -147,7 +147,7 @@ struct Model {
     // distances would look through 10^5 triangles for every point near the apex.
     bool distances = true;
     // CGAL took minutes on the axis-aligned cone of 3000 sectors (seconds on the turned one),
-    // and longer than we waited on that of 10^4.
+    // and had not finished the quarter of that of 10^4 after 25 minutes.
     bool cgal = true;
 };
 const Model kModels[] = {
