@@ -33,7 +33,6 @@
 #include <meshoptimizer.h>
 #endif
 
-
 namespace reduction_quality_bench {
 
 using Triangles = std::vector<Na3DTriangle>;
@@ -229,17 +228,22 @@ Measured measure(Original& original, const Triangles& reduced) {
     Measured r;
     r.triangles = static_cast<int>(reduced.size());
     r.topology = surfaceTopology(reduced);
-    r.volumeChange = original.volume != 0
-                         ? (signedVolume(reduced, original.centre) - original.volume) / original.volume
-                         : 0;
+    r.volumeChange =
+        original.volume != 0
+            ? (signedVolume(reduced, original.centre) - original.volume) / original.volume
+            : 0;
     if (reduced.empty() || !original.grid) return r;
     int facing = 0;
     for (const Na3DTriangle& t : reduced) {
-        const Na3DPoint n = crossProduct(t.getPoint1() - t.getPoint0(), t.getPoint2() - t.getPoint0());
-        const int near = original.grid->nearest((t.getPoint0() + t.getPoint1() + t.getPoint2()) * (1.0 / 3.0)).second;
+        const Na3DPoint n =
+            crossProduct(t.getPoint1() - t.getPoint0(), t.getPoint2() - t.getPoint0());
+        const int near =
+            original.grid->nearest((t.getPoint0() + t.getPoint1() + t.getPoint2()) * (1.0 / 3.0))
+                .second;
         if (near < 0) continue;
         const Na3DTriangle& o = original.triangles[static_cast<size_t>(near)];
-        const Na3DPoint m = crossProduct(o.getPoint1() - o.getPoint0(), o.getPoint2() - o.getPoint0());
+        const Na3DPoint m =
+            crossProduct(o.getPoint1() - o.getPoint0(), o.getPoint2() - o.getPoint0());
         if (dotProduct(n, m) < 0) ++facing;
     }
     // From the original to the reduced surface, and back.
@@ -261,12 +265,13 @@ void print(const char* model, double fraction, int asked, const char* who, const
            double seconds, double buildSeconds = -1) {
     char build[64] = "";
     if (buildSeconds >= 0) std::snprintf(build, sizeof build, "  build %.3f s", buildSeconds);
-    std::printf("%-16s %-4s %-13s %7d tri (asked %7d) %s sides %d points %d collapsed %d against "
-                "%d  largest %.3g mean %.3g of diag  volume %+.2f%%  %.3f s%s\n",
-                model, fraction == 0.25 ? "1/4" : "1/10", who, m.triangles, asked,
-                m.topology.closedManifold() ? "closed" : "BROKEN",
-                m.topology.badSides, m.topology.badPoints, m.topology.collapsed, m.facingAgainst,
-                m.largest, m.mean, 100 * m.volumeChange, seconds, build);
+    std::printf(
+        "%-16s %-4s %-13s %7d tri (asked %7d) %s sides %d points %d collapsed %d against "
+        "%d  largest %.3g mean %.3g of diag  volume %+.2f%%  %.3f s%s\n",
+        model, fraction == 0.25 ? "1/4" : "1/10", who, m.triangles, asked,
+        m.topology.closedManifold() ? "closed" : "BROKEN", m.topology.badSides,
+        m.topology.badPoints, m.topology.collapsed, m.facingAgainst, m.largest, m.mean,
+        100 * m.volumeChange, seconds, build);
     std::fflush(stdout);
 }
 
@@ -278,13 +283,14 @@ constexpr double kFractions[] = {0.25, 0.1};
 Triangles meshoptimizerReduction(const Indexed& m, int asked, double& seconds) {
     std::vector<float> xyz;
     for (const Na3DPoint& p : m.points)
-        xyz.insert(xyz.end(), {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+        xyz.insert(xyz.end(),
+                   {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
     std::vector<unsigned> out(m.corners.size());
     const auto t0 = std::chrono::steady_clock::now();
     // No error limit: the count decides, as in our tool.
     const size_t n = meshopt_simplify(out.data(), m.corners.data(), m.corners.size(), xyz.data(),
-                                      m.points.size(), 3 * sizeof(float), 3 * static_cast<size_t>(asked),
-                                      1e9f, 0, nullptr);
+                                      m.points.size(), 3 * sizeof(float),
+                                      3 * static_cast<size_t>(asked), 1e9f, 0, nullptr);
     seconds = secondsSince(t0);
     Triangles result;
     for (size_t i = 0; i + 2 < n; i += 3)
@@ -292,7 +298,6 @@ Triangles meshoptimizerReduction(const Indexed& m, int asked, double& seconds) {
     return result;
 }
 #endif
-
 
 // Argument: the model's index in kModels.
 void BM_ReductionBesidePeers(benchmark::State& state) {
@@ -309,8 +314,7 @@ void BM_ReductionBesidePeers(benchmark::State& state) {
     const int count = static_cast<int>(original.triangles.size());
     const SurfaceTopology input = surfaceTopology(original.triangles);
     std::printf("%-16s input %d triangles, %s (sides %d points %d)\n", model.name, count,
-                input.closedManifold() ? "closed" : "NOT CLOSED",
-                input.badSides, input.badPoints);
+                input.closedManifold() ? "closed" : "NOT CLOSED", input.badSides, input.badPoints);
     double ourBuild = 0, ourTenth = 0, cgalTenth = 0, ourLargest = 0, meshoptLargest = 0;
     for (auto _ : state) {
         // Ours: the record once, then each count as the tool takes it.
@@ -326,8 +330,8 @@ void BM_ReductionBesidePeers(benchmark::State& state) {
         for (const double fraction : kFractions) {
             const int asked = static_cast<int>(std::lround(start * fraction));
             t0 = std::chrono::steady_clock::now();
-            mesh.setReductionStep(record, std::min(static_cast<int>(record.offsets.size()),
-                                                   (start - asked) / 2));
+            mesh.setReductionStep(
+                record, std::min(static_cast<int>(record.offsets.size()), (start - asked) / 2));
             NaTPolyMesh out;
             mesh.applyReduction(out);
             out.lock();
@@ -347,7 +351,8 @@ void BM_ReductionBesidePeers(benchmark::State& state) {
 #ifdef VELMORA_HAVE_CGAL_EIGEN
             if (!model.cgal) continue;
             double cg = 0;
-            const Measured cgal = measure(original, benchCgalReduction(m.points, m.corners, fraction, &cg));
+            const Measured cgal =
+                measure(original, benchCgalReduction(m.points, m.corners, fraction, &cg));
             print(model.name, fraction, asked, "CGAL", cgal, cg);
             if (fraction == 0.1) cgalTenth = cg;
 #endif

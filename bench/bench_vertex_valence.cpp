@@ -30,7 +30,6 @@
 #include "tools/add/NaMeshPrimitives.h"
 #include "view/NaMessageBox.h"
 
-
 namespace busy_vertex_reduction_bench {
 
 struct Times {
@@ -287,8 +286,9 @@ std::vector<Na3DTriangle> ourReductionToATenth(const Indexed& m) {
 std::vector<Na3DTriangle> peerReductionToATenth(const Indexed& m) {
     std::vector<unsigned> corners;
     for (size_t i = 0; i < m.i0.size(); ++i)
-        corners.insert(corners.end(), {static_cast<unsigned>(m.i0[i]), static_cast<unsigned>(m.i1[i]),
-                                       static_cast<unsigned>(m.i2[i])});
+        corners.insert(corners.end(),
+                       {static_cast<unsigned>(m.i0[i]), static_cast<unsigned>(m.i1[i]),
+                        static_cast<unsigned>(m.i2[i])});
     return benchCgalReduction(m.points, corners, 0.1);
 }
 

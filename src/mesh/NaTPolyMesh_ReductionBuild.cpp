@@ -205,9 +205,10 @@ public:
         double c;
         // The value at offset d.
         double at(double dx, double dy, double dz) const {
-            return dx * (dx * a[0] + dy * a[1] + dz * a[2]) + dy * (dx * a[1] + dy * a[3] + dz * a[4]) +
-                   dz * (dx * a[2] + dy * a[4] + dz * a[5]) + 2 * (b[0] * dx + b[1] * dy + b[2] * dz) +
-                   c;
+            return dx * (dx * a[0] + dy * a[1] + dz * a[2]) +
+                   dy * (dx * a[1] + dy * a[3] + dz * a[4]) +
+                   dz * (dx * a[2] + dy * a[4] + dz * a[5]) +
+                   2 * (b[0] * dx + b[1] * dy + b[2] * dz) + c;
         }
         // Adds q, which is measured from a point that lies d before this one's: at this
         // quadric's offset x, q is read at x + d.
@@ -315,7 +316,8 @@ public:
     // different points.
     bool leads(int s) const {
         return !(sideFlags[static_cast<size_t>(s)] & kFolded) &&
-               repOf(sides[static_cast<size_t>(s)].start) != repOf(sides[static_cast<size_t>(s)].end);
+               repOf(sides[static_cast<size_t>(s)].start) !=
+                   repOf(sides[static_cast<size_t>(s)].end);
     }
 
     // The cost of a candidate: the planes of both ends' clusters at the kept end's position.
@@ -450,10 +452,10 @@ public:
     // A point of many sides (the centre of a finely segmented cap) makes all of its candidates
     // anew whenever it keeps a collapse, and nearly all of those entries go stale long before
     // they would come to the top or a refill would weed them out: left there, they would grow
-    // the heap, a tier or the overflow by the point's whole fan at every such collapse. A list drops its stale entries as soon as it holds
-    // twice the live candidates and a heap more: a pass costs what writing the entries since
-    // the last one cost, and which entries wait where never decides which candidate is the
-    // cheapest.
+    // the heap, a tier or the overflow by the point's whole fan at every such collapse. A list
+    // drops its stale entries as soon as it holds twice the live candidates and a heap more: a pass
+    // costs what writing the entries since the last one cost, and which entries wait where never
+    // decides which candidate is the cheapest.
     bool overgrown(size_t size) const { return size >= 2 * liveCount + kHeapChunk; }
     void toOverflow(const Entry& e) {
         overflow.push_back(e);
@@ -923,14 +925,15 @@ public:
         // next to nothing.
         const Na3DPoint start(tr.n[0], tr.n[1], tr.n[2]);
         if (start.squaredLength() > 0 &&
-            !(dotProduct(start, after) > 0.5 * std::sqrt(start.squaredLength() * after.squaredLength())))
+            !(dotProduct(start, after) >
+              0.5 * std::sqrt(start.squaredLength() * after.squaredLength())))
             return true;
         // (A triangle of a model drawn very small may be flat for the repair already: it is the
         // repair's, whether it moves or not.)
         if (after == Na3DPoint() && !(before == Na3DPoint())) return true;
-        const double limit = 1e-7 * std::max({(d[1] - d[0]).squaredLength(),
-                                              (d[2] - d[0]).squaredLength(),
-                                              (d[2] - d[1]).squaredLength()});
+        const double limit =
+            1e-7 * std::max({(d[1] - d[0]).squaredLength(), (d[2] - d[0]).squaredLength(),
+                             (d[2] - d[1]).squaredLength()});
         return std::fabs(after.x) < limit && std::fabs(after.y) < limit &&
                std::fabs(after.z) < limit;
     }
@@ -1074,10 +1077,10 @@ public:
     void collapse(NaTPolyMesh_ReductionRecord& record, int R, int K) {
         // The pairs of busy neighbours that R's take the place of K's (R's neighbours become
         // K's); a point that becomes busy finds its busy neighbours.
-        const bool busyMerge =
-            busy[static_cast<size_t>(R)] || busy[static_cast<size_t>(K)] ||
-            fans[static_cast<size_t>(R)].triangles.size() + fans[static_cast<size_t>(K)].triangles.size() >=
-                kBusyTriangles;
+        const bool busyMerge = busy[static_cast<size_t>(R)] || busy[static_cast<size_t>(K)] ||
+                               fans[static_cast<size_t>(R)].triangles.size() +
+                                       fans[static_cast<size_t>(K)].triangles.size() >=
+                                   kBusyTriangles;
         if (busyMerge) {
             neighboursOf(R, around);
             if (busy[static_cast<size_t>(R)])
@@ -1322,7 +1325,6 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             b->fans[static_cast<size_t>(i)].sides.assign(around.begin(), around.end());
         }
     });
-
 
     // ---- Only sides between collapsible points have candidates, and only those stay on the
     // lists. Each collapsible point starts with the planes of the triangles around it, all

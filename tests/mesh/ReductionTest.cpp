@@ -649,11 +649,11 @@ TEST(Reduction, TheSequenceDoesNotDependOnHowTheMeshIsNumbered) {
 }
 
 // A cost is a sum of squared distances from planes, each point's planes measured from that
-// point, and so the same wherever the model lies. Measured from the origin instead, the planes' offsets and their
-// squares grow with the coordinates, and their rounding outweighed the costs: the same model a
-// thousand units away collapsed in another order and came out several times as far from its
-// surface. The corners lie on a grid of 2^-20 and the model moves by whole numbers, so every
-// side is the same to the last bit wherever it lies, and so must every step be.
+// point, and so the same wherever the model lies. Measured from the origin instead, the planes'
+// offsets and their squares grow with the coordinates, and their rounding outweighed the costs:
+// the same model a thousand units away collapsed in another order and came out several times as
+// far from its surface. The corners lie on a grid of 2^-20 and the model moves by whole numbers, so
+// every side is the same to the last bit wherever it lies, and so must every step be.
 TEST(Reduction, TheSequenceDoesNotDependOnWhereTheModelLies) {
     auto onGrid = [](const Na3DPoint& p) {
         auto snap = [](double v) { return std::ldexp(std::round(std::ldexp(v, 20)), -20); };
@@ -707,8 +707,10 @@ TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
         {"very large torus", bumpyTorus(600, 300, 2), 0x000e4de57d04668eull, 0x30b45e05c1baff9dull},
         {"double cone", busyFans(1500), 0x64f8b605a9a29012ull, 0xcf4f86f873fe70ecull},
         {"capped tube", busyFans(700, 6), 0x496edc5cce3fd6d5ull, 0x0831b5dca442526dull},
-        {"uneven double cone", busyFans(3000, 0, true), 0x02960efdf8132455ull, 0x30e53eefd3902891ull},
-        {"cone with a flat cap", flatCappedCone(3000), 0x9e938dc57754ecabull, 0xf6a47437683a2420ull},
+        {"uneven double cone", busyFans(3000, 0, true), 0x02960efdf8132455ull,
+         0x30e53eefd3902891ull},
+        {"cone with a flat cap", flatCappedCone(3000), 0x9e938dc57754ecabull,
+         0xf6a47437683a2420ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -799,9 +801,9 @@ TEST(Reduction, ASideFoldedOntoAnotherTakesOverTheTriangleBeyondIt) {
          {{2, 0}, {6, 3}, {4, 7}, {5, 8}, {9, 10}, {1, 0}, {7, 10}}},
         {"small sphere",
          sphere({0.1, 0.2, 0.3}, 1e-4, 3, 12),
-         {{1, 13},  {14, 2},  {15, 3},  {16, 4},  {17, 5},  {18, 6},  {19, 7},
-          {20, 8},  {21, 9},  {22, 10}, {23, 11}, {24, 12}, {12, 13}, {0, 11},
-          {2, 13},  {25, 13}, {3, 13},  {4, 13},  {5, 13},  {13, 6}}},
+         {{1, 13}, {14, 2},  {15, 3},  {16, 4},  {17, 5},  {18, 6},  {19, 7},
+          {20, 8}, {21, 9},  {22, 10}, {23, 11}, {24, 12}, {12, 13}, {0, 11},
+          {2, 13}, {25, 13}, {3, 13},  {4, 13},  {5, 13},  {13, 6}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -835,7 +837,8 @@ Tris placed(const Tris& tris, double degrees, const Na3DPoint& offset) {
         return Na3DPoint(p.x, c * p.y - s * p.z, s * p.y + c * p.z) + offset;
     };
     Tris out;
-    for (const Na3DTriangle& t : tris) out.emplace_back(at(t.getPoint0()), at(t.getPoint1()), at(t.getPoint2()));
+    for (const Na3DTriangle& t : tris)
+        out.emplace_back(at(t.getPoint0()), at(t.getPoint1()), at(t.getPoint2()));
     return out;
 }
 
@@ -948,8 +951,10 @@ TEST(Reduction, AClosedModelStaysClosedAndManifoldWithNothingTurnedOver) {
                 Na3DPoint lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
                 for (const Na3DTriangle& t : c.tris)
                     for (const Na3DPoint& q : {t.getPoint0(), t.getPoint1(), t.getPoint2()}) {
-                        lo = Na3DPoint(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
-                        hi = Na3DPoint(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
+                        lo = Na3DPoint(std::min(lo.x, q.x), std::min(lo.y, q.y),
+                                       std::min(lo.z, q.z));
+                        hi = Na3DPoint(std::max(hi.x, q.x), std::max(hi.y, q.y),
+                                       std::max(hi.z, q.z));
                     }
                 const Na3DPoint inside = (lo + hi) * 0.5;
                 int inward = 0;

@@ -14,8 +14,8 @@
 
 namespace surface_distance {
 
-inline double pointTriangle(const Na3DPoint& p, const Na3DPoint& a,
-                                         const Na3DPoint& b, const Na3DPoint& c) {
+inline double pointTriangle(const Na3DPoint& p, const Na3DPoint& a, const Na3DPoint& b,
+                            const Na3DPoint& c) {
     const Na3DPoint ab = b - a, ac = c - a, ap = p - a;
     const Na3DPoint n = crossProduct(ab, ac);
     const double n2 = n.squaredLength();
@@ -47,7 +47,8 @@ public:
             }
         m_lo = lo;
         const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, 1e-12});
-        m_n = std::clamp(static_cast<int>(std::cbrt(4.0 * static_cast<double>(triangles.size()))), 1, 96);
+        m_n = std::clamp(static_cast<int>(std::cbrt(4.0 * static_cast<double>(triangles.size()))),
+                         1, 96);
         m_cell = extent / m_n * 1.0000001;
         m_cells.resize(static_cast<size_t>(m_n) * m_n * m_n);
         for (size_t i = 0; i < triangles.size(); ++i) {
@@ -69,7 +70,8 @@ public:
             for (int x = a[0]; x <= b[0]; ++x)
                 for (int y = a[1]; y <= b[1]; ++y)
                     for (int z = a[2]; z <= b[2]; ++z) {
-                        const Na3DPoint centre = m_lo + Na3DPoint(x + 0.5, y + 0.5, z + 0.5) * m_cell;
+                        const Na3DPoint centre =
+                            m_lo + Na3DPoint(x + 0.5, y + 0.5, z + 0.5) * m_cell;
                         if (one || pointTriangle(centre, q[0], q[1], q[2]) <= 0.87 * m_cell)
                             m_cells[(static_cast<size_t>(x) * m_n + y) * m_n + z].push_back(
                                 static_cast<int>(i));
@@ -94,8 +96,8 @@ public:
                             m_seen[static_cast<size_t>(i)] = 1;
                             m_looked.push_back(i);
                             const Na3DTriangle& t = m_triangles[static_cast<size_t>(i)];
-                            const double d = pointTriangle(p, t.getPoint0(),
-                                                                        t.getPoint1(), t.getPoint2());
+                            const double d =
+                                pointTriangle(p, t.getPoint0(), t.getPoint1(), t.getPoint2());
                             if (d < best) {
                                 best = d;
                                 which = i;
@@ -110,7 +112,9 @@ public:
     }
 
 private:
-    static double coordinate(const Na3DPoint& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
+    static double coordinate(const Na3DPoint& v, int k) {
+        return k == 0 ? v.x : k == 1 ? v.y : v.z;
+    }
     int index(double v, int k) const {
         return std::clamp(static_cast<int>((v - coordinate(m_lo, k)) / m_cell), 0, m_n - 1);
     }
@@ -126,7 +130,7 @@ private:
 
 // Mean and largest distance from every point to the nearest of the triangles.
 inline std::pair<double, double> toSurface(const std::vector<Na3DPoint>& points,
-                                                        const std::vector<Na3DTriangle>& triangles) {
+                                           const std::vector<Na3DTriangle>& triangles) {
     TriangleGrid grid(triangles);
     double sum = 0, worst = 0;
     for (const Na3DPoint& p : points) {
@@ -143,9 +147,8 @@ inline std::vector<Na3DPoint> samples(const std::vector<Na3DTriangle>& triangles
     std::vector<Na3DPoint> out;
     for (const Na3DTriangle& t : triangles) {
         const Na3DPoint a = t.getPoint0(), b = t.getPoint1(), c = t.getPoint2();
-        const double longest =
-            std::sqrt(std::max({(b - a).squaredLength(), (c - b).squaredLength(),
-                                (a - c).squaredLength()}));
+        const double longest = std::sqrt(
+            std::max({(b - a).squaredLength(), (c - b).squaredLength(), (a - c).squaredLength()}));
         const int n = std::clamp(static_cast<int>(std::ceil(longest / spacing)), 1, 24);
         for (int i = 0; i <= n; ++i)
             for (int j = 0; i + j <= n; ++j)

@@ -23,14 +23,16 @@ struct SurfaceTopology {
 inline SurfaceTopology surfaceTopology(const std::vector<Na3DTriangle>& triangles) {
     std::map<std::tuple<double, double, double>, unsigned> pointAt;
     auto point = [&](const Na3DPoint& p) {
-        return pointAt.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<unsigned>(pointAt.size()))
+        return pointAt
+            .emplace(std::make_tuple(p.x, p.y, p.z), static_cast<unsigned>(pointAt.size()))
             .first->second;
     };
     SurfaceTopology t;
     std::map<std::pair<unsigned, unsigned>, int> directed;
     std::vector<std::vector<std::pair<unsigned, unsigned>>> around;
     for (const Na3DTriangle& tri : triangles) {
-        const unsigned c[3] = {point(tri.getPoint0()), point(tri.getPoint1()), point(tri.getPoint2())};
+        const unsigned c[3] = {point(tri.getPoint0()), point(tri.getPoint1()),
+                               point(tri.getPoint2())};
         if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) {
             ++t.collapsed;
             continue;
