@@ -197,12 +197,7 @@ struct Original {
     double diagonal = 0, volume = 0;
 
     Original(Triangles t, bool distances) : triangles(std::move(t)) {
-        Na3DPoint lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
-        for (const Na3DTriangle& x : triangles)
-            for (const Na3DPoint& q : {x.getPoint0(), x.getPoint1(), x.getPoint2()}) {
-                lo = Na3DPoint(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
-                hi = Na3DPoint(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
-            }
+        const auto [lo, hi] = surface_distance::bounds(triangles);
         centre = (lo + hi) * 0.5;
         diagonal = (hi - lo).length();
         volume = signedVolume(triangles, centre);

@@ -856,12 +856,7 @@ double largestDistance(const Tris& original, const Tris& reduced, double spacing
     return worst;
 }
 double diagonal(const Tris& tris) {
-    Na3DPoint lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
-    for (const Na3DTriangle& t : tris)
-        for (const Na3DPoint& q : {t.getPoint0(), t.getPoint1(), t.getPoint2()}) {
-            lo = Na3DPoint(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
-            hi = Na3DPoint(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
-        }
+    const auto [lo, hi] = surface_distance::bounds(tris);
     return (hi - lo).length();
 }
 
@@ -948,14 +943,7 @@ TEST(Reduction, AClosedModelStaysClosedAndManifoldWithNothingTurnedOver) {
             // (Reduced to the end, a curved model's last triangles may face any way.)
             if (asked == 0) continue;
             if (c.convex) {
-                Na3DPoint lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
-                for (const Na3DTriangle& t : c.tris)
-                    for (const Na3DPoint& q : {t.getPoint0(), t.getPoint1(), t.getPoint2()}) {
-                        lo = Na3DPoint(std::min(lo.x, q.x), std::min(lo.y, q.y),
-                                       std::min(lo.z, q.z));
-                        hi = Na3DPoint(std::max(hi.x, q.x), std::max(hi.y, q.y),
-                                       std::max(hi.z, q.z));
-                    }
+                const auto [lo, hi] = surface_distance::bounds(c.tris);
                 const Na3DPoint inside = (lo + hi) * 0.5;
                 int inward = 0;
                 for (const Na3DTriangle& t : triangles(out))

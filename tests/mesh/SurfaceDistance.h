@@ -34,17 +34,23 @@ inline double pointTriangle(const Na3DPoint& p, const Na3DPoint& a, const Na3DPo
     return std::min({toSegment(a, b), toSegment(b, c), toSegment(c, a)});
 }
 
+// The least and the greatest corner of the box around the triangles.
+inline std::pair<Na3DPoint, Na3DPoint> bounds(const std::vector<Na3DTriangle>& triangles) {
+    Na3DPoint lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+    for (const Na3DTriangle& t : triangles)
+        for (const Na3DPoint& q : {t.getPoint0(), t.getPoint1(), t.getPoint2()}) {
+            lo = Na3DPoint(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
+            hi = Na3DPoint(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
+        }
+    return {lo, hi};
+}
+
 // The triangles of a surface in a grid of cells, for nearest-triangle queries.
 class TriangleGrid {
 public:
     explicit TriangleGrid(const std::vector<Na3DTriangle>& triangles)
         : m_triangles(triangles), m_seen(triangles.size(), 0) {
-        Na3DPoint lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
-        for (const Na3DTriangle& t : triangles)
-            for (const Na3DPoint& q : {t.getPoint0(), t.getPoint1(), t.getPoint2()}) {
-                lo = Na3DPoint(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
-                hi = Na3DPoint(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
-            }
+        const auto [lo, hi] = bounds(triangles);
         m_lo = lo;
         const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, 1e-12});
         m_n = std::clamp(static_cast<int>(std::cbrt(4.0 * static_cast<double>(triangles.size()))),
