@@ -146,15 +146,16 @@ struct Model {
     // distances would look through 10^5 triangles for every point near the apex.
     bool distances = true;
     // CGAL took minutes on the axis-aligned cone of 3000 sectors (seconds on the turned one),
-    // and had not finished the quarter of that of 10^4 after 25 minutes.
+    // and had not finished the quarter of that of 10^4 after 25 minutes, of the turned one of
+    // 10^4 after 15, nor of the cylinder after 12.
     bool cgal = true;
 };
 const Model kModels[] = {
     {"cone 3000", [] { return cone(3000, false); }},
     {"cone 3000 moved", [] { return cone(3000, true); }},
     {"cone 10^4", [] { return cone(10000, false); }, true, false},
-    {"cone 10^4 moved", [] { return cone(10000, true); }},
-    {"cylinder 10^4", [] { return cylinder(10000); }},
+    {"cone 10^4 moved", [] { return cone(10000, true); }, true, false},
+    {"cylinder 10^4", [] { return cylinder(10000); }, true, false},
     {"sphere 1000x500", [] { return uvSphere(1000, 500); }},
     {"CAD part", cadPart},
     {"cone 10^5", [] { return cone(100000, false); }, false, false},
