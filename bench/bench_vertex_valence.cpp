@@ -19,7 +19,9 @@
 #include <tuple>
 #include <vector>
 
+#include "BenchCgalReduction.h"
 #include "BenchGrowth.h"
+#include "SurfaceDistance.h"
 #include "commands/NaBooleanCommand.h"
 #include "document/CTalvixDoc.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
@@ -27,19 +29,6 @@
 #include "mesh/NaTPolyMeshOperations.h"
 #include "tools/add/NaMeshPrimitives.h"
 #include "view/NaMessageBox.h"
-
-#ifdef VELMORA_HAVE_CGAL_EIGEN
-// The peer's headers copy Eigen matrices the compiler cannot prove initialised once inlined here;
-// the warning is about their code, not ours.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <CGAL/Simple_cartesian.h>
-#include <CGAL/Surface_mesh.h>
-#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Count_ratio_stop_predicate.h>
-#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/GarlandHeckbert_policies.h>
-#include <CGAL/Surface_mesh_simplification/edge_collapse.h>
-#pragma GCC diagnostic pop
-#endif
 
 namespace busy_vertex_reduction_bench {
 
@@ -271,94 +260,6 @@ BENCHMARK(BM_BusyVertexReductionGrowth)
 // plane quadrics for cost and placement) on the same meshes: the mean and the largest distance
 // from the original vertices to the reduced surface. The meshes are symmetric, where the order of
 // equal costs decides.
-double pointTriangleDistance(const Na3DPoint& p, const Na3DPoint& a, const Na3DPoint& b,
-                             const Na3DPoint& c) {
-    const Na3DPoint ab = b - a, ac = c - a, ap = p - a;
-    const Na3DPoint n = crossProduct(ab, ac);
-    const double n2 = n.squaredLength();
-    if (n2 > 0) {
-        // Inside the triangle's prism: the distance to its plane.
-        const double u = dotProduct(crossProduct(ap, ac), n) / n2;
-        const double v = dotProduct(crossProduct(ab, ap), n) / n2;
-        if (u >= 0 && v >= 0 && u + v <= 1) return std::fabs(dotProduct(ap, n)) / std::sqrt(n2);
-    }
-    auto toSegment = [&p](const Na3DPoint& s, const Na3DPoint& e) {
-        const Na3DPoint d = e - s;
-        const double l2 = d.squaredLength();
-        const double t = l2 > 0 ? std::clamp(dotProduct(p - s, d) / l2, 0.0, 1.0) : 0.0;
-        return (s + d * t - p).length();
-    };
-    return std::min({toSegment(a, b), toSegment(b, c), toSegment(c, a)});
-}
-
-// Mean and largest distance from every point to the nearest of the triangles, through a grid of
-// cells about the size of a triangle.
-std::pair<double, double> distanceToSurface(const std::vector<Na3DPoint>& points,
-                                            const std::vector<Na3DTriangle>& triangles) {
-    Na3DPoint lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
-    for (const Na3DTriangle& t : triangles)
-        for (const Na3DPoint& q : {t.getPoint0(), t.getPoint1(), t.getPoint2()}) {
-            lo = Na3DPoint(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
-            hi = Na3DPoint(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
-        }
-    const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, 1e-12});
-    const int n = std::clamp(static_cast<int>(std::cbrt(triangles.size())), 1, 96);
-    const double cell = extent / n * 1.0000001;
-    auto index = [&](double v, double l) { return std::clamp(static_cast<int>((v - l) / cell), 0, n - 1); };
-    std::vector<std::vector<int>> grid(static_cast<size_t>(n) * n * n);
-    for (size_t i = 0; i < triangles.size(); ++i) {
-        const Na3DTriangle& t = triangles[i];
-        const Na3DPoint q[3] = {t.getPoint0(), t.getPoint1(), t.getPoint2()};
-        int a[3], b[3];
-        for (int k = 0; k < 3; ++k) {
-            const double l[3] = {lo.x, lo.y, lo.z};
-            double mn = 1e300, mx = -1e300;
-            for (const Na3DPoint& v : q) {
-                const double c = k == 0 ? v.x : (k == 1 ? v.y : v.z);
-                mn = std::min(mn, c);
-                mx = std::max(mx, c);
-            }
-            a[k] = index(mn, l[k]);
-            b[k] = index(mx, l[k]);
-        }
-        for (int x = a[0]; x <= b[0]; ++x)
-            for (int y = a[1]; y <= b[1]; ++y)
-                for (int z = a[2]; z <= b[2]; ++z)
-                    grid[(static_cast<size_t>(x) * n + y) * n + z].push_back(static_cast<int>(i));
-    }
-    double sum = 0, worst = 0;
-    std::vector<char> seen(triangles.size(), 0);
-    std::vector<int> looked;
-    for (const Na3DPoint& p : points) {
-        double best = 1e300;
-        // Rings of cells until the nearest found lies within the cells searched.
-        const int cx = index(p.x, lo.x), cy = index(p.y, lo.y), cz = index(p.z, lo.z);
-        for (int r = 0; r <= n; ++r) {
-            for (int x = std::max(0, cx - r); x <= std::min(n - 1, cx + r); ++x)
-                for (int y = std::max(0, cy - r); y <= std::min(n - 1, cy + r); ++y)
-                    for (int z = std::max(0, cz - r); z <= std::min(n - 1, cz + r); ++z) {
-                        if (std::max({std::abs(x - cx), std::abs(y - cy), std::abs(z - cz)}) != r)
-                            continue;
-                        for (int i : grid[(static_cast<size_t>(x) * n + y) * n + z]) {
-                            if (seen[static_cast<size_t>(i)]) continue;
-                            seen[static_cast<size_t>(i)] = 1;
-                            looked.push_back(i);
-                            const Na3DTriangle& t = triangles[static_cast<size_t>(i)];
-                            best = std::min(best, pointTriangleDistance(p, t.getPoint0(),
-                                                                        t.getPoint1(),
-                                                                        t.getPoint2()));
-                        }
-                    }
-            if (best <= r * cell) break;
-        }
-        for (int i : looked) seen[static_cast<size_t>(i)] = 0;
-        looked.clear();
-        sum += best;
-        worst = std::max(worst, best);
-    }
-    return {sum / static_cast<double>(points.size()), worst};
-}
-
 std::vector<Na3DTriangle> ourReductionToATenth(const Indexed& m) {
     NaTPolyMesh mesh;
     std::vector<bool> accepted;
@@ -383,30 +284,12 @@ std::vector<Na3DTriangle> ourReductionToATenth(const Indexed& m) {
 }
 
 std::vector<Na3DTriangle> peerReductionToATenth(const Indexed& m) {
-    using Kernel = CGAL::Simple_cartesian<double>;
-    using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
-    namespace SMS = CGAL::Surface_mesh_simplification;
-    Mesh mesh;
-    std::vector<Mesh::Vertex_index> v;
-    for (const Na3DPoint& p : m.points) v.push_back(mesh.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
-    for (size_t i = 0; i < m.i0.size(); ++i) mesh.add_face(v[m.i0[i]], v[m.i1[i]], v[m.i2[i]]);
-    SMS::Count_ratio_stop_predicate<Mesh> stop(0.1);
-    SMS::GarlandHeckbert_plane_policies<Mesh, Kernel> policies(mesh);
-    SMS::edge_collapse(
-        mesh, stop,
-        CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
-    std::vector<Na3DTriangle> result;
-    for (Mesh::Face_index f : mesh.faces()) {
-        Na3DPoint c[3];
-        int k = 0;
-        for (Mesh::Vertex_index w : mesh.vertices_around_face(mesh.halfedge(f))) {
-            const Kernel::Point_3& q = mesh.point(w);
-            if (k < 3) c[k] = Na3DPoint(q.x(), q.y(), q.z());
-            ++k;
-        }
-        result.emplace_back(c[0], c[1], c[2]);
-    }
-    return result;
+    std::vector<unsigned> corners;
+    for (size_t i = 0; i < m.i0.size(); ++i)
+        corners.insert(corners.end(),
+                       {static_cast<unsigned>(m.i0[i]), static_cast<unsigned>(m.i1[i]),
+                        static_cast<unsigned>(m.i2[i])});
+    return benchCgalReduction(m.points, corners, 0.1);
 }
 
 // Flat faces of unit squares (exact ties everywhere) and a latitude-longitude sphere.
@@ -507,8 +390,8 @@ void BM_ReductionErrorBesideCgal(benchmark::State& state) {
         const std::vector<Na3DTriangle> a = ourReductionToATenth(m), b = peerReductionToATenth(m);
         ourCount = a.size();
         peerCount = b.size();
-        ours = distanceToSurface(m.points, a);
-        peer = distanceToSurface(m.points, b);
+        ours = surface_distance::toSurface(m.points, a);
+        peer = surface_distance::toSurface(m.points, b);
     }
     // Both exact (flat faces): no ratio to give.
     const double meanRatio = peer.first > 0 ? ours.first / peer.first : 0;

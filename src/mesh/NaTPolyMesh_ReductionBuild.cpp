@@ -5,6 +5,18 @@
 // make every one of those a cache miss. The live mesh is never moved: the steps are recorded
 // with the positions the collapses give, and the vertex records that the stepping needs are
 // attached at the end.
+//
+// What a collapse costs: every point carries the planes of the triangles it had at the start,
+// and a point that takes another in takes its planes too. The cost of moving one point onto
+// another is the summed squared distance of the kept position from the planes of both: the
+// surface that the two points stand for, not only the triangles they have now. A chain of cheap
+// collapses can therefore not walk a point along a rim and take the rim with it: each step
+// adds the distance from all the surface the point took in on its way.
+// What a collapse may not do: join two sides into one of more than two triangles (the ends'
+// neighbours may have only the two points across the side in common), or turn a triangle that
+// survives it over or flat. Such a candidate leaves the queue and waits on a point whose change
+// may allow it: it is made again when that point takes part in a collapse, or, for a turned
+// triangle, when a neighbour of its removed point moves.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -17,13 +29,11 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 #include <new>
-#include <unordered_map>
 #include <utility>
 
-
 #include "foundation/NaParallel.h"
-#include "mesh/NaReductionSideEnds.h"
 #include "mesh/NaTPolyMeshOperations.h"
 #include "platform/NaLargePageAllocator.h"
 #include "platform/NaLargePages.h"
@@ -148,9 +158,6 @@ struct alignas(64) SmallList {
 };
 static_assert(sizeof(SmallList) == 64);
 
-// Up to this many kept sides, a thin triangle's side is compared with each of them.
-constexpr size_t kScanKeptSides = 32;
-
 class ReductionBuild {
 public:
     // The lists are some hundred megabytes read only for the few blocks they own: all threads
@@ -173,45 +180,53 @@ public:
     // together: a collapse touches a few dozen sides, points and triangles scattered over
     // arrays of millions, and one cache line each instead of one per field is what makes the
     // loop fast.
-    // A point: position, representative (itself while standing for itself) and the order
-    // number current when it last moved, in half a cache line; the rest of it, read only when
-    // it collapses, apart: the other members of its cluster as a list (a linked list would make
+    // A point: position, representative (itself while standing for itself) and a mark for the
+    // walks that gather neighbours, in half a cache line; the rest of it, read only when it
+    // collapses, apart: the other members of its cluster as a list (a linked list would make
     // moving a cluster a chain of cache misses, one member after the other; late in the
     // reduction clusters have dozens of members).
     struct alignas(32) PointRec {
         double x, y, z;
         int rep;
-        uint32_t movedAt;
+        uint32_t mark;
     };
-    static_assert(offsetof(PointRec, y) == offsetof(PointRec, x) + sizeof(double),
-                  "cost() loads x and y as one pair");
     struct Cluster {
         bool collapsible;
     };
-    // Whether the summed planes of a representative's triangle list are current, and the
-    // order number current when they last changed: apart from the sums, in an array small
-    // enough to stay mostly in the cache. The re-evaluations around a collapse read the marks
-    // of some twenty representatives, and most find their candidates unchanged without reading
-    // the sums at all.
-    struct SumMark {
-        uint32_t at;
-        uint32_t valid;  // kSumMade, kBusy
-    };
-    static constexpr uint32_t kSumMade = 1;  // the sum is made (and current unless kBusy)
-    static constexpr uint32_t kBusy = 2;     // a point of many sides: see Busy
-    // The summed plane matrices themselves: the sums of n n^T over the unit normals n of the
-    // triangles, as xx, xy, xz, yy, yz, zz. One cache line.
-    struct alignas(64) Sum {
-        double w[8];
+    // The planes a representative stands for: the sum of the squared distances from the planes
+    // of the triangles around its cluster's points at the start, as a function of the offset x
+    // from the representative's position: x^T A x + 2 b . x + c, with A as xx, xy, xz, yy, yz,
+    // zz. Measured from the point itself, the values stay to the precision of the sides around
+    // it wherever the model lies (from the origin, a plane's offset and its square grow with
+    // the coordinates, and their rounding outweighed the costs).
+    struct Quadric {
+        double a[6];
+        double b[3];
+        double c;
+        // The value at offset d.
+        double at(double dx, double dy, double dz) const {
+            return dx * (dx * a[0] + dy * a[1] + dz * a[2]) +
+                   dy * (dx * a[1] + dy * a[3] + dz * a[4]) +
+                   dz * (dx * a[2] + dy * a[4] + dz * a[5]) +
+                   2 * (b[0] * dx + b[1] * dy + b[2] * dz) + c;
+        }
+        // Adds q, which is measured from a point that lies d before this one's: at this
+        // quadric's offset x, q is read at x + d.
+        void addMoved(const Quadric& q, double dx, double dy, double dz) {
+            const double c0 = q.at(dx, dy, dz);
+            const double bx = q.b[0] + q.a[0] * dx + q.a[1] * dy + q.a[2] * dz;
+            const double by = q.b[1] + q.a[1] * dx + q.a[3] * dy + q.a[4] * dz;
+            const double bz = q.b[2] + q.a[2] * dx + q.a[4] * dy + q.a[5] * dz;
+            for (int i = 0; i < 6; ++i) a[i] += q.a[i];
+            b[0] += bx;
+            b[1] += by;
+            b[2] += bz;
+            c += c0;
+        }
     };
     // A side: ends and its two candidates ([1] keeps the end), each with its cost when it was
-    // made and its order number (0 once absent), in half a cache line: some fifty sides are read
-    // after every collapse, from all over the array, and the queue's refills read them all. The
-    // triangles on either side, read only around the collapse itself, lie apart. The two
-    // candidates of a side are made with one length and removed together (a side has both or
-    // none; one between points that are not both collapsible never has any), and once an end
-    // has moved, both are re-evaluated at the next look at the side: one squared length serves
-    // both.
+    // made and its order number (0 once absent), in half a cache line. The two candidates of a
+    // side are made with one length.
     struct alignas(32) SideRec {
         int start, end;
         uint32_t order[2];
@@ -219,45 +234,60 @@ public:
         double squaredLength;
     };
     static_assert(sizeof(SideRec) == 32);
+    // The triangles on either side of a side: its first triangle runs along it from start to
+    // end. When a collapse folds one of a triangle's sides onto another, the side that stays
+    // takes over the folded side's other triangle.
     struct SideTriangles {
         int first, second;
     };
-    // A triangle: corner points, sides, the unit normal of its plane.
-    struct alignas(64) TriRec {
+    // Per side: folded onto another (it leads nowhere from then on), and per candidate whether
+    // it waits on a point's list.
+    static constexpr uint8_t kFolded = 1;
+    static constexpr uint8_t kWaiting = 2;  // << keepEnd
+    // A triangle: corner points, sides (side k runs from corner k to corner k + 1), and the
+    // unit normal it started with (zero for one without a plane, or not selected).
+    struct TriRec {
         int corner[3], side[3];
-        double n[3];
+        float n[3];
     };
     LargeVector<PointRec> pts;
     LargeVector<Cluster> clusters;
     LargeVector<SmallList> members;
+    LargeVector<Quadric> quadrics;
     LargeVector<SideRec> sides;
     LargeVector<SideTriangles> sideTris;
-    LargeVector<uint8_t> visited;  // per side: listed already in the current re-evaluation
+    LargeVector<uint8_t> sideFlags;
     LargeVector<TriRec> tris;
-    // A point's lists of the sides and the triangles around it, in neighbouring cache lines: the
-    // loop reads both lists of the points at either end of a collapse and of most of the
-    // points around it, and the processor fetches the other line of an aligned pair with the
-    // one it misses.
+    // A point's lists of the sides that have candidates and of the triangles around it, in
+    // neighbouring cache lines: the loop reads both lists of the points at either end of a
+    // collapse, and the processor fetches the other line of an aligned pair with the one it
+    // misses. Folded sides and vanished triangles leave them when the point next keeps a collapse.
     struct alignas(128) Fan {
         SmallList sides, triangles;
     };
     LargeVector<Fan> fans;
-    LargeVector<SumMark> sumMarks;
-    LargeVector<Sum> sums;
-    // Per triangle, the order number taken when its plane record was last made from its
-    // corners: while no corner has moved since, the plane is the same and is not made again.
-    // Half of the triangles around a kept point are its own, whose corners did not move.
-    LargeVector<uint32_t> planeAt;
-    // The sides kept in the cleaning of the kept point's list, by their ends.
-    NaReductionSideEnds keptEnds;
+    // The candidates that wait, each on one point's list (a chain through `waiting`, -1 ends
+    // it): they are made again, and the list emptied, when the point takes part in a collapse.
+    struct Waiting {
+        uint32_t sideDir;
+        int next;
+    };
+    LargeVector<int> waitingFirst;
+    std::vector<Waiting> waiting;
+    uint32_t markNow = 0;
+    // Per point, whether it has been busy (kBusyTriangles or more in its list), and the pairs of
+    // busy points that are neighbours.
+    LargeVector<uint8_t> busy;
+    std::unordered_set<uint64_t> busyPairs;
 
     Na3DPoint pos(int i) const {
         const PointRec& p = pts[static_cast<size_t>(i)];
         return Na3DPoint(p.x, p.y, p.z);
     }
+    int repOf(int point) const { return pts[static_cast<size_t>(point)].rep; }
 
     // Whether side s is shorter than a length, given as its squaredLimit: the same answer as
-    // comparing the side's length, without the square root. A collapse tests some eighty sides.
+    // comparing the side's length, without the square root.
     bool shorterThan(int s, double limit) const {
         return (pos(sides[s].end) - pos(sides[s].start)).squaredLength() < limit;
     }
@@ -274,91 +304,34 @@ public:
     static double squaredLimit(double length) {
         return leastReaching([](double q) { return std::sqrt(q); }, length, length * length);
     }
-    // The same for an area, of the squared cross product of two sides (area is half its root).
-    static double squaredCrossLimit(double area) {
-        return leastReaching([](double q) { return 0.5 * std::sqrt(q); }, area, 4 * area * area);
-    }
     const double shortSide = squaredLimit(NaEpsilon);
-    const double vanishingSide = squaredLimit(1e-6);
-    // Triangles of an area from NaEpsilon on stay in a point's list; a side between triangles
-    // below 1e-9 may double another.
-    const double keptTriangle = squaredCrossLimit(NaEpsilon);
-    const double thinTriangle = squaredCrossLimit(1e-9);
-    Na3DPoint corner(int t, int k) const { return pos(tris[t].corner[k]); }
-    // The squared length of the cross product whose half root is Na3DTriangle::getArea's value:
-    // some thirty triangles are measured around every collapse, only ever against a limit, which
-    // squaredCrossLimit turns into one for this value without a square root.
-    double squaredCross(int t) const {
-        const PointRec& p0 = pts[static_cast<size_t>(tris[t].corner[0])];
-        const PointRec& p1 = pts[static_cast<size_t>(tris[t].corner[1])];
-        const PointRec& p2 = pts[static_cast<size_t>(tris[t].corner[2])];
-        const Na3DPoint n = crossProduct(Na3DPoint(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z),
-                                         Na3DPoint(p2.x - p0.x, p2.y - p0.y, p2.z - p0.z));
-        return n.squaredLength();
+
+    // A triangle is there while its corners stand for three different points; a collapse of
+    // one of its sides takes it away.
+    bool present(const TriRec& t) const {
+        const int a = repOf(t.corner[0]), b = repOf(t.corner[1]), c = repOf(t.corner[2]);
+        return a != b && b != c && a != c;
     }
-    // Whether a plane made anew adds what the old one added to every sum it is in. Normals that
-    // differ only in the sign of a zero do: their products differ only in the sign of a zero,
-    // and a zero added to a sum leaves it as it was unless the sum is itself zero, when only its
-    // sign can come out otherwise; the sign of a zero cost decides nothing (costs compare as
-    // numbers). The cap of a cone lies in a plane whose normal comes out as (0, 0, -1) with zeros
-    // of either sign, depending on which corner moved; counted as a change, that made a point of
-    // many cap triangles count its every neighbour's collapse as a changed plane and make all of
-    // its candidates anew. A NaN compares equal to nothing, so a normal holding one is made anew
-    // whenever its bits change.
-    static bool samePlane(const double* a, const double* b) {
-        for (int i = 0; i < 3; ++i)
-            if (!(a[i] == b[i]) && std::memcmp(a + i, b + i, sizeof(double)) != 0) return false;
-        return true;
-    }
-    bool pairwiseDifferent(int t) const {
-        const Na3DPoint a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
-        return !(a == b) && !(b == c) && !(a == c);
+    // A side leads somewhere while it is not folded onto another and its ends stand for two
+    // different points.
+    bool leads(int s) const {
+        return !(sideFlags[static_cast<size_t>(s)] & kFolded) &&
+               repOf(sides[static_cast<size_t>(s)].start) !=
+                   repOf(sides[static_cast<size_t>(s)].end);
     }
 
-    // The summed plane matrices of a representative's triangles, made when they are not current:
-    // anew after nearly every collapse for the points around it, over lists that grow as points
-    // merge, always in the list's order, so that a point's sum does not depend on when it is made.
-    const Sum& sum(int r) {
-        SumMark& mark = sumMarks[static_cast<size_t>(r)];
-        Sum& out = sums[static_cast<size_t>(r)];
-        if (!(mark.valid & kSumMade)) {
-            double xx = 0, xy = 0, xz = 0, yy = 0, yz = 0, zz = 0;
-            for (int t : fans[static_cast<size_t>(r)].triangles) {
-                const double* n = tris[t].n;
-                xx += n[0] * n[0];
-                xy += n[0] * n[1];
-                xz += n[0] * n[2];
-                yy += n[1] * n[1];
-                yz += n[1] * n[2];
-                zz += n[2] * n[2];
-            }
-            out.w[0] = xx;
-            out.w[1] = xy;
-            out.w[2] = xz;
-            out.w[3] = yy;
-            out.w[4] = yz;
-            out.w[5] = zz;
-            out.w[6] = out.w[7] = 0;
-            mark.valid |= kSumMade;
-        }
-        return out;
-    }
-
-    // The cost of a candidate: the sum of the squared distances of the kept end from the planes
-    // of the triangles around the removed end's cluster. Every one of those planes passes through
-    // the removed end (each triangle has a corner in the cluster, and the cluster's points share
-    // one position), so the distance is n . d for the side's vector d from the removed end to the
-    // kept one, and the sum is d^T (sum of n n^T) d. Measured from the removed end, the cost
-    // comes out to the precision of the side's own length wherever the model lies: from the
-    // origin, the plane equations' offsets grow with the coordinates, and their squares, summed
-    // over a point of many triangles, made rounding errors larger than the costs themselves.
-    double cost(int s, bool keepEnd) {
-        const PointRec& kept = pts[keepEnd ? sides[s].end : sides[s].start];
-        const PointRec& removed = pts[keepEnd ? sides[s].start : sides[s].end];
-        const double* w = sum(removed.rep).w;
-        const double dx = kept.x - removed.x, dy = kept.y - removed.y, dz = kept.z - removed.z;
-        return dx * (dx * w[0] + dy * w[1] + dz * w[2]) + dy * (dx * w[1] + dy * w[3] + dz * w[4]) +
-               dz * (dx * w[2] + dy * w[4] + dz * w[5]);
+    // The cost of a candidate: the planes of both ends' clusters at the kept end's position.
+    // The kept end's own planes are measured where it stands, the removed end's from the removed
+    // end over the side.
+    double cost(int s, bool keepEnd) const {
+        const SideRec& r = sides[static_cast<size_t>(s)];
+        const int K = repOf(keepEnd ? r.end : r.start), R = repOf(keepEnd ? r.start : r.end);
+        const PointRec& k = pts[static_cast<size_t>(K)];
+        const PointRec& m = pts[static_cast<size_t>(R)];
+        const double c = quadrics[static_cast<size_t>(R)].at(k.x - m.x, k.y - m.y, k.z - m.z) +
+                         quadrics[static_cast<size_t>(K)].c;
+        // A sum of squares: below zero only by rounding.
+        return c > 0 ? c : 0.0;
     }
 
     // ---- The collapse queue. Candidates go by cost, then by the shorter side, then by side
@@ -409,9 +382,10 @@ public:
     // that does not hold, or when the bounds do not compare.
     float dropAbove = std::numeric_limits<float>::quiet_NaN();
     // Whether every cost compares with every other, which holds when every coordinate is finite
-    // and within 1e18: every side is then shorter than 4e18, and every cost, its squared length
-    // times at most the number of planes, is finite in doubles (its float may be infinite, which
-    // still compares). Points only ever move onto other points' positions.
+    // and within 1e18: every point then lies less than 4e18 from every plane, and every cost, a
+    // sum of such squared distances over at most the triangles' planes, is finite in doubles
+    // (its float may be infinite, which still compares). Points only ever move onto other
+    // points' positions.
     bool costsCompare = false;
     size_t liveCount = 0;
     uint32_t next = 1;
@@ -432,16 +406,6 @@ public:
         return sides[e.sideDir >> 1].order[e.sideDir & 1] != e.order;
     }
 
-    // The first candidates of side s, keep end first, with the order numbers given (the set-up
-    // numbers them itself).
-    void make(int s, uint32_t keepEndOrder, uint32_t keepStartOrder) {
-        SideRec& r = sides[static_cast<size_t>(s)];
-        r.squaredLength = (pos(r.end) - pos(r.start)).squaredLength();
-        r.cost[1] = static_cast<float>(cost(s, true));
-        r.order[1] = keepEndOrder;
-        r.cost[0] = static_cast<float>(cost(s, false));
-        r.order[0] = keepStartOrder;
-    }
     void siftUp(size_t i) {
         const Entry e = heap[i];
         while (i > 0) {
@@ -485,14 +449,13 @@ public:
         if (heap.size() > 1)
             for (size_t i = (heap.size() - 2) / kArity + 1; i-- > 0;) siftDown(i);
     }
-    // Beside a point of many sides (the centre of a finely segmented cap) every collapse next
-    // to it makes all of that point's candidates anew, and nearly all of those entries go stale
-    // long before they would come to the top or a refill would weed them out: left there, they
-    // grew the heap, a tier or the overflow by the point's whole fan at every collapse,
-    // gigabytes for a fan of ten thousand. A list drops its stale entries as soon as it holds
-    // twice the live candidates and a heap more: a pass costs what writing the entries since
-    // the last one cost, and which entries wait where never decides which candidate is the
-    // cheapest.
+    // A point of many sides (the centre of a finely segmented cap) makes all of its candidates
+    // anew whenever it keeps a collapse, and nearly all of those entries go stale long before
+    // they would come to the top or a refill would weed them out: left there, they would grow
+    // the heap, a tier or the overflow by the point's whole fan at every such collapse. A list
+    // drops its stale entries as soon as it holds twice the live candidates and a heap more: a pass
+    // costs what writing the entries since the last one cost, and which entries wait where never
+    // decides which candidate is the cheapest.
     bool overgrown(size_t size) const { return size >= 2 * liveCount + kHeapChunk; }
     void toOverflow(const Entry& e) {
         overflow.push_back(e);
@@ -785,8 +748,7 @@ public:
         siftUp(i);
     }
     // The next order number. Should they run out, the live candidates are numbered again in
-    // their order, and every point counts as changed since (its costs and planes are computed
-    // anew).
+    // their order.
     uint32_t newOrder() {
         if (next == UINT32_MAX) renumber();
         return next++;
@@ -804,9 +766,6 @@ public:
             sides[e.sideDir >> 1].order[e.sideDir & 1] = e.order;
         }
         bound = Entry{0.0, -HUGE_VALF, 0, 0};
-        for (PointRec& p : pts) p.movedAt = next;
-        for (SumMark& m : sumMarks) m.at = next;
-        std::fill(planeAt.begin(), planeAt.end(), 0u);
         if (overflowOnSides) overflow.clear();
         setDropAbove();
     }
@@ -819,269 +778,329 @@ public:
         remove(2 * size_t(s));
         remove(2 * size_t(s) + 1);
     }
-    // The candidates around a collapse that are present and may have other values than they
-    // were made with, in the order of the sides (each side once, the first time it is listed;
-    // keep end first), into `out`, with the sums their costs will read fetched. When neither
-    // end has moved and the removed end's summed planes have not changed since a candidate was
-    // made, its values cannot differ and need not be computed. Some fifty sides are asked after
-    // every collapse: the two candidates share the reads of the end points, and a side whose
-    // candidates are both gone (folded or collapsed away, still on its neighbours' lists) stops
-    // at its own record. Each entry is the side direction shifted up by one, its lowest bit set
-    // when an end may have moved since the side's length was last taken. The length is taken
-    // whenever candidates of the side are made, and a move stamps its points with a number
-    // above every order number given until then: while neither end's stamp is above the later
-    // of the two candidates' numbers, no end has moved since and the length stands. Most sides
-    // around a collapse are found only because a sum changed. Returns how many were found.
-    size_t findChanged(const std::vector<int>& listed, size_t* out) {
-        // The records' arrays, held apart from the members: the marks written below are bytes,
-        // which the compiler would otherwise take to change any member and read them again.
-        const SideRec* const sideAt = sides.data();
-        const PointRec* const pointAt = pts.data();
-        const SumMark* const markAt = sumMarks.data();
-        const Sum* const sumAt = sums.data();
-        uint8_t* const seen = visited.data();
-        size_t n = 0;
-        for (int c : listed) {
-            const SideRec& side = sideAt[static_cast<size_t>(c)];
-            if (seen[static_cast<size_t>(c)]) continue;
-            seen[static_cast<size_t>(c)] = 1;
-            const uint32_t keepEnd = side.order[1], keepStart = side.order[0];
-            if ((keepEnd | keepStart) == 0) continue;
-            const PointRec& ps = pointAt[static_cast<size_t>(side.start)];
-            const PointRec& pe = pointAt[static_cast<size_t>(side.end)];
-            const uint32_t moved = std::max(ps.movedAt, pe.movedAt);
-            const size_t lengthMoved = moved > std::max(keepEnd, keepStart);
-            if (keepEnd != 0 &&
-                (moved > keepEnd || markAt[static_cast<size_t>(ps.rep)].at > keepEnd)) {
-                out[n++] = ((2 * size_t(c) + 1) << 1) | lengthMoved;
-                const char* sum =
-                    reinterpret_cast<const char*>(&sumAt[static_cast<size_t>(ps.rep)]);
-                __builtin_prefetch(sum);
-            }
-            if (keepStart != 0 &&
-                (moved > keepStart || markAt[static_cast<size_t>(pe.rep)].at > keepStart)) {
-                out[n++] = ((2 * size_t(c)) << 1) | lengthMoved;
-                const char* sum =
-                    reinterpret_cast<const char*>(&sumAt[static_cast<size_t>(pe.rep)]);
-                __builtin_prefetch(sum);
+
+    // ---- Candidates made, waiting and made again.
+    // Makes candidate sd (2 * side + 1 keeps the end) with its cost now, unless it is present
+    // with the same cost and length already (its place among equals would not change). `length`
+    // is the side's squared length now, `before` the one its candidates were made with.
+    void setCandidate(size_t sd, double before, double length) {
+        SideRec& r = sides[sd >> 1];
+        const float c = static_cast<float>(cost(static_cast<int>(sd >> 1), (sd & 1) != 0));
+        uint32_t& order = r.order[sd & 1];
+        if (order != 0 && c == r.cost[sd & 1] && length == before) return;
+        if (order == 0) ++liveCount;
+        sideFlags[sd >> 1] &= static_cast<uint8_t>(~(kWaiting << (sd & 1)));
+        r.cost[sd & 1] = c;
+        order = newOrder();
+        push(Entry{length, c, static_cast<uint32_t>(sd), order});
+    }
+    // Both candidates of a side that leads somewhere, made again: for a side too short to
+    // collapse, none.
+    void setCandidates(int s) {
+        SideRec& r = sides[static_cast<size_t>(s)];
+        const double before = r.squaredLength;
+        r.squaredLength = (pos(r.end) - pos(r.start)).squaredLength();
+        if (r.squaredLength < shortSide) {
+            removeBoth(s);
+            sideFlags[static_cast<size_t>(s)] &= kFolded;
+            return;
+        }
+        setCandidate(2 * size_t(s) + 1, before, r.squaredLength);
+        setCandidate(2 * size_t(s), before, r.squaredLength);
+    }
+    // Candidate sd (out of the queue) waits on point p.
+    void wait(size_t sd, int p) {
+        sideFlags[sd >> 1] |= static_cast<uint8_t>(kWaiting << (sd & 1));
+        waiting.push_back(Waiting{static_cast<uint32_t>(sd), waitingFirst[static_cast<size_t>(p)]});
+        waitingFirst[static_cast<size_t>(p)] = static_cast<int>(waiting.size() - 1);
+    }
+    // The candidates waiting on p are made again (those made again meanwhile, or whose side
+    // no longer leads anywhere, are passed over).
+    void wake(int p) {
+        int i = waitingFirst[static_cast<size_t>(p)];
+        waitingFirst[static_cast<size_t>(p)] = -1;
+        for (; i >= 0; i = waiting[static_cast<size_t>(i)].next) {
+            const size_t sd = waiting[static_cast<size_t>(i)].sideDir;
+            const int s = static_cast<int>(sd >> 1);
+            if (!(sideFlags[sd >> 1] & (kWaiting << (sd & 1)))) continue;
+            sideFlags[sd >> 1] &= static_cast<uint8_t>(~(kWaiting << (sd & 1)));
+            if (!leads(s)) continue;
+            SideRec& r = sides[sd >> 1];
+            const double before = r.squaredLength;
+            r.squaredLength = (pos(r.end) - pos(r.start)).squaredLength();
+            if (r.squaredLength < shortSide) continue;
+            setCandidate(sd, before, r.squaredLength);
+        }
+    }
+
+    // ---- Whether a collapse keeps the surface as it is: R onto K over side S.
+    // The point across side S in triangle t (-1 when t is gone or has no such corner).
+    int across(int t, int R, int K) const {
+        if (t < 0) return -1;
+        const TriRec& tr = tris[static_cast<size_t>(t)];
+        if (!present(tr)) return -1;
+        int out = -1, seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int r = repOf(tr.corner[k]);
+            if (r == R || r == K)
+                ++seen;
+            else
+                out = r;
+        }
+        return seen == 2 ? out : -1;
+    }
+    // Two marks no point carries yet; returns the first.
+    uint32_t newMarks() {
+        if (markNow >= UINT32_MAX - 2) {
+            for (PointRec& p : pts) p.mark = 0;
+            markNow = 0;
+        }
+        markNow += 2;
+        return markNow - 1;
+    }
+    // Calls visit(r) once for every point r that shares a triangle with p (p itself not),
+    // marking each with `mark`.
+    template <class Visit>
+    void forNeighbours(int p, uint32_t mark, Visit&& visit) {
+        for (int t : fans[static_cast<size_t>(p)].triangles) {
+            const TriRec& tr = tris[static_cast<size_t>(t)];
+            if (!present(tr)) continue;
+            for (int k = 0; k < 3; ++k) {
+                const int r = repOf(tr.corner[k]);
+                if (r == p || pts[static_cast<size_t>(r)].mark == mark) continue;
+                pts[static_cast<size_t>(r)].mark = mark;
+                visit(r);
             }
         }
+    }
+    // Marks p's neighbours and returns how many there are.
+    size_t markNeighbours(int p, uint32_t mark) {
+        size_t n = 0;
+        forNeighbours(p, mark, [&n](int) { ++n; });
         return n;
     }
-    // A re-evaluated candidate that may have changed counts as made anew, except that one whose
-    // cost and length come out exactly as they were keeps its place (only its order among exact
-    // ties could change).
-    // `before` is the length the candidate was made with: the side's, as it stood before this
-    // look at the side.
-    void reevaluate(size_t sd, double before, double squaredLength) {
-        const int s = static_cast<int>(sd >> 1);
-        SideRec& r = sides[sd >> 1];
-        const float c = static_cast<float>(cost(s, (sd & 1) != 0));
-        if (!busy.empty()) {
-            const int removed = pts[(sd & 1) ? r.start : r.end].rep;
-            if (sumMarks[static_cast<size_t>(removed)].valid & kBusy)
-                noteBusyCost(removed, c, squaredLength);
+    // p's neighbours, into `out`.
+    void neighboursOf(int p, std::vector<int>& out) {
+        out.clear();
+        forNeighbours(p, newMarks(), [&out](int r) { out.push_back(r); });
+    }
+    // Whether p shares a triangle with q, read off p's list.
+    bool listed(int p, int q) const {
+        for (int t : fans[static_cast<size_t>(p)].triangles) {
+            const TriRec& tr = tris[static_cast<size_t>(t)];
+            if (!present(tr)) continue;
+            for (int k = 0; k < 3; ++k)
+                if (repOf(tr.corner[k]) == q) return true;
         }
-        if (c == r.cost[sd & 1] && squaredLength == before) return;
-        r.cost[sd & 1] = c;
-        r.order[sd & 1] = newOrder();
-        push(Entry{squaredLength, c, static_cast<uint32_t>(sd), r.order[sd & 1]});
+        return false;
     }
-    // The candidates found changed after a collapse, in their order (those of one side next to
-    // each other): one call, in which each re-evaluation is inlined, instead of some thirty. A
-    // side's length is taken once for both of its candidates, and only when an end has moved
-    // (positions change nowhere else); a candidate that is not re-evaluated was made since its
-    // ends last moved, with the length the side has now.
-    void reevaluateAll(const size_t* changed, size_t n) {
-        for (size_t i = 0; i < n;) {
-            const size_t s = changed[i] >> 2;
-            SideRec& r = sides[s];
-            const double before = r.squaredLength;
-            if (changed[i] & 1) r.squaredLength = (pos(r.end) - pos(r.start)).squaredLength();
-            const double now = r.squaredLength;
-            do reevaluate(changed[i++] >> 1, before, now);
-            while (i < n && changed[i] >> 2 == s);
+    // Points of many triangles (a cap's centre, a cone's apex, a sphere's poles) are not walked
+    // to learn what they are next to: whether two of them are neighbours is kept apart.
+    static constexpr size_t kBusyTriangles = 64;
+    static uint64_t pairKey(int p, int q) {
+        return p < q ? (uint64_t(uint32_t(p)) << 32) | uint32_t(q)
+                     : (uint64_t(uint32_t(q)) << 32) | uint32_t(p);
+    }
+    bool neighbours(int p, int q) const {
+        if (!busy[static_cast<size_t>(p)]) return listed(p, q);
+        if (!busy[static_cast<size_t>(q)]) return listed(q, p);
+        return busyPairs.count(pairKey(p, q)) != 0;
+    }
+    // Whether triangle t (of R's, without K) turns over or becomes flat when R moves onto K's
+    // position `to`: flat for its own sides' lengths, or as the reduced copy's repair of flat
+    // triangles would see it (that would collapse its middle corner away, unchecked).
+    bool spoiled(const TriRec& tr, int R, const Na3DPoint& to) const {
+        Na3DPoint c[3], d[3];
+        for (int k = 0; k < 3; ++k) {
+            const int r = repOf(tr.corner[k]);
+            c[k] = pos(r);
+            d[k] = r == R ? to : c[k];
         }
+        const Na3DPoint before = crossProduct(c[1] - c[0], c[2] - c[0]);
+        const Na3DPoint after = crossProduct(d[1] - d[0], d[2] - d[0]);
+        if (!(dotProduct(before, after) > 0)) return true;
+        // Nor may it turn by 60 degrees or more from the way it faced at the start: many
+        // collapses that each turn it a little would turn it over, and on a curved surface a
+        // sliver standing up from it (its corners on the surface, its face across it) costs
+        // next to nothing.
+        const Na3DPoint start(tr.n[0], tr.n[1], tr.n[2]);
+        if (start.squaredLength() > 0 &&
+            !(dotProduct(start, after) >
+              0.5 * std::sqrt(start.squaredLength() * after.squaredLength())))
+            return true;
+        // (A triangle of a model drawn very small may be flat for the repair already: it is the
+        // repair's, whether it moves or not.)
+        if (after == Na3DPoint() && !(before == Na3DPoint())) return true;
+        const double limit =
+            1e-7 * std::max({(d[1] - d[0]).squaredLength(), (d[2] - d[0]).squaredLength(),
+                             (d[2] - d[1]).squaredLength()});
+        return std::fabs(after.x) < limit && std::fabs(after.y) < limit &&
+               std::fabs(after.z) < limit;
     }
-
-    // ---- Points of many sides (the centre of a finely segmented cap). Every collapse beside
-    // such a point changes a plane or two of its summed planes, and so the cost of each of its
-    // candidates (the collapses that remove it): made anew every time, that would be the whole
-    // fan per collapse. Instead its sum stays as it was when its candidates were last all made,
-    // and each changed plane lowers a bound below which none of their costs can have fallen. The
-    // bound waits in a queue of its own; when it comes before the cheapest candidate, the sum is
-    // made anew from the current planes and all of the point's candidates with it. So the
-    // cheapest candidate taken is the same as if every cost had been made anew at once.
-    // Every plane of its list passes through the point, so a plane that leaves the sum takes at
-    // most the square of the kept end's distance L from a cost, and one that comes adds at least
-    // 0; the sum's and the cost's own rounding take a share of the cost and of L^2 times the
-    // square of the number of planes.
-    static constexpr size_t kBusySides = 32;
-    struct Busy {
-        uint32_t version = 0;  // of its entry in `busyQueue`
-        uint32_t changes = 0;  // planes replaced since the sum was made
-        bool dirty = false;    // the sum is not current
-        bool touched = false;  // its bound moved in this collapse
-        double minCost = HUGE_VAL, maxLength2 = 0;  // over its candidates since
-        double planes = 0;  // in its list when the sum was made
-    };
-    struct BusyEntry {
-        float bound;
-        uint32_t version;
-        int point;
-        // The queue is a heap on `later`: least bound first, then the lower point.
-        static bool later(const BusyEntry& a, const BusyEntry& b) {
-            return a.bound != b.bound ? a.bound > b.bound : a.point > b.point;
-        }
-    };
-    std::unordered_map<int, Busy> busy;
-    std::vector<BusyEntry> busyQueue;
-    std::vector<int> busyTouched;
-    uint32_t busyVersions = 0;
-
-    bool isBusy(int p) const { return sumMarks[static_cast<size_t>(p)].valid & kBusy; }
-    void touchBusy(int p, Busy& g) {
-        if (!g.touched) {
-            g.touched = true;
-            busyTouched.push_back(p);
-        }
-    }
-    void noteBusyCost(int p, float c, double squaredLength) {
-        Busy& g = busy[p];
-        g.minCost = std::min(g.minCost, static_cast<double>(c));
-        g.maxLength2 = std::max(g.maxLength2, squaredLength);
-        if (g.dirty) touchBusy(p, g);
-    }
-    // A plane of p's list replaced (p a busy point, not moved).
-    void noteBusyPlane(int p) {
-        Busy& g = busy[p];
-        ++g.changes;
-        g.dirty = true;
-        touchBusy(p, g);
-    }
-    // The bound of p's candidates, as a float not above it.
-    float busyBound(const Busy& g) const {
-        const double n = g.planes + 2;
-        const double lower = g.minCost - 1.001 * g.changes * g.maxLength2 -
-                             std::ldexp(std::fabs(g.minCost), -20) -
-                             std::ldexp(n * n * g.maxLength2, -40);
-        float f = static_cast<float>(lower);
-        if (static_cast<double>(f) > lower) f = std::nextafter(f, -HUGE_VALF);
-        return f;
-    }
-    void pushBusy(int p) {
-        Busy& g = busy[p];
-        g.touched = false;
-        if (!g.dirty || !(g.minCost < HUGE_VAL)) return;
-        g.version = ++busyVersions;
-        busyQueue.push_back(BusyEntry{busyBound(g), g.version, p});
-        std::push_heap(busyQueue.begin(), busyQueue.end(), BusyEntry::later);
-        if (busyQueue.size() > 4 * busy.size() + 64) {
-            std::vector<BusyEntry> live;
-            for (const BusyEntry& e : busyQueue)
-                if (!busyStale(e)) live.push_back(e);
-            busyQueue.swap(live);
-            std::make_heap(busyQueue.begin(), busyQueue.end(), BusyEntry::later);
-        }
-    }
-    bool busyStale(const BusyEntry& e) const {
-        auto it = busy.find(e.point);
-        return it == busy.end() || it->second.version != e.version || !it->second.dirty;
-    }
-    // The first live bound, or null.
-    const BusyEntry* firstBusy() {
-        while (!busyQueue.empty() && busyStale(busyQueue.front())) {
-            std::pop_heap(busyQueue.begin(), busyQueue.end(), BusyEntry::later);
-            busyQueue.pop_back();
-        }
-        return busyQueue.empty() ? nullptr : &busyQueue.front();
-    }
-    bool busyDirty(int p) const {
-        if (!isBusy(p)) return false;
-        auto it = busy.find(p);
-        return it != busy.end() && it->second.dirty;
-    }
-    // p no longer stands for itself, or its list changed: its candidates are made the usual way.
-    void dropBusy(int p) {
-        if (!isBusy(p)) return;
-        busy.erase(p);
-        sumMarks[static_cast<size_t>(p)] = SumMark{next, 0};
-    }
-    // The candidates of p from the sides of its list, into `list` (the list cleaned on the way
-    // as the walk after a collapse cleans it).
-    void sidesToMake(int p, std::vector<int>& list) {
-        SmallList& sl = fans[static_cast<size_t>(p)].sides;
-        int* const at = sl.data();
-        size_t kept = 0;
-        for (size_t i = 0, n = sl.size(); i < n; ++i) {
-            const int c = at[i];
-            const SideRec& sc = sides[static_cast<size_t>(c)];
-            if ((sc.order[0] | sc.order[1]) == 0) continue;
-            if (shorterThan(c, shortSide)) {
-                removeBoth(c);
-                continue;
-            }
-            at[kept++] = c;
-            visited[static_cast<size_t>(c)] = 0;
-            list.push_back(c);
-        }
-        sl.resize(kept);
-    }
-    // Makes p's sum and all of its candidates anew; from then on p counts as busy.
-    void refreshBusy(int p, std::vector<int>& list, std::vector<size_t>& changed) {
-        SumMark& m = sumMarks[static_cast<size_t>(p)];
-        m = SumMark{newOrder(), kBusy};
-        Busy& g = busy[p];
-        g = Busy{};
-        g.planes = static_cast<double>(fans[static_cast<size_t>(p)].triangles.size());
-        list.clear();
-        sidesToMake(p, list);
-        if (changed.size() < 2 * list.size()) changed.resize(2 * list.size());
-        reevaluateAll(changed.data(), findChanged(list, changed.data()));
-        sum(p);
-        Busy& h = busy[p];
-        h.minCost = HUGE_VAL;
-        h.maxLength2 = 0;
-        for (int c : list) {
-            const SideRec& r = sides[static_cast<size_t>(c)];
-            for (int k = 0; k < 2; ++k)
-                if (r.order[k] != 0 && pts[static_cast<size_t>(k ? r.start : r.end)].rep == p) {
-                    h.minCost = std::min(h.minCost, static_cast<double>(r.cost[k]));
-                    h.maxLength2 = std::max(h.maxLength2, r.squaredLength);
+    // Around R from triangle t over its side to point p: the next triangle and its far corner.
+    // False where the solid does not lead on (a side already gone, a triangle not there).
+    bool stepAround(int& t, int& p, int R) const {
+        const TriRec& tr = tris[static_cast<size_t>(t)];
+        for (int k = 0; k < 3; ++k) {
+            const SideRec& s = sides[static_cast<size_t>(tr.side[k])];
+            const int a = repOf(s.start), b = repOf(s.end);
+            if (!((a == R && b == p) || (a == p && b == R))) continue;
+            const SideTriangles& st = sideTris[static_cast<size_t>(tr.side[k])];
+            const int next = st.first == t ? st.second : st.first;
+            if (next < 0 || next == t || !present(tris[static_cast<size_t>(next)])) return false;
+            for (int j = 0; j < 3; ++j) {
+                const int r = repOf(tris[static_cast<size_t>(next)].corner[j]);
+                if (r != R && r != p) {
+                    t = next;
+                    p = r;
+                    return true;
                 }
+            }
+            return false;
         }
-        h.dirty = false;
-        h.touched = false;
-        h.version = ++busyVersions;
+        return false;
+    }
+    // Whether R may collapse onto K over side S; if not, the points on whose change the
+    // candidate waits (-1 for none: it leaves the queue until its side is made again).
+    struct Verdict {
+        bool taken;
+        int waitOn[2];
+    };
+    Verdict refusal(int S, int R, int K) {
+        constexpr Verdict kTaken{true, {-1, -1}};
+        const int t1 = sideTris[static_cast<size_t>(S)].first;
+        const int t2 = sideTris[static_cast<size_t>(S)].second;
+        const int o1 = across(t1, R, K), o2 = across(t2, R, K);
+        if (o1 < 0 || o2 < 0 || o1 == o2) return Verdict{false, {-1, -1}};
+        // For a busy R, the triangles next to the side's own are looked at first: where a
+        // collapse most often spoils one, found without walking all of R's triangles. A spoiled
+        // triangle changes when one of its other corners moves: the candidate waits on them.
+        const Na3DPoint to = pos(K);
+        Verdict spoilt{false, {-1, -1}};
+        auto spoiledAt = [&](int t) {
+            const TriRec& tr = tris[static_cast<size_t>(t)];
+            int other[2] = {-1, -1}, n = 0;
+            for (int k = 0; k < 3; ++k) {
+                const int r = repOf(tr.corner[k]);
+                if (r == K) return false;  // one of the side's own
+                if (r != R && n < 2) other[n++] = r;
+            }
+            if (!spoiled(tr, R, to)) return false;
+            spoilt = Verdict{false, {other[0], other[1]}};
+            return true;
+        };
+        if (busy[static_cast<size_t>(R)]) {
+            int a = t1, pa = o1, b = t2, pb = o2;
+            for (int i = 0; i < 4; ++i) {
+                if (stepAround(a, pa, R) && a != t2 && spoiledAt(a)) return spoilt;
+                if (stepAround(b, pb, R) && b != t1 && spoiledAt(b)) return spoilt;
+            }
+        }
+        // The neighbours the two ends have in common: only the two points across the side, or
+        // the side's triangles would become one with others. Between points of a few triangles
+        // each, the one end's neighbours are marked and the other's walked; a busy end is asked
+        // instead whether each neighbour of the other end is its neighbour too.
+        const bool rFirst = fans[static_cast<size_t>(R)].triangles.size() <=
+                            fans[static_cast<size_t>(K)].triangles.size();
+        const int small = rFirst ? R : K, large = rFirst ? K : R;
+        size_t smallCount = 0, largeCount = 0;
+        if (!busy[static_cast<size_t>(large)]) {
+            const uint32_t first = newMarks();
+            smallCount = markNeighbours(small, first);
+            // The large end's neighbours take the second mark, so that each counts once.
+            for (int t : fans[static_cast<size_t>(large)].triangles) {
+                const TriRec& tr = tris[static_cast<size_t>(t)];
+                if (!present(tr)) continue;
+                for (int k = 0; k < 3; ++k) {
+                    const int r = repOf(tr.corner[k]);
+                    if (r == large) continue;
+                    uint32_t& m = pts[static_cast<size_t>(r)].mark;
+                    if (m == markNow) continue;
+                    if (m == first && r != small && r != o1 && r != o2)
+                        return Verdict{false, {r, -1}};
+                    m = markNow;
+                    ++largeCount;
+                }
+            }
+        } else {
+            smallCount = markNeighbours(small, newMarks());
+            for (int t : fans[static_cast<size_t>(small)].triangles) {
+                const TriRec& tr = tris[static_cast<size_t>(t)];
+                if (!present(tr)) continue;
+                for (int k = 0; k < 3; ++k) {
+                    const int r = repOf(tr.corner[k]);
+                    if (r != small && r != large && r != o1 && r != o2 && neighbours(r, large))
+                        return Verdict{false, {r, -1}};
+                }
+            }
+            largeCount = smallCount == 3 ? markNeighbours(large, newMarks()) : 0;
+        }
+        // Two points of three neighbours each with two in common: the two triangles on either
+        // side would come to lie on each other (a tetrahedron).
+        if (smallCount == 3 && largeCount == 3) return Verdict{false, {-1, -1}};
+        // Every triangle of R that stays.
+        for (int t : fans[static_cast<size_t>(R)].triangles)
+            if (present(tris[static_cast<size_t>(t)]) && spoiledAt(t)) return spoilt;
+        return kTaken;
     }
 
-    // ---- One collapse: R's cluster onto K's position, R's lists into K's.
+    // ---- One collapse: R's cluster onto K's position, R's planes and lists into K's.
+    // The side that S's triangle t folds away (the one between R and the point across) leaves;
+    // the one between K and that point takes over its other triangle.
+    void fold(int t, int R, int K) {
+        const TriRec& tr = tris[static_cast<size_t>(t)];
+        int gone = -1, stays = -1;
+        for (int k = 0; k < 3; ++k) {
+            const int s = tr.side[k];
+            const int a = repOf(sides[static_cast<size_t>(s)].start);
+            const int b = repOf(sides[static_cast<size_t>(s)].end);
+            if ((a == R) != (b == R) && a != K && b != K) gone = s;
+            if ((a == K) != (b == K) && a != R && b != R) stays = s;
+        }
+        if (gone < 0 || stays < 0) return;
+        removeBoth(gone);
+        sideFlags[static_cast<size_t>(gone)] = kFolded;
+        SideTriangles& g = sideTris[static_cast<size_t>(gone)];
+        const int beyond = g.first == t ? g.second : g.first;
+        SideTriangles& st = sideTris[static_cast<size_t>(stays)];
+        if (st.first == t)
+            st.first = beyond;
+        else if (st.second == t)
+            st.second = beyond;
+        if (beyond >= 0)
+            for (int& s : tris[static_cast<size_t>(beyond)].side)
+                if (s == gone) s = stays;
+    }
+
+    std::vector<int> around;  // a collapse's removed point's neighbours
+
     void collapse(NaTPolyMesh_ReductionRecord& record, int R, int K) {
-        // The record's arrays fill one step after the other, far apart from each other and in
-        // memory the loop touches nowhere else: their next lines are fetched a few steps early.
-        {
-            const size_t at = record.offsets.size();
-            constexpr size_t kAhead = 8;
-            if (at + kAhead < record.offsets.capacity())
-                __builtin_prefetch(record.offsets.data() + at + kAhead, 1);
-            if (at + kAhead < record.removedPositions.capacity())
-                __builtin_prefetch(record.removedPositions.data() + at + kAhead, 1);
-            if (at + 4 * kAhead < record.movedPoints.capacity())
-                __builtin_prefetch(record.movedPoints.data() + at + 4 * kAhead, 1);
-            if (at + 4 * kAhead < record.targetPoints.capacity())
-                __builtin_prefetch(record.targetPoints.data() + at + 4 * kAhead, 1);
+        // The pairs of busy neighbours that R's take the place of K's (R's neighbours become
+        // K's); a point that becomes busy finds its busy neighbours.
+        const bool busyMerge = busy[static_cast<size_t>(R)] || busy[static_cast<size_t>(K)] ||
+                               fans[static_cast<size_t>(R)].triangles.size() +
+                                       fans[static_cast<size_t>(K)].triangles.size() >=
+                                   kBusyTriangles;
+        if (busyMerge) {
+            neighboursOf(R, around);
+            if (busy[static_cast<size_t>(R)])
+                for (int y : around)
+                    if (busy[static_cast<size_t>(y)]) busyPairs.erase(pairKey(R, y));
         }
         record.addStep(R, K);
         const size_t i = record.offsets.size() - 1;
         record.offsets[i] = pos(R) - pos(K);
         record.removedPositions[i] = pos(R);
-        const PointRec to = pts[K];
+        const PointRec to = pts[static_cast<size_t>(K)];
+        const PointRec from = pts[static_cast<size_t>(R)];
+        quadrics[static_cast<size_t>(K)].addMoved(quadrics[static_cast<size_t>(R)], to.x - from.x,
+                                                  to.y - from.y, to.z - from.z);
         auto move = [&](int m) {
-            pts[m].x = to.x;
-            pts[m].y = to.y;
-            pts[m].z = to.z;
-            pts[m].rep = K;
-            pts[m].movedAt = next;
+            PointRec& p = pts[static_cast<size_t>(m)];
+            p.x = to.x;
+            p.y = to.y;
+            p.z = to.z;
+            p.rep = K;
         };
         move(R);
         SmallList& rm = members[static_cast<size_t>(R)];
@@ -1094,31 +1113,36 @@ public:
             move(m[j]);
         }
         SmallList& km = members[static_cast<size_t>(K)];
-        // Room is made once for each list, which then fills through a count held apart: a
-        // push_back asks for room at every entry, and the count it stores beside the entries
-        // (ints too) is loaded again after each one.
         km.reserve(km.size() + 1 + n);
         int* const joined = km.data();
         joined[km.n] = R;
         std::memcpy(joined + km.n + 1, m, n * sizeof(int));
         km.n += static_cast<uint32_t>(1 + n);
         rm.release();
-        SmallList& ks = fans[static_cast<size_t>(K)].sides;
-        ks.reserve(ks.size() + fans[static_cast<size_t>(R)].sides.size());
-        int* const sidesTo = ks.data();
-        uint32_t sideCount = ks.n;
-        for (int s : fans[static_cast<size_t>(R)].sides)
-            if (bothPresent(s) && !shorterThan(s, shortSide)) sidesTo[sideCount++] = s;
-        ks.n = sideCount;
-        SmallList& kt = fans[static_cast<size_t>(K)].triangles;
-        kt.reserve(kt.size() + fans[static_cast<size_t>(R)].triangles.size());
-        int* const trianglesTo = kt.data();
-        uint32_t triangleCount = kt.n;
-        for (int t : fans[static_cast<size_t>(R)].triangles)
-            if (squaredCross(t) >= keptTriangle) trianglesTo[triangleCount++] = t;
-        kt.n = triangleCount;
-        fans[static_cast<size_t>(R)].sides.release();
-        fans[static_cast<size_t>(R)].triangles.release();
+        // K's lists and R's joined, with what no longer leads anywhere or is gone left out.
+        auto join = [](SmallList& to, SmallList& from, auto&& keep) {
+            to.reserve(to.size() + from.size());
+            int* const at = to.data();
+            size_t kept = 0;
+            for (size_t j = 0, e = to.size(); j < e; ++j)
+                if (keep(at[j])) at[kept++] = at[j];
+            for (int v : from)
+                if (keep(v)) at[kept++] = v;
+            to.resize(kept);
+            from.release();
+        };
+        join(fans[static_cast<size_t>(K)].sides, fans[static_cast<size_t>(R)].sides,
+             [this](int s) { return leads(s); });
+        join(fans[static_cast<size_t>(K)].triangles, fans[static_cast<size_t>(R)].triangles,
+             [this](int t) { return present(tris[static_cast<size_t>(t)]); });
+        if (!busyMerge) return;
+        if (!busy[static_cast<size_t>(K)]) {
+            if (fans[static_cast<size_t>(K)].triangles.size() < kBusyTriangles) return;
+            busy[static_cast<size_t>(K)] = 1;
+            neighboursOf(K, around);
+        }
+        for (int y : around)
+            if (y != K && busy[static_cast<size_t>(y)]) busyPairs.insert(pairKey(K, y));
     }
 };
 
@@ -1176,7 +1200,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     b->costsCompare = !farPoint.load();
     b->sides.resize(static_cast<size_t>(nS));
     b->sideTris.resize(static_cast<size_t>(nS));
-    b->visited.resize(static_cast<size_t>(nS));
+    b->sideFlags.resize(static_cast<size_t>(nS));
     forBlocks(static_cast<size_t>(nS), [&](size_t a, size_t e) {
         for (size_t i = a; i < e; ++i) {
             const Side* s = m_sides[i];
@@ -1188,11 +1212,12 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             b->sideTris[i] = ReductionBuild::SideTriangles{
                 s->firstTriangle ? indexOf(s->firstTriangle->addedData) : -1,
                 s->secondTriangle ? indexOf(s->secondTriangle->addedData) : -1};
-            b->visited[i] = 0;
+            b->sideFlags[i] = 0;
         }
     });
     b->tris.resize(static_cast<size_t>(nT));
-    b->planeAt.resize(static_cast<size_t>(nT));
+    // The unit normals of the selected triangles' planes, for the planes the points start with.
+    LargeVector<std::array<double, 3>> normals(static_cast<size_t>(nT));
     forBlocks(static_cast<size_t>(nT), [&](size_t a, size_t e) {
         for (size_t j = a; j < e; ++j) {
             const int i = static_cast<int>(j);
@@ -1204,9 +1229,11 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                 r.side[k] = s;
                 r.corner[k] = b->sideTris[static_cast<size_t>(s)].first == i ? sr.start : sr.end;
             }
-            b->planeAt[j] = 0;
-            r.n[0] = r.n[1] = r.n[2] = 0.0;
-            if (selected[j]) planeNormal(r.n, b->corner(i, 0), b->corner(i, 1), b->corner(i, 2));
+            double* n = normals[j].data();
+            n[0] = n[1] = n[2] = 0.0;
+            if (selected[j])
+                planeNormal(n, b->pos(r.corner[0]), b->pos(r.corner[1]), b->pos(r.corner[2]));
+            for (int k = 0; k < 3; ++k) r.n[k] = static_cast<float>(n[k]);
         }
     });
     forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
@@ -1226,8 +1253,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
         for (size_t i = a; i < e; ++i) b->fans[i] = ReductionBuild::Fan{};
     });
-    b->sumMarks.resize(static_cast<size_t>(nP));
-    b->sums.resize(static_cast<size_t>(nP));
+    b->quadrics.resize(static_cast<size_t>(nP));
+    b->waitingFirst.assign(static_cast<size_t>(nP), -1);
     const auto& sides = b->sides;
     const auto& sideTris = b->sideTris;
     const auto& tris = b->tris;
@@ -1246,7 +1273,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
         std::vector<int> fan, around;
         for (int i = static_cast<int>(a); i < static_cast<int>(e); ++i) {
-            b->sumMarks[static_cast<size_t>(i)] = ReductionBuild::SumMark{0, 0};
+            b->quadrics[static_cast<size_t>(i)] = ReductionBuild::Quadric{};
             const int s0 = incident[static_cast<size_t>(i)];
             if (s0 < 0) continue;  // no triangles: not collapsible
             int c0 = -1;
@@ -1289,36 +1316,58 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                     t = next;
                 }
             }
+            // Every point's triangles: a collapse asks what its ends' neighbours are next to.
+            b->fans[static_cast<size_t>(i)].triangles.assign(fan.begin(), fan.end());
             bool ok = !open;
             for (int t : fan) ok = ok && selected[static_cast<size_t>(t)];
             if (!ok) continue;
             b->clusters[static_cast<size_t>(i)].collapsible = true;
             b->fans[static_cast<size_t>(i)].sides.assign(around.begin(), around.end());
-            b->fans[static_cast<size_t>(i)].triangles.assign(fan.begin(), fan.end());
         }
     });
 
-    // ---- Two candidates per side between collapsible points, keep end first, numbered in side
-    // order: each block counts its sides first, and the counts before it give its numbers.
-    // The summed planes of every point that is the removed end of a candidate is made first,
-    // so that the candidates only read shared records.
+    // ---- Only sides between collapsible points have candidates, and only those stay on the
+    // lists. Each collapsible point starts with the planes of the triangles around it, all
+    // through the point itself: x^T (sum of n n^T) x from its own position.
     auto hasCandidates = [&](size_t s) {
         return b->clusters[static_cast<size_t>(sides[s].start)].collapsible &&
                b->clusters[static_cast<size_t>(sides[s].end)].collapsible;
     };
-    std::unique_ptr<std::atomic<bool>[]> removable(new std::atomic<bool>[static_cast<size_t>(nP)]);
-    forBlocks(static_cast<size_t>(nS), [&](size_t a, size_t e) {
-        for (size_t s = a; s < e; ++s) {
-            if (!hasCandidates(s)) continue;
-            const ReductionBuild::SideRec& r = b->sides[s];
-            removable[static_cast<size_t>(r.start)].store(true, std::memory_order_relaxed);
-            removable[static_cast<size_t>(r.end)].store(true, std::memory_order_relaxed);
+    forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
+        for (size_t i = a; i < e; ++i) {
+            if (!b->clusters[i].collapsible) continue;
+            SmallList& around = b->fans[i].sides;
+            size_t kept = 0;
+            for (size_t j = 0; j < around.size(); ++j)
+                if (hasCandidates(static_cast<size_t>(around[j]))) around[kept++] = around[j];
+            around.resize(kept);
+            ReductionBuild::Quadric& q = b->quadrics[i];
+            for (int t : b->fans[i].triangles) {
+                const double* n = normals[static_cast<size_t>(t)].data();
+                q.a[0] += n[0] * n[0];
+                q.a[1] += n[0] * n[1];
+                q.a[2] += n[0] * n[2];
+                q.a[3] += n[1] * n[1];
+                q.a[4] += n[1] * n[2];
+                q.a[5] += n[2] * n[2];
+            }
         }
     });
-    forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
-        for (size_t r = a; r < e; ++r)
-            if (removable[r].load(std::memory_order_relaxed)) b->sum(static_cast<int>(r));
-    });
+    LargeVector<std::array<double, 3>>().swap(normals);
+    b->busy.resize(static_cast<size_t>(nP));
+    std::vector<int> busyPoints;
+    for (size_t i = 0; i < static_cast<size_t>(nP); ++i) {
+        b->busy[i] = b->fans[i].triangles.size() >= ReductionBuild::kBusyTriangles;
+        if (b->busy[i]) busyPoints.push_back(static_cast<int>(i));
+    }
+    for (int p : busyPoints) {
+        b->neighboursOf(p, b->around);
+        for (int q : b->around)
+            if (b->busy[static_cast<size_t>(q)]) b->busyPairs.insert(ReductionBuild::pairKey(p, q));
+    }
+
+    // ---- Two candidates per side between collapsible points, keep end first, numbered in side
+    // order: each block counts its sides first, and the counts before it give its numbers.
     const size_t blocks = (static_cast<size_t>(nS) + kBlock - 1) / kBlock;
     std::vector<size_t> firstOfBlock(blocks + 1, 0);
     forBlocks(static_cast<size_t>(nS), [&](size_t a, size_t e) {
@@ -1328,19 +1377,29 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     const size_t withRecord = firstOfBlock[blocks];
     if (2 * withRecord + 1 >= UINT32_MAX) throw std::bad_alloc();  // more than the order numbers
     // The first candidates are all in the overflow, which is read off the side records at the
-    // first refill.
+    // first refill. A side too short to collapse has none.
     b->overflow.reserve(2 * withRecord);
+    std::vector<size_t> madeInBlock(blocks, 0);
     forBlocks(static_cast<size_t>(nS), [&](size_t a, size_t e) {
-        size_t at = 2 * firstOfBlock[a / kBlock];
+        size_t at = 2 * firstOfBlock[a / kBlock], made = 0;
         for (size_t s = a; s < e; ++s) {
             if (!hasCandidates(s)) continue;
-            b->make(static_cast<int>(s), static_cast<uint32_t>(at + 1),
-                    static_cast<uint32_t>(at + 2));
+            ReductionBuild::SideRec& r = b->sides[s];
+            r.squaredLength = (b->pos(r.end) - b->pos(r.start)).squaredLength();
+            if (r.squaredLength >= b->shortSide) {
+                r.cost[1] = static_cast<float>(b->cost(static_cast<int>(s), true));
+                r.order[1] = static_cast<uint32_t>(at + 1);
+                r.cost[0] = static_cast<float>(b->cost(static_cast<int>(s), false));
+                r.order[0] = static_cast<uint32_t>(at + 2);
+                made += 2;
+            }
             at += 2;
         }
+        madeInBlock[a / kBlock] = made;
     });
     b->next = static_cast<uint32_t>(2 * withRecord + 1);
-    b->liveCount = 2 * withRecord;
+    b->liveCount = 0;
+    for (size_t made : madeInBlock) b->liveCount += made;
 
     // ---- The greedy loop. Every collapsible point is removed once at most: the record's
     // arrays are made that long at once instead of being copied as they grow.
@@ -1356,16 +1415,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         naAdviseLargePages(record.offsets.data(), collapsible * sizeof(Na3DPoint));
         naAdviseLargePages(record.removedPositions.data(), collapsible * sizeof(Na3DPoint));
     }
-    const size_t total = b->liveCount;
+    const size_t total = std::max<size_t>(b->liveCount, 1);
     std::time_t lastSecond = std::time(nullptr);
-    std::vector<int> reevaluate, farReps, dirty, busySides, becomingBusy;
-    std::vector<size_t> changed;
-    // The sums of busy points that a bound (or a candidate of theirs) asks for, made anew.
-    auto refreshBusy = [&](int p) {
-        b->refreshBusy(p, reevaluate, changed);
-        for (int q : b->busyTouched) b->pushBusy(q);
-        b->busyTouched.clear();
-    };
     for (;;) {
         while (!b->heap.empty() && b->stale(b->heap.front())) b->popTop();
         if (b->heap.empty()) {
@@ -1373,18 +1424,12 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             b->refill();
             continue;
         }
-        if (!b->busy.empty()) {
-            const ReductionBuild::BusyEntry* g = b->firstBusy();
-            if (g && g->bound <= b->heap.front().cost) {
-                refreshBusy(g->point);
-                continue;
-            }
-        }
         if (progress) {
             const std::time_t now = std::time(nullptr);
             if (now != lastSecond) {
                 lastSecond = now;
-                const size_t done = total - b->liveCount;
+                // Candidates made again after waiting count as work still to do.
+                const size_t done = total - std::min(total, b->liveCount);
                 progress->setProgress(static_cast<double>(done) / static_cast<double>(total));
                 char text[64];
                 std::snprintf(text, sizeof text, "%d/%d", static_cast<int>(done),
@@ -1397,326 +1442,30 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
         if (top.cost > 9999999998.0f) break;
         const int S = static_cast<int>(top.sideDir >> 1);
         const bool keepEnd = (top.sideDir & 1) != 0;
-        // The next collapse is most likely the cheapest child of the top, and its records lie
-        // as far away as this one's: they are fetched while this collapse runs, the side now
-        // and what it leads to once the side has arrived.
-        int ahead = -1;
-        auto guess = [&](size_t child) {  // 0: no guess
-            ahead = child != 0 ? static_cast<int>(b->heap[child].sideDir >> 1) : -1;
-            if (ahead < 0) return;
-            __builtin_prefetch(&b->sides[static_cast<size_t>(ahead)]);
-            __builtin_prefetch(&b->sideTris[static_cast<size_t>(ahead)]);
-        };
-        const size_t aheadAt =
-            b->heap.size() > 1 ? ReductionBuild::cheapestChild(b->heap.data(), 1, b->heap.size())
-                               : 0;
-        guess(aheadAt);
-        if (!b->busy.empty()) {
-            const int removedRep = b->pts[keepEnd ? b->sides[S].start : b->sides[S].end].rep;
-            if (b->busyDirty(removedRep)) {
-                refreshBusy(removedRep);
-                continue;
-            }
+        const ReductionBuild::SideRec& sr = b->sides[static_cast<size_t>(S)];
+        const int K = b->repOf(keepEnd ? sr.end : sr.start);
+        const int R = b->repOf(keepEnd ? sr.start : sr.end);
+        if (K == R || b->shorterThan(S, b->shortSide)) {
+            b->removeBoth(S);
+            continue;
+        }
+        const ReductionBuild::Verdict verdict = b->refusal(S, R, K);
+        if (!verdict.taken) {
+            b->remove(top.sideDir);
+            for (int p : verdict.waitOn)
+                if (p >= 0) b->wait(top.sideDir, p);
+            continue;
         }
         b->removeBoth(S);
-        if (b->shorterThan(S, b->shortSide)) continue;
-
-        // The sides that the collapse folds onto others lose their candidates.
-        for (int t : {b->sideTris[S].first, b->sideTris[S].second}) {
-            if (t < 0) continue;
-            for (int k = 0; k < 3; ++k) {
-                const int g = b->tris[t].side[k];
-                if (g == S) continue;
-                b->removeBoth(g);
-                break;
-            }
-        }
-
-        // The guess is often the other candidate of this side or of a side just folded, gone
-        // now: the cheapest child still live is the better one then. Most of the children's
-        // side records were fetched as the top came up.
-        if (aheadAt != 0 && b->stale(b->heap[aheadAt])) {
-            size_t best = 0;
-            for (size_t c = 1; c <= ReductionBuild::kArity && c < b->heap.size(); ++c)
-                if (!b->stale(b->heap[c]) &&
-                    (best == 0 || ReductionBuild::before(b->heap[c], b->heap[best])))
-                    best = c;
-            guess(best);
-        }
-        const int K = b->pts[keepEnd ? b->sides[S].end : b->sides[S].start].rep;
-        const int R = b->pts[keepEnd ? b->sides[S].start : b->sides[S].end].rep;
-        if (K == R) continue;
-        // The collapse reads R's sides and the cleaning below K's, scattered over the side
-        // array, and the cleaning their triangles: they are fetched while the collapse moves R's
-        // cluster.
-        for (const int p : {R, K})
-            for (int v : b->fans[static_cast<size_t>(p)].sides) {
-                __builtin_prefetch(&b->sides[v]);
-                __builtin_prefetch(&b->sideTris[v]);
-            }
-        // So do the triangles of both, which the collapse and the cleaning of K's triangles read.
-        for (const int p : {R, K})
-            for (int t : b->fans[static_cast<size_t>(p)].triangles) {
-                __builtin_prefetch(&b->tris[t]);
-                __builtin_prefetch(&b->planeAt[t]);
-            }
-        if (!b->busy.empty()) {
-            b->dropBusy(R);
-            b->dropBusy(K);
-        }
+        for (int t : {b->sideTris[static_cast<size_t>(S)].first,
+                      b->sideTris[static_cast<size_t>(S)].second})
+            b->fold(t, R, K);
         b->collapse(record, R, K);
-        if (ahead >= 0) {
-            const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
-            for (int p : {a.start, a.end}) __builtin_prefetch(&b->pts[static_cast<size_t>(p)]);
-            for (int t : {b->sideTris[static_cast<size_t>(ahead)].first,
-                          b->sideTris[static_cast<size_t>(ahead)].second})
-                if (t >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(t)]);
-        }
-        // The cleaning reads the triangles on both sides of each of K's sides, one level down.
-        for (int v : b->fans[static_cast<size_t>(K)].sides) {
-            if (!b->bothPresent(v)) continue;
-            const ReductionBuild::SideTriangles& sv = b->sideTris[static_cast<size_t>(v)];
-            if (sv.first >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(sv.first)]);
-            if (sv.second >= 0) __builtin_prefetch(&b->tris[static_cast<size_t>(sv.second)]);
-        }
-
-        // Clean K's side list in place: only sides with both candidates, no vanishing sides, one
-        // side per pair of positions where a collapsed triangle doubled it. The sides kept lead
-        // to the far ends, around which the costs may have changed. The records those lead to
-        // lie anywhere in arrays of millions; each level (lists, sides, points) is fetched for
-        // all of them at once before it is read, so that the cache misses overlap instead of
-        // following one another. The far ends' lists are fetched first, before the planes
-        // around K are refreshed (which neither reads nor changes what finds the far ends), so
-        // that they arrive while the planes are computed.
-        farReps.clear();
-        busySides.clear();
-        const Na3DPoint moved = b->pos(R);
-        SmallList& kSides = b->fans[static_cast<size_t>(K)].sides;
-        int* const kSide = kSides.data();
-        size_t keptSides = 0;
-        // The kept sides listed by their ends, once a long list meets a thin triangle.
-        size_t keptEnds = 0;
-        b->keptEnds.reset();
-        for (size_t i = 0, n = kSides.size(); i < n; ++i) {
-            const int v = kSide[i];
-            if (!b->bothPresent(v)) continue;
-            const ReductionBuild::SideRec& sv = b->sides[static_cast<size_t>(v)];
-            const Na3DPoint vs = b->pos(sv.start), ve = b->pos(sv.end);
-            // One length for both limits: shorterThan's value.
-            const double length = (ve - vs).squaredLength();
-            if (length < b->vanishingSide) {
-                b->removeBoth(v);
-                continue;
-            }
-            const ReductionBuild::SideTriangles& vt = b->sideTris[static_cast<size_t>(v)];
-            // The smaller area below 1e-9, as the squares of twice the areas tell it (a missing
-            // triangle's area counts as huge).
-            const double a1 = b->squaredCross(vt.first);
-            const double a2 = vt.second >= 0 ? b->squaredCross(vt.second) : HUGE_VAL;
-            if (std::min(a1, a2) < b->thinTriangle) {
-                auto doubles = [&](int w) {
-                    const Na3DPoint ws = b->pos(b->sides[w].start);
-                    const Na3DPoint we = b->pos(b->sides[w].end);
-                    return (ws == vs && we == ve) || (ws == ve && we == vs);
-                };
-                // Around the end that is not at the kept point (a side this long has one).
-                const Na3DPoint& away = vs == moved ? ve : vs;
-                bool doubled = false;
-                if (keptSides < kScanKeptSides || away == moved) {
-                    for (size_t j = 0; j < keptSides && !doubled; ++j) doubled = doubles(kSide[j]);
-                } else {
-                    for (; keptEnds < keptSides; ++keptEnds) {
-                        const ReductionBuild::SideRec& sw = b->sides[kSide[keptEnds]];
-                        b->keptEnds.add(kSide[keptEnds], b->pos(sw.start), b->pos(sw.end), moved);
-                    }
-                    doubled = b->keptEnds.anyNear(away, doubles);
-                }
-                if (doubled) {
-                    b->removeBoth(v);
-                    continue;
-                }
-            }
-            kSide[keptSides++] = v;
-            // Too short to collapse: listed still (it leaves at K's next cleaning), and the
-            // doubling tests of the sides after it still see it, but it leads nowhere.
-            if (length < b->shortSide) {
-                b->removeBoth(v);
-                continue;
-            }
-            const int far = vs == moved ? sv.end : sv.start;
-            // A busy far end's list is not walked: the side itself is made anew, and the bound
-            // stands for the rest of its candidates.
-            if (!b->busy.empty() && b->isBusy(b->pts[far].rep)) {
-                busySides.push_back(v);
-                continue;
-            }
-            farReps.push_back(b->pts[far].rep);
-            // Both lists: the triangles are summed anew below when a plane with a corner at K
-            // changed, which is the case for most far ends.
-            __builtin_prefetch(&b->fans[static_cast<size_t>(farReps.back())].sides);
-            __builtin_prefetch(&b->fans[static_cast<size_t>(farReps.back())].triangles);
-        }
-        kSides.resize(keptSides);
-
-        // The likely next collapse joins the clusters of its side's ends: their representatives'
-        // records, lists and members. (Late in the reduction the ends themselves are mostly
-        // members of other points' clusters, with empty lists.)
-        int aheadReps[2] = {-1, -1};
-        if (ahead >= 0) {
-            const ReductionBuild::SideRec& a = b->sides[static_cast<size_t>(ahead)];
-            aheadReps[0] = b->pts[static_cast<size_t>(a.start)].rep;
-            aheadReps[1] = b->pts[static_cast<size_t>(a.end)].rep;
-            for (int p : aheadReps) {
-                __builtin_prefetch(&b->pts[static_cast<size_t>(p)]);
-                __builtin_prefetch(&b->fans[static_cast<size_t>(p)].sides);
-                __builtin_prefetch(&b->fans[static_cast<size_t>(p)].triangles);
-                __builtin_prefetch(&b->members[static_cast<size_t>(p)]);
-            }
-        }
-
-        // Clean K's triangle list and refresh the planes of the triangles kept; every list that
-        // may hold a triangle whose plane changed (the lists of its corners' representatives)
-        // sums anew. Most of the planes around K are those of triangles that did not move.
-        SmallList& kt = b->fans[static_cast<size_t>(K)].triangles;
-        size_t kept = 0;
-        dirty.clear();
-        // The order number of the planes made now: after those of the points just moved, and
-        // before those of every later move.
-        const uint32_t planeStamp = b->newOrder();
-        b->sumMarks[static_cast<size_t>(K)] = ReductionBuild::SumMark{b->next, 0};
-        // A changed plane marks the sums of its corners' representatives, which lie anywhere:
-        // they are fetched for every triangle first, so that those misses overlap instead of
-        // waiting one after the other behind each plane's computation.
-        for (int t : kt)
-            for (int k = 0; k < 3; ++k)
-                __builtin_prefetch(
-                    &b->sumMarks[static_cast<size_t>(b->pts[b->tris[t].corner[k]].rep)]);
-        for (int t : kt) {
-            if (!b->pairwiseDifferent(t)) continue;
-            ReductionBuild::TriRec& tr = b->tris[static_cast<size_t>(t)];
-            uint32_t& at = b->planeAt[static_cast<size_t>(t)];
-            if (std::max({b->pts[tr.corner[0]].movedAt, b->pts[tr.corner[1]].movedAt,
-                          b->pts[tr.corner[2]].movedAt}) <= at) {
-                kt[kept++] = t;
-                continue;
-            }
-            at = planeStamp;
-            double normal[3];
-            planeNormal(normal, b->corner(t, 0), b->corner(t, 1), b->corner(t, 2));
-            if (!ReductionBuild::samePlane(normal, tr.n)) {
-                for (int k = 0; k < 3; ++k) {
-                    const int rep = b->pts[tr.corner[k]].rep;
-                    ReductionBuild::SumMark& r = b->sumMarks[static_cast<size_t>(rep)];
-                    if (r.valid & ReductionBuild::kBusy) {
-                        b->noteBusyPlane(rep);
-                        continue;
-                    }
-                    if (r.valid) dirty.push_back(rep);
-                    r = ReductionBuild::SumMark{b->next, 0};
-                }
-                std::memcpy(tr.n, normal, sizeof normal);
-            }
-            kt[kept++] = t;
-        }
-        kt.resize(kept);
-        // The sums just made invalid (of K and of far ends, whose lists were fetched above) are
-        // summed anew by the re-evaluations below, from triangles scattered like the rest.
-
-        // The walks below read the arrays through their own pointers: a flag written through
-        // a byte pointer may alias anything, which would make the compiler load every array's
-        // address again after each one.
-        ReductionBuild::SideRec* const sideRec = b->sides.data();
-        const ReductionBuild::PointRec* const point = b->pts.data();
-        const ReductionBuild::SumMark* const sumMark = b->sumMarks.data();
-        uint8_t* const visited = b->visited.data();
-        size_t listed = busySides.size();
-        becomingBusy.clear();
-        for (int r : farReps) {
-            const SmallList& list = b->fans[static_cast<size_t>(r)].sides;
-            listed += list.size();
-            if (list.size() >= ReductionBuild::kBusySides && b->costsCompare)
-                becomingBusy.push_back(r);
-            if (list.cap)
-                for (size_t i = 0; i < list.size(); i += 16) __builtin_prefetch(list.data() + i);
-        }
-        for (int r : farReps)
-            for (int c : b->fans[static_cast<size_t>(r)].sides) __builtin_prefetch(&sideRec[c]);
-        for (int r : dirty)
-            for (int t : b->fans[static_cast<size_t>(r)].triangles) __builtin_prefetch(&b->tris[t]);
-        // The lengths below read both end points of every side around the far ends.
-        for (int r : farReps)
-            for (int c : b->fans[static_cast<size_t>(r)].sides) {
-                const ReductionBuild::SideRec& sc = sideRec[c];
-                if ((sc.order[0] | sc.order[1]) == 0) continue;
-                __builtin_prefetch(&point[sc.start]);
-                __builtin_prefetch(&point[sc.end]);
-            }
-        // A side without candidates (never had any, or lost them: folded, collapsed, too short)
-        // changes nothing wherever it is listed, and every later walk of the list would skip it
-        // again: it leaves the far end's list here, the others keep their order. The sides kept
-        // go to the re-evaluation list, made as long as every side listed at first.
-        reevaluate.resize(listed);
-        int* const toReevaluate = reevaluate.data();
-        size_t found = 0;
-        const double shortSide = b->shortSide;
-        for (int r : farReps) {
-            SmallList& list = b->fans[static_cast<size_t>(r)].sides;
-            int* const at = list.data();
-            size_t kept = 0;
-            for (size_t i = 0, n = list.size(); i < n; ++i) {
-                const int c = at[i];
-                const ReductionBuild::SideRec& sc = sideRec[c];
-                if ((sc.order[0] | sc.order[1]) == 0) continue;
-                const ReductionBuild::PointRec& ps = point[sc.start];
-                const ReductionBuild::PointRec& pe = point[sc.end];
-                // shorterThan's length, from the records in hand.
-                if ((Na3DPoint(pe.x, pe.y, pe.z) - Na3DPoint(ps.x, ps.y, ps.z)).squaredLength() <
-                    shortSide) {
-                    b->removeBoth(c);
-                    continue;
-                }
-                at[kept++] = c;
-                visited[c] = 0;
-                toReevaluate[found++] = c;
-                // Whether a candidate may have changed reads the mark of its removed end's sum,
-                // one more level down from the end points just read.
-                __builtin_prefetch(&sumMark[ps.rep]);
-                __builtin_prefetch(&sumMark[pe.rep]);
-            }
-            list.resize(kept);
-        }
-        for (int v : busySides) {
-            visited[static_cast<size_t>(v)] = 0;
-            toReevaluate[found++] = v;
-        }
-        reevaluate.resize(found);
-        if (ahead >= 0) {
-            for (int p : aheadReps) {
-                __builtin_prefetch(b->fans[static_cast<size_t>(p)].sides.data());
-                __builtin_prefetch(b->fans[static_cast<size_t>(p)].triangles.data());
-            }
-        }
-        // The likely next collapse starts with the sides and triangles of its ends' clusters,
-        // whose lists were fetched above: they follow while the re-evaluations below compute.
-        if (ahead >= 0) {
-            for (int p : aheadReps) {
-                for (int v : b->fans[static_cast<size_t>(p)].sides)
-                    __builtin_prefetch(&b->sides[v]);
-                for (int t : b->fans[static_cast<size_t>(p)].triangles)
-                    __builtin_prefetch(&b->tris[t]);
-            }
-        }
-        // The candidates that may have changed first, and the sums their costs read fetched:
-        // a re-evaluation changes nothing that decides whether another one may have changed.
-        // (Should the order numbers run out and be renumbered meanwhile, a candidate found
-        // unchanged before would come out with the values it has, and keep them.)
-        if (changed.size() < 2 * reevaluate.size()) changed.resize(2 * reevaluate.size());
-        const size_t nChanged = b->findChanged(reevaluate, changed.data());
-        b->reevaluateAll(changed.data(), nChanged);
-        for (int r : becomingBusy)
-            if (b->pts[static_cast<size_t>(r)].rep == r && !b->isBusy(r)) refreshBusy(r);
-        for (int q : b->busyTouched) b->pushBusy(q);
-        b->busyTouched.clear();
+        // What changed: the planes K stands for and the sides it has, and with them every
+        // candidate of its sides; and what waits on R or K.
+        b->wake(R);
+        b->wake(K);
+        for (int s : b->fans[static_cast<size_t>(K)].sides) b->setCandidates(s);
     }
 
     // ---- The stepping's vertex records, at step 0 (the live mesh never moved).

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "MeshOpsTestUtil.h"
+#include "SurfaceDistance.h"
+#include "SurfaceTopology.h"
 #include "mesh/NaTPolyMeshOperations.h"
 
 using namespace mesh_ops;
@@ -646,12 +648,12 @@ TEST(Reduction, TheSequenceDoesNotDependOnHowTheMeshIsNumbered) {
     }
 }
 
-// A cost is a sum of squared distances from planes through the removed point, and so the same
-// wherever the model lies. Measured from the origin instead, the planes' offsets and their
-// squares grow with the coordinates, and their rounding outweighed the costs: the same model a
-// thousand units away collapsed in another order and came out several times as far from its
-// surface. The corners lie on a grid of 2^-20 and the model moves by whole numbers, so every
-// side is the same to the last bit wherever it lies, and so must every step be.
+// A cost is a sum of squared distances from planes, each point's planes measured from that
+// point, and so the same wherever the model lies. Measured from the origin instead, the planes'
+// offsets and their squares grow with the coordinates, and their rounding outweighed the costs:
+// the same model a thousand units away collapsed in another order and came out several times as
+// far from its surface. The corners lie on a grid of 2^-20 and the model moves by whole numbers, so
+// every side is the same to the last bit wherever it lies, and so must every step be.
 TEST(Reduction, TheSequenceDoesNotDependOnWhereTheModelLies) {
     auto onGrid = [](const Na3DPoint& p) {
         auto snap = [](double v) { return std::ldexp(std::round(std::ldexp(v, 20)), -20); };
@@ -678,24 +680,17 @@ TEST(Reduction, TheSequenceDoesNotDependOnWhereTheModelLies) {
 }
 
 // The whole collapse sequence and the solid made at a tenth of the triangles, bit for bit, on
-// meshes with exact ties (flat faces), with fans of many triangles (a sphere's poles) and with
-// curvature everywhere. A faster build must give the same sequence: the tool's slider and
-// every reduced solid depend on it. (The sphere's and the torus's sequences were taken again
-// when the queue's order became strict: costs within 1e-7 of each other used to go by length
-// in an order that depended on the queue's shape. All but the very large torus's were taken
-// again when equal costs and lengths came to go by side instead of by the order in which the
-// candidates had last been made: that order made every candidate beside a busy apex be made
-// anew after every collapse only to keep its place.) The large torus has enough candidates that
-// the queue keeps its overflow on the side records and cuts it into tiers several times over;
-// the very large one so many that the queue reads only the cheapest of them off the side
-// records, into tiers split at estimated costs. The uneven box has tiers too, and thousands of
-// candidates that cost exactly 0, where the length decides between a new candidate and a
-// tier's bound: one that belongs before the bound must go into the tier. Beside the apexes of
-// the double cone and the capped tube the lists drop the entries gone stale while they wait, and
-// the apexes' costs wait behind a bound until it comes first. (All but the box's were taken again
-// when costs came to be measured from the removed point: measured from the origin, their
-// rounding decided between collapses wherever the true costs lay close together. The busy
-// meshes' sequences were the same with every point's candidates made anew after each collapse.)
+// meshes with exact ties (flat faces), with fans of many triangles (a sphere's poles, the apexes
+// of the double cones and the capped tube, the cone's flat cap) and with curvature everywhere.
+// A faster build must give the same sequence: the tool's slider and every reduced solid depend
+// on it. The large torus has enough candidates that the queue keeps its overflow on the side
+// records and cuts it into tiers several times over; the very large one so many that the queue
+// reads only the cheapest of them off the side records, into tiers split at estimated costs.
+// The uneven box has tiers too, and thousands of candidates that cost exactly 0, where the
+// length decides between a new candidate and a tier's bound: one that belongs before the bound
+// must go into the tier. (All were taken again when a collapse came to cost what the planes of
+// every point merged into either end say, and a collapse that would spoil the surface came to
+// wait.)
 TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
     struct Case {
         const char* name;
@@ -704,16 +699,18 @@ TEST(Reduction, TheCollapseSequenceAndTheReducedSolidKeepTheirFingerprint) {
         uint64_t reduced;
     };
     const Case cases[] = {
-        {"box", gridBox(10, 8, 6), 0x2b89d3362c46ab50ull, 0x4db29aac0d768c79ull},
-        {"uneven box", gridBox(50, 45, 40, true), 0xb95b2528cf45cefaull, 0x0a50bbbd509b46deull},
-        {"sphere", sphere({0, 0, 0}, 5, 24, 40), 0x1c7df5107eca2be2ull, 0xd49b21638e5b5f97ull},
-        {"torus", bumpyTorus(90, 40), 0x20b77149358b3296ull, 0x39f9a9be8673742aull},
-        {"large torus", bumpyTorus(300, 120), 0x3f3331178d8c3474ull, 0xaf339ae9d98286c6ull},
-        {"very large torus", bumpyTorus(600, 300, 2), 0x55d0e2da8762ed4aull, 0xf4ac379efa1ef306ull},
-        {"double cone", busyFans(1500), 0x6250fa33bc7140b1ull, 0x99eca192c5a22d64ull},
-        {"capped tube", busyFans(700, 6), 0x8c3429b074cbaf9bull, 0xfef35f24d5c3349dull},
-        {"uneven double cone", busyFans(3000, 0, true), 0x7766d95bc890c1b4ull, 0xfa857326c820b6a1ull},
-        {"cone with a flat cap", flatCappedCone(3000), 0x08fda2d6d7b7a079ull, 0xf33de54310ec1cdaull},
+        {"box", gridBox(10, 8, 6), 0x1a9745a7025aa370ull, 0xbafadb8cedc97712ull},
+        {"uneven box", gridBox(50, 45, 40, true), 0xbea06075e563ce7aull, 0xf298e6185139bdb2ull},
+        {"sphere", sphere({0, 0, 0}, 5, 24, 40), 0x26199f7e73698c60ull, 0x7716f95c2ec262a5ull},
+        {"torus", bumpyTorus(90, 40), 0x587dd53bd45ae042ull, 0x9728326f0fea3862ull},
+        {"large torus", bumpyTorus(300, 120), 0x678ed0c78649aad6ull, 0x28e5419c0286f01cull},
+        {"very large torus", bumpyTorus(600, 300, 2), 0x000e4de57d04668eull, 0x30b45e05c1baff9dull},
+        {"double cone", busyFans(1500), 0x64f8b605a9a29012ull, 0xcf4f86f873fe70ecull},
+        {"capped tube", busyFans(700, 6), 0x496edc5cce3fd6d5ull, 0x0831b5dca442526dull},
+        {"uneven double cone", busyFans(3000, 0, true), 0x02960efdf8132455ull,
+         0x30e53eefd3902891ull},
+        {"cone with a flat cap", flatCappedCone(3000), 0x9e938dc57754ecabull,
+         0xf6a47437683a2420ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -784,18 +781,15 @@ TEST(Reduction, SidesShorterThanTheLimitAreNeverCollapsed) {
     }
 }
 
-// After a collapse the kept point's sides are cleaned: of two sides between the same two
-// positions, the later-listed one goes when a triangle beside it has less than 1e-9 of area (a
-// triangle the collapses flattened). Both stand for the same collapse; left in the lists, the
-// copy stays a candidate of its own and changes the sequence. Small spheres reduced to
-// the end meet such pairs again and again. On the small one (sides of about 1e-4, the ring
-// sides below NaEpsilon and never collapsed) every triangle not yet flattened has about 2.2e-9,
-// just above the limit, so a side beside it stays even where its positions are doubled; with
-// the doubled sides left in the lists its sequence parts from this one at step 30. The larger
-// sphere's whole sequence is pinned beside it. (Its points: 0 the top pole, 1-3 the upper ring,
-// 4-6 the equator, 7-9 the lower ring, 10 the bottom pole; both spheres are reduced to their
-// last step.)
-TEST(Reduction, ASideDoubledAlongAFlattenedTriangleLeavesTheLists) {
+// After a collapse the two other sides of each vanished triangle lie on each other: the one at
+// the removed point leaves, and the one at the kept point takes over the triangle beyond the
+// other, whose corner the next collapse over that side finds across it. Left with the vanished
+// triangle, the side could never collapse again, and the spheres' sequences part from these at
+// steps 5 and 12. Both spheres are reduced as far as the record goes: the larger one (points 0
+// the top pole, 1-3 the upper ring, 4-6 the equator, 7-9 the lower ring, 10 the bottom pole)
+// ends as a tetrahedron, whose sides no collapse may take (it would lay the two other triangles
+// on each other); the small one, whose sides are about 1e-4 long, ends with six points.
+TEST(Reduction, ASideFoldedOntoAnotherTakesOverTheTriangleBeyondIt) {
     struct Case {
         const char* name;
         Tris tris;
@@ -804,13 +798,12 @@ TEST(Reduction, ASideDoubledAlongAFlattenedTriangleLeavesTheLists) {
     const Case cases[] = {
         {"sphere",
          sphere({0.1, 0.2, 0.3}, 1, 4, 3),
-         {{2, 0}, {1, 0}, {3, 0}, {9, 10}, {8, 10}, {7, 10}, {4, 0}, {0, 5}, {10, 5}, {5, 6}}},
+         {{2, 0}, {6, 3}, {4, 7}, {5, 8}, {9, 10}, {1, 0}, {7, 10}}},
         {"small sphere",
          sphere({0.1, 0.2, 0.3}, 1e-4, 3, 12),
-         {{1, 13},  {13, 25}, {14, 2},  {2, 0},   {12, 24}, {15, 3},  {3, 0},
-          {11, 23}, {23, 25}, {16, 4},  {4, 0},   {10, 22}, {0, 6},   {6, 18},
-          {22, 18}, {18, 25}, {24, 25}, {25, 20}, {20, 8},  {8, 19},  {19, 9},
-          {9, 21},  {17, 5}}},
+         {{1, 13}, {14, 2},  {15, 3},  {16, 4},  {17, 5},  {18, 6},  {19, 7},
+          {20, 8}, {21, 9},  {22, 10}, {23, 11}, {24, 12}, {12, 13}, {0, 11},
+          {2, 13}, {25, 13}, {3, 13},  {4, 13},  {5, 13},  {13, 6}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -821,5 +814,153 @@ TEST(Reduction, ASideDoubledAlongAFlattenedTriangleLeavesTheLists) {
             EXPECT_EQ(std::make_pair(b.record.movedPoints[i], b.record.targetPoints[i]), c.steps[i])
                 << "step " << i;
         }
+    }
+}
+
+namespace {
+
+// The solid the tool makes when asked for `asked` triangles: the record stepped to
+// (start - asked) / 2 collapses (each takes two triangles away), or as far as it goes.
+NaTPolyMesh reducedTo(Built& b, int asked) {
+    const int start = b.mesh.getTriangleCount();
+    EXPECT_TRUE(b.mesh.setReductionStep(b.record, std::min(b.steps(), (start - asked) / 2)));
+    NaTPolyMesh out;
+    b.mesh.applyReduction(out);
+    out.lock();
+    return out;
+}
+
+// The triangles turned the model's way: about the x axis by `degrees`, then moved.
+Tris placed(const Tris& tris, double degrees, const Na3DPoint& offset) {
+    const double c = std::cos(degrees * M_PI / 180), s = std::sin(degrees * M_PI / 180);
+    auto at = [&](const Na3DPoint& p) {
+        return Na3DPoint(p.x, c * p.y - s * p.z, s * p.y + c * p.z) + offset;
+    };
+    Tris out;
+    for (const Na3DTriangle& t : tris)
+        out.emplace_back(at(t.getPoint0()), at(t.getPoint1()), at(t.getPoint2()));
+    return out;
+}
+
+// The largest distance between a surface and its reduction: from every point of the original
+// (whose triangles are small) to the reduction, and from points spread over the reduction about
+// `spacing` apart to the original.
+double largestDistance(const Tris& original, const Tris& reduced, double spacing) {
+    double worst = 0;
+    surface_distance::TriangleGrid toReduced(reduced), toOriginal(original);
+    for (const Na3DTriangle& t : original)
+        for (const Na3DPoint& p : {t.getPoint0(), t.getPoint1(), t.getPoint2()})
+            worst = std::max(worst, toReduced.nearest(p).first);
+    for (const Na3DPoint& p : surface_distance::samples(reduced, spacing))
+        worst = std::max(worst, toOriginal.nearest(p).first);
+    return worst;
+}
+double diagonal(const Tris& tris) {
+    const auto [lo, hi] = surface_distance::bounds(tris);
+    return (hi - lo).length();
+}
+
+}  // namespace
+
+// A collapse costs what it changes: every point carries the planes of the surface it took in.
+// Costed by the planes its triangles have at the moment instead, a point merged into another
+// forgot where it came from, and a chain of collapses that each cost nothing walked a point of
+// the cone's rim around the rim, taking every point merged into it along: half the base shrank
+// to a point, the more so when the cone was turned and moved off the origin. Wherever it lies,
+// the cone reduced to a quarter and to a tenth keeps its base and its volume, lies as near to
+// the original as at the origin, and has the count asked for.
+TEST(Reduction, AConeKeepsItsBaseWhereverItLies) {
+    const Tris cone = flatCappedCone(1000);
+    const Na3DPoint far = Na3DPoint(1, 1, 1) * (1000 / std::sqrt(3.0));
+    const double size = diagonal(cone);
+    for (const double fraction : {0.25, 0.1}) {
+        SCOPED_TRACE(fraction);
+        double atOrigin = 0;
+        for (const bool moved : {false, true}) {
+            SCOPED_TRACE(moved ? "turned and moved" : "at the origin");
+            const Tris model = moved ? placed(cone, 30, far) : cone;
+            Built b(model);
+            const int asked = static_cast<int>(std::lround(b.mesh.getTriangleCount() * fraction));
+            const NaTPolyMesh out = reducedTo(b, asked);
+            EXPECT_NEAR(out.getTriangleCount(), asked, 0.01 * asked);
+            const Tris reduced = triangles(out);
+            EXPECT_NEAR(volume(out) - volume(b.mesh), 0.0, 0.01 * std::fabs(volume(b.mesh)));
+            // Every point of the base's rim, and of the whole surface, stays near the result.
+            const double largest = largestDistance(model, reduced, size / 10);
+            EXPECT_LT(largest, 0.005 * size);
+            if (!moved)
+                atOrigin = largest;
+            else
+                EXPECT_LE(largest, 1.5 * atOrigin + 1e-9 * size);
+            b.mesh.setReductionStep(b.record, 0);
+        }
+    }
+}
+
+// A collapse that would join two sides into one of more than two triangles, lay two triangles
+// on each other, or turn a triangle over or flat is not taken. Closed models come out of the
+// reduction closed, every side between two triangles and every point with one fan around it,
+// and no triangle of the live mesh faces otherwise than it did (on the flat faces of the box
+// a collapse costs nothing whichever way it folds a triangle). On a convex model every triangle
+// faces away from the inside: turned only a little short of over, a sliver standing up from a
+// sphere, its corners on the surface, costs next to nothing. Reduced as far as the record goes,
+// what is left is still a closed solid. The counts asked are met.
+TEST(Reduction, AClosedModelStaysClosedAndManifoldWithNothingTurnedOver) {
+    struct Case {
+        const char* name;
+        Tris tris;
+        bool convex;
+    };
+    const Case cases[] = {
+        {"uneven box", gridBox(12, 10, 8, true), true},
+        {"sphere", sphere({0, 0, 0}, 5, 50, 100), true},
+        {"torus", bumpyTorus(90, 40), false},
+        {"double cone", busyFans(1500), true},
+        {"capped tube", busyFans(700, 6), true},
+        {"uneven double cone", busyFans(1000, 0, true), false},
+        {"cone with a flat cap", flatCappedCone(3000), true},
+        {"turned cone", placed(flatCappedCone(2000), 30, {577, 577, 577}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Built b(c.tris);
+        const int start = b.mesh.getTriangleCount();
+        std::vector<Na3DPoint> facing;
+        for (const Na3DTriangle& t : triangles(b.mesh)) facing.push_back(t.getNormal());
+        for (const int asked : {start / 4, start / 10, 0}) {
+            SCOPED_TRACE(asked);
+            const NaTPolyMesh out = reducedTo(b, asked);
+            if (asked > 0) {
+                EXPECT_NEAR(out.getTriangleCount(), asked, 0.01 * asked);
+            } else {
+                EXPECT_GE(out.getTriangleCount(), 4);
+            }
+            const SurfaceTopology topology = surfaceTopology(triangles(out));
+            EXPECT_TRUE(topology.closedManifold())
+                << topology.badSides << " sides, " << topology.badPoints << " points, "
+                << topology.collapsed << " collapsed triangles";
+            EXPECT_EQ(out.checkConsistency(true), "");
+            // (Reduced to the end, a curved model's last triangles may face any way.)
+            if (asked == 0) continue;
+            if (c.convex) {
+                const auto [lo, hi] = surface_distance::bounds(c.tris);
+                const Na3DPoint inside = (lo + hi) * 0.5;
+                int inward = 0;
+                for (const Na3DTriangle& t : triangles(out))
+                    inward += !(dotProduct(t.getNormal(), t.getPoint0() - inside) > 0);
+                EXPECT_EQ(inward, 0);
+            }
+            const Tris live = triangles(b.mesh);
+            int turned = 0;
+            for (size_t i = 0; i < live.size(); ++i) {
+                const Na3DTriangle& t = live[i];
+                if (t.getPoint0() == t.getPoint1() || t.getPoint1() == t.getPoint2() ||
+                    t.getPoint0() == t.getPoint2())
+                    continue;
+                turned += !(dotProduct(t.getNormal(), facing[i]) > 0);
+            }
+            EXPECT_EQ(turned, 0);
+        }
+        b.mesh.setReductionStep(b.record, 0);
     }
 }
