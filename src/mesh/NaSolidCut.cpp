@@ -2558,8 +2558,8 @@ bool Cutter<T>::run() {
             continue;
         }
         if (a->second->addedData || b->second->addedData) continue;
-        a->second->addedData = new NaTSForCutting_SAddedDataForCut<T>(b->second);
-        b->second->addedData = new NaTSForCutting_SAddedDataForCut<T>(a->second);
+        m_solid[0]->markCutSide(a->second, b->second);
+        m_solid[1]->markCutSide(b->second, a->second);
     }
     // The pieces of a cut face must meet their neighbours everywhere: a closed solid stays
     // closed.
