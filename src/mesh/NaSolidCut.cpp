@@ -2689,10 +2689,71 @@ bool Cutter<T>::run() {
         const uint64_t key = pairKey(p, q);
         if (curve.insert(key).second) curveOrder.push_back(key);
     }
+    // Triangles of both solids on the same three points: the two surfaces lie on each other
+    // there, and the triangle's sides are where they part. (A curve that runs within the
+    // tolerance of an edge of each solid for a short stretch leaves a sliver between that
+    // stretch and the piece before it, in the faces of both.) Those sides join the curve, as the
+    // outline of faces lying on each other does, so that each such triangle is a region of its
+    // own, which the Boolean operations keep once or drop as the two face; otherwise it would go
+    // with its neighbours in each solid and could be kept twice, back to back.
+    std::vector<std::pair<int, int>> coincidentUncut;  // solid and triangle, of faces not cut
+    {
+        struct Corners {
+            std::array<int, 3> id;  // sorted
+            int k, f;               // f: the uncut triangle, or -1 for a cut face's piece
+            bool operator<(const Corners& o) const {
+                return id != o.id ? id < o.id : k < o.k;
+            }
+        };
+        std::vector<Corners> all;
+        for (const CutFace& item : work)
+            for (size_t i = item.first; i + 2 < item.last; i += 3) {
+                Corners c{{cutTris[i], cutTris[i + 1], cutTris[i + 2]}, item.k, -1};
+                std::sort(c.id.begin(), c.id.end());
+                all.push_back(c);
+            }
+        std::vector<char> onCurve(m_pos.size(), 0);
+        for (const uint64_t key : curveOrder) onCurve[key >> 32] = onCurve[key & 0xFFFFFFFFu] = 1;
+        for (int k = 0; k < 2; ++k)
+            for (size_t f = 0; f < m_tris[k].size(); ++f) {
+                if (isCut[k][f]) continue;
+                Corners c{{}, k, static_cast<int>(f)};
+                bool touches = true;
+                for (int j = 0; j < 3 && touches; ++j) {
+                    c.id[j] = find(vertexId(k, pointIndex(m_tris[k][f]->getCorner(j))));
+                    touches = onCurve[c.id[j]] != 0;
+                }
+                if (!touches) continue;
+                std::sort(c.id.begin(), c.id.end());
+                all.push_back(c);
+            }
+        std::sort(all.begin(), all.end());
+        for (size_t i = 0; i < all.size();) {
+            size_t end = i + 1;
+            while (end < all.size() && all[end].id == all[i].id) ++end;
+            if (all[i].k != all[end - 1].k) {
+                const std::array<int, 3>& id = all[i].id;
+                for (int j = 0; j < 3; ++j) {
+                    const uint64_t key = pairKey(id[j], id[(j + 1) % 3]);
+                    if (curve.insert(key).second) curveOrder.push_back(key);
+                }
+                for (size_t m = i; m < end; ++m)
+                    if (all[m].f >= 0) coincidentUncut.emplace_back(all[m].k, all[m].f);
+            }
+            i = end;
+        }
+    }
     // The sides on the curve: those that stay (on edges neither of whose faces is cut) and
     // those of the cut faces' pieces.
     std::unordered_map<uint64_t, Side*> sideOf[2];
     for (int k = 0; k < 2; ++k) sideOf[k].reserve(curve.size());
+    for (const auto& [k, f] : coincidentUncut) {
+        const Tri* t = m_tris[k][static_cast<size_t>(f)];
+        for (int j = 0; j < 3; ++j)
+            sideOf[k][pairKey(find(vertexId(k, pointIndex(t->getCorner(j)))),
+                              find(vertexId(k, pointIndex(t->getCorner((j + 1) % 3)))))] =
+                t->sides[j];
+    }
     for (int k = 0; k < 2; ++k) {
         for (const auto& [e, segs] : m_edgeSegs[k]) {
             Side* s = m_sides[k][e];
