@@ -19,6 +19,7 @@ public:
     explicit BenchPoint(const Na3DPoint& p) { m_geometry = new Na3DPoint(p); }
     Na3DPoint& pos() { return *static_cast<Na3DPoint*>(m_geometry); }
     NaFigureType getType() override { return kFigPoint; }
+    std::uint64_t getDrawingWork() override { return 1; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override { out.push_back(pos()); }
     Na3DFigure* cloneGeometry() override { return new Na3DPoint(pos()); }
     NaOpenGLFrame_DrawObject* getDrawObject() override { return nullptr; }

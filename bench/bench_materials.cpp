@@ -15,13 +15,13 @@
 #include "document/NaBqmManager.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "materials/material/NaMaterialPreview.h"
 #include "materials/paint/Na3DPaintPicker.h"
 #include "materials/plugins/NaFunctionalPluginRegistry.h"
 #include "materials/texture/NaTextureCoordinates.h"
 #include "mesh/NaTPolyMesh.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

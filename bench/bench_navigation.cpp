@@ -78,6 +78,7 @@ class MillionFigure : public Na3DViewFigureBase {
 public:
     MillionFigure() { m_geometry = new MillionGeometry; }
     NaFigureType getType() override { return kFigTriangleMesh; }
+    std::uint64_t getDrawingWork() override { return 1; }
     void getCharacteristicPoints(std::vector<Na3DPoint>&) override {}
     Na3DFigure* cloneGeometry() override { return new MillionGeometry; }
     NaOpenGLFrame_DrawObject* getDrawObject() override {

@@ -18,12 +18,12 @@
 #include "figures/subdiv/Na3DViewSDivSurf.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRayIntersect.h"
 #include "materials/paint/Na3DPaintKernels.h"
 #include "materials/paint/Na3DPaintPicker.h"
 #include "nurbs/Na3DNurbsSurface.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // STL exchange: writing and reading a binary file of 10^6 triangles on a real file, the read
-// merging every shared corner into one mesh.
+// merging every shared corner into one mesh, and reading a text (ASCII) file of 2·10^5 triangles
+// with CR LF line ends.
 
 #include <benchmark/benchmark.h>
 
@@ -51,11 +52,12 @@ void BM_StlWriteBinary(benchmark::State& state) {
 }
 BENCHMARK(BM_StlWriteBinary)->Unit(benchmark::kMillisecond);
 
-void BM_StlReadBinary(benchmark::State& state) {
+// Writes the mesh in the variant to a real file and times reading it back.
+void readWritten(benchmark::State& state, const NaTPolyMesh& mesh, NaStlVariant variant) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("grid.stl"));
     std::wstring message;
-    if (!naExportStlFile(path, {&millionTriangles()}, NaStlVariant::Binary, message)) {
+    if (!naExportStlFile(path, {&mesh}, variant, message)) {
         state.SkipWithError("write failed");
         return;
     }
@@ -69,8 +71,19 @@ void BM_StlReadBinary(benchmark::State& state) {
         benchmark::DoNotOptimize(r.solid.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    state.counters["triangles"] = mesh.getTriangleCount();
+}
+
+void BM_StlReadBinary(benchmark::State& state) {
+    readWritten(state, millionTriangles(), NaStlVariant::Binary);
 }
 // Wall time: the build runs a check on a second thread.
 BENCHMARK(BM_StlReadBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StlReadAscii(benchmark::State& state) {
+    static const NaTPolyMesh mesh = gridMesh(317);  // 200 978 triangles
+    readWritten(state, mesh, NaStlVariant::Ascii);
+}
+BENCHMARK(BM_StlReadAscii)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

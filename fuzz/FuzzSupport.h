@@ -16,13 +16,16 @@
 #include "fileio/native/NaNativeReadTarget.h"
 #include "fileio/native/NaNativeSettings.h"
 
-// A file of this process's own in /tmp, made once and rewritten for each input.
-inline std::string naFuzzScratchFile(const std::string& stem) {
-    std::string name = "/tmp/" + stem + "-XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd >= 0) close(fd);
-    return name;
-}
+// A file of this process's own in /tmp, made once, rewritten for each input and removed when the
+// process ends (kept as a static of the target).
+struct NaFuzzScratchFile {
+    std::string path;
+    explicit NaFuzzScratchFile(const std::string& stem) : path("/tmp/" + stem + "-XXXXXX") {
+        const int fd = mkstemp(path.data());
+        if (fd >= 0) close(fd);
+    }
+    ~NaFuzzScratchFile() { unlink(path.c_str()); }
+};
 
 inline bool naFuzzWriteFile(const std::string& path, const void* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");

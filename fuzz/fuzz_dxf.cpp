@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the DXF reader (the first byte chooses how curved polyline segments
 // are read), hands what it read to a document, writes that document as DXF and reads it back
-// (unless its parts expand to more than 10^5 figures): no count, index or number from the file
-// may be trusted, and every figure made must have a finite extent.
+// (unless its parts expand to more than a tenth of the drawing work the program allows): no
+// count, index or number from the file may be trusted, and every figure made must have a finite
+// extent.
 #include <QBuffer>
 #include <QByteArray>
 #include <cmath>
@@ -19,8 +20,10 @@
 
 namespace {
 
-// The most figures, parts expanded, that an input is written back with.
-constexpr uint64_t kFuzzDxfMostWrittenFigures = 100000;
+// The most drawing work (document/NaDrawingWork.h), parts expanded, that an input is written back
+// with: a tenth of what the program lets parts expand to (kNaMostExpandedWork), some 8 x 10^4
+// figures drawn unlit or 2 x 10^6 triangles of meshes.
+constexpr uint64_t kFuzzDxfMostWrittenWork = kNaMostExpandedWork / 10;
 
 struct ArcAnswer : NaLoadMonitor {
     NaArcImportChoice answer;
@@ -66,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A few kilobytes of parts placing parts can stand for millions of figures, which the
     // writer writes out one by one: longer than the fuzzer waits for one input. The reader has
     // been tried on it; the way back is tried on smaller drawings.
-    if (naMeasurePartNesting(r.items.parts(), r.figures).figures > kFuzzDxfMostWrittenFigures)
+    if (naMeasurePartNesting(r.items.parts(), r.figures).work > kFuzzDxfMostWrittenWork)
         return 0;
     // Into the document as an import leaves it, then out again and back in.
     r.items.commit();

@@ -8,7 +8,8 @@
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = naFuzzScratchFile("fuzz-vlm");
+    static const NaFuzzScratchFile scratch("fuzz-vlm");
+    const std::string& path = scratch.path;
     if (!naFuzzWriteFile(path, data, size)) return 0;
     naFuzzOpenAndInsert(path);
     return 0;

@@ -59,7 +59,8 @@ void container(std::vector<uint8_t>& out, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reader accepts blocks of at most 64 MB; larger inputs say nothing new.
     if (size > (1u << 20)) return 0;
-    static const std::string path = naFuzzScratchFile("fuzz-vlm-chunks");
+    static const NaFuzzScratchFile scratch("fuzz-vlm-chunks");
+    const std::string& path = scratch.path;
     std::vector<uint8_t> file;
     container(file, data, size);
     if (!naFuzzWriteFile(path, file.data(), file.size())) return 0;

@@ -34,12 +34,14 @@
 #include "app/NaCommandIcons.h"
 #include "app/NaDocumentLink.h"
 #include "app/NaEnvSheet.h"
+#include "app/NaRegistry.h"
 #include "app/NaToolBarsCustomizeDialog.h"
 #include "app/NaFramePane.h"
 #include "app/NaKeepOnScreen.h"
 #include "app/NaMessageBox.h"
 #include "app/NaPathUtils.h"
 #include "platform/NaLargePages.h"
+#include "platform/NaUserFolder.h"
 #include "subdiv/kernel/NaScratchArray.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "resources/NaCommandIds.h"
@@ -85,10 +87,6 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, data);
     }
 };
-
-QSettings registry() {
-    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
-}
 
 // History text buttons: the frame and margins around the text, the number of newest buttons the
 // bar always has room for, and the characters a name keeps at least (its start and its end
@@ -694,6 +692,33 @@ void CMainFrame::LoadFrame() {
         const bool visible = reg.value(section + QStringLiteral("Visible"), 0).toInt() == 1;
         toolPanes_[static_cast<std::size_t>(index)]->setVisible(visible);
     }
+    // A floating pane is a tool window of the frame, and the window manager keeps it above the
+    // frame only when it knows the frame by the time the pane is mapped. Until the frame is on
+    // the screen, the panes the layout and the entries above bring back wait.
+    if (isVisible()) return;
+    heldPanes_.clear();
+    std::vector<Na3DViewFramePane*> panes(toolPanes_.begin(), toolPanes_.end());
+    panes.insert(panes.end(), cameraPanes_.begin(), cameraPanes_.end());
+    for (Na3DViewFramePane* pane : panes) {
+        if (!pane || !pane->isFloating() || pane->isHidden()) continue;
+        pane->hide();
+        heldPanes_.emplace_back(pane);
+    }
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (heldPanes_.empty()) return;
+    // The frame is mapped when this show has finished: the held panes follow it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const std::vector<QPointer<Na3DViewFramePane>> held = std::move(heldPanes_);
+            heldPanes_.clear();
+            for (const QPointer<Na3DViewFramePane>& pane : held)
+                if (pane) pane->show();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMainFrame::savePaneRegistry() const {
@@ -866,9 +891,17 @@ void CMainFrame::OnAutoSaveTimer() {
     statusBar()->showMessage(QStringLiteral("自動保存中..."));
     statusBar()->repaint();
     // A copy that cannot be written is skipped until the next interval; the writer never leaves a
-    // part of one behind.
-    doc->writeAutoSaveCopy();
-    statusBar()->showMessage(idlePrompt_ ? idlePrompt_() : GetMessageString(NaCmd::IdleMessage));
+    // part of one behind. Without a folder of the user's own every tick would fail the same way:
+    // the user is told once.
+    if (doc->writeAutoSaveCopy() == NaAutoSaveResult::NoOwnFolder && !autoSaveFolderReported_) {
+        autoSaveFolderReported_ = true;
+        statusBar()->showMessage(
+            QStringLiteral("自動保存用のフォルダ %1 が使用できないため、自動保存できません。")
+                .arg(NaUserFolder::location()));
+    } else {
+        statusBar()->showMessage(idlePrompt_ ? idlePrompt_()
+                                             : GetMessageString(NaCmd::IdleMessage));
+    }
     QApplication::restoreOverrideCursor();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <map>
 #include <vector>
@@ -132,6 +133,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -166,6 +168,9 @@ private:
     std::array<QToolBar*, 8> toolBars_{};
     std::array<Na3DViewFramePane*, 9> toolPanes_{};
     std::vector<Na3DViewFramePane*> cameraPanes_;
+    // Floating panes the layout brought back before the frame was shown: they are shown once the
+    // frame is on the screen (see showEvent).
+    std::vector<QPointer<Na3DViewFramePane>> heldPanes_;
     std::array<QLabel*, 3> coordLabels_{};
     QWidget* viewArea_ = nullptr;
     QComboBox* undoCombo_ = nullptr;
@@ -175,6 +180,8 @@ private:
     QTimer* uiTimer_ = nullptr;
     QTimer* autoSaveTimer_ = nullptr;
     int autoSaveTick_ = 60000;
+    // Whether the user has been told that auto-save has no folder of the user's own.
+    bool autoSaveFolderReported_ = false;
     std::function<QString()> idlePrompt_;
     std::function<void(int)> moveHistory_;
     std::function<void()> endTool_;

@@ -22,6 +22,7 @@
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "app/NaPathUtils.h"
+#include "app/NaRegistry.h"
 #include "app/NaSettingsFile.h"
 #include "app/NaSettingsOwner.h"
 #include "foundation/NaVectorState.h"
@@ -31,10 +32,6 @@
 namespace {
 
 CTalvixApp* g_app = nullptr;
-
-QSettings registry() {
-    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
-}
 
 int processorCount() {
     return std::max(1, QThread::idealThreadCount());

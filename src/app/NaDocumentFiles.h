@@ -20,4 +20,7 @@ public:
     // Writes the whole document to `path`, never harming the file there when it fails. False
     // with the message for the user.
     virtual bool write(CTalvixDoc& document, const QString& path, QString& error) = 0;
+    // The same for a copy the program keeps in the user's own folder (an auto-save copy): a link
+    // at `path` is replaced, never followed, and only the user may read the file.
+    virtual bool writePrivateCopy(CTalvixDoc& document, const QString& path, QString& error) = 0;
 };

@@ -2,6 +2,13 @@
 
 #include <QString>
 
+// What became of an auto-save copy.
+enum class NaAutoSaveResult {
+    Written,
+    Failed,       // it could not be written (or there is no format to write it in)
+    NoOwnFolder,  // the user's own folder for the copies cannot be had; nothing was touched
+};
+
 // What the shell needs of the document: its modified flag and path, reading files named on the
 // command line and writing itself when the frame closes. The document implements it.
 class NaDocumentLink {
@@ -24,8 +31,8 @@ public:
     // message to show.
     virtual bool writeFile(const QString& path, QString& error) = 0;
     // Writes the next numbered auto-save copy of the document; the document's path and modified
-    // flag stay. False when it could not be written (or there is no format to write it in).
-    virtual bool writeAutoSaveCopy() { return false; }
+    // flag stay.
+    virtual NaAutoSaveResult writeAutoSaveCopy() { return NaAutoSaveResult::Failed; }
     // The program is being ended without the save question (the desktop session is ending):
     // writes one more auto-save copy and keeps the copies when the document goes, so that the
     // unsaved changes can be recovered. False when no copy could be written.

@@ -70,17 +70,19 @@ bool NaDocumentShellLink::writeFile(const QString& path, QString& error) {
     return true;
 }
 
-bool NaDocumentShellLink::writeAutoSaveCopy() {
+NaAutoSaveResult NaDocumentShellLink::writeAutoSaveCopy() {
     NaDocumentFiles* files = NaExtensions::documentFiles();
-    if (!files) return false;
+    if (!files) return NaAutoSaveResult::Failed;
     std::wstring path;
-    document_.PrepareAutoSavePath(path);
+    if (!document_.PrepareAutoSavePath(path)) return NaAutoSaveResult::NoOwnFolder;
     QString error;
-    return files->write(document_, QString::fromStdWString(path), error);
+    return files->writePrivateCopy(document_, QString::fromStdWString(path), error)
+               ? NaAutoSaveResult::Written
+               : NaAutoSaveResult::Failed;
 }
 
 bool NaDocumentShellLink::keepRecoveryCopy() {
-    if (!writeAutoSaveCopy()) return false;
+    if (writeAutoSaveCopy() != NaAutoSaveResult::Written) return false;
     // A document that goes removes the copies of its title; these must outlive the program.
     document_.m_autoSaveUsed = false;
     return true;

@@ -30,7 +30,7 @@ public:
     bool readFile(const QString& path, bool askToDiscard) override;
     bool insertFile(const QString& path) override;
     bool writeFile(const QString& path, QString& error) override;
-    bool writeAutoSaveCopy() override;
+    NaAutoSaveResult writeAutoSaveCopy() override;
     bool keepRecoveryCopy() override;
 
     // "無題" for a new document, else the file name.

@@ -6,11 +6,14 @@
 #include <QScreen>
 
 #include "app/NaKeepOnScreen.h"
+#include "viewmanager/NaToolWindow.h"
 
 NaFramePane::NaFramePane(const QString& title, QWidget* parent) : QDockWidget(title, parent) {
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                 QDockWidget::DockWidgetFloatable);
     setAllowedAreas(Qt::AllDockWidgetAreas);
+    // Floating, the pane is a tool window of the window it docks in, and stays above it.
+    NaToolWindow::follow(this);
 }
 
 void NaFramePane::setHostedDialog(QWidget* window, bool fit) {

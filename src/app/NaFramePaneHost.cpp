@@ -20,11 +20,20 @@ bool NaFramePaneHost::isToolPaneVisible(int index) {
     return p && p->isVisible();
 }
 
+bool NaFramePaneHost::isToolPaneInSight(int index) {
+    const QWidget* p = pane(index);
+    return p && p->isVisible() && !p->isMinimized();
+}
+
 void NaFramePaneHost::setToolPaneVisible(int index, bool visible) {
     QWidget* p = pane(index);
     if (!p) return;
+    if (visible && p->isMinimized()) p->setWindowState(p->windowState() & ~Qt::WindowMinimized);
     p->setVisible(visible);
-    if (visible) p->setFocus();
+    if (!visible) return;
+    // Shown again over whatever covers it.
+    if (p->isWindow()) p->raise();
+    p->setFocus();
 }
 
 NaToolPaneContent* NaFramePaneHost::content(int index) const {

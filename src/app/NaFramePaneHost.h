@@ -14,6 +14,7 @@ public:
     explicit NaFramePaneHost(CMainFrame* frame) : frame_(frame) {}
 
     bool isToolPaneVisible(int index) override;
+    bool isToolPaneInSight(int index) override;
     bool hasToolPaneContent(int index) const override;
     void setToolPaneVisible(int index, bool visible) override;
     void refreshToolPane(int index) override;

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include "app/CTalvixApp.h"
+#include "viewmanager/NaFloatField.h"
 
 namespace {
 QString g_labels[3];
@@ -54,6 +55,9 @@ double NaInputEdit::exactReal() const {
 
 void NaInputEdit::normalizeText() {
     if (logic_.valueKind == NaInputEditLogic::Text) return;
+    // A value held in single precision stays as it was shown until the user edits it.
+    float kept = 0;
+    if (NaFloatField::unchanged(this, kept)) return;
     const QString n = logic_.normalized(text());
     if (n != text()) setText(n);
 }

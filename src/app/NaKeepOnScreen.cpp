@@ -156,7 +156,7 @@ bool NaKeepOnScreen::eventFilter(QObject* watched, QEvent* event) {
             settle_.start(kSettleMs, this);
             break;
         }
-        default: {
+        case QEvent::Resize: {
             // Whenever a shown window grows (a pane takes the size of what it holds only once
             // that is laid out, after it is shown). A window that grows is brought back only when
             // it lay inside at its old size where it now is: one placed partly off the screen on
@@ -174,6 +174,8 @@ bool NaKeepOnScreen::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
+        default:
+            break;  // not one of the events let through above
     }
     return QObject::eventFilter(watched, event);
 }

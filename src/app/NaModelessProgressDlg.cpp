@@ -5,8 +5,11 @@
 #include <QProgressBar>
 #include <cmath>
 
-NaModelessProgressDlg::NaModelessProgressDlg(QWidget* parent) : QDialog(parent, Qt::Tool) {
+#include "viewmanager/NaToolWindow.h"
+
+NaModelessProgressDlg::NaModelessProgressDlg(QWidget* parent) {
     setWindowTitle(QStringLiteral("計算中..."));
+    NaToolWindow::adopt(this, parent, NaToolWindow::Focus::MovesToWindow);
     auto* layout = new QGridLayout(this);
     text_ = new QLineEdit(this);
     text_->setReadOnly(true);

@@ -5,9 +5,10 @@
 class QLineEdit;
 class QProgressBar;
 
-// The modeless "計算中..." window of long computations on the user-interface thread. The caller
-// creates, shows, updates and destroys it; every update repaints at once, so the window stays
-// current while the caller computes without a message loop.
+// The modeless "計算中..." window of long computations on the user-interface thread, a tool
+// window of the main window that holds `parent`. The caller creates, shows, updates and destroys
+// it; every update repaints at once, so the window stays current while the caller computes
+// without a message loop.
 class NaModelessProgressDlg : public QDialog {
     Q_OBJECT
 public:

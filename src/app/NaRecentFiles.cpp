@@ -2,11 +2,7 @@
 
 #include <QSettings>
 
-namespace {
-QSettings registry() {
-    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
-}
-}  // namespace
+#include "app/NaRegistry.h"
 
 void NaRecentFiles::load() {
     QSettings reg = registry();

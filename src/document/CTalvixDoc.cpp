@@ -18,11 +18,16 @@
 #include "foundation/NaBmp.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaOpenGLTexture.h"
 
 CTalvixDoc::TextureDeleter CTalvixDoc::s_textureDeleter = nullptr;
 
 void CTalvixDoc::deleteTexture(NaOpenGLTexture* texture) {
-    if (texture && s_textureDeleter) s_textureDeleter(texture);
+    if (!texture) return;
+    if (s_textureDeleter)
+        s_textureDeleter(texture);
+    else
+        delete texture;
 }
 
 CTalvixDoc::CTalvixDoc() {

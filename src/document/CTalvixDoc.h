@@ -49,7 +49,8 @@ public:
     NaDocumentViewHooks* getViewHooks() const { return m_viewHooks; }
     void setHistoryBar(NaHistoryBar* bar) { m_historyBar = bar; }
 
-    // Textures are view objects; the view layer tells the document how to delete one.
+    // Deletes a texture of the document, through the deleter when one is set (tests set one to
+    // count deletions of stand-in textures).
     using TextureDeleter = void (*)(NaOpenGLTexture*);
     static void setTextureDeleter(TextureDeleter deleter) { s_textureDeleter = deleter; }
     static void deleteTexture(NaOpenGLTexture* texture);
@@ -128,14 +129,15 @@ public:
     NaChangeAnimationTimeCommand* SetAnimationTime(float t);
 
     // ---- auto-save copies -----------------------------------------------------------------
-    // The folder of the numbered copies: "Velmora" in the temporary folder (TMP, else the
-    // system's).
+    // The folder of the numbered copies: the user's own folder (platform/NaUserFolder.h),
+    // "Velmora-<user id>" in the temporary folder.
     static std::wstring AutoSaveFolder();
     // The base of the copies' names: the title without folder and last extension.
     static std::wstring AutoSaveBaseName(const std::wstring& title);
     // Creates the folder, makes room among the `m_autoSaveFileCount` numbered copies of the
     // title (the oldest goes when all exist) and gives the path of the next copy. Writes nothing.
-    void PrepareAutoSavePath(std::wstring& path);
+    // False, with an empty path and nothing touched, when the user's own folder cannot be had.
+    bool PrepareAutoSavePath(std::wstring& path);
     // Removes base~1.vlm .. base~N.vlm of the present title; missing ones are ignored.
     void DeleteAutoSaveFiles();
 

@@ -169,12 +169,14 @@ public:
         return nullptr;
     }
 
-    // What drawing the figure once in a view costs, in units of one triangle figure's drawing: at
-    // least 1, more for a kind whose own data says how much it draws (a mesh's triangles, a
-    // polyline's segments, a surface's tessellation). It depends on the figure alone, never on a
-    // view or a setting, so a figure kept in a part keeps its cost. The bound on what parts
-    // expand to adds these up (NaPartNesting.h); a part reference counts there, not here.
-    virtual std::uint64_t getDrawingWork() { return 1; }
+    // What drawing the figure once in a view costs, in units of one triangle figure's drawing
+    // (NaDrawingWork.h): at least 1, more for a kind whose own data says how much it draws (a
+    // mesh's triangles, a polyline's segments, a surface's tessellation). Every kind states its
+    // own: there is no default that a new kind would get without anyone deciding it. It depends
+    // on the figure alone, never on a view or a setting, so a figure kept in a part keeps its
+    // cost. The bound on what parts expand to adds these up (NaPartNesting.h); what a part
+    // reference's part expands to counts there, not here.
+    virtual std::uint64_t getDrawingWork() = 0;
 
     // Writes material, group, shown and selected flags into `other` as they are.
     void copyBaseTo(Na3DViewFigureBase* other) const;

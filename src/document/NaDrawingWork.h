@@ -21,6 +21,11 @@ inline constexpr double kNaWorkPerLine = 3;
 inline constexpr double kNaWorkPerStripPoint = 0.5;
 // A triangle of a mesh, a height field or a surface's tessellation: 180 ns in meshes of 1000.
 inline constexpr double kNaWorkPerTriangle = 0.5;
+// A figure that guides the work rather than making the scene (a metaball's outline, a joint, a
+// camera path): one unit, as these have counted since parts were bounded. They are drawn unlit,
+// which by the shares above costs nearer kNaWorkPerUnlitFigure; counting them so would refuse
+// edits and files that are accepted now.
+inline constexpr std::uint64_t kNaWorkPerGuideFigure = 1;
 
 // The work of `count` primitives of `perPrimitive` units each, rounded up: at least 1 (every
 // figure is walked to), and the largest 64-bit value for anything beyond it.

@@ -25,6 +25,18 @@ std::wstring naWriteFailureMessage(const NaSafeFileWriter& file) {
     return text;
 }
 
+bool naWriteWholeFile(const std::wstring& path, const std::vector<uint8_t>& bytes,
+                      std::wstring* failure) {
+    NaSafeFileWriter file(QString::fromStdWString(path));
+    const auto size = static_cast<qint64>(bytes.size());
+    // Every write is checked: a file that is not complete is never reported as saved.
+    if (file.open(QIODevice::WriteOnly) &&
+        file.write(reinterpret_cast<const char*>(bytes.data()), size) == size && file.commit())
+        return true;
+    if (failure) *failure = naWriteFailureMessage(file);
+    return false;
+}
+
 std::wstring naWriteFailureMessage(int error, bool fileMade) {
     if (diskRanOut(error)) return kDiskFull;
     if (!fileMade) return kCannotMakeFile;

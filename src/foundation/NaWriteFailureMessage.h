@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class NaSafeFileWriter;
 
@@ -20,3 +22,8 @@ std::wstring naWriteFailureMessage(const NaSafeFileWriter& file);
 // failure was not the file's, such as data that could not be prepared) and whether it made its
 // file (`fileMade`); the system's reason is the text of `error`.
 std::wstring naWriteFailureMessage(int error, bool fileMade);
+
+// Writes `bytes` as the whole new content of `path` through the safe writer; false when that
+// fails, `failure` (when given) then receiving the message for the user.
+bool naWriteWholeFile(const std::wstring& path, const std::vector<uint8_t>& bytes,
+                      std::wstring* failure = nullptr);

@@ -214,8 +214,9 @@ void onSavePosture(CTalvixDoc& doc, Na3DViewManager* manager) {
     const QString path = askPath(manager, false);
     if (path.isEmpty()) return;
     showTarget(manager, target, false);
-    if (!NaPoseFileIO().write(path.toStdWString(), target))
-        naMessage(QStringLiteral("ファイルの書き出しに失敗しました。"), QMessageBox::Warning,
+    std::wstring failure;
+    if (!NaPoseFileIO().write(path.toStdWString(), target, &failure))
+        naMessage(QString::fromStdWString(failure), QMessageBox::Warning,
                   manager ? manager->window() : nullptr);
 }
 

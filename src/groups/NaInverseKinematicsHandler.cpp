@@ -17,7 +17,7 @@
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
-
+#include "viewmanager/NaToolWindow.h"
 
 NaInverseKinematicsHandler::NaInverseKinematicsHandler(Na3DViewManager* manager)
     : m_manager(manager), m_rubberBand(manager) {
@@ -27,8 +27,7 @@ NaInverseKinematicsHandler::NaInverseKinematicsHandler(Na3DViewManager* manager)
         rebuildMarkers();
         m_manager->updatePrompt();
     };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
+    NaToolWindow::showAtCorner(m_dialog, m_manager, NaToolWindow::Focus::MovesToWindow);
     if (CTalvixDoc* doc = m_manager->document()) doc->SetHistoryLock(true);
     rebuildMarkers();
 }

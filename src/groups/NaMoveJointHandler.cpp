@@ -13,6 +13,7 @@
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ NaMoveJointHandler::NaMoveJointHandler(Na3DViewManager* manager, Na3DViewFigureG
     if (kind >= 1 && kind <= 5) {
         m_dialog->setJoint(QString::fromStdWString(joint->m_name), QString::fromStdWString(kTypes[kind]),
                            kind == 2 ? 1 : kind == 4 ? 2 : 0);
-        m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-        m_dialog->show();
+        NaToolWindow::showAtCorner(m_dialog, m_manager, NaToolWindow::Focus::MovesToWindow);
     }
     if (CTalvixDoc* doc = m_manager->document()) doc->SetHistoryLock(true);
     updateDialogValues();

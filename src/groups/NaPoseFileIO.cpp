@@ -9,7 +9,7 @@
 
 #include "document/Na3DViewFigureGroup.h"
 #include "foundation/NaUtf16.h"
-#include "platform/NaSafeFileWriter.h"
+#include "foundation/NaWriteFailureMessage.h"
 
 namespace {
 
@@ -212,11 +212,9 @@ int NaPoseFileIO::decode(const uint8_t* data, size_t size, std::vector<Na3DViewF
     return 0;
 }
 
-bool NaPoseFileIO::write(const std::wstring& path, Na3DViewFigureGroup* group) {
-    const std::vector<uint8_t> bytes = encode(group);
-    return NaSafeFileWriter::writeWholeFile(
-        QString::fromStdWString(path),
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+bool NaPoseFileIO::write(const std::wstring& path, Na3DViewFigureGroup* group,
+                         std::wstring* failure) {
+    return naWriteWholeFile(path, encode(group), failure);
 }
 
 int NaPoseFileIO::read(const std::wstring& path, std::vector<Na3DViewFigureGroup*>& out) {

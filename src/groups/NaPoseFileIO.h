@@ -27,8 +27,9 @@ public:
     static int decode(const uint8_t* data, size_t size, std::vector<Na3DViewFigureGroup*>& out);
 
     // Writes the file safely (the old file stays until the new one is complete); false when it
-    // could not be written.
-    bool write(const std::wstring& path, Na3DViewFigureGroup* group);
+    // could not be written, `failure` (when given) then receiving the message for the user.
+    bool write(const std::wstring& path, Na3DViewFigureGroup* group,
+               std::wstring* failure = nullptr);
     // 0, 1 when the file cannot be opened, 2 when it is broken.
     int read(const std::wstring& path, std::vector<Na3DViewFigureGroup*>& out);
 

@@ -10,6 +10,7 @@
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ NaSetJointParamHandler::NaSetJointParamHandler(Na3DViewManager* manager, Na3DVie
     }
     m_dialog->showValues(position, direction);
     if (Na3DViewFigureBase* f = joint->getJointFigure()) manager->addToolDrawObject(f->getDrawObject());
-    m_dialog->move(manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
+    NaToolWindow::showAtCorner(m_dialog, manager, NaToolWindow::Focus::MovesToWindow);
     manager->redrawViews(0);
 }
 

@@ -14,6 +14,7 @@
 #include "nurbs/Na3DNurbsCurve.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 NaSetMovePathJointParamHandler::NaSetMovePathJointParamHandler(
     Na3DViewManager* manager, Na3DViewFigureGroup* joint, NaMEGroupCommand* creation,
@@ -34,8 +35,7 @@ NaSetMovePathJointParamHandler::NaSetMovePathJointParamHandler(
     }
     m_dialog = new NaSetMovePathJointParamDlg();
     m_dialog->finish = [this] { m_manager->endTool(); };
-    m_dialog->move(manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
+    NaToolWindow::showAtCorner(m_dialog, manager, NaToolWindow::Focus::MovesToWindow);
     manager->redrawViews(0);
 }
 

@@ -39,9 +39,9 @@ std::string temporaryPrefixFor(const QByteArray& target) {
 
 }  // namespace
 
-NaSafeFileWriter::NaSafeFileWriter(const QString& path) : target_(path) {
+NaSafeFileWriter::NaSafeFileWriter(const QString& path, Target kind) : target_(path), kind_(kind) {
     const QFileInfo info(path);
-    if (info.isSymLink()) {
+    if (kind == Target::UserFile && info.isSymLink()) {
         const QString canonical = info.canonicalFilePath();
         target_ = canonical.isEmpty() ? info.symLinkTarget() : canonical;
     }
@@ -80,17 +80,19 @@ bool NaSafeFileWriter::open(OpenMode mode) {
     if (target.isEmpty()) return fail(ENOENT, QStringLiteral("no file name"));
 
     // The permission bits of the file being replaced; a directory cannot be replaced by a file.
+    // A private copy looks at the path itself: a link there is replaced like a file.
+    const bool privateCopy = kind_ == Target::PrivateCopy;
     struct stat st {};
-    mode_t perms = 0666;  // less the umask, which open() applies
+    const int found = privateCopy ? ::lstat(target.constData(), &st) : ::stat(target.constData(), &st);
     bool keepPerms = false;
-    if (::stat(target.constData(), &st) == 0) {
+    if (found == 0) {
         if (S_ISDIR(st.st_mode)) return fail(EISDIR, target_);
         // A device or a pipe would be replaced by a plain file; only files are replaced.
-        if (!S_ISREG(st.st_mode)) return fail(EINVAL, target_);
-        perms = st.st_mode & 07777;
-        keepPerms = true;
+        if (!S_ISREG(st.st_mode) && !(privateCopy && S_ISLNK(st.st_mode)))
+            return fail(EINVAL, target_);
+        keepPerms = !privateCopy;
     } else if (errno != ENOENT) {
-        return fail(errno, target_);  // a name too long, a folder that cannot be searched, ...
+        return fail(errno, target_);  // a name too long, a link loop, a folder not searchable, ...
     }
 
     timespec started{};
@@ -110,39 +112,42 @@ bool NaSafeFileWriter::open(OpenMode mode) {
     if (keepPerms) {
         // Best effort for the owner: only a privileged process may give the file away.
         [[maybe_unused]] const int ownerKept = ::fchown(fd_, st.st_uid, st.st_gid);
-        if (::fchmod(fd_, perms) != 0) {
-            const int e = errno;
-            removeTemporary();
-            return fail(e, target_);
-        }
+    }
+    if ((keepPerms || privateCopy) && ::fchmod(fd_, privateCopy ? 0600 : st.st_mode & 07777) != 0) {
+        const int e = errno;
+        removeTemporary();
+        return fail(e, target_);
     }
     // What killed writers of this target left behind goes now.
-    naRemoveStaleTemporaries(folder.constData(), prefix, started);
+    naRemoveStaleTemporaries(folder.constData(), prefix, started, fd_);
     opened_ = true;
     // Unbuffered: every write reaches the descriptor at once and reports its own failure.
     QIODevice::open((mode & ReadWrite) | Unbuffered);
     return true;
 }
 
-qint64 NaSafeFileWriter::writeData(const char* data, qint64 size) {
-    if (fd_ < 0 || error_ != 0) return -1;
+bool NaSafeFileWriter::writeAt(qint64 offset, const char* data, qint64 size) {
+    if (fd_ < 0 || error_ != 0 || offset < 0) return false;
     qint64 done = 0;
     while (done < size) {
-        const ssize_t n = ::pwrite(fd_, data + done, size_t(size - done), off_t(offset_ + done));
+        const ssize_t n = ::pwrite(fd_, data + done, size_t(size - done), off_t(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail(errno, target_);
-            return -1;
+            return fail(errno, target_);
         }
-        if (n == 0) {
-            fail(ENOSPC, target_);
-            return -1;
-        }
+        // A write that takes nothing has found the disk full.
+        if (n == 0) return fail(ENOSPC, target_);
         done += n;
     }
-    offset_ += done;
-    return done;
+    return true;
 }
+
+qint64 NaSafeFileWriter::writeData(const char* data, qint64 size) {
+    if (!writeAt(offset_, data, size)) return -1;
+    offset_ += size;
+    return size;
+}
+
 
 qint64 NaSafeFileWriter::readData(char* data, qint64 maxSize) {
     if (fd_ < 0) return -1;

@@ -6,10 +6,8 @@
 
 // Replaces a file so that the previous file survives every failure: the data goes into a new
 // temporary file in the target's folder, and only a complete, synced file is renamed over the
-// target. The writers of images, settings, animations, materials, poses and every exporter go
-// through it; documents and their auto-save copies go through the native format's own target
-// file (fileio/native/NaNativeTargetFile.h), which keeps the same contract and sweeps the same
-// way.
+// target. Every file the program writes goes through it: documents and their auto-save copies,
+// images, settings, animations, materials, poses and every exporter.
 //
 // Contract:
 // - open() creates the temporary file (in the target's folder, so that the final rename stays on
@@ -34,14 +32,23 @@
 // - Only a regular file (or nothing) is replaced: a folder, device or pipe at the path is refused
 //   at open().
 // - A target that is a symbolic link is replaced at the link's destination; the link stays. An
-//   existing target's permission bits carry over to the new file; a new file gets 0666 less the
-//   umask.
+//   existing target's owner (where the writer may give a file away) and permission bits carry over
+//   to the new file; a new file gets 0666 less the umask. A link that leads nowhere file-like (a
+//   loop) or a name the file system cannot hold is refused at open(), before anything is written.
+// - A private copy (the program's copies of a document in the user's own folder) is different:
+//   the path is taken as it stands, so a symbolic link there is replaced by the file rather than
+//   followed, and the file is readable and writable by the user alone (0600).
 // - error() is the errno value of the first failure (0 while none), errorString() its text.
 //
 // One object writes one file once, from one thread at a time.
 class NaSafeFileWriter : public QIODevice {
 public:
-    explicit NaSafeFileWriter(const QString& path);
+    enum class Target {
+        UserFile,     // links followed, owner and permission bits kept
+        PrivateCopy,  // links replaced, never followed; permissions 0600
+    };
+
+    explicit NaSafeFileWriter(const QString& path, Target kind = Target::UserFile);
     ~NaSafeFileWriter() override;
     NaSafeFileWriter(const NaSafeFileWriter&) = delete;
     NaSafeFileWriter& operator=(const NaSafeFileWriter&) = delete;
@@ -55,6 +62,11 @@ public:
     void cancelWriting();
     // The same as cancelWriting(): only commit() may replace the target.
     void close() override;
+
+    // Writes `size` bytes at `offset` from the file's start (over what was written there, or
+    // beyond the end), leaving the position of write() where it was. Fails as write() does: the
+    // first failure sticks.
+    bool writeAt(qint64 offset, const char* data, qint64 size);
 
     bool isSequential() const override { return false; }
     bool seek(qint64 pos) override;
@@ -81,6 +93,7 @@ private:
     void removeTemporary();
 
     QString target_;
+    Target kind_;
     QByteArray tempName_;  // encoded path of the temporary file, empty when none exists
     int fd_ = -1;
     qint64 offset_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/NaStaleTemporaries.h"
 
 #include <QRandomGenerator>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -38,19 +39,37 @@ struct Candidate {
     FileId id;
 };
 
-// Which of `wanted` some process has open, from one pass over every process's descriptors.
-// False when the processes cannot be listed.
-bool filesOpenInAnyProcess(const std::set<FileId>& wanted, std::set<FileId>& open) {
+std::atomic<uint64_t> g_openFileListings{0};
+
+// What one pass over every process's descriptors found.
+enum class Listing {
+    Complete,    // every process's descriptors were read
+    Incomplete,  // some process's could not be read (another user's, or one that hides them)
+    Failed,      // the processes could not be listed at all
+};
+
+// Which of `wanted` some process has open, from one pass over every process's descriptors. A
+// process that ends meanwhile holds nothing; one whose descriptors cannot be read makes the
+// listing incomplete: any of `wanted` not found may still be open there.
+Listing filesOpenInAnyProcess(const std::set<FileId>& wanted, std::set<FileId>& open) {
+    g_openFileListings.fetch_add(1, std::memory_order_relaxed);
     DIR* proc = ::opendir("/proc");
-    if (!proc) return false;
+    if (!proc) return Listing::Failed;
+    Listing result = Listing::Complete;
     while (const dirent* p = ::readdir(proc)) {
         if (!std::isdigit(static_cast<unsigned char>(p->d_name[0]))) continue;
         DIR* fds = ::opendir((std::string("/proc/") + p->d_name + "/fd").c_str());
-        if (!fds) continue;
+        if (!fds) {
+            if (errno != ENOENT) result = Listing::Incomplete;
+            continue;
+        }
         while (const dirent* f = ::readdir(fds)) {
             if (f->d_name[0] == '.') continue;
             struct stat st {};
-            if (::fstatat(::dirfd(fds), f->d_name, &st, 0) != 0) continue;
+            if (::fstatat(::dirfd(fds), f->d_name, &st, 0) != 0) {
+                if (errno != ENOENT) result = Listing::Incomplete;
+                continue;
+            }
             const FileId id{st.st_dev, st.st_ino};
             if (wanted.count(id)) open.insert(id);
         }
@@ -58,7 +77,14 @@ bool filesOpenInAnyProcess(const std::set<FileId>& wanted, std::set<FileId>& ope
         if (open.size() == wanted.size()) break;
     }
     ::closedir(proc);
-    return true;
+    return result;
+}
+
+// Whether no other open file description refers to the file behind `fd` (opened read-only by the
+// caller, who owns the file): the kernel grants a write lease only then. Held on success, until
+// released with F_UNLCK or the descriptor closes; meanwhile another open of the file waits.
+bool takeSoleOpenLease(int fd) {
+    return ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
 }
 
 }  // namespace
@@ -96,9 +122,24 @@ bool naIsTemporaryName(std::string_view name, std::string_view prefix) {
     return true;
 }
 
+uint64_t naOpenFileListingsSoFar() {
+    return g_openFileListings.load(std::memory_order_relaxed);
+}
+
 NaSweepResult naRemoveStaleTemporaries(const char* folder, std::string_view prefix,
-                                       const timespec& startedAt) {
+                                       const timespec& startedAt, int ownFd) {
     NaSweepResult result;
+    // The caller's own new temporary: its time, from the file system's coarser clock, may lie
+    // before `startedAt`.
+    FileId own{0, 0};
+    bool hasOwn = false;
+    if (ownFd >= 0) {
+        struct stat st {};
+        if (::fstat(ownFd, &st) == 0) {
+            own = {st.st_dev, st.st_ino};
+            hasOwn = true;
+        }
+    }
     DIR* dir = ::opendir(folder);
     if (!dir) return result;
     std::vector<Candidate> candidates;
@@ -107,8 +148,9 @@ NaSweepResult naRemoveStaleTemporaries(const char* folder, std::string_view pref
         if (!naIsTemporaryName(e->d_name, prefix)) continue;
         struct stat st {};
         if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-            !changedBefore(st.st_mtim, startedAt))
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
+            !changedBefore(st.st_mtim, startedAt) ||
+            (hasOwn && FileId{st.st_dev, st.st_ino} == own))
             continue;
         candidates.push_back({e->d_name, {st.st_dev, st.st_ino}});
         ids.insert(candidates.back().id);
@@ -118,9 +160,11 @@ NaSweepResult naRemoveStaleTemporaries(const char* folder, std::string_view pref
     // removed, and only ever opens a file it creates new: a candidate open in no process now has
     // no writer, and none can take it up later.
     std::set<FileId> open;
+    Listing listing = Listing::Complete;
     if (!candidates.empty()) {
         result.openFileListings = 1;
-        if (!filesOpenInAnyProcess(ids, open)) candidates.clear();
+        listing = filesOpenInAnyProcess(ids, open);
+        if (listing == Listing::Failed) candidates.clear();
     }
     for (const Candidate& c : candidates) {
         if (open.count(c.id)) continue;
@@ -128,10 +172,16 @@ NaSweepResult naRemoveStaleTemporaries(const char* folder, std::string_view pref
             ::openat(::dirfd(dir), c.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat opened {};
+        // Where some process's descriptors could not be read, only the kernel can tell that no
+        // process holds the file; where it cannot (a file system without leases), the file stays.
         // The lock, held until the name is gone, keeps a writer from taking the file meanwhile.
-        if (::fstat(fd, &opened) == 0 && FileId{opened.st_dev, opened.st_ino} == c.id &&
+        const bool same = ::fstat(fd, &opened) == 0 &&
+                          FileId{opened.st_dev, opened.st_ino} == c.id && opened.st_nlink == 1;
+        const bool leased = same && listing == Listing::Incomplete && takeSoleOpenLease(fd);
+        if (same && (listing == Listing::Complete || leased) &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(::dirfd(dir), c.name.c_str(), 0) == 0)
             ++result.removed;
+        if (leased) ::fcntl(fd, F_SETLEASE, F_UNLCK);
         ::close(fd);
     }
     ::closedir(dir);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -8,8 +9,8 @@
 // The temporary files that writers make beside the files they replace, and the removal of those
 // that writers killed before they could clean up left behind.
 //
-// Names: a writer's temporary is named its kind's prefix (which carries the program's name, as
-// ".velmora-save-" does), then 16 characters of 0-9 and a-f (64 random bits), then ".tmp". A
+// Names: a writer's temporary is named its prefix (which carries the program's name, as
+// ".doc.vlm.velmora-" does), then 16 characters of 0-9 and a-f (64 random bits), then ".tmp". A
 // sweep takes exactly that form and nothing looser, so a user's file of a similar name (a
 // shorter or longer middle part, capitals, another ending) is never taken for a temporary.
 //
@@ -21,12 +22,17 @@
 //
 // How a sweep decides that the writer of a temporary is gone: the file
 // - has the name of a temporary with the caller's prefix (exactly as above),
-// - is a regular file of this user (a symbolic link is not followed),
+// - is a regular file of this user with no other name (a symbolic link is not followed; a hard
+//   link may be a user's file under another name),
+// - is not the sweeping writer's own temporary,
 // - was last changed before the sweeping writer started,
 // - is open in no process (this covers a writer between creating and locking its file, and one
 //   that does not lock), and
 // - is not locked (no writer holds it, in this process or another).
-// A file that cannot be judged (it cannot be opened, the processes cannot be listed) stays.
+// A file that cannot be judged stays: it cannot be opened, the processes cannot be listed, or some
+// process's open files cannot be read (another user's process) and the kernel cannot say that no
+// process holds the file (it grants the sweeper a write lease only when no other open file refers
+// to it; a file system without leases cannot say).
 
 // Creates a new temporary file in `folder` named `prefix`, the random part and ".tmp", for
 // reading and writing (close-on-exec, permissions 0666 less the umask). `path` receives the
@@ -49,8 +55,12 @@ struct NaSweepResult {
 };
 
 // Removes from `folder` every temporary with `prefix` whose writer is gone (see above). Files
-// changed at or after `startedAt` stay. Costs one listing of the folder and, when some file passes
-// the tests of name, kind, owner and age, one listing of the open files of every process; then a
-// few system calls per such file.
+// changed at or after `startedAt` stay, and so does the file of `ownFd` (the caller's own new
+// temporary; -1 for none). Costs one listing of the folder and, when some file passes the tests
+// of name, kind, owner, links and age, one listing of the open files of every process; then a few
+// system calls per such file.
 NaSweepResult naRemoveStaleTemporaries(const char* folder, std::string_view prefix,
-                                       const timespec& startedAt);
+                                       const timespec& startedAt, int ownFd = -1);
+
+// How many times this process has listed the open files of every process, all sweeps together.
+uint64_t naOpenFileListingsSoFar();

@@ -6,11 +6,11 @@
 #include "figures/basic/Na3DViewHField.h"
 #include "figures/basic/NaHField.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTMaterial.h"
 #include "render/NaRTPluginCalls.h"
 #include "render/NaRTTextureEffects.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

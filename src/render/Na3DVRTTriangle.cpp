@@ -2,10 +2,10 @@
 
 #include "figures/basic/Na3DViewTriangle.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTMaterial.h"
 #include "render/NaRTPluginCalls.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

@@ -23,13 +23,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTMaterial.h"
 #include "render/NaRTPartPool.h"
 #include "render/NaRTPluginCalls.h"
 #include "render/NaRTSimpleObject.h"
 #include "render/NaRTTextureEffects.h"
-#include "view/NaOpenGLTexture.h"
 
 template <class Kind>
 class NaRTSurfaceTriangle : public NaRTSimpleObject {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "foundation/NaBmp.h"
-#include "view/NaOpenGLTexture.h"
+#include "foundation/NaOpenGLTexture.h"
 
 namespace NaRTTextureEffects {
 

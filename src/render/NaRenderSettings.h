@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/NaAppSettings.h"
+#include "document/NaRenderPrefs.h"
 
 class NaBmp;
 class NaRayTrace;

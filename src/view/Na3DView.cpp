@@ -12,12 +12,12 @@
 #include "document/CTalvixDoc.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRotationAngles.h"
 #include "view/Na3DVDPlaneDrawObject.h"
 #include "view/Na3DViewHost.h"
 #include "view/NaCoordSystemDObject.h"
 #include "view/NaFrozenImage.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

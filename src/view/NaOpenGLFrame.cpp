@@ -10,7 +10,7 @@
 #include <chrono>
 
 #include "foundation/NaConstants.h"
-#include "view/NaOpenGLTexture.h"
+#include "foundation/NaOpenGLTexture.h"
 
 namespace {
 

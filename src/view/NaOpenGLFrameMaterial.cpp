@@ -9,8 +9,9 @@
 #include <cmath>
 
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
+#include "view/NaOpenGLTextureUpload.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ bool NaOpenGLFrame::bindTexture(NaOpenGLTextureBase* t) {
         if (m_materialTextures[i] != t) continue;
         glBindTexture(GL_TEXTURE_2D, m_textureNames[i]);
         if (!m_uploaded[i]) {
-            t->upload();
+            naUploadTexture(*t);
             m_uploaded[i] = true;
         }
         return alphaTest;
@@ -79,7 +80,7 @@ bool NaOpenGLFrame::bindTexture(NaOpenGLTextureBase* t) {
     // Not in the batch: upload into a name of its own, so that no batch texture is overwritten
     // while its uploaded mark stays set.
     glBindTexture(GL_TEXTURE_2D, m_scratchTexture);
-    t->upload();
+    naUploadTexture(*t);
     return alphaTest;
 }
 

@@ -10,8 +10,9 @@
 #include <cstring>
 
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
+#include "view/NaOpenGLTextureUpload.h"
 
 namespace {
 
@@ -308,11 +309,11 @@ bool NaOpenGLFrame::readPresentedImage(NaBmp& out) {
 void NaOpenGLFrame::bindImageTexture(NaOpenGLTexture* texture, int slot) {
     if (m_textureNames.size() < 2 || slot < 0 || slot >= static_cast<int>(m_textureNames.size())) {
         glBindTexture(GL_TEXTURE_2D, m_scratchTexture);
-        texture->upload();
+        naUploadTexture(*texture);
     } else {
         glBindTexture(GL_TEXTURE_2D, m_textureNames[slot]);
         if (!m_uploaded[slot]) {
-            texture->upload();
+            naUploadTexture(*texture);
             m_uploaded[slot] = true;
         }
     }

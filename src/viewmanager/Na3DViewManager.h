@@ -300,6 +300,8 @@ public:
     void setRenderWindow(class NaRenderWindowLink* window) { m_renderWindow = window; }
     class NaRenderWindowLink* renderWindow() const { return m_renderWindow; }
     bool isToolPaneVisible(int i) const;
+    // Shown and not minimised on its own: what the panes' menu items mark, and what they hide.
+    bool isToolPaneInSight(int i) const;
     // Shows (after a refresh) or hides tool pane i; pane 7 stops its playback before hiding.
     void showToolPane(int i, bool show);
 

@@ -297,7 +297,7 @@ NaCommandContext Na3DViewManager::commandContext() const {
         c.cursorTarget = v->pickAt3DCursor;
         c.cursorKind = v->cursorPointMode;
     }
-    for (int i = 0; i < 9; ++i) c.paneVisible[i] = isToolPaneVisible(i);
+    for (int i = 0; i < 9; ++i) c.paneVisible[i] = isToolPaneInSight(i);
     c.miniViewLimit = m_miniViewLimit;
     c.miniViewCount = getMiniViewCount();
     c.firstMiniViewVisible = !m_miniViews.empty() && m_miniViews.front()->isPaneVisible();

@@ -440,6 +440,10 @@ bool Na3DViewManager::isToolPaneVisible(int i) const {
     return m_paneHost && i >= 0 && i < 9 && m_paneHost->isToolPaneVisible(i);
 }
 
+bool Na3DViewManager::isToolPaneInSight(int i) const {
+    return m_paneHost && i >= 0 && i < 9 && m_paneHost->isToolPaneInSight(i);
+}
+
 void Na3DViewManager::showToolPane(int i, bool show) {
     if (!m_paneHost || i < 0) return;
     if (i <= 8) {
@@ -488,7 +492,7 @@ bool Na3DViewManager::runPaneCommand(unsigned id) {
         default:
             return false;
     }
-    showToolPane(pane, !isToolPaneVisible(pane));
+    showToolPane(pane, !isToolPaneInSight(pane));
     return true;
 }
 

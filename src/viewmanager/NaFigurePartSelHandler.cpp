@@ -6,11 +6,11 @@
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaPartSelDlg.h"
 #include "viewmanager/NaPartSelectRelease.h"
+#include "viewmanager/NaToolWindow.h"
 
 NaFigurePartSelHandler::NaFigurePartSelHandler(Na3DViewManager* manager)
     : m_manager(manager), m_dialog(new NaPartSelDlg) {
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
+    NaToolWindow::showAtCorner(m_dialog, m_manager);
 }
 
 NaFigurePartSelHandler::~NaFigurePartSelHandler() {

@@ -16,6 +16,7 @@
 #include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaMarkerDrawObject.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ bool pickPoint(Na3DView* view, const QPoint& p, Na3DPoint& out) {
 // ---- dialog ----
 
 NaCoordEditsDlg::NaCoordEditsDlg(Na3DViewManager* manager, const QString& title, int rows)
-    : QDialog(nullptr, Qt::Tool), m_manager(manager) {
+    : m_manager(manager) {
     setWindowTitle(title);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    NaToolWindow::adopt(this, manager);
     auto* grid = new QGridLayout(this);
     const char* axes[3] = {"X", "Y", "Z"};
     for (int r = 0; r < rows; ++r) {

@@ -14,11 +14,10 @@ bool& NaPartSelDlg::storedFrontSideOnly() {
 }
 
 NaPartSelDlg::NaPartSelDlg(QWidget* parent)
-    : QDialog(parent, Qt::Tool),
+    : QDialog(parent),
       m_onlySelected(storedOnlySelectedFigures()),
       m_frontOnly(storedFrontSideOnly()) {
     setWindowTitle(QStringLiteral("図形の部分選択"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
     onlySelectedCheck = new QCheckBox(QStringLiteral("選択されている図形のみ"), this);
     frontOnlyCheck = new QCheckBox(QStringLiteral("表側のみ"), this);

@@ -9,9 +9,7 @@
 
 #include "viewmanager/NaSelectionOptions.h"
 
-NaSelectionBeforeCommandDlg::NaSelectionBeforeCommandDlg(bool partDialog)
-    : QDialog(nullptr, Qt::Tool), m_part(partDialog) {
-    setAttribute(Qt::WA_ShowWithoutActivating);
+NaSelectionBeforeCommandDlg::NaSelectionBeforeCommandDlg(bool partDialog) : m_part(partDialog) {
     auto* layout = new QVBoxLayout(this);
     messageEdit = new QPlainTextEdit(this);
     messageEdit->setReadOnly(true);

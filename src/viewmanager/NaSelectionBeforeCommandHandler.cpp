@@ -12,6 +12,7 @@
 #include "viewmanager/NaPartSelectCommand.h"
 #include "viewmanager/NaPartSelectRelease.h"
 #include "viewmanager/NaSelectionBeforeCommandDlg.h"
+#include "viewmanager/NaToolWindow.h"
 
 std::wstring NaSelectionBeforeCommandHandler::figureMessage(const std::vector<int>& wholeTypes,
                                                             bool anyType,
@@ -49,6 +50,7 @@ NaSelectionBeforeCommandHandler::NaSelectionBeforeCommandHandler(
     const QPoint corner = m_manager->mapToGlobal(QPoint(0, 0));
     for (NaSelectionBeforeCommandDlg* d : {m_figureDlg, m_partDlg}) {
         d->setWindowTitle(QString::fromStdWString(caption));
+        NaToolWindow::adopt(d, m_manager);
         d->move(corner);
         d->onFinish = [this](int r) { finish(r); };
     }

@@ -6,9 +6,8 @@
 
 #include "viewmanager/NaSelectionOptions.h"
 
-NaSelectionDlg::NaSelectionDlg() : QDialog(nullptr, Qt::Tool) {
+NaSelectionDlg::NaSelectionDlg() {
     setWindowTitle(QStringLiteral("図形の選択"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
     rectangleRadio = new QRadioButton(QStringLiteral("枠/クリックで選択"), this);
     polygonRadio = new QRadioButton(QStringLiteral("多角形で選択"), this);

@@ -6,13 +6,13 @@
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaFigureSelectRelease.h"
 #include "viewmanager/NaSelectionDlg.h"
+#include "viewmanager/NaToolWindow.h"
 
 NaSelectionHandler::NaSelectionHandler(Na3DViewManager* manager)
     : m_manager(manager), m_dialog(new NaSelectionDlg) {
     m_dialog->onModeChanged = [this] { modeChanged(); };
     m_dialog->onFinish = [this] { m_manager->endTool(); };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
+    NaToolWindow::showAtCorner(m_dialog, m_manager);
     m_selectionMode = m_dialog->selectionMode();
 }
 

@@ -17,6 +17,9 @@ public:
     virtual ~NaToolPaneHost() = default;
 
     virtual bool isToolPaneVisible(int index) = 0;
+    // Whether the user sees the pane: shown, and not minimised on its own by a window manager.
+    // A pane shown but out of sight is brought back by its menu item, not hidden.
+    virtual bool isToolPaneInSight(int index) { return isToolPaneVisible(index); }
     // Whether the pane holds its dialog (the dialogs come with later parts of the program; an
     // empty pane is not offered).
     virtual bool hasToolPaneContent(int index) const {

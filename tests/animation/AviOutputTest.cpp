@@ -257,6 +257,12 @@ TEST(AviOutput, FailuresLeaveNoHalfFile) {
     EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")),
               QStringList()) << "no temporary file is left";
+
+    // A frame that fails for another reason than room is not called a full disk.
+    ASSERT_TRUE(out.open(settings));
+    EXPECT_EQ(out.writePicture(NaBmp(), 1, message), NaAnimationOutput::kWriteFailed);
+    EXPECT_EQ(message, L"ファイルの書き込み中にエラーが発生しました。");
+    out.abandon();
 }
 
 TEST(AnimationImages, NamesComeFromTheFileNameAlone) {

@@ -150,7 +150,7 @@ TEST(MainFrame, HasJapaneseMenusToolbarsStatusIndicatorsAndPanes) {
     };
     // The screen shows it once the window and the views have been painted there.
     QImage image;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             image = frame.screen()->grabWindow(frame.winId()).toImage();
             if (!menuRowVaries(image)) return false;

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <QDir>
 #include <QDomDocument>
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <csignal>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,7 +173,107 @@ public:
         xcb_flush(conn_);
     }
 
+    // Whether a menu of process `pid` is open: a mapped window of it that places itself, out of
+    // the window manager's hands.
+    bool menuOpen(qint64 pid) {
+        for (const xcb_window_t top : children(root_)) {
+            xcb_get_window_attributes_reply_t* attrs = xcb_get_window_attributes_reply(
+                conn_, xcb_get_window_attributes(conn_, top), nullptr);
+            const bool popup =
+                attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE && attrs->override_redirect;
+            free(attrs);
+            const QByteArray owner = property(top, pidAtom_, XCB_ATOM_CARDINAL);
+            if (popup && owner.size() == 4 &&
+                *reinterpret_cast<const quint32*>(owner.data()) == pid)
+                return true;
+        }
+        return false;
+    }
+
+    // The top-level windows the window manager manages, from the bottom of its stacking order
+    // to the top.
+    std::vector<xcb_window_t> stacking() {
+        const QByteArray list = property(root_, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+        const auto* w = reinterpret_cast<const xcb_window_t*>(list.constData());
+        return std::vector<xcb_window_t>(w, w + list.size() / qsizetype(sizeof(xcb_window_t)));
+    }
+
+    // The window that has the keyboard, as the window manager announces it.
+    xcb_window_t activeWindow() {
+        const QByteArray w = property(root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+        return w.size() == 4 ? *reinterpret_cast<const xcb_window_t*>(w.constData()) : 0;
+    }
+
+    // A click of the left button at `at` on the screen, through the server's input, as the
+    // user's mouse gives it: the window manager sees it as it sees a real one.
+    void click(const QPoint& at) {
+        xcb_test_fake_input(conn_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(at.x()),
+                            int16_t(at.y()), 0);
+        xcb_test_fake_input(conn_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
+        xcb_test_fake_input(conn_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
+        xcb_flush(conn_);
+    }
+
+    // Keys pressed together and let go in the opposite order, through the server's input;
+    // false when the keyboard has no key for one of them.
+    bool pressKeys(std::initializer_list<xcb_keysym_t> symbols) {
+        std::vector<xcb_keycode_t> codes;
+        for (const xcb_keysym_t s : symbols) {
+            const xcb_keycode_t c = keycodeOf(s);
+            if (!c) return false;
+            codes.push_back(c);
+        }
+        for (const xcb_keycode_t c : codes)
+            xcb_test_fake_input(conn_, XCB_KEY_PRESS, c, XCB_CURRENT_TIME, root_, 0, 0, 0);
+        for (auto c = codes.rbegin(); c != codes.rend(); ++c)
+            xcb_test_fake_input(conn_, XCB_KEY_RELEASE, *c, XCB_CURRENT_TIME, root_, 0, 0, 0);
+        xcb_flush(conn_);
+        return true;
+    }
+
+    // Returns once the window manager has handled everything this connection sent it before
+    // (a click, a key): it answers a request for a new window's frame extents after those.
+    bool syncWithWindowManager() {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
+        const xcb_window_t probe = xcb_generate_id(conn_);
+        xcb_create_window(conn_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = probe;
+        e.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+        xcb_send_event(conn_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+        xcb_flush(conn_);
+        QElapsedTimer clock;
+        clock.start();
+        bool answered = false;
+        while (!(answered = !property(probe, extents, XCB_ATOM_CARDINAL).isEmpty()) &&
+               clock.elapsed() < 30000)
+            QThread::msleep(10);
+        xcb_destroy_window(conn_, probe);
+        xcb_flush(conn_);
+        return answered;
+    }
+
 private:
+    xcb_keycode_t keycodeOf(xcb_keysym_t symbol) {
+        const xcb_setup_t* setup = xcb_get_setup(conn_);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            conn_, xcb_get_keyboard_mapping(conn_, setup->min_keycode, uint8_t(count)), nullptr);
+        if (!map) return 0;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        const int per = map->keysyms_per_keycode;
+        xcb_keycode_t found = 0;
+        for (int i = 0; i < count * per && !found; ++i)
+            if (syms[i] == symbol) found = xcb_keycode_t(setup->min_keycode + i / per);
+        free(map);
+        return found;
+    }
     xcb_atom_t atom(const char* name) {
         xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
             conn_, xcb_intern_atom(conn_, 0, uint16_t(strlen(name)), name), nullptr);
@@ -237,6 +339,8 @@ struct Sandbox {
     // its main window is shown.
     QByteArray display;
     std::function<void(MainWindowWatch&, qint64 pid)> whileShown;
+    // The program's command line: the files it opens at start.
+    QStringList args;
 
     Sandbox() {
         exeDir = root.path() + QStringLiteral("/bin");
@@ -274,7 +378,7 @@ struct Sandbox {
         if (inChild) p.setChildProcessModifier(inChild);
         QElapsedTimer clock;
         clock.start();
-        p.start(exe, {});
+        p.start(exe, args);
         if (!p.waitForStarted(10000)) {
             run.exitCode = -100;
             return run;
@@ -680,6 +784,19 @@ QString frameWindowManager() {
     return QStandardPaths::findExecutable(QStringLiteral("openbox"));
 }
 
+// The tests that run the program under that window manager.
+class ProgramRunFramed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager = frameWindowManager();
+        if (!manager.isEmpty()) return;
+        // CI installs it with the project's packages; a machine without it cannot run these.
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "openbox is not installed";
+        GTEST_SKIP() << "openbox is not installed (tools/install-deps.sh installs it)";
+    }
+    QString manager;
+};
+
 std::string describe(const QRect& r) {
     return QStringLiteral("%1x%2+%3+%4")
         .arg(r.width())
@@ -696,13 +813,7 @@ std::string describe(const QRect& r) {
 // bar above the task bar), also when both were last made larger than the screen, and the main
 // window still does once it leaves the maximised state it starts in; a restart brings each back
 // to the same place.
-TEST(ProgramRun, FramedWindowsComeBackInsideTheWorkAreaUnderAWindowManager) {
-    const QString manager = frameWindowManager();
-    if (manager.isEmpty()) {
-        // CI installs it with the project's packages; a machine without it cannot run this.
-        if (qEnvironmentVariableIsSet("CI")) FAIL() << "openbox is not installed";
-        GTEST_SKIP() << "openbox is not installed (tools/install-deps.sh installs it)";
-    }
+TEST_F(ProgramRunFramed, FramedWindowsComeBackInsideTheWorkAreaUnderAWindowManager) {
     const QSize screens[] = {{1280, 800}, {1600, 1000}};
     for (const QSize& size : screens) {
         const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height());
@@ -774,4 +885,117 @@ TEST(ProgramRun, FramedWindowsComeBackInsideTheWorkAreaUnderAWindowManager) {
         EXPECT_EQ(describe(runs[1].restored.frame), describe(runs[0].restored.frame))
             << where << ": the main window is not where it was";
     }
+}
+
+namespace {
+
+// The floating tool panes of the given indices shown at the next start, as a user leaves them
+// shown at a close; the other floating panes hidden.
+void showFloatingPanesAtStart(const QString& registry, std::initializer_list<int> shown) {
+    QSettings reg(registry, QSettings::IniFormat);
+    const int count = reg.value(QStringLiteral("FloatingPane/Count")).toInt();
+    for (int i = 1; i <= count; ++i) {
+        const QString section = QStringLiteral("FloatingPane_%1/").arg(i);
+        const int id = reg.value(section + QStringLiteral("ID")).toInt();
+        const bool visible = std::find(shown.begin(), shown.end(), id) != shown.end();
+        reg.setValue(section + QStringLiteral("Visible"), visible ? 1 : 0);
+    }
+}
+
+}  // namespace
+
+// Under a window manager, with the main window maximised: the panes the user shows and the
+// dialog of the tool in use stay above the main window when the user clicks in a view (the
+// window manager raises the window clicked in), and the dialog, opened while the user works in
+// the views, leaves the keyboard with the main window.
+TEST_F(ProgramRunFramed, PanesAndToolDialogsStayAboveTheMainWindowUnderAWindowManager) {
+    OwnScreen screen(1280, 800, 40, manager);
+    ASSERT_TRUE(screen.ready()) << "no window manager or no work area";
+    Sandbox box;
+    box.display = screen.display();
+    ASSERT_EQ(box.runOnce().exitCode, 0);
+    // The control panel and the texture list were left shown; the document holds a triangle
+    // for the selection tool to work on.
+    showFloatingPanesAtStart(box.registryFile(), {1, 6});
+    const QString model = box.root.path() + QStringLiteral("/triangle.stl");
+    writeFile(model,
+              "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 10 0 0\n"
+              "vertex 0 10 0\nendloop\nendfacet\nendsolid t\n");
+    box.args = {model};
+
+    // The main window once it shows the document (it opens the file after it is shown).
+    const QByteArray main = "triangle.stl - Velmora";
+    const QByteArray above[] = {"コントロールパネル", "テクスチャ一覧", "図形の選択"};
+    struct Seen {
+        bool framed = false, maximized = false, panesShown = false, mainActive = false,
+             dialogShown = false, synced = false;
+        bool keyboardKept = false;
+        std::vector<std::string> order;  // titles from the bottom of the stacking order up
+        std::vector<std::string> below;  // the windows under the main window after the click
+    } seen;
+    box.whileShown = [&](MainWindowWatch& watch, qint64 pid) {
+        const auto waitFor = [](auto done) {
+            QElapsedTimer clock;
+            clock.start();
+            bool ok = done();
+            while (!ok && clock.elapsed() < 30000) {
+                QThread::msleep(50);
+                ok = done();
+            }
+            return ok;
+        };
+        MainWindowWatch::Place frame;
+        seen.maximized = waitFor([&] {
+            frame = watch.find(pid, main);
+            return frame.framed() && watch.maximized(frame.window);
+        });
+        seen.framed = frame.framed();
+        seen.panesShown = waitFor(
+            [&] { return watch.find(pid, above[0]).window && watch.find(pid, above[1]).window; });
+        // The keys go to the main window once it has the keyboard.
+        watch.syncWithWindowManager();
+        seen.mainActive = waitFor([&] { return watch.activeWindow() == frame.window; });
+        // 編集 > 指定の図形を選択 (Alt+E, S): the selection tool opens its dialog 図形の選択.
+        if (!watch.pressKeys({0xffe9 /* Alt_L */, 'e'}) ||
+            !waitFor([&] { return watch.menuOpen(pid); }) || !watch.pressKeys({'s'}))
+            return;
+        seen.dialogShown = waitFor([&] { return watch.find(pid, above[2]).window != 0; });
+        watch.syncWithWindowManager();
+        seen.keyboardKept = watch.activeWindow() == frame.window;
+        // A click in the upper right view, away from the panes and the dialog.
+        const QRect r = frame.client;
+        watch.click(QPoint(r.left() + r.width() * 3 / 4, r.top() + r.height() * 3 / 10));
+        seen.synced = watch.syncWithWindowManager();
+        // The order the window manager settles on, however long a busy machine takes.
+        const auto belowMain = [&] {
+            std::vector<std::string> under;
+            for (const xcb_window_t w : watch.stacking()) {
+                if (w == frame.window) return under;
+                for (const QByteArray& title : above)
+                    if (watch.find(pid, title).window == w) under.push_back(title.toStdString());
+            }
+            return under;
+        };
+        waitFor([&] { return belowMain().empty(); });
+        seen.below = belowMain();
+        for (const xcb_window_t w : watch.stacking()) {
+            std::string name = "other";
+            if (w == frame.window) name = "main window";
+            for (const QByteArray& title : above)
+                if (watch.find(pid, title).window == w) name = title.toStdString();
+            seen.order.push_back(name);
+        }
+    };
+    ASSERT_EQ(box.runOnce().exitCode, 0);
+    ASSERT_TRUE(seen.framed && seen.maximized) << "no maximised, framed main window";
+    ASSERT_TRUE(seen.panesShown) << "the control panel and the texture list were not shown";
+    ASSERT_TRUE(seen.mainActive) << "the main window did not get the keyboard";
+    ASSERT_TRUE(seen.dialogShown) << "the selection tool's dialog did not open";
+    ASSERT_TRUE(seen.synced) << "the window manager did not answer";
+    EXPECT_TRUE(seen.keyboardKept) << "the dialog took the keyboard from the main window";
+    std::string order;
+    for (const std::string& n : seen.order) order += (order.empty() ? "" : " < ") + n;
+    EXPECT_TRUE(seen.below.empty())
+        << "under the main window after a click in a view: " << seen.below.front() << "; stacking "
+        << order;
 }

@@ -550,7 +550,7 @@ TEST(WorkspaceLayout, ViewsFirstShownByALayoutChangeDraw) {
         frame.OnCommand(33240);
         // Each view sets its frame up when it is first shown and is fitted to the scene after
         // its first picture, however long a busy machine takes for that.
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (int v = 0; v < 4; ++v)
                     if (!showsScene(manager->getView(v)->grabFramebuffer())) return false;

@@ -81,6 +81,7 @@ public:
     std::vector<Na3DPoint>& pts() { return static_cast<TestPointSet*>(m_geometry)->points; }
 
     NaFigureType getType() override { return static_cast<NaFigureType>(m_type); }
+    std::uint64_t getDrawingWork() override { return 1; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override {
         for (const Na3DPoint& p : pts()) out.push_back(p);
     }

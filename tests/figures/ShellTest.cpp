@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QSet>
 #include <QToolButton>
+#include <QWindow>
 #include <cstdlib>
 #include <iterator>
 #include <functional>
@@ -21,6 +22,9 @@
 #include "app/NaColorFrameCtrl.h"
 #include "app/NaFramePane.h"
 #include "figures/NaAppSession.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "mesh/NaTPolyMesh.h"
+#include "support/NaSessionSteps.h"
 #include "resources/NaCommandIds.h"
 #include "view/Na3DView.h"
 #include "viewmanager/NaNormalHandler.h"
@@ -574,4 +578,134 @@ TEST(Shell, HistoryBarShowsShortNamesWholeWhileItHasRoom) {
                                        QStringLiteral("shell_history_bar_short_names.png"));
     }
     frame->setGeometry(before);
+}
+
+namespace {
+
+// The windows of the program shown besides the main window (menus and tool tips left out).
+QList<QWidget*> shownBesideMain(CMainFrame* frame) {
+    QList<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != frame && w->isVisible() && w->windowType() != Qt::Popup &&
+            w->windowType() != Qt::ToolTip)
+            shown.append(w);
+    return shown;
+}
+
+// A window that belongs to the main window: a tool window transient for it, which a window
+// manager keeps above it.
+void expectBelongsToMain(QWidget* w, CMainFrame* frame, const std::string& where) {
+    const std::string what =
+        where + ": " + w->metaObject()->className() + " " + w->windowTitle().toStdString();
+    EXPECT_EQ(w->windowType(), Qt::Tool) << what;
+    ASSERT_NE(w->windowHandle(), nullptr) << what;
+    EXPECT_EQ(w->windowHandle()->transientParent(), frame->windowHandle()) << what;
+}
+
+}  // namespace
+
+// Every pane and the dialogs of the tools and selections are tool windows of the main window,
+// transient for it, so that a window manager keeps them above it when the user clicks in a view;
+// a tool's dialog opens without taking the keyboard from the main window, where the user goes on
+// working in the views. Panes shown at the last close come back so too.
+TEST(Shell, PanesAndToolDialogsBelongToTheMainWindow) {
+    {
+        NaAppSession s;
+        ASSERT_TRUE(s.started());
+        CMainFrame* frame = s.frame();
+        CTalvixDoc& doc = s.document();
+        // A mesh: the reduction tool starts on its selected triangles.
+        auto* solid = new NaTPolyMesh();
+        for (int i = 0; i < 4; ++i)
+            solid->addTriangle(
+                Na3DTriangle(Na3DPoint(i, 0, 0), Na3DPoint(i + 1, 0, 0), Na3DPoint(i, 1, 0.2 * i)),
+                0);
+        solid->lock();
+        auto* mesh = new Na3DViewTPolyMesh();
+        mesh->setGeometry(solid);
+        mesh->setMaterial(doc.m_materials[0]);
+        NaSessionSteps::addAsStep(doc, mesh);
+        doc.RedrawViews();
+
+        for (const QStringList& item : NaAppSession::paneMenuItems())
+            ASSERT_TRUE(s.clickMenu(item)) << item.join('>').toStdString();
+        NaAppSession::settle(200);
+        const QList<QWidget*> panes = shownBesideMain(frame);
+        EXPECT_GE(panes.size(), 9);
+        for (QWidget* w : panes) expectBelongsToMain(w, frame, "pane");
+        for (const QStringList& item : NaAppSession::paneMenuItems())
+            ASSERT_TRUE(s.clickMenu(item)) << item.join('>').toStdString();
+        NaAppSession::settle(100);
+        ASSERT_TRUE(shownBesideMain(frame).isEmpty());
+
+        struct Tool {
+            QStringList menu;
+            bool partsSelected;
+            bool waitsForSelection;  // cancelled once checked
+        } tools[] = {
+            {{QStringLiteral("編集"), QStringLiteral("指定の図形を選択...")}, false, false},
+            {{QStringLiteral("編集"), QStringLiteral("部分選択...")}, false, false},
+            {{QStringLiteral("図形編集"), QStringLiteral("三角形数の削減...")}, false, true},
+            {{QStringLiteral("図形編集"), QStringLiteral("三角形数の削減...")}, true, false},
+            {{QStringLiteral("編集"), QStringLiteral("三次元カーソル"),
+              QStringLiteral("位置の直接指定...")},
+             false,
+             false},
+            {{QStringLiteral("追加"), QStringLiteral("点...")}, false, false},
+        };
+        for (const Tool& t : tools) {
+            const std::string where = t.menu.join('>').toStdString();
+            s.manager()->endTool();
+            NaAppSession::settle();
+            for (int k = 0; k < mesh->getTriangleCount(); ++k) mesh->selectPart(k, t.partsSelected);
+            // Checked once the dialog shows: a wait for a selection holds the menu's command
+            // (and the click) until it ends, and is cancelled from here.
+            bool checked = false;
+            QTimer poll;
+            poll.setInterval(20);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (shownBesideMain(frame).isEmpty()) return;
+                poll.stop();
+                NaAppSession::settle(200);
+                const QList<QWidget*> shown = shownBesideMain(frame);
+                for (QWidget* w : shown) expectBelongsToMain(w, frame, where);
+                EXPECT_EQ(QApplication::activeWindow(), frame) << where << ": the keyboard moved";
+                checked = true;
+                if (t.waitsForSelection)
+                    for (QWidget* w : shown)
+                        NaAppSession::clickButton(w, QStringLiteral("キャンセル"));
+            });
+            poll.start();
+            ASSERT_TRUE(s.clickMenu(t.menu)) << where;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return checked; }, 10000)) << where << ": no dialog";
+            poll.stop();
+        }
+        s.manager()->endTool();
+        NaAppSession::settle();
+
+        // A pane a window manager minimised on its own is out of sight: its menu item is not
+        // marked, and brings it back instead of hiding it.
+        const QStringList controlPanel = NaAppSession::paneMenuItems()[1];
+        ASSERT_TRUE(s.clickMenu(controlPanel));
+        NaAppSession::settle();
+        QWidget* pane = frame->toolPane(1);
+        ASSERT_TRUE(pane->isVisible());
+        pane->setWindowState(pane->windowState() | Qt::WindowMinimized);
+        NaAppSession::settle();
+        frame->updateCommandUI();
+        EXPECT_FALSE(frame->commandAction(32861)->isChecked());
+        ASSERT_TRUE(s.clickMenu(controlPanel));
+        NaAppSession::settle();
+        EXPECT_TRUE(pane->isVisible());
+        EXPECT_FALSE(pane->isMinimized());
+        frame->updateCommandUI();
+        EXPECT_TRUE(frame->commandAction(32861)->isChecked());
+        // The session closes with the control panel shown.
+    }
+    NaAppSession again(true);
+    ASSERT_TRUE(again.started());
+    NaAppSession::settle(200);
+    QWidget* pane = again.frame()->toolPane(1);
+    ASSERT_TRUE(pane->isVisible()) << "the control panel did not come back";
+    expectBelongsToMain(pane, again.frame(), "pane shown at the last close");
 }

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "NativeTestSupport.h"
 
@@ -327,4 +329,29 @@ TEST(NativeSaving, AFailedSaveLeavesThePreviousFileAsItWas) {
     ASSERT_EQ(back.m_figures.size(), 1u);
     EXPECT_EQ(static_cast<Na3DViewTPolyMesh*>(back.m_figures[0])->getTriangleCount(),
               static_cast<Na3DViewTPolyMesh*>(large.m_figures[0])->getTriangleCount());
+}
+
+// Saving over another user's file (as root may, or a user in a shared folder) leaves the file that
+// user's, with its permissions: the new file takes the old one's owner and mode.
+TEST(NativeSaving, TheFileKeepsItsOwnerAndPermissions) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can save over another user's file";
+    constexpr uid_t kOther = 65534;
+    Folder folder;
+    const std::wstring path = folder.file("users.vlm");
+    CTalvixDoc doc;
+    save(doc, path);
+    const QByteArray name = QFile::encodeName(QString::fromStdWString(path));
+    ASSERT_EQ(::chown(name.constData(), kOther, kOther), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+
+    doc.m_figures.push_back(cubeMesh(doc.m_materials[0], 3));
+    save(doc, path);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_EQ(st.st_gid, kOther);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    CTalvixDoc back;
+    ASSERT_TRUE(openInto(back, path));
+    EXPECT_EQ(back.m_figures.size(), 1u);
 }

@@ -10,6 +10,8 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "NativeDialogSupport.h"
 #include "NativeTestSupport.h"
@@ -33,6 +35,11 @@ QProcessEnvironment programEnvironment(const QString& root) {
     QDir().mkpath(root + QStringLiteral("/config"));
     QDir().mkpath(root + QStringLiteral("/tmp"));
     return env;
+}
+
+// The user's own folder of the program started with programEnvironment(root).
+QString copiesFolder(const QString& root) {
+    return root + QStringLiteral("/tmp/Velmora-") + QString::number(::geteuid());
 }
 
 }  // namespace
@@ -60,16 +67,30 @@ TEST(NativeProgramRun, TheProgramStartedAgainOnTheSavedSceneHoldsItAsItWas) {
     QProcess program;
     QProcessEnvironment env = programEnvironment(root.path());
     env.insert(QStringLiteral("VELMORA_AUTOSAVE_TICK_MS"), QStringLiteral("100"));
+    // What a copy and a paste killed halfway in an earlier run left: it goes when the program
+    // starts. A file of the user's there stays.
+    const QString folder = copiesFolder(root.path());
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+    const QStringList leftovers = {QStringLiteral("velmora-copy-Ab12Cd.vlm"),
+                                   QStringLiteral("velmora-paste-Ab12Cd.vlm"),
+                                   QStringLiteral(".velmora-copy-Ab12Cd.vlm.velmora-0123456789abcdef.tmp")};
+    for (const QString& name : leftovers + QStringList{QStringLiteral("notes.txt")}) {
+        QFile f(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(exe, {scene});
     ASSERT_TRUE(program.waitForStarted(10000));
-    const QString copy = root.path() + QStringLiteral("/tmp/Velmora/scene~1.vlm");
+    const QString copy = folder + QStringLiteral("/scene~1.vlm");
     // However long a busy machine (or a sanitizer build) takes to start it, up to two minutes.
     for (int i = 0; i < 1200 && !QFileInfo::exists(copy) && program.state() == QProcess::Running;
          ++i)
         QTest::qWait(100);
     ASSERT_TRUE(QFileInfo::exists(copy)) << "the program wrote no auto-save copy";
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/notes.txt")));
     // Copies appear whole (written beside and renamed), so it can be taken at once.
     const QString taken = root.path() + QStringLiteral("/taken.vlm");
     ASSERT_TRUE(QFile::copy(copy, taken));
@@ -149,7 +170,7 @@ TEST(NativeProgramRun, HangUpKeepsTheChangesAsARecoveryCopy) {
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(exe, {scene, extra});
     ASSERT_TRUE(program.waitForStarted(10000));
-    const QString copy = root.path() + QStringLiteral("/tmp/Velmora/scene~1.vlm");
+    const QString copy = copiesFolder(root.path()) + QStringLiteral("/scene~1.vlm");
     // However long a busy machine (or a sanitizer build) takes to start it, up to two minutes.
     for (int i = 0; i < 1200 && !QFileInfo::exists(copy) && program.state() == QProcess::Running;
          ++i)

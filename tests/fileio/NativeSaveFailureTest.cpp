@@ -39,6 +39,13 @@ TEST(NativeSaveFailure, TheMessageSaysWhatHappenedAndTheFileThereStays) {
     ASSERT_GT(fullSize, 4096u);
     ASSERT_TRUE(QFile::remove(QString::fromStdWString(folder.file("probe.vlm"))));
     ASSERT_TRUE(QDir(folder.dir.path()).mkpath(QStringLiteral("folder")));
+    // Two links that lead to each other: there is no file to replace, and neither link may be.
+    ASSERT_TRUE(QDir(folder.dir.path()).mkpath(QStringLiteral("loop")));
+    const QString loopA = QString::fromStdWString(folder.file("loop/a.vlm"));
+    const QString loopB = QString::fromStdWString(folder.file("loop/b.vlm"));
+    ASSERT_TRUE(QFile::link(loopB, loopA) && QFile::link(loopA, loopB));
+    // A name one byte longer than a file system holds: refused before a byte is written.
+    const std::string tooLong = std::string(252, 'n') + ".vlm";
     const Bytes previous = {'t', 'h', 'e', ' ', 'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
     const struct {
         const char* what;
@@ -54,6 +61,10 @@ TEST(NativeSaveFailure, TheMessageSaysWhatHappenedAndTheFileThereStays) {
         {"target is a folder", "folder", saveDocument, RLIM_INFINITY, kCannotMakeFile},
         {"missing folder, figures", "no/such/parts.vlm", saveFigures, RLIM_INFINITY,
          kCannotMakeFile},
+        {"link loop", "loop/a.vlm", saveDocument, RLIM_INFINITY, kCannotMakeFile},
+        {"link loop, figures", "loop/b.vlm", saveFigures, RLIM_INFINITY, kCannotMakeFile},
+        {"name too long", tooLong.c_str(), saveDocument, RLIM_INFINITY, kCannotMakeFile},
+        {"name too long, figures", tooLong.c_str(), saveFigures, RLIM_INFINITY, kCannotMakeFile},
     };
     writeAll(folder.file("doc.vlm"), previous);
     writeAll(folder.file("parts.vlm"), previous);
@@ -70,7 +81,10 @@ TEST(NativeSaveFailure, TheMessageSaysWhatHappenedAndTheFileThereStays) {
         EXPECT_EQ(readAll(folder.file("doc.vlm")), previous);
         EXPECT_EQ(readAll(folder.file("parts.vlm")), previous);
         EXPECT_EQ(NaDiskFailures::namesIn(folder.dir.path().toStdString()),
-                  (std::vector<std::string>{"doc.vlm", "folder", "parts.vlm"}));
+                  (std::vector<std::string>{"doc.vlm", "folder", "loop", "parts.vlm"}));
+        EXPECT_EQ(NaDiskFailures::namesIn(folder.dir.path().toStdString() + "/loop"),
+                  (std::vector<std::string>{"a.vlm", "b.vlm"}));
+        EXPECT_TRUE(QFileInfo(loopA).isSymLink() && QFileInfo(loopB).isSymLink());
     }
     // With room again the same save goes through.
     EXPECT_TRUE(saveDocument(doc, folder.file("doc.vlm"), error)) << error.toStdString();

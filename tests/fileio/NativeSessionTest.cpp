@@ -11,6 +11,9 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "NativeDialogSupport.h"
 #include "NativeTestSupport.h"
 #include "app/NaMultiSelTreeCtrl.h"
@@ -20,6 +23,8 @@
 #include "fileio/ui/NaNativeFileCommands.h"
 #include "fileio/ui/NaPasteFiguresDlg.h"
 #include "groups/ui/NaSelectGroupDlg.h"
+#include "platform/NaUserFolder.h"
+#include "support/NaEnvironmentValue.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 
@@ -125,7 +130,7 @@ TEST(NativeSession, AFailedSaveAsKeepsTheNameTheCopiesAndTheChanges) {
     std::wstring copy;
     doc.PrepareAutoSavePath(copy);
     QString error;
-    ASSERT_TRUE(CTalvixApp::instance()->document()->writeAutoSaveCopy());
+    ASSERT_EQ(CTalvixApp::instance()->document()->writeAutoSaveCopy(), NaAutoSaveResult::Written);
     doc.m_modified = true;
 
     // Save As into a folder that does not exist.
@@ -236,6 +241,117 @@ TEST(NativeSession, AutoSaveWritesNumberedCopiesAndRotatesThem) {
     s.frame()->setAutoSaveTick(60000);
     app->SetAutoSave(false);
     EXPECT_FALSE(s.frame()->isAutoSaveTimerRunning());
+}
+
+// Auto-save copies go only to a folder of the user's own. Whatever another user made or planted at
+// its name (a link to a folder of theirs, a folder of theirs, the user's folder opened to all, each
+// holding links to a file of the user's), no copy is written, nothing there is followed or
+// changed, and the status bar says so once. In the user's own folder the copies are the user's
+// alone, and a link found there is replaced, not followed.
+TEST(NativeSession, AutoSaveCopiesGoOnlyToAFolderOfTheUsersOwn) {
+    QTemporaryDir tmp;
+    const NaEnvironmentValue privateTemp("TMP", tmp.path());
+    const QString own = NaUserFolder::location();
+    const QString victim = tmp.filePath(QStringLiteral("important.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's");
+    }
+    auto readVictim = [&] {
+        QFile f(victim);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto linksToVictim = [&](const QString& folder) {
+        for (int n = 1; n <= 10; ++n)
+            QFile::link(victim, folder + QStringLiteral("/無題~%1.vlm").arg(n));
+    };
+    auto folderOpenToAll = [](const QString& path, uid_t owner) {
+        const QByteArray name = QFile::encodeName(path);
+        ::mkdir(name.constData(), 0777);
+        ::chmod(name.constData(), 0777);
+        (void)::chown(name.constData(), owner, owner);
+    };
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> plant;
+    } hostile[] = {
+        {"a link to another's folder", false,
+         [&] {
+             const QString theirs = tmp.filePath(QStringLiteral("theirs"));
+             folderOpenToAll(theirs, ::geteuid());
+             linksToVictim(theirs);
+             QFile::link(theirs, own);
+         }},
+        {"another user's folder", true,
+         [&] {
+             folderOpenToAll(own, 65534);
+             linksToVictim(own);
+         }},
+        {"the user's folder, open to all", false,
+         [&] {
+             folderOpenToAll(own, ::geteuid());
+             linksToVictim(own);
+         }},
+    };
+
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixApp* app = CTalvixApp::instance();
+    app->SetAutoSaveInterval(1);
+    app->SetAutoSaveFileCount(10);
+    app->applyToOwners();
+    app->SetAutoSave(true);
+    QStringList statusTexts;
+    QObject::connect(s.frame()->statusBar(), &QStatusBar::messageChanged,
+                     [&statusTexts](const QString& t) { statusTexts.append(t); });
+    CTalvixDoc& doc = s.document();
+    doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(1, 2, 3), doc.m_materials[0]));
+    for (const auto& c : hostile) {
+        if (c.needsRoot && ::geteuid() != 0) continue;  // only root can make another user's folder
+        SCOPED_TRACE(c.what);
+        c.plant();
+        struct stat before {}, after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &before), 0);
+        for (int tick = 0; tick < 2; ++tick) s.frame()->OnAutoSaveTimer();
+        EXPECT_EQ(app->document()->writeAutoSaveCopy(), NaAutoSaveResult::NoOwnFolder);
+        EXPECT_EQ(readVictim(), QByteArray("the user's"));
+        ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        if (S_ISLNK(after.st_mode)) {
+            ASSERT_TRUE(QFile::remove(own));
+        } else {
+            EXPECT_TRUE(QFileInfo(own + QStringLiteral("/無題~1.vlm")).isSymLink());
+            ASSERT_TRUE(QDir(own).removeRecursively());
+        }
+    }
+    const QString told =
+        QStringLiteral("自動保存用のフォルダ %1 が使用できないため、自動保存できません。").arg(own);
+    EXPECT_EQ(statusTexts.count(told), 1) << statusTexts.join(QLatin1Char('|')).toStdString();
+
+    // Nothing in the way: the folder is made for the user alone, and so is every copy.
+    s.frame()->OnAutoSaveTimer();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode, mode_t(S_IFDIR | 0700));
+    const QString first = own + QStringLiteral("/無題~1.vlm");
+    ASSERT_EQ(::lstat(QFile::encodeName(first).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode, mode_t(S_IFREG | 0600));
+    // A link the user left in the folder where the next copy goes is a name like any other:
+    // replaced, never followed.
+    app->SetAutoSaveFileCount(1);
+    app->applyToOwners();
+    ASSERT_TRUE(QFile::remove(first));
+    ASSERT_TRUE(QFile::link(victim, first));
+    s.frame()->OnAutoSaveTimer();
+    EXPECT_FALSE(QFileInfo(first).isSymLink());
+    CTalvixDoc copy;
+    ASSERT_TRUE(openInto(copy, first.toStdWString()));
+    EXPECT_EQ(copy.m_figures.size(), 1u);
+    EXPECT_EQ(readVictim(), QByteArray("the user's"));
+    app->SetAutoSave(false);
 }
 
 // Ended by the desktop (no save question), a changed document survives as an auto-save copy

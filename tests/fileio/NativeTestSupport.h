@@ -55,6 +55,7 @@
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "implicit/Na3DVImplicitWarp.h"
 #include "implicit/NaMetaBallFigure.h"
 #include "implicit/NaMetaBoxFigure.h"
@@ -65,7 +66,6 @@
 #include "implicit/NaSMetaBallFigure.h"
 #include "nurbs/Na2DNurbsCurve.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace nt {
 

@@ -1,8 +1,8 @@
 // Saving needs room only where the file goes: with the temporary folder on a small file system
 // (as a small /tmp often is), a save into a roomy folder, an auto-save copy and the recovery copy
 // kept when the desktop ends the program all succeed. Also: the temporaries that killed saves
-// leave beside their targets are cleared by the next save into that folder, and only those.
-#include <sys/file.h>
+// leave beside their targets are cleared by the next save of that file, and only those.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 #include <QTextStream>
 
 #include <ctime>
@@ -106,50 +105,47 @@ void makeFile(const QString& path, int ageSeconds) {
 
 }  // namespace
 
-TEST(NativeSaving, StaleTemporariesOfKilledSavesGoWithTheNextSaveIntoTheirFolder) {
+TEST(NativeSaving, StaleTemporariesOfKilledSavesGoWithTheNextSaveOfTheirFile) {
     Folder folder;
     const QString dir = folder.dir.path();
     auto at = [&dir](const char* name) { return dir + QLatin1Char('/') + QLatin1String(name); };
-    const char* const locked = ".velmora-save-0000000000000001.tmp";
-    const char* const openBy = ".velmora-save-0000000000000002.tmp";
-    const char* const future = ".velmora-save-0000000000000003.tmp";
+    const char* const locked = ".doc.vlm.velmora-0000000000000001.tmp";
+    const char* const openBy = ".doc.vlm.velmora-0000000000000002.tmp";
+    const char* const future = ".doc.vlm.velmora-0000000000000003.tmp";
     // Left by killed saves an hour ago: they go.
-    makeFile(at(".velmora-save-0123456789abcdef.tmp"), 3600);
-    makeFile(at(".velmora-save-fedcba9876543210.tmp"), 3600);
-    // A user's files of similar names (and what older versions named their temporaries), not a
-    // file, or still in use: they stay.
-    const QStringList usersFiles = {".velmora-save-abcdef",
+    makeFile(at(".doc.vlm.velmora-0123456789abcdef.tmp"), 3600);
+    makeFile(at(".doc.vlm.velmora-fedcba9876543210.tmp"), 3600);
+    // A user's files of similar names (and what older versions named their temporaries), another
+    // target's, not a file, or still in use: they stay.
+    const QStringList usersFiles = {".doc.vlm.velmora-abcdef",
+                                    ".doc.vlm.velmora-a1B2c3",
+                                    ".doc.vlm.velmora-0123456789abcdef",
+                                    ".doc.vlm.velmora-0123456789abcdef.tmp.bak",
+                                    ".doc.vlm.velmora-0123456789abcde.tmp",
+                                    ".doc.vlm.velmora-0123456789ABCDEF.tmp",
+                                    "doc.vlm.velmora-0123456789abcdef.tmp",
+                                    ".velmora-save-0123456789abcdef.tmp",
                                     ".velmora-save-a1B2c3",
-                                    ".velmora-save-0123456789abcdef",
-                                    ".velmora-save-0123456789abcdef.tmp.bak",
-                                    ".velmora-save-0123456789abcde.tmp",
-                                    ".velmora-save-0123456789ABCDEF.tmp",
-                                    "velmora-save-0123456789abcdef.tmp",
+                                    ".other.vlm.velmora-0123456789abcdef.tmp",
                                     "notes.txt"};
     for (const QString& name : usersFiles) makeFile(dir + QLatin1Char('/') + name, 3600);
-    QDir().mkpath(at(".velmora-save-0123456789abcdee.tmp"));
+    QDir().mkpath(at(".doc.vlm.velmora-0123456789abcdee.tmp"));
     makeFile(at(locked), 3600);
     makeFile(at(openBy), 3600);
     // A save in progress in another process holds its lock; another program may just read one.
-    const int lockedFd = ::open(QFile::encodeName(at(locked)).constData(), O_RDONLY);
-    ASSERT_GE(lockedFd, 0);
+    // Each says so once it has its file.
     QProcess holder;
-    holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 3<\"$1\"; flock 3; exec sleep 60"),
-                                        QStringLiteral("sh"), at(locked)});
+    holder.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec 3<\"$1\"; flock 3; echo held; exec sleep 60"),
+                  QStringLiteral("sh"), at(locked)});
     QProcess reader;
-    reader.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 3<\"$1\"; exec sleep 60"),
-                                        QStringLiteral("sh"), at(openBy)});
+    reader.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec 3<\"$1\"; echo open; exec sleep 60"),
+                  QStringLiteral("sh"), at(openBy)});
     ASSERT_TRUE(holder.waitForStarted() && reader.waitForStarted());
-    ::close(lockedFd);
-    // Give both shells the time to open their files.
-    for (int i = 0; i < 100; ++i) {
-        QThread::msleep(20);
-        const int fd = ::open(QFile::encodeName(at(locked)).constData(), O_RDONLY);
-        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        ::close(fd);
-        if (taken) break;
-    }
-    QThread::msleep(200);
+    for (QProcess* p : {&holder, &reader})
+        ASSERT_TRUE(QTest::qWaitFor([p] { return p->canReadLine(); }, 60000))
+            << "the other process did not come to hold its file";
 
     CTalvixDoc doc;
     save(doc, folder.file("doc.vlm"));
@@ -158,7 +154,7 @@ TEST(NativeSaving, StaleTemporariesOfKilledSavesGoWithTheNextSaveIntoTheirFolder
     left.sort();
     QStringList expected = usersFiles;
     expected << QLatin1String(locked) << QLatin1String(openBy)
-             << QStringLiteral(".velmora-save-0123456789abcdee.tmp") << QStringLiteral("doc.vlm");
+             << QStringLiteral(".doc.vlm.velmora-0123456789abcdee.tmp") << QStringLiteral("doc.vlm");
     expected.sort();
     EXPECT_EQ(left, expected);
     holder.kill();

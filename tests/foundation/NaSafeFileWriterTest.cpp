@@ -11,11 +11,13 @@
 #include <csignal>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "platform/NaStaleTemporaries.h"
 #include "support/NaDiskFailures.h"
 
 using NaDiskFailures::namesIn;
@@ -141,6 +143,21 @@ TEST(NaSafeFileWriter, SeekBackPatchAndReadAgainAsCodecsDo) {
     EXPECT_EQ(readAll(path), "HEADER!!body+tail");
 }
 
+// A container that patches its table writes at offsets while it appends: the appending goes on
+// where it was.
+TEST(NaSafeFileWriter, WritesAtOffsetsLeaveTheAppendingWhereItWas) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.bin"));
+    NaSafeFileWriter w(path);
+    ASSERT_TRUE(w.open());
+    ASSERT_EQ(w.write("size=????;"), 10);
+    ASSERT_TRUE(w.writeAt(5, "0018", 4));
+    ASSERT_EQ(w.write("payload;"), 8);
+    ASSERT_TRUE(w.writeAt(18, "end", 3));  // beyond what was written so far
+    ASSERT_TRUE(w.commit());
+    EXPECT_EQ(readAll(path), "size=0018;payload;end");
+}
+
 TEST(NaSafeFileWriter, WithoutCommitNothingChangesAndNothingIsLeft) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("keep.txt"));
@@ -255,6 +272,58 @@ TEST(NaSafeFileWriter, LinksAndPermissionsSurviveTheReplacement) {
     ASSERT_TRUE(NaSafeFileWriter::writeWholeFile(fresh, "x"));
     ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+// A private copy (an auto-save copy in the user's own folder) takes its path as it stands: a link
+// there is replaced, wherever it leads, and the copy is the user's alone whatever the file before
+// it allowed.
+TEST(NaSafeFileWriter, APrivateCopyReplacesALinkAndIsTheUsersAlone) {
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("important.txt"));
+    writeAll(victim, "the user's");
+    ::chmod(QFile::encodeName(victim).constData(), 0644);
+    const struct {
+        const char* what;
+        std::function<void(const QString& path)> plant;
+    } cases[] = {
+        {"nothing there", [](const QString&) {}},
+        {"a link to the user's file", [&](const QString& p) { QFile::link(victim, p); }},
+        {"a link that leads nowhere",
+         [&](const QString& p) { QFile::link(dir.filePath(QStringLiteral("none")), p); }},
+        {"a link to itself", [](const QString& p) { QFile::link(p, p); }},
+        {"an earlier copy open to all",
+         [](const QString& p) {
+             writeAll(p, "earlier");
+             ::chmod(QFile::encodeName(p).constData(), 0666);
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("copy~%1.vlm").arg(++n));
+        c.plant(path);
+        NaSafeFileWriter w(path, NaSafeFileWriter::Target::PrivateCopy);
+        ASSERT_TRUE(w.open()) << w.errorString().toStdString();
+        ASSERT_EQ(w.write("copy"), 4);
+        ASSERT_TRUE(w.commit()) << w.errorString().toStdString();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(readAll(path), "copy");
+        EXPECT_EQ(readAll(victim), "the user's");
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("none"))));
+}
+
+// A write into a folder where nothing is left over asks no process for its open files: the
+// writer's own new temporary is not taken for a leftover.
+TEST(NaSafeFileWriter, AWriteWithNothingLeftOverListsNoOpenFiles) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.bin"));
+    const uint64_t before = naOpenFileListingsSoFar();
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(NaSafeFileWriter::writeWholeFile(path, "again"));
+    EXPECT_EQ(naOpenFileListingsSoFar(), before);
 }
 
 TEST(NaSafeFileWriter, FullFileSystemKeepsTheOldFile) {

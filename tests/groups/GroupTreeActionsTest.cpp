@@ -273,7 +273,9 @@ TEST(GroupTreeActions, DeletingManyGroupsIsUndoneAndRedoneInPlace) {
     const auto shapeAfter = shapeOf(m.doc);
     ASSERT_EQ(after.size(), m.groups.size() - chosen.size());
     for (size_t k = 0, g = 0; g < m.groups.size(); ++g)
-        if (g % 3) EXPECT_EQ(after[k++], m.groups[g]) << g;  // the others keep their order
+        if (g % 3) {
+            EXPECT_EQ(after[k++], m.groups[g]) << g;  // the others keep their order
+        }
     // Children of a deleted group passed to its parent.
     for (Na3DViewFigureGroup* g : after)
         EXPECT_EQ(std::find(chosen.begin(), chosen.end(), g->m_parent), chosen.end());

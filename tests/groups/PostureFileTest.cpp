@@ -8,6 +8,7 @@
 #include "groups/JointTestSupport.h"
 #include "groups/NaGroupCommands.h"
 #include "groups/NaPoseFileIO.h"
+#include "support/NaDiskFailures.h"
 
 namespace {
 
@@ -181,6 +182,46 @@ TEST(PostureFile, LoadingMatchesByKindAndLongestPrefix) {
     EXPECT_EQ(message, L"ファイルが壊れているか、姿勢ファイルではありません。");
     EXPECT_EQ(doc.m_history.size(), 1u);
     for (auto* c : {&fr, &leg, &other}) fileRoot.removeChild(c);
+}
+
+// A posture file that cannot be written leaves the one there as it was, and the user hears why in
+// the words of every writer.
+TEST(PostureFile, AFailedWriteSaysWhyAndKeepsTheFile) {
+    CTalvixDoc doc;
+    auto* root = makeJoint(doc, L"root", {2});
+    for (int i = 0; i < 200; ++i) makeJoint(doc, L"finger" + std::to_wstring(i), {2}, root);
+    QTemporaryDir dir;
+    const std::wstring kept = (dir.path() + QStringLiteral("/kept.vps")).toStdWString();
+    Na3DViewFigureGroup small(L"small", 2);
+    ASSERT_TRUE(NaPoseFileIO().write(kept, &small));
+    std::vector<Na3DViewFigureGroup*> before;
+    ASSERT_EQ(NaPoseFileIO().read(kept, before), 0);
+    ASSERT_EQ(before.size(), 1u);
+    for (Na3DViewFigureGroup* g : before) delete g;
+
+    const struct {
+        const char* what;
+        std::wstring path;
+        rlim_t limit;
+        std::wstring message;
+    } cases[] = {
+        {"disk full", kept, 1024, L"ディスク容量が足りません。"},
+        {"missing folder", (dir.path() + QStringLiteral("/no/such/p.vps")).toStdWString(),
+         RLIM_INFINITY, L"ファイルが書き込みモードで開けません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring failure;
+        {
+            NaDiskFailures::FileSizeLimit limit(c.limit);
+            EXPECT_FALSE(NaPoseFileIO().write(c.path, root, &failure));
+        }
+        EXPECT_EQ(failure, c.message);
+        std::vector<Na3DViewFigureGroup*> read;
+        ASSERT_EQ(NaPoseFileIO().read(kept, read), 0);
+        EXPECT_EQ(read.size(), 1u) << "the file there stays as it was";
+        for (Na3DViewFigureGroup* g : read) delete g;
+    }
 }
 
 TEST(PostureFile, InitialisingResetsEachJointOnceAndUndoes) {

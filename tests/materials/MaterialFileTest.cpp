@@ -282,14 +282,18 @@ TEST(MaterialFile, OpenFailuresAndFailedWrites) {
     f.close();
     Na3DViewMaterial big = sample();
     big.addFunctionalMaterial(naBoundEffect(L"velmora.noise", std::vector<uint8_t>(100000, 1)));
+    // The user hears what happened, in the words of every writer.
+    std::wstring failure;
     {
         NaDiskFailures::FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.active());
-        EXPECT_FALSE(NaMaterialFileIO().write(path.toStdWString(), big));
+        EXPECT_FALSE(NaMaterialFileIO().write(path.toStdWString(), big, &failure));
     }
+    EXPECT_EQ(failure, L"ディスク容量が足りません。");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
-    EXPECT_FALSE(
-        NaMaterialFileIO().write(dir.filePath("no/such/folder/m.kvm").toStdWString(), big));
+    EXPECT_FALSE(NaMaterialFileIO().write(dir.filePath("no/such/folder/m.kvm").toStdWString(), big,
+                                          &failure));
+    EXPECT_EQ(failure, L"ファイルが書き込みモードで開けません。");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left";
 }

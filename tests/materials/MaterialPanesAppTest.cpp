@@ -138,7 +138,9 @@ TEST(MaterialPanesApp, ExpandButtonKeepsThePanesPlaceAndFitsTheForm) {
         ASSERT_TRUE(editor->isExpanded()) << where;
         const QRect grown = pane->frameGeometry();
         EXPECT_TRUE(area.contains(grown)) << where;
-        if (grown.right() < area.right()) EXPECT_EQ(grown.topLeft(), at) << where;
+        if (grown.right() < area.right()) {
+            EXPECT_EQ(grown.topLeft(), at) << where;
+        }
         EXPECT_GT(editor->width(), collapsed.width()) << where;
         EXPECT_GE(editor->width(), editor->minimumSizeHint().width()) << where;
         EXPECT_GE(editor->height(), editor->minimumSizeHint().height()) << where;

@@ -9,13 +9,13 @@
 #include "figures/mesh/MeshTestUtil.h"
 #include "foundation/NaBmp.h"
 #include "PaintTestSupport.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/paint/Na3DPaintConsoleDlg.h"
 #include "materials/texture/NaTextureListOperations.h"
 #include "materials/ui/NaSelectTextureDlg.h"
 #include "materials/ui/NaSetTextureDlg.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
 
 using namespace mesh_test;
 using namespace paint_test;

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaQuasiRandom.h"
 #include "materials/paint/Na3DPaintKernels.h"
 #include "materials/texture/NaTextureCommands.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "figures/nurbs/NurbsFigureFixtures.h"
 #include "figures/subdiv/SubdivFigureFixtures.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "materials/paint/Na3DPaintPicker.h"
 #include "subdiv/display/NaSDivSurfDrawFigure.h"
-#include "view/NaOpenGLTexture.h"
 
 using namespace mesh_test;
 using namespace nurbsfig;

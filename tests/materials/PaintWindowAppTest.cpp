@@ -22,6 +22,7 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaImageFile.h"
 #include "PaintTestSupport.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/paint/Na3DPaintConsoleDlg.h"
 #include "materials/paint/Na3DPaintPaletteDlg.h"
 #include "materials/texture/NaSetTextureIndicatorDObject.h"
@@ -32,7 +33,6 @@
 #include "materials/ui/NaSetTextureDlg.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
 
 using namespace mesh_test;
 using namespace paint_test;

@@ -5,8 +5,8 @@
 #include "figures/basic/Na3DViewHField.h"
 #include "figures/basic/NaHFieldTexMapping.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/texture/NaTextureCommands.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "document/CTalvixDoc.h"
 #include "figures/basic/Na3DViewHField.h"
 #include "figures/basic/Na3DViewTriangle.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "materials/texture/NaTextureCoordinates.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaClipboardDib.h"
 #include "foundation/NaImageFile.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/texture/NaTextureListOperations.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "document/NaCommandBase.h"
 #include "figures/NaAppSession.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/ui/NaNewTextureDlg.h"
 #include "materials/ui/NaSelectTextureDlg.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

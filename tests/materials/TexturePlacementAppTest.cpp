@@ -7,11 +7,11 @@
 #include "document/NaCommandBase.h"
 #include "figures/NaAppSession.h"
 #include "figures/mesh/MeshTestUtil.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/texture/NaTextureListOperations.h"
 #include "materials/ui/NaSelectTextureDlg.h"
 #include "materials/ui/NaSetTextureDlg.h"
 #include "view/Na3DView.h"
-#include "view/NaOpenGLTexture.h"
 
 using namespace mesh_test;
 

@@ -88,6 +88,7 @@ public:
     NavSphereGeometry& geometry() { return *static_cast<NavSphereGeometry*>(m_geometry); }
 
     NaFigureType getType() override { return kType; }
+    std::uint64_t getDrawingWork() override { return 1; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override {
         out.push_back(geometry().centre);
     }

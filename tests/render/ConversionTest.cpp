@@ -50,6 +50,7 @@ public:
         d = e = f = -1e3;
     }
     NaFigureType getType() override { return kFigPartReference; }
+    std::uint64_t getDrawingWork() override { return 1; }
     void getCharacteristicPoints(std::vector<Na3DPoint>&) override {}
     Na3DFigure* cloneGeometry() override { return nullptr; }
     NaOpenGLFrame_DrawObject* getDrawObject() override { return nullptr; }

@@ -10,6 +10,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "figures/basic/NaHField.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/Na3DVRTHField.h"
 #include "document/NaBqmManager.h"
@@ -18,7 +19,6 @@
 #include "render/NaFunctionalMaterialHost.h"
 #include "render/NaRTMaterial.h"
 #include "render/NaRTTextureEffects.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

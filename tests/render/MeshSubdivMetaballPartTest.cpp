@@ -11,6 +11,7 @@
 #include "figures/metaball/MetaballFixtures.h"
 #include "figures/subdiv/SubdivFigureFixtures.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "platform/NaLargePages.h"
 #include "render/Na3DVRTImplicitPart.h"
 #include "render/Na3DVRTMaterial.h"
@@ -19,7 +20,6 @@
 #include "render/NaRTExtraData.h"
 #include "render/NaRTMaterial.h"
 #include "render/NaRenderSceneParts.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

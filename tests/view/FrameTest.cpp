@@ -11,9 +11,9 @@
 
 #include "ViewTestObjects.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "support/NaWaitUntil.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
 
 class NaOpenGLFrameTestAccess {
 public:

@@ -127,6 +127,7 @@ public:
         m_geometry = geometry;
     }
     NaFigureType getType() override { return static_cast<NaFigureType>(m_typeId); }
+    std::uint64_t getDrawingWork() override { return 1; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override {
         if (auto* t = dynamic_cast<Na3DTriangle*>(m_geometry)) {
             out.push_back(t->getPoint0());

@@ -14,9 +14,9 @@
 #include "document/NaOpenGLFrame_DrawObject.h"
 #include "foundation/Na3DPoint.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "support/NaFramePixels.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
 
 // Flat-coloured triangles, one element each, drawn unlit in the first pass.
 class TestTriangles : public NaOpenGLFrame_DrawObject {

@@ -31,7 +31,7 @@ NaBSInterpolationDlg::NaBSInterpolationDlg(QWidget* parent)
     writeInt(m_count, m_options.count);
     m_length = new Na3DViewInputEdit(this);
     m_length->setValueKind(NaInputEditLogic::UnsignedReal);
-    writeReal(m_length, m_options.length);
+    writeFloat(m_length, m_options.length);
     grid->addWidget(m_modes[0], 0, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("曲線の分割数："), this), 1, 0);
     grid->addWidget(m_count, 1, 1);

@@ -21,7 +21,7 @@ Na3DViewInputEdit* distanceField(QDialog* dialog, const QString& title, float va
     auto* edit = new Na3DViewInputEdit(dialog);
     edit->setValueKind(NaInputEditLogic::UnsignedReal);
     edit->setRealRange(0, true, 1e8, true);
-    writeReal(edit, value);
+    writeFloat(edit, value);
     form->addRow(QStringLiteral("距離："), edit);
     layout->addLayout(form);
     layout->addWidget(okCancel(dialog));

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/NaMessageBox.h"
-#include "foundation/NaReadableNumber.h"
+#include "viewmanager/NaFloatField.h"
 
 namespace NaDialogExchange {
 
@@ -19,6 +19,21 @@ void refuse(QLineEdit* edit, const QString& text) {
         edit->setFocus();
         edit->selectAll();
     }
+}
+
+// The number a real field holds: the value it was shown while its text is unchanged, else its
+// text read as a finite number.
+bool realOf(const QLineEdit* edit, double& value) {
+    float kept = 0;
+    if (NaFloatField::unchanged(edit, kept)) {
+        value = kept;
+        return true;
+    }
+    bool ok = false;
+    const double v = edit->text().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
+    value = v;
+    return true;
 }
 
 bool parseInt(const QString& text, int& value) {
@@ -47,20 +62,14 @@ bool readInt(QLineEdit* edit, int& value, int min, int max) {
 }
 
 bool readReal(QLineEdit* edit, double& value) {
-    bool ok = false;
-    const double v = edit->text().trimmed().toDouble(&ok);
-    if (ok && std::isfinite(v)) {
-        value = v;
-        return true;
-    }
+    if (realOf(edit, value)) return true;
     refuse(edit, QStringLiteral("数字を入力してください。"));
     return false;
 }
 
 bool readReal(QLineEdit* edit, double& value, double min, double max) {
-    bool ok = false;
-    const double v = edit->text().trimmed().toDouble(&ok);
-    if (ok && std::isfinite(v) && v >= min && v <= max) {
+    double v = 0;
+    if (realOf(edit, v) && v >= min && v <= max) {
         value = v;
         return true;
     }
@@ -84,7 +93,7 @@ void writeReal(QLineEdit* edit, double value) {
 }
 
 void writeFloat(QLineEdit* edit, float value) {
-    edit->setText(QString::fromStdString(naReadableFloat(value)));
+    NaFloatField::show(edit, value);
 }
 
 bool acceptable(QDialog* dialog, const std::wstring& refusal) {

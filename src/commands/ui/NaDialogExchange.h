@@ -19,7 +19,9 @@ bool readInt(QLineEdit* edit, int& value);
 // An integer field with a range. False after "%1 から %2 までの整数を入力してください。" when the
 // text is not an integer in [min, max].
 bool readInt(QLineEdit* edit, int& value, int min, int max);
-// A real field. False after "数字を入力してください。" when the text is not a number.
+// A real field. False after "数字を入力してください。" when the text is not a number. A field
+// written by writeFloat whose text the user left as it was gives back the value written, bit for
+// bit (NaFloatField).
 bool readReal(QLineEdit* edit, double& value);
 bool readFloat(QLineEdit* edit, float& value);
 // A real field with a range. False after "%1 から %2 までの数字を入力してください。" when the text
@@ -31,7 +33,7 @@ bool readReal(QLineEdit* edit, double& value, double min, double max);
 bool acceptable(QDialog* dialog, const std::wstring& refusal);
 
 // The display texts: integers plainly, reals with eight significant digits, values held in
-// single precision with the seven a float holds.
+// single precision with the seven a float holds (NaFloatField, which keeps the value).
 void writeInt(QLineEdit* edit, int value);
 void writeReal(QLineEdit* edit, double value);
 void writeFloat(QLineEdit* edit, float value);

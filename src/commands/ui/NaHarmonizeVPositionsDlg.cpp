@@ -20,7 +20,7 @@ NaHarmonizeVPositionsDlg::NaHarmonizeVPositionsDlg(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_distance = new QLineEdit(this);
-    writeReal(m_distance, m_options.distance);
+    writeFloat(m_distance, m_options.distance);
     form->addRow(QStringLiteral("頂点を合わせる最大距離："), m_distance);
     layout->addLayout(form);
     layout->addWidget(okCancel(this));

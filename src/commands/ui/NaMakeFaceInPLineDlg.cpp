@@ -43,7 +43,7 @@ NaMakeFaceInPLineDlg::NaMakeFaceInPLineDlg(Na3DViewManager* manager, QWidget* pa
         m_normal[a] = new Na3DViewInputEdit(frame);
         m_normal[a]->setValueKind(NaInputEditLogic::SignedReal);
         m_normal[a]->setRealRange(-1e8, true, 1e8, true);
-        writeReal(m_normal[a], m_options.normal[a]);
+        writeFloat(m_normal[a], m_options.normal[a]);
         grid->addWidget(m_normalLabels[a], a, 0);
         grid->addWidget(m_normal[a], a, 1);
     }
@@ -75,7 +75,7 @@ void NaMakeFaceInPLineDlg::takeCursorAxis() {
     in.set(0, 0, 1, 1);
     m.transformVector(out, in);
     const double axis[3] = {out.x, out.y, out.z};
-    for (int a = 0; a < 3; ++a) writeReal(m_normal[a], axis[a]);
+    for (int a = 0; a < 3; ++a) writeFloat(m_normal[a], static_cast<float>(axis[a]));
 }
 
 void NaMakeFaceInPLineDlg::accept() {

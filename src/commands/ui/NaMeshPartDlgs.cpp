@@ -31,7 +31,7 @@ NaSetParamForPMeshAutoDivisionDlg::NaSetParamForPMeshAutoDivisionDlg(QWidget* pa
     m_angleLabel = new QLabel(QStringLiteral("角度："), this);
     m_angle = new Na3DViewInputEdit(this);
     m_angle->setValueKind(NaInputEditLogic::UnsignedReal);
-    writeReal(m_angle, m_options.angle);
+    writeFloat(m_angle, m_options.angle);
     m_surroundings = new QCheckBox(QStringLiteral("周りも分割"), this);
     m_surroundings->setChecked(m_options.surroundings != 0);
     // Only the check box is offered: the other controls stay in the dialog, hidden.
@@ -77,7 +77,7 @@ NaFilletDlg::NaFilletDlg(QWidget* parent) : QDialog(parent), m_options(remembere
         auto* e = new Na3DViewInputEdit(this);
         e->setValueKind(NaInputEditLogic::SignedReal);
         e->setRealRange(-1e8, true, 1e8, true);
-        writeReal(e, v);
+        writeFloat(e, v);
         return e;
     };
     m_inward = realEdit(m_options.inward);

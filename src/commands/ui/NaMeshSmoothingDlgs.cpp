@@ -30,7 +30,7 @@ Na3DViewInputEdit* makeAngleEdit(QWidget* parent, float value) {
     auto* e = new Na3DViewInputEdit(parent);
     e->setValueKind(NaInputEditLogic::UnsignedReal);
     e->setRealRange(0.0, true, 180.0, true);
-    writeReal(e, value);
+    writeFloat(e, value);
     return e;
 }
 

@@ -23,7 +23,7 @@ NaPolyLine2DOffsetDlg::NaPolyLine2DOffsetDlg(const QString& title, QWidget* pare
     m_distance = new Na3DViewInputEdit(this);
     m_distance->setValueKind(NaInputEditLogic::SignedReal);
     m_distance->setRealRange(-1e8, true, 1e8, true);
-    writeReal(m_distance, m_options.distance);
+    writeFloat(m_distance, m_options.distance);
     form->addRow(QStringLiteral("オフセット量："), m_distance);
     layout->addLayout(form);
     layout->addWidget(okCancel(this));

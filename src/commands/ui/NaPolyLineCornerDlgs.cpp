@@ -23,7 +23,7 @@ NaRoundCornerOfPolyLineDlg::NaRoundCornerOfPolyLineDlg(QWidget* parent)
     auto* form = new QFormLayout;
     m_radius = new Na3DViewInputEdit(this);
     m_radius->setValueKind(NaInputEditLogic::UnsignedReal);
-    writeReal(m_radius, m_options.radius);
+    writeFloat(m_radius, m_options.radius);
     m_divisions = new Na3DViewInputEdit(this);
     m_divisions->setValueKind(NaInputEditLogic::UnsignedInt);
     writeInt(m_divisions, m_options.divisions);
@@ -54,7 +54,7 @@ NaCutCornerOfPolyLineDlg::NaCutCornerOfPolyLineDlg(QWidget* parent)
     auto* form = new QFormLayout;
     m_length = new Na3DViewInputEdit(this);
     m_length->setValueKind(NaInputEditLogic::UnsignedReal);
-    writeReal(m_length, m_options.length);
+    writeFloat(m_length, m_options.length);
     form->addRow(QStringLiteral("面取りの長さ："), m_length);
     layout->addLayout(form);
     layout->addWidget(okCancel(this));

@@ -7,8 +7,8 @@
 
 #include "document/Na3DViewMaterial.h"
 #include "figures/basic/Na3DViewHField.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

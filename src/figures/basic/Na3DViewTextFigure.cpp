@@ -15,10 +15,10 @@
 #include "figures/basic/NaTextRectangle.h"
 #include "figures/basic/Na3DViewTextFigureCPropCommand.h"
 #include "figures/basic/Na3DViewTextFigureDrawObject.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRotationAngles.h"
 #include "view/Na3DVVertexDrawObject.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
 
 // ---- text image ----
 

@@ -14,10 +14,10 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "mesh/Na3DSVForSCutting.h"
 #include "view/Na3DVVertexDrawObject.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
 
 Na3DViewTriangle::Na3DViewTriangle(const Na3DTriangle& triangle, Na3DViewMaterial* material) {
     m_geometry = new Na3DTriangle(triangle);

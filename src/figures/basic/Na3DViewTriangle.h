@@ -49,6 +49,8 @@ public:
     void moveControlPointsAll(std::vector<Na3DPoint>& offsets, std::vector<int>& indices,
                               NaPointTransfer& transfer) override;
     void turnOver() override;
+    // The unit of drawing work: the walk to the figure, its draw object and its one lit triangle.
+    std::uint64_t getDrawingWork() override { return 1; }
 
 private:
     Na3DPoint& corner(int k);

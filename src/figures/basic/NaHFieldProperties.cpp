@@ -7,7 +7,7 @@
 #include "document/NaCommandComposite.h"
 #include "figures/basic/Na3DVHFieldCPropCommand.h"
 #include "figures/basic/Na3DViewHField.h"
-#include "view/NaOpenGLTexture.h"
+#include "foundation/NaOpenGLTexture.h"
 
 namespace {
 constexpr double kToDegrees = 57.29577951308230155;

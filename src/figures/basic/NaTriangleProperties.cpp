@@ -8,7 +8,7 @@
 #include "document/NaCommandComposite.h"
 #include "figures/basic/Na3DVTriangleCPropCommand.h"
 #include "figures/basic/Na3DViewTriangle.h"
-#include "view/NaOpenGLTexture.h"
+#include "foundation/NaOpenGLTexture.h"
 
 namespace {
 Na3DViewTriangle* tri(Na3DViewFigureBase* f) {

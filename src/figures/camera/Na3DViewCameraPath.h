@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "document/NaDrawingWork.h"
 #include "figures/basic/NaBasicFigureBase.h"
 #include "figures/camera/NaCameraPathFigure.h"
 
@@ -42,6 +43,7 @@ public:
                        const std::vector<Na3DSegment>& cutPath, unsigned char option1,
                        unsigned char option2, Na3DView* view, CTalvixDoc* doc) override;
     NaFigureType getType() override { return kFigCameraPath; }
+    std::uint64_t getDrawingWork() override { return kNaWorkPerGuideFigure; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

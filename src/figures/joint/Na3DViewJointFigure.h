@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "document/Na3DViewFigureBase.h"
+#include "document/NaDrawingWork.h"
 #include "foundation/Na3DTMatrix.h"
 
 class CTalvixDoc;
@@ -50,6 +51,7 @@ public:
     void endControlPointEdit() override { m_controlPointEditing = false; }
     // What every figure kind implements for itself.
     NaFigureType getType() override { return kFigJoint; }
+    std::uint64_t getDrawingWork() override { return kNaWorkPerGuideFigure; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

@@ -9,8 +9,8 @@
 
 #include "document/Na3DViewMaterial.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

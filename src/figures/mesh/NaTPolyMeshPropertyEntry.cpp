@@ -17,8 +17,8 @@
 #include "figures/mesh/Na3DVTPolyMeshCPropCommand.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/mesh/ui/NaTPolyMeshPropertyDlg.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "mesh/NaTPolyMeshOperations.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

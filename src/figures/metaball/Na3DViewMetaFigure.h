@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Na3DViewFigureBase.h"
+#include "document/NaDrawingWork.h"
 #include "foundation/Na3DTMatrix.h"
 
 class CTalvixDoc;
@@ -50,6 +51,8 @@ public:
     // Negates the weight: a metaball that adds to the field becomes one that subtracts.
     void turnOver() override;
     bool canHaveMaterial() override { return true; }
+    // Its outline; the surface that the metaballs make together is the document's, not a part's.
+    std::uint64_t getDrawingWork() override { return kNaWorkPerGuideFigure; }
 
     // Writes the figure's group into the factor and registers (add) or unregisters it with the
     // document's polygoniser; nothing during a property batch or outside a document.

@@ -8,8 +8,8 @@
 #include "document/Na3DViewMaterial.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "figures/nurbs/Na3DVNSurfaceCPropCommand.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "figures/nurbs/NaNurbsPropertyCommon.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "nurbs/NaShapeRestructure.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace NaNurbsSurfacePropertyRules {
 

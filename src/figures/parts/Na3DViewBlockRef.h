@@ -37,6 +37,9 @@ public:
     void copyDisplayAttributes(Na3DViewFigureBase* other) override;
     // The characteristic point is the base point in world coordinates.
     NaFigureType getType() override { return kFigPartReference; }
+    // The reference itself, one unit; what its part expands to is counted by the bound on parts
+    // (NaPartNesting.h), which does not ask a reference for this.
+    std::uint64_t getDrawingWork() override { return 1; }
     void getCharacteristicPoints(std::vector<Na3DPoint>& out) override;
     Na3DFigure* cloneGeometry() override;
     NaOpenGLFrame_DrawObject* getDrawObject() override;

@@ -8,10 +8,10 @@
 
 #include "document/Na3DViewMaterial.h"
 #include "figures/subdiv/Na3DViewSDivSurf.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "subdiv/display/NaSDivSurfDrawFigure.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "figures/subdiv/ui/NaSDivSurfFlagDlgs.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 NaSDivSurfFlagHandler::NaSDivSurfFlagHandler(Na3DViewManager* manager, NaSDivSurfFlagDlg* dialog)
     : m_manager(manager), m_dialog(dialog) {
@@ -16,8 +17,7 @@ NaSDivSurfFlagHandler::NaSDivSurfFlagHandler(Na3DViewManager* manager, NaSDivSur
         doc->SetHistoryEnabled(false);
     }
     m_dialog->close = [this] { m_manager->endTool(); };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
+    NaToolWindow::showAtCorner(m_dialog, m_manager, NaToolWindow::Focus::MovesToWindow);
 }
 
 bool NaSDivSurfFlagHandler::collectFigures(const std::vector<int>& figureIndices) {

@@ -3,6 +3,7 @@
 #include "fileio/animation/NaAnimationImages.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
+#include "foundation/NaWriteFailureMessage.h"
 
 bool NaAnimationOutput::open(const Settings& settings) {
     abandon();
@@ -20,7 +21,7 @@ int NaAnimationOutput::writePicture(const NaBmp& picture, int n, std::wstring& m
         switch (m_avi.writeFrame(picture)) {
             case NaAviWriter::Result::Ok: return kWritten;
             case NaAviWriter::Result::TooLarge: message = tooLargeMessage(); return kTooLarge;
-            default: message = diskFullMessage(); return kWriteFailed;
+            default: message = naWriteFailureMessage(m_avi.error(), true); return kWriteFailed;
         }
     }
     try {
@@ -39,7 +40,7 @@ bool NaAnimationOutput::close(std::wstring& message) {
     if (!wasOpen || !m_settings.isAvi || !m_avi.isOpen()) return true;
     const bool hadFrames = m_avi.frameCount() > 0;
     if (m_avi.close() || !hadFrames) return true;
-    message = diskFullMessage();
+    message = naWriteFailureMessage(m_avi.error(), true);
     return false;
 }
 

@@ -44,8 +44,8 @@ public:
     const Settings& settings() const { return m_settings; }
     NaAviWriter& aviWriter() { return m_avi; }
 
-    // The texts of the failures.
-    static const wchar_t* diskFullMessage() { return L"ディスク容量が足りません。"; }
+    // The texts of the failures that are not the file's own (a failed write is told in the words
+    // of every writer, foundation/NaWriteFailureMessage.h).
     static const wchar_t* tooLargeMessage() {
         return L"AVIファイルの大きさが上限（1GB）に達したため、保存を終了しました。";
     }

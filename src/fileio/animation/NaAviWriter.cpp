@@ -59,6 +59,7 @@ bool NaAviWriter::open(const std::wstring& path, double interval, int width, int
     m_frameBytes = NaBmp::rowBytesFor(uint32_t(width)) * uint32_t(height);
     m_index.clear();
     m_failed = false;
+    m_error = 0;
     m_size = kFirstFrameOffset;
     m_file = std::make_unique<NaSafeFileWriter>(QString::fromStdWString(path));
     if (!m_file->open(QIODevice::WriteOnly) || !writeHeaders()) {
@@ -70,9 +71,9 @@ bool NaAviWriter::open(const std::wstring& path, double interval, int width, int
 
 bool NaAviWriter::writeAt(uint64_t offset, const void* bytes, size_t n) {
     if (!m_file || m_failed) return false;
-    if (!m_file->seek(qint64(offset)) ||
-        m_file->write(static_cast<const char*>(bytes), qint64(n)) != qint64(n)) {
+    if (!m_file->writeAt(qint64(offset), static_cast<const char*>(bytes), qint64(n))) {
         m_failed = true;
+        m_error = m_file->error();
         return false;
     }
     return true;
@@ -196,6 +197,7 @@ bool NaAviWriter::close() {
     }
     const bool ok = writeAt(m_size, index.b.data(), index.b.size()) && writeHeaders() &&
                     m_file->commit();
+    if (!ok) m_error = m_file->error();
     m_file.reset();
     return ok;
 }

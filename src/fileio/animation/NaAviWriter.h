@@ -59,6 +59,9 @@ public:
     void abandon();
 
     int frameCount() const { return static_cast<int>(m_index.size()); }
+    // The errno value of the file's first failure since `open` (0 when none, or when what failed
+    // was not the file, such as a frame without pixels).
+    int error() const { return m_error; }
     uint64_t fileSize() const { return m_size; }
     // The largest file `writeFrame` lets grow (1 GiB unless set; tests set less).
     void setSizeLimit(uint64_t bytes) { m_limit = bytes; }
@@ -79,5 +82,6 @@ private:
     uint64_t m_size = 0;
     uint64_t m_limit = uint64_t(1) << 30;
     bool m_failed = false;
+    int m_error = 0;
     std::vector<std::pair<uint32_t, uint32_t>> m_index;  // offset from 'movi', size
 };

@@ -22,9 +22,9 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRotationAngles.h"
 #include "foundation/NaTextLineReader.h"
-#include "view/NaOpenGLTexture.h"
 
 std::wstring na3dsForeignFileMessage() {
     return L"正しい3dsファイルではありません。";

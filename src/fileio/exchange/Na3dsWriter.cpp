@@ -27,13 +27,13 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaTextLineReader.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "foundation/NaWriteFailureMessage.h"
 #include "implicit/NaImplicitManager.h"
 #include "mesh/NaTPolyMesh.h"
 #include "platform/NaSafeFileWriter.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

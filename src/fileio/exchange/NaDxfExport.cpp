@@ -20,6 +20,7 @@
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "fileio/exchange/NaDxfGeometry.h"
+#include "fileio/exchange/NaDxfLayerNames.h"
 #include "fileio/exchange/NaDxfWriter.h"
 #include "fileio/exchange/NaExportLeftOut.h"
 #include "fileio/exchange/NaFigureFaces.h"
@@ -51,11 +52,26 @@ Na3DPoint toOcs(const NaOcsMatrix& m, const Na3DPoint& p) {
                      dotProduct(m.column(2), p));
 }
 
+// The groups of the document's figures, in the order the file meets them.
+std::vector<const Na3DViewFigureGroup*> groupsMet(const CTalvixDoc& doc) {
+    std::vector<const Na3DViewFigureGroup*> groups;
+    groups.reserve(doc.m_figures.size());
+    for (Na3DViewFigureBase* f : doc.m_figures)
+        if (f->getGroup()) groups.push_back(f->getGroup());
+    return groups;
+}
+
 class DocumentWriter {
 public:
-    DocumentWriter(NaDxfWriter& dxf, CTalvixDoc& doc) : m_dxf(dxf), m_doc(doc) {
+    DocumentWriter(NaDxfWriter& dxf, CTalvixDoc& doc)
+        : m_dxf(dxf), m_doc(doc), m_layers(groupsMet(doc)) {
         for (Na3DViewMaterial* m : doc.m_materials)
             m_colours.emplace(m, rgbToDxfColor(m->m_diffuseColor));
+    }
+
+    // The groups whose names were written changed, as (group name, layer name).
+    std::vector<std::pair<std::wstring, std::wstring>> renamedLayers() const {
+        return m_layers.changed();
     }
 
     NaDxfLeftOut write() {
@@ -75,10 +91,7 @@ private:
     // A material outside the document's list (none at all, for one) is colour 0.
     int colour(Na3DViewMaterial* m) { return m_colours.emplace(m, 0).first->second; }
 
-    std::wstring layerOf(Na3DViewFigureBase* f) {
-        Na3DViewFigureGroup* g = f->getGroup();
-        return g ? g->m_name : std::wstring(L"0");
-    }
+    const std::wstring& layerOf(Na3DViewFigureBase* f) { return m_layers.layerOf(f->getGroup()); }
 
     void head(const char* type, const std::wstring& layer) {
         m_dxf.keyword(0, type);
@@ -423,6 +436,7 @@ private:
 
     NaDxfWriter& m_dxf;
     CTalvixDoc& m_doc;
+    NaDxfLayerNames m_layers;
     std::map<Na3DViewMaterial*, int> m_colours;
     NaDxfLeftOut m_leftOut;
     NaDxfLeftOut m_metaballs;
@@ -430,8 +444,12 @@ private:
 
 }  // namespace
 
-NaDxfLeftOut naWriteDxfDocument(NaDxfWriter& dxf, CTalvixDoc& document) {
-    return DocumentWriter(dxf, document).write();
+NaDxfLeftOut naWriteDxfDocument(NaDxfWriter& dxf, CTalvixDoc& document,
+                                std::vector<std::pair<std::wstring, std::wstring>>* renamed) {
+    DocumentWriter writer(dxf, document);
+    NaDxfLeftOut leftOut = writer.write();
+    if (renamed) *renamed = writer.renamedLayers();
+    return leftOut;
 }
 
 std::wstring naDxfLeftOutMessage(const NaDxfLeftOut& leftOut) {
@@ -446,9 +464,10 @@ bool naExportDxfFile(const QString& path, CTalvixDoc& document, std::wstring& me
     }
     bool ok = false;
     NaDxfLeftOut leftOut;
+    std::vector<std::pair<std::wstring, std::wstring>> renamed;
     try {
         NaDxfWriter dxf(&file);
-        leftOut = naWriteDxfDocument(dxf, document);
+        leftOut = naWriteDxfDocument(dxf, document, &renamed);
         ok = dxf.flush() && file.commit();
     } catch (const std::bad_alloc&) {
         ok = false;
@@ -459,5 +478,7 @@ bool naExportDxfFile(const QString& path, CTalvixDoc& document, std::wstring& me
         return false;
     }
     message = naDxfLeftOutMessage(leftOut);
+    const std::wstring layers = naDxfLayerNamesMessage(renamed);
+    if (!layers.empty()) message += (message.empty() ? L"" : L"\n") + layers;
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fileio/exchange/NaExportLeftOut.h"
 
@@ -12,7 +14,8 @@ class NaDxfWriter;
 // "AC1009") and the code page of the layer names and texts (NaDxfWriter::header), in figure-list
 // order, hidden and shown figures alike, followed by the faces of the current metaball surface.
 // Only records of that release are written. Each figure's group names its layer ("0" without a
-// group); its material becomes the nearest of the sixteen colours. World coordinates
+// group), in a name the format allows and apart from every other group's (NaDxfLayerNames.h); its
+// material becomes the nearest of the sixteen colours. World coordinates
 // throughout, except where the format puts a point into the entity's object coordinate system
 // (the vertices of a 2D polyline, the points of a TEXT off the XY plane, arcs and circles).
 //
@@ -29,9 +32,12 @@ class NaDxfWriter;
 //
 // Returns what was left out (NaExportLeftOut.h): the figures counted by figure type (those
 // above, the metaballs too when there is no surface to write, and what a part holds of them)
-// and the collapsed faces of NURBS surfaces.
+// and the collapsed faces of NURBS surfaces. `renamed`, when given, receives the groups whose
+// layer names differ from their names, as (group name, layer name).
 using NaDxfLeftOut = NaExportLeftOut;
-NaDxfLeftOut naWriteDxfDocument(NaDxfWriter& dxf, CTalvixDoc& document);
+NaDxfLeftOut naWriteDxfDocument(
+    NaDxfWriter& dxf, CTalvixDoc& document,
+    std::vector<std::pair<std::wstring, std::wstring>>* renamed = nullptr);
 
 // The note after an export that left something out (naExportLeftOutMessage); empty when nothing
 // was.
@@ -39,5 +45,6 @@ std::wstring naDxfLeftOutMessage(const NaDxfLeftOut& leftOut);
 
 // Writes the document as a DXF file at `path` through the safe writer: the previous file stays
 // unless the new one is complete. False with `message` set (the user's words); true with
-// `message` set to the note of what was left out (empty when everything was written).
+// `message` set to the note of what was left out and of the layer names changed
+// (naDxfLayerNamesMessage; empty when everything was written as it is).
 bool naExportDxfFile(const QString& path, CTalvixDoc& document, std::wstring& message);

@@ -91,6 +91,15 @@ std::wstring naDxfSkippedKindsMessage(const std::vector<std::pair<std::wstring, 
     if (notes.cycleCuts > 0)
         sentence(L"パーツが自分自身を含むように挿入されていたため、循環を作る挿入" +
                  std::to_wstring(notes.cycleCuts) + L"個を外しました。");
+    if (notes.malformed > 0)
+        sentence(L"数値として読めない値を含む図形" + std::to_wstring(notes.malformed) +
+                 L"個は、読み込みませんでした。");
+    if (notes.nonPositiveRadius > 0)
+        sentence(L"半径が0以下の円または円弧" + std::to_wstring(notes.nonPositiveRadius) +
+                 L"個は、読み込みませんでした。");
+    if (notes.cutTexts > 0)
+        sentence(L"4095バイトを超える文字列" + std::to_wstring(notes.cutTexts) +
+                 L"個は、先頭の4095バイトまでを読み込みました。");
     return text;
 }
 
@@ -155,6 +164,7 @@ bool NaDxfLineSource::next(std::string& line) {
         line = std::move(m_pending.back().text);
         m_consumed += m_pending.back().bytes;
         m_lastBytes = m_pending.back().bytes;
+        m_lastCut = false;
         m_pending.pop_back();
         return true;
     }
@@ -185,7 +195,8 @@ bool NaDxfLineSource::next(std::string& line) {
         break;
     }
     if (!any) return false;
-    if (line.size() > kMaxLine)
+    m_lastCut = line.size() > kMaxLine;
+    if (m_lastCut)
         line.resize(naDxfCutLength(line, kMaxLine, m_codePage ? m_codePage : naLegacyCodePage()));
     m_consumed += taken;
     m_lastBytes = taken;
@@ -239,41 +250,51 @@ int naDxfParseInt(const std::string& s) {
 }
 
 // The real of the line: 0 for text that is no number (and for a magnitude too small to hold);
-// false for a number no double holds finitely ("nan", "inf", 1e999).
-static bool parseDxfNumber(const std::string& s, double& v) {
+// false for a number no double holds finitely ("nan", "inf", 1e999). `whole` tells whether the
+// line is that number and nothing else but blanks before and after it.
+static bool parseDxfNumber(const std::string& s, double& v, bool& whole) {
     v = 0;
+    whole = false;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    while (i < s.size() && blank(s[i])) ++i;
     const char* b = s.data() + i;
     const char* e = s.data() + s.size();
-    if (b != e && *b == '+') ++b;
+    // A "+" the conversion does not take; a sign after it is no number.
+    if (b != e && *b == '+' && ++b != e && *b == '-') return true;
     double parsed = 0;
     const auto r = std::from_chars(b, e, parsed, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return true;
+    whole = std::all_of(r.ptr, e, blank);
     if (r.ec == std::errc::result_out_of_range) {
         // Beyond the range of doubles at one end or the other: a negative exponent is the small
         // end.
         const char* x = std::find_if(b, r.ptr, [](char c) { return c == 'e' || c == 'E'; });
         return x + 1 < r.ptr && x[1] == '-';
     }
-    if (r.ec != std::errc()) return true;
     v = parsed;
     return std::isfinite(v);
 }
 
-double naDxfParseReal(const std::string& s) {
-    double v = 0;
-    // Text that is no number, "nan", "inf", or a magnitude no drawing has, reads as 0.
-    if (!parseDxfNumber(s, v) || std::fabs(v) >= kDxfLargestValue) return 0;
-    return v;
-}
-
 double NaDxfPlacement::read(const std::string& line) {
     double v = 0;
-    if (!parseDxfNumber(line, v) || !(std::fabs(v) < kDxfLargestCoordinate)) {
+    bool whole;
+    const bool finite = parseDxfNumber(line, v, whole);
+    malformed = malformed || !whole;
+    if (!finite || !(std::fabs(v) < kDxfLargestCoordinate)) {
         unreadable = true;
         return 0;
     }
     return v;
+}
+
+double NaDxfPlacement::real(const std::string& line) {
+    double v = 0;
+    bool whole;
+    const bool finite = parseDxfNumber(line, v, whole);
+    malformed = malformed || !whole;
+    // "nan", "inf", or a magnitude no drawing has, reads as 0.
+    return finite && std::fabs(v) < kDxfLargestValue ? v : 0;
 }
 
 // ---- the reader -------------------------------------------------------------------------------
@@ -286,7 +307,8 @@ NaDxfReader::NaDxfReader(QIODevice& in, int64_t fileSize, const NaDxfReadContext
       m_monitor(monitor),
       m_result(result),
       m_defaultMaterial(context.defaultMaterial),
-      m_arc(naDefaultArcImportChoice()) {
+      m_arc(naDefaultArcImportChoice()),
+      m_skippedKinds(kToldApartKinds) {
     for (Na3DViewMaterial* m : context.materials)
         if (m) m_materialsByName.emplace(m->m_name, m);
     for (Na3DViewFigureGroup* g : context.groups) {
@@ -347,7 +369,10 @@ void NaDxfReader::noteSkipped(const std::string& type) {
     if (name.empty()) return;
     auto [at, added] = m_skippedKindNumbers.emplace(name, static_cast<int>(m_skippedKinds.size()));
     if (added) m_skippedKinds.push_back(name);
-    const int kind = at->second;
+    noteRun(at->second);
+}
+
+void NaDxfReader::noteRun(int kind) {
     const int64_t number = m_skippedSoFar++;
     if (!m_skipInto->empty() && m_skipInto->back().kind == kind &&
         m_skipInto->back().count < 2147483647) {
@@ -360,6 +385,14 @@ void NaDxfReader::noteSkipped(const std::string& type) {
 bool NaDxfReader::unreadable(const char* type) {
     noteSkipped(type);
     return false;
+}
+
+bool NaDxfReader::unreadable(const char* type, const NaDxfPlacement& place) {
+    if (place.malformed) {
+        noteRun(kMalformedEntities);
+        return false;
+    }
+    return unreadable(type);
 }
 
 void NaDxfReader::ensureArcChoice() {
@@ -583,7 +616,7 @@ bool NaDxfReader::readDxfPoint(std::vector<NaDxfMade>& out) {
         else if (code == 30) p.z = place.read(v);
     }
     giveBackCode();
-    if (place.unreadable) return unreadable("POINT");
+    if (place.failed()) return unreadable("POINT", place);
     addMade(out, new Na3DViewPoint(p, style.material(*this)), style);
     return false;
 }
@@ -606,7 +639,7 @@ bool NaDxfReader::readDxfLine(std::vector<NaDxfMade>& out) {
         }
     }
     giveBackCode();
-    if (place.unreadable) return unreadable("LINE");
+    if (place.failed()) return unreadable("LINE", place);
     addMade(out, new Na3DViewSegment(Na3DSegment(a, b), style.material(*this)), style);
     return false;
 }
@@ -656,7 +689,7 @@ bool NaDxfReader::readDxf3DFace(std::vector<NaDxfMade>& out) {
         if (cornerCode(code)) corners.take(code, place.read(v));
     }
     giveBackCode();
-    if (place.unreadable) return unreadable("3DFACE");
+    if (place.failed()) return unreadable("3DFACE", place);
     corners.finish();
     const Na3DPoint* c = corners.c;
     // A triangle is often written as a face whose corners repeat (the fourth equal to the third,
@@ -695,8 +728,8 @@ bool NaDxfReader::readDxfCircle(std::vector<NaDxfMade>& out, bool isArc) {
             case 20: centre.y = place.read(v); break;
             case 30: centre.z = place.read(v); break;
             case 40: radius = place.read(v); break;
-            case 50: start = naDxfParseReal(v); break;
-            case 51: end = naDxfParseReal(v); break;
+            case 50: start = place.real(v); break;
+            case 51: end = place.real(v); break;
             case 210: n.x = place.read(v); extruded = true; break;
             case 220: n.y = place.read(v); break;
             case 230: n.z = place.read(v); m = makeOcsMatrix(n); break;
@@ -704,10 +737,14 @@ bool NaDxfReader::readDxfCircle(std::vector<NaDxfMade>& out, bool isArc) {
         }
     }
     giveBackCode();
+    const char* type = isArc ? "ARC" : "CIRCLE";
+    if (place.failed()) return unreadable(type, place);
     // A circle of radius 0 draws nothing a user could see or pick; a negative radius would
     // turn it half a turn about its centre.
-    const char* type = isArc ? "ARC" : "CIRCLE";
-    if (place.unreadable || !(radius > 0)) return unreadable(type);
+    if (!(radius > 0)) {
+        noteRun(kNonPositiveRadii);
+        return false;
+    }
     // Without its x the extrusion does not count: the circle lies in the world's XY plane.
     if (!extruded) m = NaOcsMatrix();
     Na3DViewArc* f;
@@ -746,6 +783,7 @@ bool NaDxfReader::readDxfText(std::vector<NaDxfMade>& out) {
     NaDxfStyle style;
     NaDxfPlacement place;
     std::string content;
+    bool contentCut = false;
     Na3DPoint insertion, alignment, n(0, 0, 1);
     bool alignmentRead = false;
     double height = 1.0, rotation = 0;
@@ -755,7 +793,10 @@ bool NaDxfReader::readDxfText(std::vector<NaDxfMade>& out) {
         const std::string& v = readValue();
         if (style.take(*this, code, v)) continue;
         switch (code) {
-            case 1: content = v; break;
+            case 1:
+                content = v;
+                contentCut = m_lines.lastCut();
+                break;
             case 10: insertion.x = place.read(v); break;
             case 20: insertion.y = place.read(v); break;
             case 30: insertion.z = place.read(v); break;
@@ -763,7 +804,7 @@ bool NaDxfReader::readDxfText(std::vector<NaDxfMade>& out) {
             case 21: alignment.y = place.read(v); break;
             case 31: alignment.z = place.read(v); break;
             case 40: height = place.read(v); break;
-            case 50: rotation = naDxfParseReal(v); break;
+            case 50: rotation = place.real(v); break;
             case 72: justifyH = naDxfParseInt(v); break;
             case 73: justifyV = naDxfParseInt(v); break;
             case 210: n.x = place.read(v); break;
@@ -773,7 +814,7 @@ bool NaDxfReader::readDxfText(std::vector<NaDxfMade>& out) {
         }
     }
     giveBackCode();
-    if (place.unreadable) return unreadable("TEXT");
+    if (place.failed()) return unreadable("TEXT", place);
 
     // Justification: 72 is 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit; 73 is 0
     // baseline, 1 bottom, 2 middle, 3 top. The text figure knows left/centre/right and
@@ -800,6 +841,7 @@ bool NaDxfReader::readDxfText(std::vector<NaDxfMade>& out) {
     f->setGeometry(text);
     f->setMaterial(style.material(*this));
     addMade(out, f, style);
+    if (contentCut) noteRun(kCutTexts);
     return false;
 }
 
@@ -828,7 +870,7 @@ bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
             case 41: scale[0] = place.read(v); break;
             case 42: scale[1] = place.read(v); break;
             case 43: scale[2] = place.read(v); break;
-            case 50: rotation = naDxfParseReal(v); break;
+            case 50: rotation = place.real(v); break;
             case 66: attributes = naDxfParseInt(v) == 1; break;
             case 70: columns = naDxfParseInt(v); break;
             case 71: rows = naDxfParseInt(v); break;
@@ -875,7 +917,7 @@ bool NaDxfReader::readDxfInsert(std::vector<NaDxfMade>& out, bool insideBlocks,
     auto it = m_partMap.find(wide);
     if (it != m_partMap.end()) part = m_parts[it->second].part;
     if (!insideBlocks && !part) return false;
-    if (place.unreadable) return unreadable("INSERT");
+    if (place.failed()) return unreadable("INSERT", place);
 
     Na3DPoint position = p;
     transformByOcs(position, m, true);
@@ -924,7 +966,7 @@ bool NaDxfReader::readDxfSolid(std::vector<NaDxfMade>& out) {
         }
     }
     giveBackCode();
-    if (place.unreadable) return unreadable("SOLID");
+    if (place.failed()) return unreadable("SOLID", place);
     corners.finish();
     const Na3DPoint* c = corners.c;
 
@@ -992,13 +1034,13 @@ bool NaDxfReader::readDxfSpline(std::vector<NaDxfMade>& out) {
             case 11: fp.x = place.read(v); break;
             case 21: fp.y = place.read(v); break;
             case 31: fp.z = place.read(v); fit.push_back(fp); break;
-            case 40: knots.push_back(naDxfParseReal(v)); break;
-            case 41: weights.push_back(naDxfParseReal(v)); break;
+            case 40: knots.push_back(place.real(v)); break;
+            case 41: weights.push_back(place.real(v)); break;
             default: break;
         }
     }
     giveBackCode();
-    if (place.unreadable) return unreadable("SPLINE");
+    if (place.failed()) return unreadable("SPLINE", place);
     const bool closed = (flags & 2) != 0;
     auto* curve = new Na3DNurbsCurve();
     bool made = false;
@@ -1118,6 +1160,7 @@ void NaDxfReader::readBlock() {
     OwnedFigures owned;
     std::wstring name;
     Na3DPoint base;
+    NaDxfPlacement place;
     // What the block passes over counts only as often as the drawing shows the block.
     std::vector<NaDxfSkippedRun>* const outer = m_skipInto;
     int* const outerArrays = m_arrayInsertsInto;
@@ -1137,9 +1180,9 @@ void NaDxfReader::readBlock() {
         if (code != 0) {
             const std::string& v = readValue();
             if (code == 2 || code == 3) name = decode(v);
-            else if (code == 10) base.x = naDxfParseReal(v);
-            else if (code == 20) base.y = naDxfParseReal(v);
-            else if (code == 30) base.z = naDxfParseReal(v);
+            else if (code == 10) base.x = place.real(v);
+            else if (code == 20) base.y = place.real(v);
+            else if (code == 30) base.z = place.real(v);
             progressStep();
             continue;
         }
@@ -1163,6 +1206,13 @@ void NaDxfReader::readBlock() {
     block.anonymous = naDxfIsInsertedAnonymousBlockName(name);
     if (!name.empty() && name[0] == L'*' && !block.anonymous) return;
     if (naDxfIsLayoutBlockName(name)) return;
+    // A base point that is no number would move every figure of the part by a wrong amount: the
+    // block makes no part, and is counted once with the drawing's own entities.
+    if (place.malformed) {
+        m_skipInto = outer;
+        noteRun(kMalformedEntities);
+        return;
+    }
     std::vector<Na3DViewFigureBase*> figures;
     figures.reserve(owned.made.size());
     for (NaDxfMade& made : owned.made) {
@@ -1358,16 +1408,20 @@ void NaDxfReader::countSkipped() {
     for (size_t i = 0; i < count; ++i)
         arrays = dxfSaturatedSum(
             arrays, dxfSaturatedProduct(static_cast<uint64_t>(m_parts[i].arrayInserts), shown[i]));
-    m_result.notes.arrayInserts = static_cast<int>(std::min<uint64_t>(arrays, 2147483647));
+    const auto capped = [](uint64_t total) {
+        return static_cast<int>(std::min<uint64_t>(total, 2147483647));
+    };
+    m_result.notes.arrayInserts = capped(arrays);
+    m_result.notes.malformed = capped(totals[kMalformedEntities]);
+    m_result.notes.nonPositiveRadius = capped(totals[kNonPositiveRadii]);
+    m_result.notes.cutTexts = capped(totals[kCutTexts]);
     std::vector<size_t> order;
-    for (size_t k = 0; k < kinds; ++k)
+    for (size_t k = kToldApartKinds; k < kinds; ++k)
         if (totals[k] > 0) order.push_back(k);
     std::sort(order.begin(), order.end(),
               [&first](size_t a, size_t b) { return first[a] < first[b]; });
     m_result.skipped.clear();
-    for (size_t k : order)
-        m_result.skipped.emplace_back(
-            m_skippedKinds[k], static_cast<int>(std::min<uint64_t>(totals[k], 2147483647)));
+    for (size_t k : order) m_result.skipped.emplace_back(m_skippedKinds[k], capped(totals[k]));
 }
 
 void NaDxfReader::dropUnusedAnonymousParts() {

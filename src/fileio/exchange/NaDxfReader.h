@@ -35,6 +35,12 @@ struct NaDxfReadNotes {
     int arrayInserts = 0;
     // References inside parts cut because they closed a cycle of parts.
     int cycleCuts = 0;
+    // Entities with a value that is not wholly a number ("2,5" for 2.5): not made.
+    int malformed = 0;
+    // Circles and arcs of radius 0 or below: not made.
+    int nonPositiveRadius = 0;
+    // Texts longer than a line holds (4095 bytes): read up to there.
+    int cutTexts = 0;
 };
 
 struct NaDxfReadResult {
@@ -64,8 +70,10 @@ struct NaDxfReadResult {
 // groups), BLOCKS (block definitions become parts, their nested inserts part references without
 // cycles) and ENTITIES (points, lines, faces, circles, arcs, texts, inserts, solids, splines,
 // polylines, polygon meshes and polyface meshes); entities of other kinds are passed over and
-// counted by kind, and the entities of paper space are left out and counted. A value longer
-// than 4095 bytes is cut there, on a character boundary. A binary DXF file is refused with a
+// counted by kind, and the entities of paper space are left out and counted. An entity with a
+// real value that is not wholly a number is not made, and counted. A value longer than 4095
+// bytes is cut there, on a character boundary (the texts so cut are counted). A binary DXF file
+// is refused with a
 // message of its own. Asks the monitor once per file how curved polyline segments are read,
 // reports progress as "n / m バイト" and stops at its request after any entity. Never throws;
 // after a stop or failure nothing is held (figures, groups, parts and materials are dropped) and
@@ -76,9 +84,9 @@ struct NaDxfReadResult {
 // missing colour take the layer's colour; the insertion points of TEXT and INSERT are in the
 // entity's object coordinate system; a justified TEXT is placed at its alignment point; the
 // vertical justification of TEXT counts 0 baseline, 1 bottom, 2 middle and 3 top; a circle or
-// arc of a negative radius is no figure; a cycle of parts is cut at the reference that would
-// place again a part the drawing's own insert is placing, so that the insert shows every part of
-// the cycle.
+// arc of radius 0 or below is no figure, and is counted; a cycle of parts is cut at the reference
+// that would place again a part the drawing's own insert is placing, so that the insert shows
+// every part of the cycle.
 //
 // Layer, block and text strings are read in the code page the drawing declares in its HEADER,
 // before the first section that holds strings (NaDxfText.h); the codes of TEXT strings ("%%c",
@@ -94,6 +102,8 @@ std::wstring naDxfBinaryFileMessage();
 std::wstring naDxfNothingReadableMessage();
 // What the user is told about the entities a read passed over: the kinds and their counts, the
 // entities of paper space, then what was read only in part (inserts in columns and rows,
-// references that closed cycles of parts). Empty when there was nothing of these.
+// references that closed cycles of parts) and what was left out for its values (values that are
+// not numbers, circles and arcs of radius 0 or below), and the texts that were cut. Empty when
+// there was nothing of these.
 std::wstring naDxfSkippedKindsMessage(const std::vector<std::pair<std::wstring, int>>& skipped,
                                       const NaDxfReadNotes& notes = {});

@@ -45,6 +45,8 @@ public:
     // Bytes taken so far (lines given back not counted) and by the last line read.
     int64_t consumed() const { return m_consumed; }
     int64_t lastBytes() const { return m_lastBytes; }
+    // Whether the last line read was longer than kMaxLine and cut (never for a line given back).
+    bool lastCut() const { return m_lastCut; }
 
     // Looking ahead: after hold(), the lines read until rewind() are read again after it (the
     // bytes they take stay in memory meanwhile); release() keeps what was read instead.
@@ -66,6 +68,7 @@ private:
     bool m_end = false;
     int64_t m_consumed = 0;
     int64_t m_lastBytes = 0;
+    bool m_lastCut = false;
     std::vector<Pending> m_pending;
     const char* m_codePage = nullptr;
     // While holding: where the held bytes begin in the buffer, and the state to go back to.
@@ -81,20 +84,25 @@ private:
 // measured wrong wherever a box is taken.
 inline constexpr double kDxfLargestCoordinate = NaHugeValue;
 
-// The values that place and size one entity (coordinates, extrusion, radius, text height,
-// scale), read like any real; one that is no finite number, or lies outside the reader's range,
-// marks the entity as unreadable: it is not made, and is counted among the kinds passed over.
+// The real values of one entity. A value that is not wholly a number (blanks around it aside:
+// "2,5", "1e", "0 0", an empty line) marks the entity as malformed. Those that place and size it
+// (coordinates, extrusion, radius, text height, scale) also mark it as unreadable when they are
+// no finite number or lie outside the reader's range. Either way the entity is not made and is
+// counted for the user.
 struct NaDxfPlacement {
     bool unreadable = false;
+    bool malformed = false;
+    // A value that places or sizes the entity.
     double read(const std::string& line);
+    // Any other real (angles, bulges, knots, weights, a block's base point): 0 for one that is
+    // no finite number below kDxfLargestValue in magnitude.
+    double real(const std::string& line);
+    bool failed() const { return unreadable || malformed; }
 };
 
 // A decimal integer after optional blanks and a sign, ending at the first other character; 0
 // without digits. Values beyond the int range are held at its ends.
 int naDxfParseInt(const std::string& line);
-// A decimal real after optional blanks; 0 for text that is no finite number below
-// kDxfLargestValue in magnitude.
-double naDxfParseReal(const std::string& line);
 
 // One layer: its group (the document's or a new one), the material of figures of colour
 // BYLAYER, and whether its figures are shown.
@@ -193,9 +201,15 @@ private:
     void ensureArcChoice();
     // Counts an entity of that type as passed over (in the block being read, or the file).
     void noteSkipped(const std::string& type);
-    // An entity of that type that cannot be made (a value outside the reader's range, a circle
-    // of radius 0): counted as passed over. Returns false, as the entity readers do.
+    // Counts one more of the kind (an index into m_skippedKinds) where the entities are being
+    // counted.
+    void noteRun(int kind);
+    // An entity of that type that cannot be made (a value outside the reader's range): counted as
+    // passed over. Returns false, as the entity readers do.
     bool unreadable(const char* type);
+    // The same for an entity whose values `place` found wanting: one with a value that is not
+    // wholly a number is counted apart from the kinds passed over.
+    bool unreadable(const char* type, const NaDxfPlacement& place);
     // The kinds passed over, and the inserts in columns and rows, as the drawing shows them: a
     // block's once for every time it is placed (through nested references too), nothing for a
     // block that is not placed.
@@ -281,6 +295,11 @@ private:
     NaArcImportChoice m_arc;
     bool m_arcAsked = false;
     bool m_sawSection = false;
+    // What the user is told about apart from the kinds passed over, counted like them (as the
+    // drawing shows it) under kinds of their own, the first ones of m_skippedKinds: entities with
+    // a value that is not wholly a number, circles and arcs of radius 0 or below, and texts cut
+    // at the longest line.
+    enum ToldApart { kMalformedEntities, kNonPositiveRadii, kCutTexts, kToldApartKinds };
     // The kinds passed over, in the order first met, and their numbers.
     std::vector<std::wstring> m_skippedKinds;
     std::unordered_map<std::wstring, int> m_skippedKindNumbers;

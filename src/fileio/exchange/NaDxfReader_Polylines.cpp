@@ -154,7 +154,7 @@ bool NaDxfReader::readDxfLwPolyline(std::vector<NaDxfMade>& out) {
             case 20: ys.push_back(place.read(v)); break;
             case 38: elevation = place.read(v); break;
             case 42: {
-                const double b = naDxfParseReal(v);
+                const double b = place.real(v);
                 ensureArcChoice();
                 // A bulge before the first vertex names no vertex.
                 if (!xs.empty()) bulgeRecords.emplace_back(static_cast<long>(xs.size()) - 1, b);
@@ -168,7 +168,7 @@ bool NaDxfReader::readDxfLwPolyline(std::vector<NaDxfMade>& out) {
         }
     }
     giveBackCode();
-    if (place.unreadable) return unreadable("LWPOLYLINE");
+    if (place.failed()) return unreadable("LWPOLYLINE", place);
     if (xs.size() != ys.size() || xs.size() < 2) return false;
     if (closed) {
         xs.push_back(xs.front());
@@ -204,8 +204,8 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
     std::vector<std::array<int, 4>> faces;
 
     auto build = [&] {
-        if (place.unreadable) {
-            unreadable("POLYLINE");
+        if (place.failed()) {
+            unreadable("POLYLINE", place);
             return;
         }
         const bool closedM = (flags & 1) != 0, closedN = (flags & 32) != 0;
@@ -313,7 +313,7 @@ bool NaDxfReader::readDxfPolyline(std::vector<NaDxfMade>& out) {
                 case 10: point.x = place.read(v); break;
                 case 20: point.y = place.read(v); break;
                 case 30: point.z = place.read(v); break;
-                case 42: bulgeRecords.emplace_back(vertices.size(), naDxfParseReal(v)); break;
+                case 42: bulgeRecords.emplace_back(vertices.size(), place.real(v)); break;
                 case 70: vertexFlags = naDxfParseInt(v); break;
                 case 71:
                 case 72:

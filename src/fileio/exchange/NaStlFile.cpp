@@ -2,11 +2,13 @@
 
 #include <QFileInfo>
 #include <QIODevice>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "document/NaPartFigureWalk.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
@@ -21,8 +23,8 @@ namespace {
 
 constexpr std::int64_t kStlHeaderSize = 84;
 constexpr std::int64_t kFacetSize = 50;
-// One line read of the text form keeps at most this many bytes, terminator included; a longer
-// line arrives in pieces, each counting as a line.
+// One line read of the text form keeps at most kLineLimit - 1 bytes of text, and then its line
+// end; a longer line arrives in pieces, each counting as a line.
 constexpr qint64 kLineLimit = 4095;
 
 Na3DPoint unitNormal(const Na3DTriangle& t) {
@@ -153,9 +155,9 @@ NaStlReadResult stopped() {
 template <typename S>
 NaStlReadResult finish(const std::vector<S>& corners, NaLoadMonitor& monitor) {
     auto solid = std::make_unique<NaTPolyMesh>();
-    if (solid->setMergedTriangles(corners.data(), corners.size() / 9,
-                                  [&monitor] { return monitor.stopRequested(); }) ==
-        NaTPolyMesh::MergedBuild::Stopped)
+    if (solid->setMergedTriangles(corners.data(), corners.size() / 9, [&monitor] {
+            return monitor.stopRequested();
+        }) == NaTPolyMesh::MergedBuild::Stopped)
         return stopped();
     if (solid->getTriangleCount() == 0) return broken();
     solid->recalcBoundingBox();
@@ -196,40 +198,100 @@ NaStlReadResult readBinary(QIODevice& in, std::uint32_t count, std::int64_t file
     return finish(corners, monitor);
 }
 
-// Reads line pieces as a text-mode stream would deliver them: CR LF becomes LF.
+// Reads line pieces as a text-mode stream would deliver them, with each line end (LF, CR LF or
+// a bare CR, as files written on older systems end their lines) as one line feed. A piece holds
+// at most kLineLimit - 1 bytes of text; a longer line arrives in pieces. CRs before a line end
+// belong to it ("\r\r\n", as text converted twice ends its lines), so that they add no blank
+// line.
 class LineReader {
 public:
-    explicit LineReader(QIODevice& in) : m_in(in) {}
+    explicit LineReader(QIODevice& in) : m_in(in), m_buffer(kChunk) {}
     // False at the end of the file. `length` is the piece's length with its line feed.
     bool next() {
-        const qint64 n = m_in.readLine(m_buffer.data(), kLineLimit);
-        if (n <= 0) return false;
-        m_length = n;
-        if (m_length >= 2 && m_buffer[m_length - 1] == '\n' && m_buffer[m_length - 2] == '\r') {
-            m_buffer[m_length - 2] = '\n';
-            --m_length;
+        m_length = 0;
+        bool any = false;
+        bool ended = false;
+        while (!ended && m_length < kLineLimit - 1) {
+            if (m_pos == m_end && !fill()) break;
+            any = true;
+            // Room for the text of the piece: one byte of the limit is its line end's.
+            const size_t room = static_cast<size_t>(kLineLimit - 1 - m_length);
+            const char* begin = m_buffer.data() + m_pos;
+            const char* stop = begin + std::min(m_end - m_pos, room);
+            const char* end = begin;
+            while (end != stop && *end != '\n' && *end != '\r') ++end;
+            const size_t run = static_cast<size_t>(end - begin);
+            std::memcpy(m_piece.data() + m_length, begin, run);
+            m_length += static_cast<qint64>(run);
+            m_pos += run;
+            if (end == stop) {
+                // A piece of the longest length ends without a line end unless one follows.
+                if (m_length < kLineLimit - 1 || (m_pos == m_end && !fill())) continue;
+                if (m_buffer[m_pos] != '\n' && m_buffer[m_pos] != '\r') break;
+            }
+            skipLineEnd();
+            m_piece[static_cast<size_t>(m_length++)] = '\n';
+            ended = true;
         }
-        return true;
+        return any;
     }
     qint64 length() const { return m_length; }
     // Splits the piece, without its line feed, at spaces and tabs.
     void tokens(std::vector<std::string_view>& out) const {
         out.clear();
         qint64 end = m_length;
-        if (end > 0 && m_buffer[end - 1] == '\n') --end;
+        if (end > 0 && m_piece[end - 1] == '\n') --end;
         qint64 i = 0;
         while (i < end) {
-            while (i < end && (m_buffer[i] == ' ' || m_buffer[i] == '\t')) ++i;
+            while (i < end && (m_piece[i] == ' ' || m_piece[i] == '\t')) ++i;
             const qint64 start = i;
-            while (i < end && m_buffer[i] != ' ' && m_buffer[i] != '\t') ++i;
-            if (i > start)
-                out.emplace_back(m_buffer.data() + start, static_cast<size_t>(i - start));
+            while (i < end && m_piece[i] != ' ' && m_piece[i] != '\t') ++i;
+            if (i > start) out.emplace_back(m_piece.data() + start, static_cast<size_t>(i - start));
         }
     }
 
 private:
+    static constexpr size_t kChunk = 1 << 16;
+
+    // Reads on, keeping the bytes from m_pos; false when nothing more came.
+    bool fill() {
+        if (m_eof) return false;
+        const size_t kept = m_end - m_pos;
+        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, kept);
+        m_pos = 0;
+        m_end = kept;
+        const qint64 n = m_in.read(m_buffer.data() + kept, static_cast<qint64>(kChunk - kept));
+        if (n <= 0) {
+            m_eof = true;
+            return false;
+        }
+        m_end += static_cast<size_t>(n);
+        return true;
+    }
+
+    // At a CR or LF: takes the line end. A run of CRs followed by an LF is one line end; a run
+    // of CRs that no LF follows ends the line at its first CR.
+    void skipLineEnd() {
+        if (m_buffer[m_pos] == '\n') {
+            ++m_pos;
+            return;
+        }
+        size_t crs = 0;
+        for (;;) {
+            if (m_pos + crs == m_end && !fill()) break;
+            if (m_buffer[m_pos + crs] != '\r') break;
+            ++crs;
+            // A run longer than the buffer holds is taken as separate line ends.
+            if (crs == kChunk - 1) break;
+        }
+        m_pos += m_pos + crs < m_end && m_buffer[m_pos + crs] == '\n' ? crs + 1 : 1;
+    }
+
     QIODevice& m_in;
-    std::array<char, kLineLimit + 1> m_buffer{};
+    std::vector<char> m_buffer;
+    size_t m_pos = 0, m_end = 0;
+    bool m_eof = false;
+    std::array<char, kLineLimit + 1> m_piece{};
     qint64 m_length = 0;
 };
 
@@ -243,16 +305,42 @@ bool keywordIs(std::string_view token, std::string_view keyword) {
     return true;
 }
 
-// The decimal real at the start of the token, as the C library's conversion reads it; 0 when the
-// token does not start with a number.
-double leadingNumber(std::string_view token) {
+// The token as a decimal real, when it is one and nothing else (a leading "+" allowed); a value
+// beyond the range of doubles reads as HUGE_VAL.
+bool wholeNumber(std::string_view token, double& v) {
     const char* b = token.data();
     const char* e = b + token.size();
-    if (b != e && *b == '+') ++b;
-    double v = 0;
+    if (b != e && *b == '+' && ++b != e && *b == '-') return false;
+    v = 0;
     const auto r = std::from_chars(b, e, v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) return HUGE_VAL;
-    return r.ec == std::errc() ? v : 0;
+    if (r.ptr != e || r.ec == std::errc::invalid_argument) return false;
+    if (r.ec == std::errc::result_out_of_range) v = HUGE_VAL;
+    return true;
+}
+
+// How an older C library printed a value that is not a finite number ("-1.#IND00", "1.#QNAN0",
+// "1.#INF00"): exporters built with it wrote such normals for degenerate facets.
+bool legacyNonFinite(std::string_view token) {
+    if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
+    if (token.size() < 3 || token.substr(0, 3) != "1.#") return false;
+    token.remove_prefix(3);
+    for (std::string_view word : {"QNAN", "SNAN", "IND", "INF"}) {
+        if (token.substr(0, word.size()) != word) continue;
+        token.remove_prefix(word.size());
+        return std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+    return false;
+}
+
+// A "facet normal" line's values, those it gives, are numbers (of any size, or not finite: the
+// normal is not used). Any other line there passes as it did.
+bool normalLineReads(const std::vector<std::string_view>& tokens) {
+    if (tokens.size() < 2 || !keywordIs(tokens[0], "facet") || !keywordIs(tokens[1], "normal"))
+        return true;
+    double v;
+    for (size_t i = 2; i < tokens.size() && i < 5; ++i)
+        if (!wholeNumber(tokens[i], v) && !legacyNonFinite(tokens[i])) return false;
+    return true;
 }
 
 NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor) {
@@ -304,15 +392,16 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
             if (monitor.stopRequested()) return stopped();
             if (!readBetweenFacets()) return broken();
         }
+        if (!normalLineReads(tokens)) return broken();
         if (!read()) return broken();  // outer loop
         Na3DPoint corner[3];
         for (Na3DPoint& c : corner) {
             if (!read()) return broken();
             line.tokens(tokens);
             if (tokens.size() < 4 || !keywordIs(tokens[0], "vertex")) return broken();
-            c = Na3DPoint(leadingNumber(tokens[1]), leadingNumber(tokens[2]),
-                          leadingNumber(tokens[3]));
-            if (!naIsFinite(c)) return broken();
+            if (!wholeNumber(tokens[1], c.x) || !wholeNumber(tokens[2], c.y) ||
+                !wholeNumber(tokens[3], c.z) || !naIsFinite(c))
+                return broken();
         }
         if (!read()) return broken();  // endloop
         if (!read()) return broken();

@@ -47,9 +47,10 @@ struct NaStlReadResult {
 
 // Reads an STL file of either variant from `in` (positioned at its start), `fileSize` bytes
 // long. Binary exactly when the size is 84 + 50·count; everything else is read as ASCII, every
-// solid of the file ("solid" … "endsolid", one after the other) into the one mesh. A
-// file that gives no triangle, is cut short, or holds a coordinate that is not a finite number
-// is refused as broken.
+// solid of the file ("solid" … "endsolid", one after the other) into the one mesh, its lines
+// ended by LF, CR LF or a bare CR. A file that gives no triangle, is cut short, holds a
+// coordinate that is not a finite number, or a vertex or normal value that is not wholly a
+// number ("0 0 blah", "3,5") is refused as broken.
 NaStlReadResult naReadStl(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor);
 
 // The message of a broken or foreign file.

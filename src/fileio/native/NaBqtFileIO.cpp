@@ -23,10 +23,10 @@
 #include <thread>
 
 #include "fileio/native/NaNativeHooks.h"
-#include "fileio/native/NaNativeTargetFile.h"
 #include "nurbs/Na3DNurbsCurve.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
+#include "platform/NaSafeFileWriter.h"
 
 namespace {
 
@@ -145,10 +145,10 @@ struct NaBqtFileIO::Compressor {
         std::vector<uint32_t> holeAt;
     };
 
-    Compressor(NaNativeTargetFile* target, int threads) : target(target), threads(threads) {}
+    Compressor(NaSafeFileWriter* target, int threads) : target(target), threads(threads) {}
     ~Compressor() { stop(); }
 
-    NaNativeTargetFile* target;  // null: the file collects in `memory`
+    NaSafeFileWriter* target;  // null: the file collects in `memory`
     std::vector<uint8_t> memory;
     int threads;
     uint64_t fileSize = 12;  // the header comes first
@@ -236,7 +236,8 @@ struct NaBqtFileIO::Compressor {
             memory.insert(memory.end(), bytes, bytes + n);
             return true;
         }
-        return target->write(bytes, n);
+        const auto size = static_cast<qint64>(n);
+        return target->write(reinterpret_cast<const char*>(bytes), size) == size;
     }
 
     bool writeAt(uint64_t offset, const uint8_t* bytes, size_t n) {
@@ -245,7 +246,8 @@ struct NaBqtFileIO::Compressor {
             std::memcpy(memory.data() + offset, bytes, n);
             return true;
         }
-        return target->writeAt(offset, bytes, n);
+        return target->writeAt(static_cast<qint64>(offset), reinterpret_cast<const char*>(bytes),
+                               static_cast<qint64>(n));
     }
 
     // Writes the finished blocks that are next in order. One thread writes at a time; the lock is
@@ -400,7 +402,7 @@ NaBqtFileIO::~NaBqtFileIO() {
 
 // ---- writing: the chunk stream ----------------------------------------------------------------
 
-void NaBqtFileIO::throwFileFailure(const NaNativeTargetFile* file, const wchar_t* message) {
+void NaBqtFileIO::throwFileFailure(const NaSafeFileWriter* file, const wchar_t* message) {
     if (file) {
         m_fileError = file->error();
         m_fileMade = file->wasOpened();
@@ -408,9 +410,15 @@ void NaBqtFileIO::throwFileFailure(const NaNativeTargetFile* file, const wchar_t
     throwCode(message, 2);
 }
 
+std::unique_ptr<NaSafeFileWriter> NaBqtFileIO::makeTarget(const std::wstring& path) const {
+    return std::make_unique<NaSafeFileWriter>(QString::fromStdWString(path),
+                                              m_privateCopy ? NaSafeFileWriter::Target::PrivateCopy
+                                                            : NaSafeFileWriter::Target::UserFile);
+}
+
 void NaBqtFileIO::openChunkFile(const std::wstring& path) {
-    m_targetFile = std::make_unique<NaNativeTargetFile>(path);
-    if (!m_targetFile->open()) {
+    m_targetFile = makeTarget(path);
+    if (!m_targetFile->open(QIODevice::WriteOnly)) {
         m_fileError = m_targetFile->error();
         m_targetFile.reset();
         throwCode(L"can't open file", 2);
@@ -514,12 +522,13 @@ void NaBqtFileIO::finishStream(const std::wstring& path) {
     if (!m_compressor->applyPatches()) throwFileFailure(m_targetFile.get(), L"can't write file");
     if (!m_targetFile) {
         // A stream written to memory goes to its target now.
-        NaNativeTargetFile target(path);
-        if (!target.open()) throwFileFailure(&target, L"can't open file");
+        const std::unique_ptr<NaSafeFileWriter> target = makeTarget(path);
+        if (!target->open(QIODevice::WriteOnly)) throwFileFailure(target.get(), L"can't open file");
         m_fileMade = true;
-        if (!target.write(m_compressor->memory.data(), m_compressor->memory.size()) ||
-            !target.commit())
-            throwFileFailure(&target, L"can't write file");
+        const auto size = static_cast<qint64>(m_compressor->memory.size());
+        if (target->write(reinterpret_cast<const char*>(m_compressor->memory.data()), size) != size ||
+            !target->commit())
+            throwFileFailure(target.get(), L"can't write file");
         m_compressor.reset();
         return;
     }

@@ -25,10 +25,10 @@ class Na3DViewFigureGroup;
 class Na3DViewMaterial;
 class Na3DViewUserCoordSystemData;
 class NaBmp;
-class NaNativeTargetFile;
 class NaOpenGLTexture;
 class NaPreviewSource;
 class NaReadProgress;
+class NaSafeFileWriter;
 struct NaNativeReadTarget;
 struct NaFigureReadState;
 
@@ -41,14 +41,14 @@ struct NaFigureReadState;
 // little-endian.
 //
 // Writing: the chunk stream goes through a 0x8FFFF-byte buffer; every full block is compressed,
-// on worker threads that each hold one block while the stream goes on, and appended in order to a
-// temporary file beside the target, which replaces the target only when complete. Nothing is
-// staged in the temporary folder: a save needs room only where the file goes. A block that still
-// holds the size field of an open chunk keeps those bytes as stored pieces of its zlib stream,
-// patched in the file (with the block's checksum) when the chunk ends; every other block is
-// exactly what `compress` makes of it. A failure throws NaException<int> (code 0 compression, 2 a
-// file that cannot be written) and leaves the previous target untouched; no temporary file stays
-// behind.
+// on worker threads that each hold one block while the stream goes on, and appended in order
+// through the program's safe writer (platform/NaSafeFileWriter.h) to a temporary file beside the
+// target, which replaces the target only when complete. Nothing is staged in the temporary
+// folder: a save needs room only where the file goes. A block that still holds the size field of
+// an open chunk keeps those bytes as stored pieces of its zlib stream, patched in the file (with
+// the block's checksum) when the chunk ends; every other block is exactly what `compress` makes
+// of it. A failure throws NaException<int> (code 0 compression, 2 a file that cannot be written)
+// and leaves the previous target untouched; no temporary file stays behind.
 //
 // Reading holds one inflated block at a time. Nothing from the file is trusted: the block size
 // and every block length are checked against the file, every block but the last must inflate to
@@ -107,6 +107,9 @@ public:
     // (foundation/NaWriteFailureMessage.h).
     int fileError() const { return m_fileError; }
     bool fileMade() const { return m_fileMade; }
+    // Makes the file written a private copy (platform/NaSafeFileWriter.h): a link at the path is
+    // replaced, never followed, and only the user may read the file. Set before writing.
+    void setPrivateCopy(bool privateCopy) { m_privateCopy = privateCopy; }
 
     // Worker threads that compress blocks while writing (at least 1); tests and benchmarks set it.
     static void setCompressionThreads(int threads);
@@ -326,10 +329,13 @@ public:
 private:
     // Throws code 2 for a failure of `file` (null: the target file is not known), keeping what
     // fileError() and fileMade() report.
-    [[noreturn]] void throwFileFailure(const NaNativeTargetFile* file, const wchar_t* message);
+    [[noreturn]] void throwFileFailure(const NaSafeFileWriter* file, const wchar_t* message);
+    // The writer of the file at `path`, a private copy or not as set.
+    std::unique_ptr<NaSafeFileWriter> makeTarget(const std::wstring& path) const;
 
     // ---- writing state ----
-    std::unique_ptr<NaNativeTargetFile> m_targetFile;
+    std::unique_ptr<NaSafeFileWriter> m_targetFile;
+    bool m_privateCopy = false;
     int m_fileError = 0;
     bool m_fileMade = false;
     struct Compressor;

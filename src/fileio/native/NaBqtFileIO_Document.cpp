@@ -21,7 +21,7 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
-#include "view/NaOpenGLTexture.h"
+#include "foundation/NaOpenGLTexture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "fileio/native/NaNativeHooks.h"
 #include "fileio/native/NaNativeReadTarget.h"
 #include "foundation/NaBmp.h"
-#include "view/NaOpenGLTexture.h"
+#include "foundation/NaOpenGLTexture.h"
 
 namespace {
 

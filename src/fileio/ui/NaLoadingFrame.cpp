@@ -467,6 +467,10 @@ bool NaLoadingFrame::write(CTalvixDoc& document, const QString& path, QString& e
     return NaNativeFormat::instance().write(document, path, error);
 }
 
+bool NaLoadingFrame::writePrivateCopy(CTalvixDoc& document, const QString& path, QString& error) {
+    return NaNativeFormat::instance().write(document, path, error, true);
+}
+
 bool NaLoadingFrame::readFile(CTalvixDoc& document, const std::wstring& path) {
     return naReadFile(document, QString::fromStdWString(path));
 }

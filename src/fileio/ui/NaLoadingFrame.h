@@ -98,6 +98,7 @@ public:
     bool readFile(CTalvixDoc& document, const std::wstring& path) override;
     bool insert(CTalvixDoc& document, const QString& path) override;
     bool write(CTalvixDoc& document, const QString& path, QString& error) override;
+    bool writePrivateCopy(CTalvixDoc& document, const QString& path, QString& error) override;
     // readFile for a path held as a QString.
     bool open(CTalvixDoc& document, const QString& path) { return naReadFile(document, path); }
 };

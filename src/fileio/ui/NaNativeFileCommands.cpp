@@ -29,6 +29,7 @@
 #include "fileio/ui/NaNativeFormat.h"
 #include "fileio/ui/NaPasteFiguresDlg.h"
 #include "fileio/ui/NaSaveOptionDlg.h"
+#include "platform/NaUserFolder.h"
 #include "resources/NaCommandIds.h"
 #include "view/Na3DCursorDObject.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -85,10 +86,17 @@ private:
     bool waiting_ = false;
 };
 
-// A file in the temporary folder (TMP, else the system's), removed when it goes.
+// The names of the clipboard's temporary documents (and of the temporaries their writer stages
+// beside them): what a copy or paste killed halfway leaves in the user's folder.
+const QStringList kClipboardLeftovers = {
+    QStringLiteral("velmora-copy-"), QStringLiteral("velmora-paste-"),
+    QStringLiteral(".velmora-copy-"), QStringLiteral(".velmora-paste-")};
+
+// A file in the user's own folder (platform/NaUserFolder.h), removed when it goes. Where that
+// folder cannot be had, a file of the user's alone in the temporary folder.
 std::unique_ptr<QTemporaryFile> temporaryDocument(const char* stem) {
-    const QByteArray tmp = qgetenv("TMP");
-    const QString folder = tmp.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(tmp);
+    QString folder = NaUserFolder::prepare();
+    if (folder.isEmpty()) folder = QDir::tempPath();
     auto file = std::make_unique<QTemporaryFile>(folder + QLatin1Char('/') +
                                                  QLatin1String(stem) + QStringLiteral("-XXXXXX.vlm"));
     if (!file->open()) return nullptr;
@@ -378,6 +386,9 @@ void OnFitToFigures(CTalvixDoc& doc, Na3DViewManager* manager) {
 }
 
 void registerCommands() {
+    // At start-up: what copies and pastes of ended runs left in the user's folder goes, and the
+    // folder is held for as long as the program runs.
+    static const NaUserFolderClaim folder(kClipboardLeftovers);
     using Context = NaExtensionContext;
     auto always = [](const Context&, NaCommandState& st) {
         st.enabled = true;

@@ -230,10 +230,12 @@ void NaNativeFormat::report(const NaNativeReadResult& result, const NaNativeRead
                   parent ? parent : messageOwner());
 }
 
-bool NaNativeFormat::write(CTalvixDoc& doc, const QString& path, QString& error) {
+bool NaNativeFormat::write(CTalvixDoc& doc, const QString& path, QString& error,
+                           bool privateCopy) {
     Na3DViewManager* manager = managerOf(doc);
     MainViewPreview preview(manager);
     NaBqtFileIO io;
+    io.setPrivateCopy(privateCopy);
     try {
         io.write(path.toStdWString(), doc, settingsSnapshot(doc, manager), &preview);
         return true;

@@ -23,8 +23,10 @@ public:
     static NaNativeFormat& instance();
 
     // Writes the whole document to `path`, never harming the file there when it fails. False
-    // with the message for the user.
-    bool write(CTalvixDoc& document, const QString& path, QString& error);
+    // with the message for the user. A private copy (an auto-save copy) replaces a link at `path`
+    // rather than following it and is readable by the user alone.
+    bool write(CTalvixDoc& document, const QString& path, QString& error,
+               bool privateCopy = false);
 
     // The figures with what they need; false with the message to show.
     static bool writeFigures(CTalvixDoc& document, const std::vector<Na3DViewFigureBase*>& figures,

@@ -9,7 +9,7 @@
 #include "document/NaBqmManager.h"
 #include "foundation/NaException.h"
 #include "foundation/NaUtf16.h"
-#include "platform/NaSafeFileWriter.h"
+#include "foundation/NaWriteFailureMessage.h"
 
 namespace {
 
@@ -172,17 +172,9 @@ std::vector<uint8_t> NaMaterialFileIO::encode(const Na3DViewMaterial& material) 
     return m_bytes;
 }
 
-bool NaMaterialFileIO::write(const std::wstring& path, const Na3DViewMaterial& material) {
-    const std::vector<uint8_t> bytes = encode(material);
-    NaSafeFileWriter file(QString::fromStdWString(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    // Every write is checked: a file that is not complete is never reported as saved.
-    if (file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+bool NaMaterialFileIO::write(const std::wstring& path, const Na3DViewMaterial& material,
+                             std::wstring* failure) {
+    return naWriteWholeFile(path, encode(material), failure);
 }
 
 // ---- reading ------------------------------------------------------------------------------------

@@ -27,8 +27,10 @@ public:
     NaMaterialFileIO() = default;
 
     // Writes the file through a temporary one that replaces the target only when complete.
-    // False, and any previous file untouched, when the file cannot be created or written.
-    bool write(const std::wstring& path, const Na3DViewMaterial& material);
+    // False, and any previous file untouched, when the file cannot be created or written;
+    // `failure` (when given) then receives the message for the user.
+    bool write(const std::wstring& path, const Na3DViewMaterial& material,
+               std::wstring* failure = nullptr);
     // Fills `material` (usually a fresh one with an empty name): 0 on success, 1 when the file
     // cannot be opened, 2 when it is not a valid material file. After a 2 the fields read before
     // the fault keep their new values; the caller treats the material as unusable.

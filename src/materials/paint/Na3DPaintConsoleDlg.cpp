@@ -22,14 +22,15 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/paint/Na3DPaintHandler.h"
 #include "materials/paint/Na3DPaintPaletteDlg.h"
 #include "materials/texture/NaTextureCommands.h"
 #include "materials/ui/Na3DPaintBitmapPaintFrame.h"
 #include "materials/ui/Na3DPaintTextureTableDlg.h"
 #include "view/Na3DView.h"
-#include "view/NaOpenGLTexture.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -83,10 +84,10 @@ bool naRelayToMainShortcuts(QEvent* event) {
 
 Na3DPaintConsoleDlg::Na3DPaintConsoleDlg(Na3DPaintHandler* handler, Na3DViewManager* manager,
                                          QWidget* parent)
-    : QDialog(parent), m_handler(handler), m_manager(manager) {
+    : m_handler(handler), m_manager(manager) {
     setObjectName(QStringLiteral("Na3DPaintConsoleDlg"));
     setWindowTitle(QStringLiteral("三次元ペイント"));
-    setWindowFlag(Qt::Tool, true);
+    NaToolWindow::adopt(this, parent, NaToolWindow::Focus::MovesToWindow);
     paintMode = std::clamp(lastPaintMode, 0, 2);
     kernels.penWidth = Na3DPaintKernels::clampPenWidth(lastPenWidth);
     expanded = lastExpanded;

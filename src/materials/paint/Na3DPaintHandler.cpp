@@ -4,10 +4,10 @@
 
 #include "document/CTalvixDoc.h"
 #include "foundation/Na3DSegment.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/paint/Na3DPaintConsoleDlg.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
 #include "viewmanager/Na3DViewManager.h"
 
 Na3DPaintHandler::Na3DPaintHandler(Na3DViewManager* manager) : m_manager(manager) {

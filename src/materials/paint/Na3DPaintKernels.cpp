@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaQuasiRandom.h"
 #include "materials/texture/NaTextureCommands.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

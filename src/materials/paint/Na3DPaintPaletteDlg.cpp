@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "materials/paint/Na3DPaintConsoleDlg.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -36,10 +37,11 @@ bool strictlyInside(const QRect& r, const QPoint& p) {
 }  // namespace
 
 Na3DPaintPaletteDlg::Na3DPaintPaletteDlg(Na3DPaintConsoleDlg* console)
-    : QDialog(nullptr), m_console(console), m_cells(kDefaults) {
+    : m_console(console), m_cells(kDefaults) {
     setObjectName(QStringLiteral("Na3DPaintPaletteDlg"));
     setWindowTitle(QStringLiteral("パレット"));
-    setWindowFlag(Qt::Tool, true);
+    NaToolWindow::adopt(this, console ? console->manager() : nullptr,
+                        NaToolWindow::Focus::MovesToWindow);
     setFixedSize(kGridLeft + 14 * kStep + 8, kTop + 2 * kStep + 8);
 }
 

@@ -13,12 +13,12 @@
 #include "foundation/Na3DOctreeInt.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRayIntersect.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "mesh/NaTPolyMesh.h"
 #include "render/Na3DVRTHField.h"
 #include "subdiv/display/NaSDivSurfDrawFigure.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

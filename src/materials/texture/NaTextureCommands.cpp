@@ -9,9 +9,9 @@
 #include "figures/basic/Na3DViewTriangle.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "materials/paint/Na3DPaintHandler.h"
-#include "view/NaOpenGLTexture.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/texture/NaTextureCommands.h"
-#include "view/NaOpenGLTexture.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {

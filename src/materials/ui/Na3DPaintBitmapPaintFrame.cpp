@@ -23,6 +23,7 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/paint/Na3DPaintConsoleDlg.h"
 #include "materials/paint/Na3DPaintPaletteDlg.h"
 #include "materials/texture/NaTextureCommands.h"
@@ -30,8 +31,8 @@
 #include "materials/ui/NaBmpFrame.h"
 #include "materials/ui/NaClipboardImage.h"
 #include "render/NaRenderSettings.h"
-#include "view/NaOpenGLTexture.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -177,9 +178,10 @@ private:
 
 Na3DPaintBitmapPaintFrame::Na3DPaintBitmapPaintFrame(Na3DPaintConsoleDlg* console,
                                                      NaOpenGLTexture* texture)
-    : QMainWindow(nullptr), m_console(console), m_texture(texture) {
+    : m_console(console), m_texture(texture) {
     setObjectName(QStringLiteral("Na3DPaintBitmapPaintFrame"));
-    setWindowFlag(Qt::Tool, true);
+    NaToolWindow::adopt(this, console ? console->manager() : nullptr,
+                        NaToolWindow::Focus::MovesToWindow);
     m_canvas = new Canvas(this);
     setCentralWidget(m_canvas);
     m_sprayTimer = new QTimer(this);

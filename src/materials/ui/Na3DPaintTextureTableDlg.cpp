@@ -5,12 +5,14 @@
 #include <QVBoxLayout>
 
 #include "materials/paint/Na3DPaintConsoleDlg.h"
+#include "viewmanager/NaToolWindow.h"
 
 Na3DPaintTextureTableDlg::Na3DPaintTextureTableDlg(Na3DPaintConsoleDlg* console)
-    : QDialog(nullptr), m_console(console) {
+    : m_console(console) {
     setObjectName(QStringLiteral("Na3DPaintTextureTableDlg"));
     setWindowTitle(QStringLiteral("テクスチャ一覧"));
-    setWindowFlag(Qt::Tool, true);
+    NaToolWindow::adopt(this, console ? console->manager() : nullptr,
+                        NaToolWindow::Focus::MovesToWindow);
     auto* column = new QVBoxLayout(this);
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -15,9 +15,9 @@
 #include "app/NaColorFrameCtrl.h"
 #include "app/NaMessageBox.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/ui/NaBmpFrame.h"
 #include "materials/ui/NaTexturePreviewFrame.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

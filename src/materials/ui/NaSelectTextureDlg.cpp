@@ -17,11 +17,11 @@
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/texture/NaTextureListOperations.h"
 #include "materials/ui/NaEditTextureDlg.h"
 #include "materials/ui/NaNewTextureDlg.h"
 #include "materials/ui/NaTexturePreviewFrame.h"
-#include "view/NaOpenGLTexture.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {

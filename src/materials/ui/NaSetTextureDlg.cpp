@@ -16,12 +16,13 @@
 
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaReadableNumber.h"
 #include "materials/texture/NaSetTextureHandler.h"
 #include "materials/ui/NaSelectTextureDlg.h"
 #include "view/Na3DView.h"
-#include "view/NaOpenGLTexture.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ enum Edit { kRefX, kRefY, kRefZ, kHCount, kHStart, kAngle, kVCount, kVStart };
 int NaSetTextureDlg::rememberedMode = 0;
 
 NaSetTextureDlg::NaSetTextureDlg(NaSetTextureHandler* handler, QWidget* parent)
-    : QDialog(parent), m_handler(handler) {
+    : m_handler(handler) {
     setObjectName(QStringLiteral("NaSetTextureDlg"));
     setWindowTitle(QStringLiteral("テクスチャの設定"));
-    setWindowFlag(Qt::Tool, true);
+    NaToolWindow::adopt(this, parent, NaToolWindow::Focus::MovesToWindow);
     mode = rememberedMode;
     auto* top = new QVBoxLayout(this);
     auto* form = new QFormLayout;

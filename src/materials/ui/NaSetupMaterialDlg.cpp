@@ -639,9 +639,9 @@ void NaSetupMaterialDlg::OnSave() {
     if (m_document) m_document->m_materialFileSaved = true;
     Na3DViewMaterial temporary(L"");
     values.writeTo(temporary, true, true, true);
-    if (!NaMaterialFileIO().write(path, temporary))
-        naMessage(QStringLiteral("ファイルのオープンに失敗しました。"), QMessageBox::Information,
-                  this);
+    std::wstring failure;
+    if (!NaMaterialFileIO().write(path, temporary, &failure))
+        naMessage(QString::fromStdWString(failure), QMessageBox::Information, this);
 }
 
 void NaSetupMaterialDlg::OnLoad() {

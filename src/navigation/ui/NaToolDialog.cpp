@@ -14,6 +14,7 @@
 #include "app/NaInputEditLogic.h"
 #include "foundation/NaReadableNumber.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -24,16 +25,14 @@ QColor windowsColour(std::uint32_t bgr) {
 
 }  // namespace
 
-NaToolDialog::NaToolDialog(Na3DViewManager* manager, const QString& title)
-    : QDialog(manager ? manager->window() : nullptr, Qt::Tool), m_manager(manager) {
+NaToolDialog::NaToolDialog(Na3DViewManager* manager, const QString& title) : m_manager(manager) {
     setWindowTitle(title);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    NaToolWindow::adopt(this, manager);
 }
 
 void NaToolDialog::placeAndShow() {
     // Desktop composition does not apply here: the corner itself.
-    if (m_manager) move(m_manager->mapToGlobal(QPoint(0, 0)));
-    show();
+    NaToolWindow::showAtCorner(this, m_manager);
 }
 
 void NaToolDialog::accept() {

@@ -4,8 +4,11 @@
 // of pointers), computes every new position over those tables, and only then makes the new
 // elements and links them; nothing is allocated per element except the elements themselves.
 //
-// The tables are scratch arrays (NaScratchArray.h): left unset where every entry is written
-// before it is read, and each released as soon as the step is done with it.
+// The step runs as named parts over one set of tables (StepTables): reading the old mesh, then
+// one function for each rule (face points, edge points, vertex points and the texture
+// coordinates of face centres and side middles), then writing the new elements. The tables are
+// scratch arrays (NaScratchArray.h): left unset where every entry is written before it is read,
+// and each released as soon as the step is done with it.
 //
 // On a large mesh much of the step's time went into the system clearing the fresh pages that
 // the new elements land in. A helper thread therefore brings the element pool's pages in while
@@ -41,6 +44,9 @@ using Vertex = NaHalfEdgeStructBase_Vertex;
 using HalfEdge = NaHalfEdgeStructBase_HalfEdge;
 using Face = NaHalfEdgeStructBase_Face;
 using Slot = NaHalfEdgeStructBase_AddedData;
+using SVertex = Na3DSubdivSurface_Vertex;
+using SHEdge = Na3DSubdivSurface_HEdge;
+using SFace = Na3DSubdivSurface_Face;
 
 // The step numbers the old elements through their scratch slots: the slot holds the number
 // itself, not a record.
@@ -353,71 +359,119 @@ private:
     std::thread m_thread;
 };
 
-}  // namespace
+// The step's tables, in the order the step makes them. Each rule below reads the tables of the
+// rules before it and fills its own; a table is released by the rule that reads it last, so that
+// later tables can take its memory. (The members are declared, and so destroyed at the end, in
+// the order they are made.)
+struct StepTables {
+    StepTables(bool smoothStep, int channelCount, size_t stepThreadCount, size_t vertexCap,
+               size_t halfEdgeCap, size_t faceCap)
+        : smooth(smoothStep),
+          channels(channelCount),
+          ch(static_cast<size_t>(std::max(channelCount, 0))),
+          threads(stepThreadCount),
+          verts(vertexCap),
+          hes(halfEdgeCap),
+          faces(faceCap),
+          P(vertexCap),
+          cusp(vertexCap),
+          faceHe(faceCap),
+          oldSub(faceCap),
+          oldTex(faceCap) {}
 
-void Na3DSubdivSurface::subdivideOnce() {
-    catmullClarkStep(true, nullptr);
-}
+    const bool smooth;     // false: the linear split
+    const int channels;    // texture channels of the mesh
+    const size_t ch;       // the same, as a size
+    const size_t threads;  // threads the passes may share
 
-void Na3DSubdivSurface::splitFacesLinear() {
-    catmullClarkStep(false, nullptr);
-}
+    // ---- The old mesh, numbered: elements in list order -------------------------------------
+    NaScratchArray<Vertex*> verts;
+    NaScratchArray<HalfEdge*> hes;
+    NaScratchArray<Face*> faces;
+    size_t nv = 0, nh = 0, nf = 0;
+    // Per old vertex: position and cusp flag; per old face: its own half-edge, sub-material and
+    // texture arrays (moved out, so that the old faces can go before the new elements are made).
+    NaScratchArray<P3> P;
+    NaScratchArray<unsigned char> cusp;
+    NaScratchArray<HalfEdge*> faceHe;
+    NaScratchArray<int64_t> oldSub;
+    OldTexArrays oldTex;
+    NaScratchArray<uint32_t> faceStart;  // per face, the number of its own half-edge
+    // Per old half-edge: origin, twin, next in its loop, crease flag.
+    NaScratchArray<uint32_t> org, twin, nextIn;
+    NaScratchArray<unsigned char> crease;
+    // Per old vertex, the number of its own half-edge (kNone without one).
+    NaScratchArray<uint32_t> outgoing;
+    // Per half-edge its end and face; per face its half-edges in loop order from its own one,
+    // loop[loopStart[f] .. loopStart[f + 1]): nc corners in all.
+    NaScratchArray<uint32_t> end, heFace;
+    NaScratchArray<uint32_t> loopStart;
+    NaScratchArray<uint32_t> loop;
+    size_t nc = 0;
+    // The face whose corners alone move, by number (with onlyMove).
+    bool onlyMove = false;
+    uint32_t onlyMoveFace = kNone;
 
-void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
-    const int channels = m_channelCount;
-    const size_t ch = static_cast<size_t>(std::max(channels, 0));
+    // ---- The new positions ----------------------------------------------------------------
+    NaScratchArray<P3> facePt;  // per face
+    NaScratchArray<VSums> vs;   // per old vertex
+    // Face centres and side middles in texture space, per element and channel (empty where no
+    // face has coordinates).
+    NaScratchArray<float> faceU, faceV, midU, midV;
+    NaScratchArray<unsigned char> hasMid;
+    // Edges, numbered in the order in which the half-edge list meets them first: per half-edge
+    // its edge, per edge its point and its first half-edge.
+    NaScratchArray<uint32_t> edgeOf;
+    NaScratchArray<P3> edgePt;
+    NaScratchArray<uint32_t> edgeFirst;
+    size_t ne = 0;
+    NaScratchArray<unsigned char> moves;  // with onlyMove: the vertices that move
+    NaScratchArray<P3> newPos;            // per old vertex
 
-    // ---- Pages for the new elements, brought in beside the table work ------------------------
-    // Every corner becomes a quad, and (on a closed mesh) every two half-edges make one edge
-    // vertex. The old half-edges and faces are freed before the new elements are made, so the
-    // pool needs fresh pages only for what exceeds them. Until the join below the helper works
-    // on the pool's ready pages alone, which nothing in the table work touches.
-    const size_t inHalfEdges = static_cast<size_t>(std::max(halfEdgeCount(), 0));
-    const size_t inFaces = static_cast<size_t>(std::max(faceCount(), 0));
-    const size_t threads = stepThreads();
-    NaStepHelper helper(
-        threads > 1 && inHalfEdges >= kHelperMinHalfEdges, [this, inHalfEdges, inFaces] {
-            const size_t quadsOver = inHalfEdges > inFaces ? inHalfEdges - inFaces : 0;
-            constexpr NaTagPool::Fit fit = SHEdge::kFit;
-            m_pool.reserve(
-                NaTagPool::pagesFor(sizeof(SHEdge), 3 * inHalfEdges, fit) +
-                    NaTagPool::pagesFor(sizeof(SVertex), inHalfEdges / 2 + inFaces, fit) +
-                    NaTagPool::pagesFor(sizeof(SFace), quadsOver, fit),
-                stepThreads());
-        });
+    // ---- The new elements' blocks, in list order --------------------------------------------
+    // The halves of old half-edge i are hAt[2i] (A, from the old origin) and hAt[2i + 1] (B,
+    // from the edge vertex); corner c's inner pair is C(c) = hAt[2nh + 2c] (edge vertex to face
+    // vertex) and D(c) = hAt[2nh + 2c + 1] back; edge vertex e is vAt[e], face vertex f is
+    // vAt[ne + f]; the quad of corner c is qAt[c].
+    size_t nvNew = 0, nhNew = 0;
+    NaScratchArray<SVertex*> vAt;
+    NaScratchArray<SHEdge*> hAt;
+    NaScratchArray<SFace*> qAt;
+    // Each old vertex's new half-edge, A of its own old one (set for every vertex with a
+    // half-edge of its own; read for no other).
+    NaScratchArray<HalfEdge*> vertexHe;
+    NaScratchArray<uint32_t> cornerOf;  // per old half-edge its corner (kNone on no loop)
 
-    // ---- The old mesh as flat tables ----------------------------------------------------------
-    // The lists are walked only to number their elements: each step of a walk waits for the
-    // load of the element before, so six walks go on at once (each list from both of its ends),
-    // and their waits overlap. What the elements hold is read afterwards in flat passes over the
-    // numbered elements, whose loads do not wait on one another; the half-edges' links likewise,
-    // where a walk around each face would wait for one element after another.
-    // The counts bound the walks: the lists hold exactly that many elements.
-    NaScratchArray<Vertex*> verts(static_cast<size_t>(std::max(vertexCount(), 0)));
-    NaScratchArray<HalfEdge*> hes(static_cast<size_t>(std::max(halfEdgeCount(), 0)));
-    const size_t faceCap = static_cast<size_t>(std::max(faceCount(), 0));
-    NaScratchArray<Face*> faces(faceCap);
-    ListWalk<Vertex> walkV(firstVertex(), lastVertex(), verts);
-    ListWalk<HalfEdge> walkH(firstHalfEdge(), lastHalfEdge(), hes);
-    ListWalk<Face> walkF(firstFace(), lastFace(), faces);
-    // A vertex's position and cusp flag, and what the new elements take from a face (its
-    // sub-material and texture arrays, so that the old faces can go before the new elements are
-    // made and reuse their memory), are taken while the walks have them at hand: a pass of their
-    // own would fetch every element from memory a second time.
-    NaScratchArray<P3> P(verts.size());
-    NaScratchArray<unsigned char> cusp(verts.size());
-    NaScratchArray<HalfEdge*> faceHe(faceCap);
-    NaScratchArray<int64_t> oldSub(faceCap);
-    OldTexArrays oldTex(faceCap);
-    const auto readVertex = [pt = P.data(), cuspT = cusp.data()](const Vertex* v, size_t i) {
-        const Na3DPoint& p = pos(v);
+    SHEdge** innerAt() { return hAt.data() + 2 * nh; }
+};
+
+// ---- The old mesh as flat tables ----------------------------------------------------------------
+
+// Numbers the old elements and takes what the step needs of the vertices and faces.
+// The lists are walked only to number their elements: each step of a walk waits for the load of
+// the element before, so six walks go on at once (each list from both of its ends), and their
+// waits overlap. What the elements hold is read afterwards in flat passes over the numbered
+// elements, whose loads do not wait on one another; the half-edges' links likewise
+// (readHalfEdges), where a walk around each face would wait for one element after another.
+// The counts bound the walks: the lists hold exactly that many elements.
+void readOldMesh(StepTables& t, const Na3DSubdivSurface& s) {
+    ListWalk<Vertex> walkV(s.firstVertex(), s.lastVertex(), t.verts);
+    ListWalk<HalfEdge> walkH(s.firstHalfEdge(), s.lastHalfEdge(), t.hes);
+    ListWalk<Face> walkF(s.firstFace(), s.lastFace(), t.faces);
+    // A vertex's position and cusp flag, and what the new elements take from a face, are taken
+    // while the walks have them at hand: a pass of their own would fetch every element from
+    // memory a second time.
+    const auto readVertex = [pt = t.P.data(), cuspT = t.cusp.data()](const Vertex* v, size_t i) {
+        const Na3DPoint& p = Na3DSubdivSurface::pos(v);
         const P3 q{p.x, p.y, p.z};
-        const unsigned char c = sv(v)->cusp;
+        const unsigned char c = Na3DSubdivSurface::sv(v)->cusp;
         pt[i] = q;
         cuspT[i] = c;
     };
-    const auto readFace = [heT = faceHe.data(), subT = oldSub.data(), &oldTex](Face* f, size_t i) {
-        SFace* const sfc = sf(f);
+    OldTexArrays& oldTex = t.oldTex;
+    const auto readFace = [heT = t.faceHe.data(), subT = t.oldSub.data(), &oldTex](Face* f,
+                                                                                   size_t i) {
+        SFace* const sfc = Na3DSubdivSurface::sf(f);
         heT[i] = sfc->halfEdge;
         subT[i] = sfc->subMaterial;
         oldTex.putAt(i, std::move(sfc->texData));
@@ -431,22 +485,22 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
     // arrays taken go back to their faces first. (Walks that crossed visited some faces twice,
     // and only the first visit found the face's own array: the other took an empty one, which is
     // dropped.)
-    const bool facesRead = walkF.met(faces);
+    const bool facesRead = walkF.met(t.faces);
     if (facesRead) {
-        oldTex.setCount(faces.size());
+        oldTex.setCount(t.faces.size());
     } else {
-        walkF.forEachVisited(faces, [&oldTex](Face* f, size_t i) {
+        walkF.forEachVisited(t.faces, [&oldTex](Face* f, size_t i) {
             NaSubdivTexArray a = oldTex.takeBack(i);
-            if (!a.empty()) sf(f)->texData = std::move(a);
+            if (!a.empty()) Na3DSubdivSurface::sf(f)->texData = std::move(a);
         });
     }
-    const size_t nv = walkV.finish(firstVertex(), verts);
-    const size_t nh = walkH.finish(firstHalfEdge(), hes);
-    const size_t nf = walkF.finish(firstFace(), faces);
+    const size_t nv = t.nv = walkV.finish(s.firstVertex(), t.verts);
+    t.nh = walkH.finish(s.firstHalfEdge(), t.hes);
+    const size_t nf = t.nf = walkF.finish(s.firstFace(), t.faces);
 
     if (!walkV.whole()) {
-        inRanges(nv, threads, [&](size_t lo, size_t hi) {
-            Vertex* const* const vt = verts.data();
+        inRanges(nv, t.threads, [&](size_t lo, size_t hi) {
+            Vertex* const* const vt = t.verts.data();
             for (size_t i = lo; i < hi; ++i) {
                 if (i + kAhead < nv) prefetchElement(vt[i + kAhead]);
                 readVertex(vt[i], i);
@@ -456,39 +510,43 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
 
     if (!facesRead) {
         for (size_t i = 0; i < nf; ++i) {
-            if (i + kAhead < nf) prefetchElement(faces[i + kAhead]);
-            readFace(faces[i], i);
+            if (i + kAhead < nf) prefetchElement(t.faces[i + kAhead]);
+            readFace(t.faces[i], i);
         }
         oldTex.setCount(nf);
     }
-    NaScratchArray<uint32_t> faceStart(nf);
+    t.faceStart.allocate(nf);
     {
-        HalfEdge* const* const heT = faceHe.data();
-        uint32_t* const startT = faceStart.data();
+        HalfEdge* const* const heT = t.faceHe.data();
+        uint32_t* const startT = t.faceStart.data();
         for (size_t i = 0; i < nf; ++i) {
             if (i + kAhead < nf) prefetchSlot(heT[i + kAhead]);
             const HalfEdge* const h = heT[i];
             startT[i] = h ? number(h->addedData) : kNone;
         }
     }
-    faceHe.release();
+    t.faceHe.release();
+}
 
-    NaScratchArray<uint32_t> org(nh), twin(nh), nextIn(nh);
-    NaScratchArray<unsigned char> crease(nh);
-    // Each vertex's own half-edge by number, found as the half-edge whose origin names it (the
-    // origin's link lies a few bytes from its slot, which the pass reads anyway); none for a
-    // vertex without one.
-    NaScratchArray<uint32_t> outgoing;
-    outgoing.assign(nv, kNone);
+// Origin, twin, next half-edge and crease of every old half-edge, and each vertex's own
+// half-edge by number, found as the half-edge whose origin names it (the origin's link lies a few
+// bytes from its slot, which the pass reads anyway).
+void readHalfEdges(StepTables& t) {
+    const size_t nv = t.nv, nh = t.nh;
+    t.org.allocate(nh);
+    t.twin.allocate(nh);
+    t.nextIn.allocate(nh);
+    t.crease.allocate(nh);
+    t.outgoing.assign(nv, kNone);
     // (Through local pointers: a byte stored may be any object for the compiler, which would read
     // the tables' own pointers again after every one.)
-    inRanges(nh, threads, [&](size_t lo, size_t hi) {
-        HalfEdge* const* const he = hes.data();
-        uint32_t* const orgT = org.data();
-        uint32_t* const twinT = twin.data();
-        uint32_t* const nextT = nextIn.data();
-        unsigned char* const creaseT = crease.data();
-        uint32_t* const out = outgoing.data();
+    inRanges(nh, t.threads, [&](size_t lo, size_t hi) {
+        HalfEdge* const* const he = t.hes.data();
+        uint32_t* const orgT = t.org.data();
+        uint32_t* const twinT = t.twin.data();
+        uint32_t* const nextT = t.nextIn.data();
+        unsigned char* const creaseT = t.crease.data();
+        uint32_t* const out = t.outgoing.data();
         for (size_t i = lo; i < hi; ++i) {
             if (i + 2 * kAhead < nh) prefetchElement(he[i + 2 * kAhead]);
             if (i + kAhead < nh) {
@@ -501,98 +559,120 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             const Vertex* const origin = h->origin;
             const uint32_t o = number(origin->addedData);
             if (origin->halfEdge == h && o < nv) out[o] = static_cast<uint32_t>(i);
-            const unsigned char cr = se(h)->crease;
-            const uint32_t t = h->twin ? number(h->twin->addedData) : kNone;
+            const unsigned char cr = Na3DSubdivSurface::se(h)->crease;
+            const uint32_t tw = h->twin ? number(h->twin->addedData) : kNone;
             const uint32_t nx = h->nextInLoop ? number(h->nextInLoop->addedData) : kNone;
             orgT[i] = o;
-            twinT[i] = t;
+            twinT[i] = tw;
             nextT[i] = nx;
             creaseT[i] = cr;
         }
     });
+}
 
-    // Per face: its half-edges in loop order from its own half-edge, each with its face and
-    // end. Every half-edge lies on exactly one loop, so the loops fill `loop` and set every
-    // entry of `end` and `heFace`.
-    NaScratchArray<uint32_t> end(nh), heFace(nh);
-    NaScratchArray<uint32_t> loopStart(nf + 1);
-    NaScratchArray<uint32_t> loop(nh);
+// Per face: its half-edges in loop order from its own half-edge, each with its face and end.
+// Every half-edge lies on exactly one loop, so the loops fill `loop` and set every entry of `end`
+// and `heFace`.
+void traceFaceLoops(StepTables& t, const Face* onlyMove) {
+    const size_t nh = t.nh, nf = t.nf;
+    t.end.allocate(nh);
+    t.heFace.allocate(nh);
+    t.loopStart.allocate(nf + 1);
+    t.loop.allocate(nh);
     size_t nc = 0;
     for (size_t f = 0; f < nf; ++f) {
         const uint32_t s = static_cast<uint32_t>(nc);
-        loopStart[f] = s;
-        const uint32_t start = faceStart[f];
+        t.loopStart[f] = s;
+        const uint32_t start = t.faceStart[f];
         uint32_t cur = start;
         for (; cur != kNone && nc < nh;) {
-            loop[nc++] = cur;
-            heFace[cur] = static_cast<uint32_t>(f);
-            cur = nextIn[cur];
+            t.loop[nc++] = cur;
+            t.heFace[cur] = static_cast<uint32_t>(f);
+            cur = t.nextIn[cur];
             if (cur == start) break;
         }
         const uint32_t n = static_cast<uint32_t>(nc) - s;
-        for (uint32_t k = 0; k < n; ++k) end[loop[s + k]] = org[loop[s + (k + 1 == n ? 0 : k + 1)]];
+        for (uint32_t k = 0; k < n; ++k)
+            t.end[t.loop[s + k]] = t.org[t.loop[s + (k + 1 == n ? 0 : k + 1)]];
     }
-    loopStart[nf] = static_cast<uint32_t>(nc);
-    nextIn.release();
-    faceStart.release();
-    const uint32_t onlyMoveFace = onlyMove ? number(onlyMove->addedData) : kNone;
+    t.loopStart[nf] = static_cast<uint32_t>(nc);
+    t.nc = nc;
+    t.nextIn.release();
+    t.faceStart.release();
+    t.onlyMove = onlyMove != nullptr;
+    t.onlyMoveFace = onlyMove ? number(onlyMove->addedData) : kNone;
+}
 
-    // ---- Face points and the centre texture coordinates ---------------------------------------
-    NaScratchArray<P3> facePt(nf);
-    NaScratchArray<VSums> vs;
-    vs.assign(nv, VSums{});
-    // Face centres and side middles in texture space, per element and channel.
-    NaScratchArray<float> faceU, faceV, midU, midV;
-    NaScratchArray<unsigned char> hasMid;
-    // The points themselves on several threads; the sums of every vertex in face order after.
-    inRanges(nf, threads, [&](size_t lo, size_t hi) {
+// ---- The rules: face, edge and vertex points, and texture coordinates ---------------------------
+
+// Face points: the centroid of the face's corners, on several threads.
+void facePoints(StepTables& t) {
+    const size_t nf = t.nf;
+    t.facePt.allocate(nf);
+    t.vs.assign(t.nv, VSums{});
+    inRanges(nf, t.threads, [&](size_t lo, size_t hi) {
         for (size_t f = lo; f < hi; ++f) {
-            const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
+            const uint32_t s = t.loopStart[f], n = t.loopStart[f + 1] - s;
             P3 sum;
-            for (uint32_t k = 0; k < n; ++k) sum += P[org[loop[s + k]]];
-            facePt[f] = sum * (1.0 / static_cast<double>(n));
+            for (uint32_t k = 0; k < n; ++k) sum += t.P[t.org[t.loop[s + k]]];
+            t.facePt[f] = sum * (1.0 / static_cast<double>(n));
         }
     });
-    for (size_t f = 0; f < nf; ++f) {
-        const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
-        const P3 fp = facePt[f];
+}
+
+// The face points around each vertex summed for its vertex point, in face order (on the calling
+// thread, so that the sums come out the same on any number of threads).
+void sumFacePointsAtVertices(StepTables& t) {
+    for (size_t f = 0; f < t.nf; ++f) {
+        const uint32_t s = t.loopStart[f], n = t.loopStart[f + 1] - s;
+        const P3 fp = t.facePt[f];
         for (uint32_t k = 0; k < n; ++k) {
-            VSums& v = vs[org[loop[s + k]]];
+            VSums& v = t.vs[t.org[t.loop[s + k]]];
             v.faceSum += fp;
             ++v.faces;
         }
-        const NaSubdivTexArray& tex = oldTex[f];
-        if (channels > 0 && !tex.empty() && naTexArrayHasData(tex)) {
-            if (faceU.empty()) {
-                faceU.assign(nf * ch, 0.0f);
-                faceV.assign(nf * ch, 0.0f);
+    }
+}
+
+// The centre of each face with coordinates in texture space: the mean of its corners' values.
+void faceCentreTexCoords(StepTables& t) {
+    if (t.channels <= 0) return;
+    const size_t nf = t.nf, ch = t.ch;
+    for (size_t f = 0; f < nf; ++f) {
+        const NaSubdivTexArray& tex = t.oldTex[f];
+        if (tex.empty() || !naTexArrayHasData(tex)) continue;
+        const uint32_t n = t.loopStart[f + 1] - t.loopStart[f];
+        if (t.faceU.empty()) {
+            t.faceU.assign(nf * ch, 0.0f);
+            t.faceV.assign(nf * ch, 0.0f);
+        }
+        float* cu = &t.faceU[f * ch];
+        float* cv = &t.faceV[f * ch];
+        const float inv = static_cast<float>(1.0 / static_cast<double>(n));
+        for (int c = 0; c < t.channels; ++c) {
+            const auto& d = tex[static_cast<size_t>(c)];
+            if (!d) continue;
+            float su = 0.0f, svv = 0.0f;
+            for (size_t k = 0; k < n; ++k) {
+                su += d->u[k];
+                svv += d->v[k];
             }
-            float* cu = &faceU[f * ch];
-            float* cv = &faceV[f * ch];
-            const float inv = static_cast<float>(1.0 / static_cast<double>(n));
-            for (int c = 0; c < channels; ++c) {
-                const auto& t = tex[static_cast<size_t>(c)];
-                if (!t) continue;
-                float su = 0.0f, svv = 0.0f;
-                for (size_t k = 0; k < n; ++k) {
-                    su += t->u[k];
-                    svv += t->v[k];
-                }
-                cu[c] = su * inv;
-                cv[c] = svv * inv;
-            }
+            cu[c] = su * inv;
+            cv[c] = svv * inv;
         }
     }
+}
 
-    // ---- Edge points, and the vertex sums that belong to edges --------------------------------
-    // Edges are numbered in the order in which the half-edge list meets them first. Where every
-    // twin link goes both ways (as on any mesh the editor makes), a half-edge meets its edge
-    // first exactly when it has no twin or its twin does not come before it, so on several
-    // threads each range of the list counts its edges and numbers them from the counts of the
-    // ranges before it; otherwise (or on one thread) the list is walked in order.
-    NaScratchArray<uint32_t> edgeOf(nh);
-    NaScratchArray<P3> edgePt(nh);
-    NaScratchArray<uint32_t> edgeFirst(nh);  // per edge, the first of its half-edges
+// Numbers the edges in the order in which the half-edge list meets them first. Where every twin
+// link goes both ways (as on any mesh the editor makes), a half-edge meets its edge first exactly
+// when it has no twin or its twin does not come before it, so on several threads each range of
+// the list counts its edges and numbers them from the counts of the ranges before it; otherwise
+// (or on one thread) the list is walked in order.
+void numberEdges(StepTables& t) {
+    const size_t nh = t.nh, threads = t.threads;
+    t.edgeOf.allocate(nh);
+    t.edgePt.allocate(nh);
+    t.edgeFirst.allocate(nh);
     size_t ne = 0;
     bool numbered = false;
     if (const size_t parts = rangeCount(nh, threads); parts > 1) {
@@ -600,13 +680,13 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         rangeEdges.assign(parts, 0);
         std::atomic<bool> oneWay{false};
         inNumberedRanges(nh, threads, [&](size_t r, size_t lo, size_t hi) {
-            const uint32_t* const twinT = twin.data();
+            const uint32_t* const twinT = t.twin.data();
             size_t k = 0;
             bool bad = false;
             for (size_t i = lo; i < hi; ++i) {
-                const uint32_t t = twinT[i];
-                if (t == kNone || t >= i) ++k;
-                if (t != kNone && (t >= nh || twinT[t] != i)) bad = true;
+                const uint32_t tw = twinT[i];
+                if (tw == kNone || tw >= i) ++k;
+                if (tw != kNone && (tw >= nh || twinT[tw] != i)) bad = true;
             }
             rangeEdges[r] = k;
             if (bad) oneWay = true;
@@ -618,16 +698,16 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 ne += k;
             }
             inNumberedRanges(nh, threads, [&](size_t r, size_t lo, size_t hi) {
-                const uint32_t* const twinT = twin.data();
-                uint32_t* const edgeT = edgeOf.data();
-                uint32_t* const firstT = edgeFirst.data();
+                const uint32_t* const twinT = t.twin.data();
+                uint32_t* const edgeT = t.edgeOf.data();
+                uint32_t* const firstT = t.edgeFirst.data();
                 uint32_t e = static_cast<uint32_t>(rangeEdges[r]);
                 for (size_t i = lo; i < hi; ++i) {
-                    const uint32_t t = twinT[i];
-                    if (t != kNone && t < i) continue;
+                    const uint32_t tw = twinT[i];
+                    if (tw != kNone && tw < i) continue;
                     edgeT[i] = e;
                     firstT[e] = static_cast<uint32_t>(i);
-                    if (t != kNone) edgeT[t] = e;
+                    if (tw != kNone) edgeT[tw] = e;
                     ++e;
                 }
             });
@@ -635,38 +715,55 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
         }
     }
     if (!numbered) {
-        for (size_t i = 0; i < nh; ++i) edgeOf[i] = kNone;
+        for (size_t i = 0; i < nh; ++i) t.edgeOf[i] = kNone;
         for (size_t i = 0; i < nh; ++i) {
-            if (edgeOf[i] != kNone) continue;
+            if (t.edgeOf[i] != kNone) continue;
             const uint32_t e = static_cast<uint32_t>(ne++);
-            edgeOf[i] = e;
-            edgeFirst[e] = static_cast<uint32_t>(i);
-            if (twin[i] != kNone) edgeOf[twin[i]] = e;
+            t.edgeOf[i] = e;
+            t.edgeFirst[e] = static_cast<uint32_t>(i);
+            if (t.twin[i] != kNone) t.edgeOf[t.twin[i]] = e;
         }
     }
-    // The points on several threads, then the sums of every vertex in edge order.
-    inRanges(ne, threads, [&](size_t lo, size_t hi) {
+    t.ne = ne;
+}
+
+// Whether an edge, by its first half-edge, is smooth in this step: it has two faces and no
+// crease (the linear split makes every edge sharp).
+bool smoothEdge(const StepTables& t, uint32_t i) {
+    return t.smooth && t.twin[i] != kNone && !t.crease[i];
+}
+
+// Edge points, on several threads: a smooth edge's point is the mean of its ends and the points of
+// its two faces; a crease or border edge's point is its middle.
+void edgePoints(StepTables& t) {
+    inRanges(t.ne, t.threads, [&](size_t lo, size_t hi) {
         for (size_t e = lo; e < hi; ++e) {
-            const uint32_t i = edgeFirst[e];
-            const uint32_t o = org[i], en = end[i], t = twin[i];
-            if (smooth && t != kNone && !crease[i])
-                edgePt[e] = (P[o] + P[en] + facePt[heFace[i]] + facePt[heFace[t]]) * 0.25;
+            const uint32_t i = t.edgeFirst[e];
+            const uint32_t o = t.org[i], en = t.end[i], tw = t.twin[i];
+            if (smoothEdge(t, i))
+                t.edgePt[e] =
+                    (t.P[o] + t.P[en] + t.facePt[t.heFace[i]] + t.facePt[t.heFace[tw]]) * 0.25;
             else
-                edgePt[e] = (P[o] + P[en]) * 0.5;
+                t.edgePt[e] = (t.P[o] + t.P[en]) * 0.5;
         }
     });
-    for (size_t e = 0; e < ne; ++e) {
-        const uint32_t i = edgeFirst[e];
-        const uint32_t o = org[i], en = end[i], t = twin[i];
-        VSums& vo = vs[o];
-        VSums& ve = vs[en];
+}
+
+// The edges at each vertex, in edge order: their count, their middles summed, and the far ends of
+// its sharp edges (the first two).
+void sumEdgesAtVertices(StepTables& t) {
+    for (size_t e = 0; e < t.ne; ++e) {
+        const uint32_t i = t.edgeFirst[e];
+        const uint32_t o = t.org[i], en = t.end[i];
+        VSums& vo = t.vs[o];
+        VSums& ve = t.vs[en];
         ++vo.edges;
         ++ve.edges;
-        const P3 mid = (P[o] + P[en]) * 0.5;
-        if (smooth && t != kNone && !crease[i]) {
+        const P3 mid = (t.P[o] + t.P[en]) * 0.5;
+        if (smoothEdge(t, i)) {
             vo.midSum += mid;
             ve.midSum += mid;
-        } else if (smooth) {
+        } else if (t.smooth) {
             if (vo.sharpCount < 2) vo.sharp[vo.sharpCount] = en;
             ++vo.sharpCount;
             vo.midSum += mid;
@@ -675,103 +772,101 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             ve.midSum += mid;
         }
     }
-    end.release();
+    t.end.release();
+}
 
-    // ---- Midpoint texture coordinates, each half-edge from its own face -----------------------
-    if (channels > 0) {
-        for (size_t f = 0; f < nf; ++f) {
-            const NaSubdivTexArray& tex = oldTex[f];
-            if (tex.empty() || !naTexArrayHasData(tex)) continue;
-            const uint32_t s = loopStart[f], n = loopStart[f + 1] - s;
-            if (midU.empty()) {
-                midU.assign(nh * ch, 0.0f);
-                midV.assign(nh * ch, 0.0f);
-                hasMid.assign(nh, 0);
-            }
-            for (uint32_t k = 0; k < n; ++k) {
-                const uint32_t k1 = k + 1 == n ? 0 : k + 1;
-                const uint32_t h = loop[s + k];
-                hasMid[h] = 1;
-                float* mu = &midU[h * ch];
-                float* mv = &midV[h * ch];
-                for (int c = 0; c < channels; ++c) {
-                    const auto& t = tex[static_cast<size_t>(c)];
-                    if (!t) continue;
-                    mu[c] = (t->u[k] + t->u[k1]) * 0.5f;
-                    mv[c] = (t->v[k] + t->v[k1]) * 0.5f;
-                }
+// The middle of every side of a face with coordinates in texture space, each half-edge from its
+// own face.
+void sideMiddleTexCoords(StepTables& t) {
+    if (t.channels <= 0) return;
+    const size_t nh = t.nh, ch = t.ch;
+    for (size_t f = 0; f < t.nf; ++f) {
+        const NaSubdivTexArray& tex = t.oldTex[f];
+        if (tex.empty() || !naTexArrayHasData(tex)) continue;
+        const uint32_t s = t.loopStart[f], n = t.loopStart[f + 1] - s;
+        if (t.midU.empty()) {
+            t.midU.assign(nh * ch, 0.0f);
+            t.midV.assign(nh * ch, 0.0f);
+            t.hasMid.assign(nh, 0);
+        }
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t k1 = k + 1 == n ? 0 : k + 1;
+            const uint32_t h = t.loop[s + k];
+            t.hasMid[h] = 1;
+            float* mu = &t.midU[h * ch];
+            float* mv = &t.midV[h * ch];
+            for (int c = 0; c < t.channels; ++c) {
+                const auto& d = tex[static_cast<size_t>(c)];
+                if (!d) continue;
+                mu[c] = (d->u[k] + d->u[k1]) * 0.5f;
+                mv[c] = (d->v[k] + d->v[k1]) * 0.5f;
             }
         }
     }
+}
 
-    // ---- Vertex points ------------------------------------------------------------------------
-    NaScratchArray<unsigned char> moves;
+// Vertex points, each vertex from its own sums alone, on several threads. A cusp, a vertex with
+// more than two sharp edges and (in the linear split) every vertex stays; one with two sharp
+// edges moves along them, (a + 4v + b) / 6; any other takes (Q + 2R + (n - 3)v) / n from the
+// mean Q of its face points and the mean R of its edges' middles, n its face count (at least 3).
+void vertexPoints(StepTables& t) {
+    const size_t nv = t.nv;
+    const bool onlyMove = t.onlyMove;
     if (onlyMove) {
-        moves.assign(nv, 0);
-        for (uint32_t k = loopStart[onlyMoveFace]; k < loopStart[onlyMoveFace + 1]; ++k)
-            moves[org[loop[k]]] = 1;
+        t.moves.assign(nv, 0);
+        for (uint32_t k = t.loopStart[t.onlyMoveFace]; k < t.loopStart[t.onlyMoveFace + 1]; ++k)
+            t.moves[t.org[t.loop[k]]] = 1;
     }
-    NaScratchArray<P3> newPos(nv);
-    // Each vertex from its own sums alone: on several threads.
-    inRanges(nv, threads, [&](size_t lo, size_t hi) {
+    t.newPos.allocate(nv);
+    inRanges(nv, t.threads, [&](size_t lo, size_t hi) {
         for (size_t i = lo; i < hi; ++i) {
-            const P3& p = P[i];
-            newPos[i] = p;
-            if (!smooth) continue;
-            const VSums& r = vs[i];
-            if ((onlyMove && !moves[i]) || cusp[i] || r.sharpCount > 2) continue;
+            const P3& p = t.P[i];
+            t.newPos[i] = p;
+            if (!t.smooth) continue;
+            const VSums& r = t.vs[i];
+            if ((onlyMove && !t.moves[i]) || t.cusp[i] || r.sharpCount > 2) continue;
             if (r.sharpCount == 2) {
-                newPos[i] = (P[r.sharp[0]] + p * 4.0 + P[r.sharp[1]]) * (1.0 / 6.0);
+                t.newPos[i] = (t.P[r.sharp[0]] + p * 4.0 + t.P[r.sharp[1]]) * (1.0 / 6.0);
                 continue;
             }
             // A vertex without faces or edges has nothing to average: it stays.
             if (r.faces == 0 || r.edges == 0) continue;
             const P3 q = r.faceSum * (1.0 / r.faces);
             const P3 twoR = r.midSum * (2.0 / r.edges);
-            newPos[i] = (q + twoR + p * static_cast<double>(std::max(r.faces - 3, 0))) *
-                        (1.0 / static_cast<double>(std::max(r.faces, 3)));
+            t.newPos[i] = (q + twoR + p * static_cast<double>(std::max(r.faces - 3, 0))) *
+                          (1.0 / static_cast<double>(std::max(r.faces, 3)));
         }
     });
-    moves.release();
-    vs.release();
-    cusp.release();
-    P.release();
+    t.moves.release();
+    t.vs.release();
+    t.cusp.release();
+    t.P.release();
+}
 
-    // ---- The old half-edges and faces go; the lists are rebuilt from scratch below ------------
-    // Their blocks serve the new elements (the three kinds have blocks of one size), in list
-    // order, half-edges first, without going back to the pool and being taken again, which would
-    // write a link into every one and read it back. Nothing in them needs undoing: a half-edge
-    // holds plain links and an old face's texture data has moved to oldTex. Every element is a
-    // block of some mesh's pool (only the mesh can make one); one of another mesh's pool goes
-    // back to it.
-    constexpr auto blockOf = [](size_t bytes) { return NaTagPool::classOf(bytes, SHEdge::kFit); };
-    static_assert(SHEdge::kFit == SVertex::kFit && SHEdge::kFit == SFace::kFit &&
-                      blockOf(sizeof(SHEdge)) == blockOf(sizeof(SVertex)) &&
-                      blockOf(sizeof(SHEdge)) == blockOf(sizeof(SFace)),
-                  "one block size for every kind of element");
-    helper.join();
-    forgetElements();
+// ---- The new elements ---------------------------------------------------------------------------
 
-    // ---- New elements ------------------------------------------------------------------------
-    // The lists come out in the documented order: vertices (old, edge, face), half-edges (the
-    // halves of every old half-edge, then the inner ones of every corner), quads. Every new
-    // element's block is taken first, in that order, so that each element is then written once
-    // with all its links, those to elements later in the lists included: a pass that came back to
-    // set them would meet each element again after it had left the cache. The blocks lie in list
-    // order, which the next step's walks then read in memory order.
-    const size_t nvNew = ne + nf;
-    const size_t nhNew = 2 * nh + 2 * nc;
-    NaScratchArray<SVertex*> vAt(nvNew);
-    NaScratchArray<SHEdge*> hAt(nhNew);
-    NaScratchArray<SFace*> qAt(nc);
+// Takes the blocks of every new element, in list order. The old half-edges' and faces' blocks
+// serve the new elements first (the three kinds have blocks of one size), in list order, without
+// going back to the pool and being taken again, which would write a link into every one and read
+// it back. Nothing in them needs undoing: a half-edge holds plain links and an old face's texture
+// data has moved to oldTex. Every element is a block of some mesh's pool (only the mesh can make
+// one); one of another mesh's pool goes back to it. The rest come from the pool; the pages begun
+// for them are marked as their elements are made.
+void takeBlocks(StepTables& t, NaTagPool& pool) {
+    const size_t nh = t.nh, nf = t.nf;
+    const size_t nvNew = t.nvNew = t.ne + nf;
+    const size_t nhNew = t.nhNew = 2 * nh + 2 * t.nc;
+    t.vAt.allocate(nvNew);
+    t.hAt.allocate(nhNew);
+    t.qAt.allocate(t.nc);
     // The old blocks go to the new vertices first and then to the half-edges, straight into their
     // tables (none is left over: nh + nf <= nvNew + nhNew).
     size_t nOld = 0;
     const auto takeOld = [&](void* block) {
         if (nOld < nvNew)
-            vAt[nOld] = static_cast<SVertex*>(block);
+            t.vAt[nOld] = static_cast<SVertex*>(block);
         else
-            hAt[nOld - nvNew] = static_cast<SHEdge*>(block);
+            t.hAt[nOld - nvNew] = static_cast<SHEdge*>(block);
         ++nOld;
     };
     // The blocks of one pool page have one owner, named in the page's header: the header is read
@@ -784,7 +879,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             reinterpret_cast<uintptr_t>(block) & ~static_cast<uintptr_t>(NaTagPool::kPageSize - 1);
         if (page != lastPage) {
             lastPage = page;
-            lastOwned = NaTagPool::ownerOf(block) == &m_pool;
+            lastOwned = NaTagPool::ownerOf(block) == &pool;
         }
         return lastOwned;
     };
@@ -795,76 +890,72 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                                           ~static_cast<uintptr_t>(NaTagPool::kPageSize - 1)));
     };
     for (size_t i = 0; i < nh; ++i) {
-        if (i + 4 * kAhead < nh) pageAhead(hes[i + 4 * kAhead]);
-        if (ours(hes[i]))
-            takeOld(hes[i]);
+        if (i + 4 * kAhead < nh) pageAhead(t.hes[i + 4 * kAhead]);
+        if (ours(t.hes[i]))
+            takeOld(t.hes[i]);
         else
-            delete hes[i];
+            delete t.hes[i];
     }
     for (size_t f = 0; f < nf; ++f) {
-        if (f + 4 * kAhead < nf) pageAhead(faces[f + 4 * kAhead]);
-        if (ours(faces[f]))
-            takeOld(faces[f]);
+        if (f + 4 * kAhead < nf) pageAhead(t.faces[f + 4 * kAhead]);
+        if (ours(t.faces[f]))
+            takeOld(t.faces[f]);
         else
-            delete faces[f];
+            delete t.faces[f];
     }
-    hes.release();
-    faces.release();
-    // The rest from the pool; the pages begun for them are marked as their elements are made.
+    t.hes.release();
+    t.faces.release();
     const auto takeFresh = [&](auto* at, size_t from, size_t n) {
         using E = std::remove_pointer_t<std::remove_reference_t<decltype(*at)>>;
         if (from < n)
-            m_pool.allocateManyUnmarked(
+            pool.allocateManyUnmarked(
                 sizeof(E), n - from,
                 [at, from](size_t i, void* b) { at[from + i] = static_cast<E*>(b); }, E::kFit);
     };
-    takeFresh(vAt.data(), std::min(nOld, nvNew), nvNew);
-    takeFresh(hAt.data(), nOld > nvNew ? nOld - nvNew : 0, nhNew);
-    takeFresh(qAt.data(), 0, nc);
-    // The halves of old half-edge i are hAt[2i] (A, from the old origin) and hAt[2i + 1] (B, from
-    // the edge vertex); corner c's inner pair is C(c) = hAt[2nh + 2c] (edge vertex to face vertex)
-    // and D(c) = hAt[2nh + 2c + 1] back; edge vertex e is vAt[e], face vertex f is vAt[ne + f].
-    SHEdge** const innerAt = hAt.data() + 2 * nh;
+    takeFresh(t.vAt.data(), std::min(nOld, nvNew), nvNew);
+    takeFresh(t.hAt.data(), nOld > nvNew ? nOld - nvNew : 0, nhNew);
+    takeFresh(t.qAt.data(), 0, t.nc);
+}
 
-    // Each new element is written whole, list links included, by whichever thread has its range;
-    // every list is then handed over as one run. The old vertices keep their objects and go
-    // first, as a run of their own; they are written after the halves, which note each one's new
-    // half-edge on the way. The edge vertices are written with the halves, each beside the B half
-    // of its edge's first half-edge (its own half-edge), and the face vertices and quads with
-    // their faces' corners: each pass writes what it has the blocks of at hand, rather than a
-    // pass of its own looking them up again anywhere in the half-edges' table.
-    // (Each pass reads its tables through local pointers: the compiler cannot tell the tables'
-    // own pointers apart from the links stored into the elements, and would read them again after
-    // every store.)
+// Each new element is written whole, list links included, by whichever thread has its range;
+// every list is then handed over as one run. The old vertices keep their objects and go first, as
+// a run of their own; they are written after the halves, which note each one's new half-edge on
+// the way. The edge vertices are written with the halves, each beside the B half of its edge's
+// first half-edge (its own half-edge), and the face vertices and quads with their faces' corners:
+// each pass writes what it has the blocks of at hand, rather than a pass of its own looking them
+// up again anywhere in the half-edges' table.
+// (Each pass reads its tables through local pointers: the compiler cannot tell the tables' own
+// pointers apart from the links stored into the elements, and would read them again after every
+// store.)
 
-    // Each old vertex's new half-edge, A of its own old one: taken here, where A is written in
-    // list order, rather than looked up for each vertex anywhere in the half-edges' table. (Set
-    // for every vertex with a half-edge of its own; read for no other.)
-    NaScratchArray<HalfEdge*> vertexHe(nv);
-    // The halves: A(h) runs B(p) -> A(h) -> C(c) in the quad of corner c (h = loop[c], p the
-    // half-edge before it), B(h) runs D(c) -> B(h) -> A(q) in the quad of the next corner; twins
-    // cross over. A half-edge on no loop keeps only its origin and twin.
-    NaScratchArray<uint32_t> cornerOf;
-    cornerOf.assign(nh, kNone);
-    for (size_t c = 0; c < nc; ++c) cornerOf[loop[c]] = static_cast<uint32_t>(c);
-    inRanges(nh, threads, [&](size_t lo, size_t hi) {
-        SHEdge* const* const H = hAt.data();
-        SHEdge* const* const inner = innerAt;
-        SVertex* const* const V = vAt.data();
-        SFace* const* const Q = qAt.data();
-        Vertex* const* const oldV = verts.data();
-        const uint32_t* const orgT = org.data();
-        const uint32_t* const edgeT = edgeOf.data();
-        const uint32_t* const twinT = twin.data();
-        const uint32_t* const cornerT = cornerOf.data();
-        const uint32_t* const faceT = heFace.data();
-        const uint32_t* const start = loopStart.data();
-        const uint32_t* const loopT = loop.data();
-        const unsigned char* const creaseT = crease.data();
-        const uint32_t* const out = outgoing.data();
-        HalfEdge** const vHe = vertexHe.data();
-        const P3* const edgePtT = edgePt.data();
-        const uint32_t* const firstT = edgeFirst.data();
+// The halves of every old half-edge, and the edge vertices. A(h) runs B(p) -> A(h) -> C(c) in the
+// quad of corner c (h = loop[c], p the half-edge before it), B(h) runs D(c) -> B(h) -> A(q) in the
+// quad of the next corner; twins cross over. A half-edge on no loop keeps only its origin and
+// twin. Each old vertex's new half-edge, A of its own old one, is taken here, where A is written
+// in list order, rather than looked up for each vertex anywhere in the half-edges' table.
+void writeHalves(StepTables& t, NaTagPool& pool) {
+    const size_t nv = t.nv, nh = t.nh, ne = t.ne, nvNew = t.nvNew, nhNew = t.nhNew;
+    t.vertexHe.allocate(nv);
+    t.cornerOf.assign(nh, kNone);
+    for (size_t c = 0; c < t.nc; ++c) t.cornerOf[t.loop[c]] = static_cast<uint32_t>(c);
+    inRanges(nh, t.threads, [&](size_t lo, size_t hi) {
+        SHEdge* const* const H = t.hAt.data();
+        SHEdge* const* const inner = t.innerAt();
+        SVertex* const* const V = t.vAt.data();
+        SFace* const* const Q = t.qAt.data();
+        Vertex* const* const oldV = t.verts.data();
+        const uint32_t* const orgT = t.org.data();
+        const uint32_t* const edgeT = t.edgeOf.data();
+        const uint32_t* const twinT = t.twin.data();
+        const uint32_t* const cornerT = t.cornerOf.data();
+        const uint32_t* const faceT = t.heFace.data();
+        const uint32_t* const start = t.loopStart.data();
+        const uint32_t* const loopT = t.loop.data();
+        const unsigned char* const creaseT = t.crease.data();
+        const uint32_t* const out = t.outgoing.data();
+        HalfEdge** const vHe = t.vertexHe.data();
+        const P3* const edgePtT = t.edgePt.data();
+        const uint32_t* const firstT = t.edgeFirst.data();
         // Edges are numbered in the order of their first half-edges: the edge vertices of this
         // range's half-edges come one after another, from the first edge that begins in it.
         size_t nextEdge = static_cast<size_t>(
@@ -876,10 +967,10 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 prefetchForWrite(H[j + kWriteAhead + 1]);
             }
             HalfEdge *aTwin = nullptr, *bTwin = nullptr;
-            const uint32_t t = twinT[i];
-            if (t != kNone) {
-                aTwin = H[2 * static_cast<size_t>(t) + 1];
-                bTwin = H[2 * static_cast<size_t>(t)];
+            const uint32_t tw = twinT[i];
+            if (tw != kNone) {
+                aTwin = H[2 * static_cast<size_t>(tw) + 1];
+                bTwin = H[2 * static_cast<size_t>(tw)];
             }
             HalfEdge *aPrev = nullptr, *aNext = nullptr, *bPrev = nullptr, *bNext = nullptr;
             Face *aFace = nullptr, *bFace = nullptr;
@@ -903,25 +994,29 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             Vertex* const aOrigin = oldV[orgT[i]];
             Vertex* const bOrigin = V[edgeT[i]];
             const unsigned char cr = creaseT[i];
-            makeHalfEdge(m_pool, a, aPrev, aNext, aTwin, aOrigin, aFace, before, b, cr);
-            makeHalfEdge(m_pool, b, bPrev, bNext, bTwin, bOrigin, bFace, a, after, cr);
+            makeHalfEdge(pool, a, aPrev, aNext, aTwin, aOrigin, aFace, before, b, cr);
+            makeHalfEdge(pool, b, bPrev, bNext, bTwin, bOrigin, bFace, a, after, cr);
             const uint32_t o = orgT[i];
             if (o < nv && out[o] == i) vHe[o] = a;
             if (nextEdge < ne && firstT[nextEdge] == i) {
                 const size_t e = nextEdge++;
                 if (e + kWriteAhead < nvNew) prefetchForWrite(V[e + kWriteAhead]);
                 const P3 p = edgePtT[e];
-                makeVertex(m_pool, V[e], p.x, p.y, p.z, b, e > 0 ? V[e - 1] : nullptr,
+                makeVertex(pool, V[e], p.x, p.y, p.z, b, e > 0 ? V[e - 1] : nullptr,
                            e + 1 < nvNew ? V[e + 1] : nullptr);
             }
         }
     });
-    // The old vertices (see above), then the new ones after them.
-    inRanges(nv, threads, [&](size_t lo, size_t hi) {
-        Vertex* const* const vt = verts.data();
-        HalfEdge* const* const vHe = vertexHe.data();
-        const P3* const pt = newPos.data();
-        const uint32_t* const out = outgoing.data();
+}
+
+// The old vertices at their new positions with their new half-edges, linked as one run.
+void writeOldVertices(StepTables& t) {
+    const size_t nv = t.nv;
+    inRanges(nv, t.threads, [&](size_t lo, size_t hi) {
+        Vertex* const* const vt = t.verts.data();
+        HalfEdge* const* const vHe = t.vertexHe.data();
+        const P3* const pt = t.newPos.data();
+        const uint32_t* const out = t.outgoing.data();
         for (size_t i = lo; i < hi; ++i) {
             // (The old vertices were read long ago and have left the cache; each is asked for
             // ahead of its turn, as one about to be written.)
@@ -935,7 +1030,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             HalfEdge* const h = out[i] != kNone ? vHe[i] : nullptr;
             Vertex* const before = i > 0 ? vt[i - 1] : nullptr;
             Vertex* const after = i + 1 < nv ? vt[i + 1] : nullptr;
-            Na3DPoint& q = pos(v);
+            Na3DPoint& q = Na3DSubdivSurface::pos(v);
             q.x = p.x;
             q.y = p.y;
             q.z = p.z;
@@ -945,43 +1040,51 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             v->next = after;
         }
     });
-    if (nv > 0) appendVertexRun(verts[0], verts[nv - 1], static_cast<int>(nv));
-    newPos.release();
-    outgoing.release();
-    vertexHe.release();
-    edgePt.release();
-    edgeFirst.release();
-    cornerOf.release();
-    verts.release();
-    org.release();
-    crease.release();
-    twin.release();
-    heFace.release();
+}
 
-    // Per corner c (loop position s + k of old face f, half-edge h = loop[c]): C(c) from the
-    // edge vertex of h to the face vertex and D(c) back, in the quads of corners c and c + 1, and
-    // the quad of corner c with its own half-edge A(h). (In one pass: A(h) lies anywhere in the
-    // half-edges' table, and the quad takes it while the pair has it at hand.) The face vertex,
-    // whose half-edge is D of the face's first corner, comes first.
-    inRanges(nf, threads, [&](size_t lo, size_t hi) {
-        SHEdge* const* const H = hAt.data();
-        SHEdge* const* const inner = innerAt;
-        SVertex* const* const V = vAt.data();
-        SFace* const* const Q = qAt.data();
-        const uint32_t* const edgeT = edgeOf.data();
-        const uint32_t* const start = loopStart.data();
-        const uint32_t* const loopT = loop.data();
-        const P3* const facePtT = facePt.data();
+// The tables the halves and the old vertices were written from, released.
+void releaseOldTables(StepTables& t) {
+    t.newPos.release();
+    t.outgoing.release();
+    t.vertexHe.release();
+    t.edgePt.release();
+    t.edgeFirst.release();
+    t.cornerOf.release();
+    t.verts.release();
+    t.org.release();
+    t.crease.release();
+    t.twin.release();
+    t.heFace.release();
+}
+
+// Per corner c (loop position s + k of old face f, half-edge h = loop[c]): C(c) from the edge
+// vertex of h to the face vertex and D(c) back, in the quads of corners c and c + 1, and the quad
+// of corner c with its own half-edge A(h) and its texture coordinates: its old corner's value,
+// the middles of the two sides at that corner and the face centre. (In one pass: A(h) lies
+// anywhere in the half-edges' table, and the quad takes it while the pair has it at hand.) The
+// face vertex, whose half-edge is D of the face's first corner, comes first.
+void writeCorners(StepTables& t, NaTagPool& pool) {
+    const size_t nh = t.nh, ne = t.ne, nc = t.nc, nvNew = t.nvNew, nhNew = t.nhNew, ch = t.ch;
+    const int channels = t.channels;
+    inRanges(t.nf, t.threads, [&](size_t lo, size_t hi) {
+        SHEdge* const* const H = t.hAt.data();
+        SHEdge* const* const inner = t.innerAt();
+        SVertex* const* const V = t.vAt.data();
+        SFace* const* const Q = t.qAt.data();
+        const uint32_t* const edgeT = t.edgeOf.data();
+        const uint32_t* const start = t.loopStart.data();
+        const uint32_t* const loopT = t.loop.data();
+        const P3* const facePtT = t.facePt.data();
         for (size_t f = lo; f < hi; ++f) {
             const uint32_t s = start[f], n = start[f + 1] - s;
             const size_t jv = ne + f;
             if (jv + kWriteAhead < nvNew) prefetchForWrite(V[jv + kWriteAhead]);
             const P3 fp = facePtT[f];
             SVertex* const fv =
-                makeVertex(m_pool, V[jv], fp.x, fp.y, fp.z,
+                makeVertex(pool, V[jv], fp.x, fp.y, fp.z,
                            n > 0 ? inner[2 * static_cast<size_t>(s) + 1] : nullptr,
                            jv > 0 ? V[jv - 1] : nullptr, jv + 1 < nvNew ? V[jv + 1] : nullptr);
-            NaSubdivTexArray& oldArr = oldTex[f];
+            NaSubdivTexArray& oldArr = t.oldTex[f];
             const bool hasTex = channels > 0 && !oldArr.empty();
             // A face without coordinates hands its (empty) array on to its first quad. A face
             // with coordinates does too, once its other quads have read them: the first quad's
@@ -989,7 +1092,7 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             // place, so neither the array nor its channels' records are made again.
             const bool withData = hasTex && naTexArrayHasData(oldArr);
             const bool reuseArray = hasTex && oldArr.size() == ch && !withData;
-            const bool refillArray = withData && oldArr.size() == ch && n > 0 && !hasMid.empty();
+            const bool refillArray = withData && oldArr.size() == ch && n > 0 && !t.hasMid.empty();
             for (uint32_t k = 0; k < n; ++k) {
                 const uint32_t kp = k == 0 ? n - 1 : k - 1;
                 const uint32_t kq = k + 1 == n ? 0 : k + 1;
@@ -1012,29 +1115,29 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
                 HalfEdge* const dNext = H[2 * static_cast<size_t>(h) + 1];
                 Face* const cFace = Q[c];
                 Face* const dFace = Q[s + kq];
-                makeHalfEdge(m_pool, ci, cPrev, cNext, di, cOrigin, cFace, before, di, 0);
-                makeHalfEdge(m_pool, di, dPrev, dNext, ci, fv, dFace, ci, after, 0);
+                makeHalfEdge(pool, ci, cPrev, cNext, di, cOrigin, cFace, before, di, 0);
+                makeHalfEdge(pool, di, dPrev, dNext, ci, fv, dFace, ci, after, 0);
 
-                SFace* const q = makeQuad(m_pool, Q[c], cPrev, c > 0 ? Q[c - 1] : nullptr,
-                                          c + 1 < nc ? Q[c + 1] : nullptr, oldSub[f]);
+                SFace* const q = makeQuad(pool, Q[c], cPrev, c > 0 ? Q[c - 1] : nullptr,
+                                          c + 1 < nc ? Q[c + 1] : nullptr, t.oldSub[f]);
                 if (channels > 0) {
                     if ((reuseArray || refillArray) && k == 0) {
                         if (reuseArray) q->texData = std::move(oldArr);
                         continue;
                     }
                     q->texData.resize(ch);
-                    if (hasTex && !hasMid.empty() && hasMid[h] && hasMid[p]) {
+                    if (hasTex && !t.hasMid.empty() && t.hasMid[h] && t.hasMid[p]) {
                         const size_t fi = f * ch, hi2 = h * ch, pi = p * ch;
                         for (int c = 0; c < channels; ++c) {
-                            const auto& t = oldArr[static_cast<size_t>(c)];
-                            if (!t) continue;
+                            const auto& d = oldArr[static_cast<size_t>(c)];
+                            if (!d) continue;
                             const size_t cc = static_cast<size_t>(c);
                             q->texData[cc] = std::make_unique<Na3DSubdivSurface_TexData>(
-                                t->texture,
-                                std::vector<float>{t->u[k], midU[hi2 + cc], faceU[fi + cc],
-                                                   midU[pi + cc]},
-                                std::vector<float>{t->v[k], midV[hi2 + cc], faceV[fi + cc],
-                                                   midV[pi + cc]});
+                                d->texture,
+                                std::vector<float>{d->u[k], t.midU[hi2 + cc], t.faceU[fi + cc],
+                                                   t.midU[pi + cc]},
+                                std::vector<float>{d->v[k], t.midV[hi2 + cc], t.faceV[fi + cc],
+                                                   t.midV[pi + cc]});
                         }
                     }
                 }
@@ -1042,22 +1145,90 @@ void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
             if (refillArray) {
                 // Every side of a face with coordinates has its middle (set for each of its
                 // sides).
-                const uint32_t h = loop[s], p = loop[s + n - 1];
+                const uint32_t h = t.loop[s], p = t.loop[s + n - 1];
                 const size_t fi = f * ch, hi2 = h * ch, pi = p * ch;
                 for (size_t cc = 0; cc < ch; ++cc) {
-                    const auto& t = oldArr[cc];
-                    if (!t) continue;
-                    t->u.assign({t->u[0], midU[hi2 + cc], faceU[fi + cc], midU[pi + cc]});
-                    t->v.assign({t->v[0], midV[hi2 + cc], faceV[fi + cc], midV[pi + cc]});
+                    const auto& d = oldArr[cc];
+                    if (!d) continue;
+                    d->u.assign({d->u[0], t.midU[hi2 + cc], t.faceU[fi + cc], t.midU[pi + cc]});
+                    d->v.assign({d->v[0], t.midV[hi2 + cc], t.faceV[fi + cc], t.midV[pi + cc]});
                 }
-                qAt[s]->texData = std::move(oldArr);
+                t.qAt[s]->texData = std::move(oldArr);
             }
         }
     });
-    facePt.release();
-    edgeOf.release();
-    if (nvNew > 0) appendVertexRun(vAt[0], vAt[nvNew - 1], static_cast<int>(nvNew));
-    vAt.release();
-    if (nhNew > 0) appendHalfEdgeRun(hAt[0], hAt[nhNew - 1], static_cast<int>(nhNew));
-    if (nc > 0) appendFaceRun(qAt[0], qAt[nc - 1], static_cast<int>(nc));
+    t.facePt.release();
+    t.edgeOf.release();
+}
+
+}  // namespace
+
+void Na3DSubdivSurface::subdivideOnce() {
+    catmullClarkStep(true, nullptr);
+}
+
+void Na3DSubdivSurface::splitFacesLinear() {
+    catmullClarkStep(false, nullptr);
+}
+
+void Na3DSubdivSurface::catmullClarkStep(bool smooth, const Face* onlyMove) {
+    // ---- Pages for the new elements, brought in beside the table work ------------------------
+    // Every corner becomes a quad, and (on a closed mesh) every two half-edges make one edge
+    // vertex. The old half-edges and faces are freed before the new elements are made, so the
+    // pool needs fresh pages only for what exceeds them. Until the join below the helper works
+    // on the pool's ready pages alone, which nothing in the table work touches.
+    const size_t inHalfEdges = static_cast<size_t>(std::max(halfEdgeCount(), 0));
+    const size_t inFaces = static_cast<size_t>(std::max(faceCount(), 0));
+    const size_t threads = stepThreads();
+    NaStepHelper helper(
+        threads > 1 && inHalfEdges >= kHelperMinHalfEdges, [this, inHalfEdges, inFaces] {
+            const size_t quadsOver = inHalfEdges > inFaces ? inHalfEdges - inFaces : 0;
+            constexpr NaTagPool::Fit fit = SHEdge::kFit;
+            m_pool.reserve(
+                NaTagPool::pagesFor(sizeof(SHEdge), 3 * inHalfEdges, fit) +
+                    NaTagPool::pagesFor(sizeof(SVertex), inHalfEdges / 2 + inFaces, fit) +
+                    NaTagPool::pagesFor(sizeof(SFace), quadsOver, fit),
+                stepThreads());
+        });
+
+    StepTables t(smooth, m_channelCount, threads, static_cast<size_t>(std::max(vertexCount(), 0)),
+                 inHalfEdges, inFaces);
+    readOldMesh(t, *this);
+    readHalfEdges(t);
+    traceFaceLoops(t, onlyMove);
+
+    facePoints(t);
+    sumFacePointsAtVertices(t);
+    faceCentreTexCoords(t);
+    numberEdges(t);
+    edgePoints(t);
+    sumEdgesAtVertices(t);
+    sideMiddleTexCoords(t);
+    vertexPoints(t);
+
+    // The old half-edges and faces go; the lists are rebuilt from scratch below, in the
+    // documented order: vertices (old, edge, face), half-edges (the halves of every old
+    // half-edge, then the inner ones of every corner), quads. Every new element's block is taken
+    // first, in that order, so that each element is then written once with all its links, those
+    // to elements later in the lists included: a pass that came back to set them would meet each
+    // element again after it had left the cache. The blocks lie in list order, which the next
+    // step's walks then read in memory order.
+    constexpr auto blockOf = [](size_t bytes) { return NaTagPool::classOf(bytes, SHEdge::kFit); };
+    static_assert(SHEdge::kFit == SVertex::kFit && SHEdge::kFit == SFace::kFit &&
+                      blockOf(sizeof(SHEdge)) == blockOf(sizeof(SVertex)) &&
+                      blockOf(sizeof(SHEdge)) == blockOf(sizeof(SFace)),
+                  "one block size for every kind of element");
+    helper.join();
+    forgetElements();
+    takeBlocks(t, m_pool);
+
+    writeHalves(t, m_pool);
+    writeOldVertices(t);
+    if (t.nv > 0) appendVertexRun(t.verts[0], t.verts[t.nv - 1], static_cast<int>(t.nv));
+    releaseOldTables(t);
+    writeCorners(t, m_pool);
+    if (t.nvNew > 0) appendVertexRun(t.vAt[0], t.vAt[t.nvNew - 1], static_cast<int>(t.nvNew));
+    t.vAt.release();
+    if (t.nhNew > 0) appendHalfEdgeRun(t.hAt[0], t.hAt[t.nhNew - 1], static_cast<int>(t.nhNew));
+    if (t.nc > 0) appendFaceRun(t.qAt[0], t.qAt[t.nc - 1], static_cast<int>(t.nc));
 }

@@ -4,7 +4,7 @@
 
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
-#include "foundation/NaReadableNumber.h"
+#include "viewmanager/NaFloatField.h"
 
 namespace NaCopyFields {
 
@@ -21,6 +21,7 @@ bool readReal(Na3DViewInputEdit* edit, double& value, QWidget* parent) {
 }
 
 bool readFloat(Na3DViewInputEdit* edit, float& value, QWidget* parent) {
+    if (NaFloatField::unchanged(edit, value)) return true;
     double v = 0;
     if (!readReal(edit, v, parent)) return false;
     value = static_cast<float>(v);
@@ -44,7 +45,7 @@ void showReal(Na3DViewInputEdit* edit, double value) {
 }
 
 void showFloat(Na3DViewInputEdit* edit, float value) {
-    edit->setText(QString::fromStdString(naReadableFloat(value)));
+    NaFloatField::show(edit, value);
 }
 
 void showInt(Na3DViewInputEdit* edit, int value) {

@@ -11,7 +11,9 @@ namespace NaCopyFields {
 bool readReal(Na3DViewInputEdit* edit, double& value, QWidget* parent);
 bool readFloat(Na3DViewInputEdit* edit, float& value, QWidget* parent);
 bool readInt(Na3DViewInputEdit* edit, int& value, QWidget* parent);
-// The text of a value as the real edits show it (eight significant digits).
+// The text of a value as the real edits show it (eight significant digits); a value held in
+// single precision with the seven a float holds, given back by readFloat while its text is
+// unchanged (NaFloatField).
 void showReal(Na3DViewInputEdit* edit, double value);
 void showFloat(Na3DViewInputEdit* edit, float value);
 void showInt(Na3DViewInputEdit* edit, int value);

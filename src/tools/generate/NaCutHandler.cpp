@@ -16,6 +16,7 @@
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ NaCutHandler::NaCutHandler(Na3DViewManager* manager, const std::vector<int>& tar
     m_dialog = new NaCutDlg(m_edgeSlit);
     m_dialog->cut = [this] { cut(m_edgeSlit ? m_manager->getFocusedView() : nullptr); };
     m_dialog->close = [this] { m_manager->endTool(); };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
+    NaToolWindow::showAtCorner(m_dialog, m_manager);
     if (doc) doc->SetHistoryLock(true);
 }
 

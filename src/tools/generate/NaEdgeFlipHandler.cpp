@@ -11,6 +11,7 @@
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 NaEdgeFlipHandler_EdgeDrawObject::NaEdgeFlipHandler_EdgeDrawObject(int number,
                                                                    Na3DViewTPolyMesh* mesh,
@@ -37,8 +38,7 @@ NaEdgeFlipHandler::NaEdgeFlipHandler(Na3DViewManager* manager, const std::vector
     : m_manager(manager), m_meshes(meshes) {
     m_dialog = new NaEdgeFlipDlg();
     m_dialog->close = [this] { m_manager->endTool(); };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
+    NaToolWindow::showAtCorner(m_dialog, m_manager);
     if (CTalvixDoc* doc = m_manager->document()) doc->SetHistoryLock(true);
 }
 

@@ -25,6 +25,7 @@
 #include "view/NaOpenGLFrame.h"
 #include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -53,8 +54,7 @@ NaExtendLinesHandler::NaExtendLinesHandler(Na3DViewManager* manager,
     m_dialog->apply = [this](double v) { applyValue(v); };
     m_dialog->close = [this] { m_manager->endTool(); };
     m_dialog->modeChanged = [this] { m_manager->updatePrompt(); };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
+    NaToolWindow::showAtCorner(m_dialog, m_manager);
     m_white.reset(doc ? doc->GetMaterialByColor(0xFFFFFF, false, false)
                       : new Na3DViewMaterial(L"white"));
     if (doc) {

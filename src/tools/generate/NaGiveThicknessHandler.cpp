@@ -17,6 +17,7 @@
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ NaGiveThicknessHandler::NaGiveThicknessHandler(Na3DViewManager* manager,
     m_dialog->zero = [this] { onZero(); };
     m_dialog->modeChanged = [this] { onModeChanged(); };
     m_dialog->close = [this] { m_manager->endTool(); };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
+    NaToolWindow::showAtCorner(m_dialog, m_manager);
     build();
 }
 

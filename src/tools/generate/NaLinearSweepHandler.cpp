@@ -25,6 +25,7 @@
 #include "view/NaArrowDrawObject.h"
 #include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 NaLinearSweepHandler::NaLinearSweepHandler(Na3DViewManager* manager,
                                            const std::vector<int>& sources)
@@ -56,9 +57,7 @@ NaLinearSweepHandler::NaLinearSweepHandler(Na3DViewManager* manager,
     m_dialog->close = [this] { m_manager->endTool(); };
     m_dialog->axisFromCursor = [this] { axisFromCursor(); };
     m_dialog->modeChanged = [this] { m_manager->updatePrompt(); };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
-
+    NaToolWindow::showAtCorner(m_dialog, m_manager);
 }
 
 NaLinearSweepHandler::~NaLinearSweepHandler() {

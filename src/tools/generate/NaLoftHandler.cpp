@@ -16,6 +16,7 @@
 #include "view/Na3DView.h"
 #include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -40,8 +41,7 @@ NaLoftHandler::NaLoftHandler(Na3DViewManager* manager, const std::vector<int>& c
     m_dialog->next = [this] { nextCurve(); };
     m_dialog->previous = [this] { previousCurve(); };
     m_dialog->close = [this] { m_manager->endTool(); };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
+    NaToolWindow::showAtCorner(m_dialog, m_manager);
     CTalvixDoc* doc = m_manager->document();
 
     // Three or more curves: proposed in order along their centres; an open loft starts after

@@ -19,6 +19,7 @@
 #include "tools/generate/ui/NaPolygonReductionDlg.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ NaPolygonReductionHandler::NaPolygonReductionHandler(Na3DViewManager* manager,
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int selected = 0;
     {
-        NaModelessProgressDlg progress;
+        NaModelessProgressDlg progress(m_manager);
         progress.setText(QStringLiteral("三角形の削減準備中..."));
         progress.show();
         m_manager->beginUpdate();
@@ -73,8 +74,7 @@ NaPolygonReductionHandler::NaPolygonReductionHandler(Na3DViewManager* manager,
     m_dialog = new NaPolygonReductionDlg(selected, static_cast<int>(m_record->offsets.size()));
     m_dialog->stepChanged = [this](int k) { setStep(k); };
     m_dialog->close = [this] { m_manager->endTool(); };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
+    NaToolWindow::showAtCorner(m_dialog, m_manager);
     QApplication::restoreOverrideCursor();
     m_manager->redrawViews(0);
 }

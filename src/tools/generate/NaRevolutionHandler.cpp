@@ -23,6 +23,7 @@
 #include "view/NaArrowDrawObject.h"
 #include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 NaRevolutionHandler::NaRevolutionHandler(Na3DViewManager* manager, const std::vector<int>& sources)
     : m_manager(manager), m_sources(sources), m_arrow(*manager) {
@@ -37,9 +38,7 @@ NaRevolutionHandler::NaRevolutionHandler(Na3DViewManager* manager, const std::ve
     m_dialog->build = [this] { createRevolvedFigures(); };
     m_dialog->close = [this] { m_manager->endTool(); };
     m_dialog->axisFromCursor = [this] { axisFromCursor(); };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
-
+    NaToolWindow::showAtCorner(m_dialog, m_manager);
 }
 
 NaRevolutionHandler::~NaRevolutionHandler() {

@@ -23,6 +23,7 @@
 #include "view/Na3DView.h"
 #include "view/NaXorOverlay.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -99,8 +100,7 @@ NaSweepHandler::NaSweepHandler(Na3DViewManager* manager, const std::vector<int>&
     m_dialog = new NaSweepDlg(!anyClosed);
     m_dialog->build = [this] { onOk(); };
     m_dialog->close = [this] { m_manager->endTool(); };
-    m_dialog->move(m_manager->mapToGlobal(QPoint(0, 0)));
-    m_dialog->show();
+    NaToolWindow::showAtCorner(m_dialog, m_manager);
     updateOkButton();
 }
 

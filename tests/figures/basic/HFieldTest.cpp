@@ -10,7 +10,7 @@
 #include "figures/basic/Na3DViewHField.h"
 #include "figures/basic/NaHFieldProperties.h"
 #include "foundation/NaConstants.h"
-#include "view/NaOpenGLTexture.h"
+#include "foundation/NaOpenGLTexture.h"
 
 namespace {
 // A columns x rows grid with heights from the list, row by row.

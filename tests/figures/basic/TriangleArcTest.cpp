@@ -10,7 +10,7 @@
 #include "figures/basic/NaArcProperties.h"
 #include "figures/basic/NaTriangleProperties.h"
 #include "foundation/NaConstants.h"
-#include "view/NaOpenGLTexture.h"
+#include "foundation/NaOpenGLTexture.h"
 
 namespace {
 Na3DTriangle unitTriangle() {

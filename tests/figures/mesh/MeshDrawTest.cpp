@@ -12,9 +12,9 @@
 #include "figures/mesh/Na3DVTPMDrawObject.h"
 #include "figures/mesh/NaTPMAddErasePartCommand.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "support/NaFramePixels.h"
 #include "view/NaOpenGLFrame.h"
-#include "view/NaOpenGLTexture.h"
 
 using namespace mesh_test;
 

@@ -19,7 +19,7 @@
 #include "figures/mesh/Na3DVTPMDrawObject.h"
 #include "figures/mesh/NaTPolyMeshPropertyEntry.h"
 #include "figures/mesh/ui/NaTPolyMeshPropertyDlg.h"
-#include "view/NaOpenGLTexture.h"
+#include "foundation/NaOpenGLTexture.h"
 
 using namespace mesh_test;
 

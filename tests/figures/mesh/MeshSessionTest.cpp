@@ -15,8 +15,8 @@
 #include "foundation/NaBmp.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "view/Na3DView.h"
-#include "view/NaOpenGLTexture.h"
 #include "support/NaSessionSteps.h"
 
 using namespace mesh_test;

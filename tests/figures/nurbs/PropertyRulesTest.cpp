@@ -8,7 +8,7 @@
 #include "document/NaCommandComposite.h"
 #include "figures/nurbs/NaNurbsCurveProperties.h"
 #include "figures/nurbs/NaNurbsSurfaceProperties.h"
-#include "view/NaOpenGLTexture.h"
+#include "foundation/NaOpenGLTexture.h"
 
 using namespace nurbsfig;
 

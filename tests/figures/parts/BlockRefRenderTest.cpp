@@ -87,7 +87,9 @@ TEST(BlockRefRender, AChainOfPartsIsFollowedDownToTheDeepestLevelItMayHave) {
                                              Na3DPoint(shift + 0.1, 0.1, 5), Na3DPoint(0, 0, -1));
         delete extra;
         EXPECT_EQ(hit, depth <= kNaMostNestingLevels) << depth;
-        if (hit) EXPECT_NEAR(tHit, 5, 1e-9);
+        if (hit) {
+            EXPECT_NEAR(tHit, 5, 1e-9);
+        }
         for (NaRTObject* p : parts) delete p;
         std::vector<Na3DViewFigureBlock*> all;
         for (auto& p : chain) all.push_back(p.get());

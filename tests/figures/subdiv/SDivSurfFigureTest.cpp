@@ -10,8 +10,8 @@
 #include "figures/subdiv/NaSDivSurfUndoRecords.h"
 #include "figures/subdiv/SubdivFigureFixtures.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "subdiv/display/NaSDivSurfDrawFigure.h"
-#include "view/NaOpenGLTexture.h"
 
 using namespace sdivfig;
 

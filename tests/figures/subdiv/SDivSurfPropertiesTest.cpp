@@ -10,7 +10,7 @@
 #include "document/NaCommandComposite.h"
 #include "figures/subdiv/SubdivFigureFixtures.h"
 #include "figures/subdiv/ui/NaSDivSurfacePropertyDlg.h"
-#include "view/NaOpenGLTexture.h"
+#include "foundation/NaOpenGLTexture.h"
 
 using namespace sdivfig;
 

@@ -156,20 +156,21 @@ TEST(DxfPassedOverKinds, CountOnceForEveryPlacingOfTheirBlock) {
 }
 
 // A coordinate, radius, height or scale that is no finite number or lies beyond the reader's
-// range (the kernel's boxes start at NaHugeValue), and a circle of radius 0 or below, make no
-// figure: the entity is named among those passed over. Values inside the range are read as they
-// are.
+// range (the kernel's boxes start at NaHugeValue) makes no figure: the entity is named among those
+// passed over. A circle of radius 0 or below makes none either, and is counted apart. Values
+// inside the range are read as they are.
 TEST(DxfValueRange, EntitiesWithValuesNoFigureHoldsAreNamed) {
     const struct {
         const char* kind;
         std::string pairs;  // the entity's pairs after its type
         bool made;
+        bool noRadius = false;
     } cases[] = {
-        {"ARC", "10\n0\n20\n0\n40\n0\n50\n0\n51\n90\n", false},
-        {"CIRCLE", "10\n0\n20\n0\n", false},
-        {"ARC", "40\n-2\n50\n0\n51\n90\n", false},
-        {"CIRCLE", "10\n3\n40\n-1\n", false},
-        {"CIRCLE", "40\n-1e-300\n", false},
+        {"ARC", "10\n0\n20\n0\n40\n0\n50\n0\n51\n90\n", false, true},
+        {"CIRCLE", "10\n0\n20\n0\n", false, true},
+        {"ARC", "40\n-2\n50\n0\n51\n90\n", false, true},
+        {"CIRCLE", "10\n3\n40\n-1\n", false, true},
+        {"CIRCLE", "40\n-1e-300\n", false, true},
         {"CIRCLE", "40\n1e308\n", false},
         {"CIRCLE", "40\ninf\n", false},
         {"CIRCLE", "40\nnan\n", false},
@@ -201,6 +202,11 @@ TEST(DxfValueRange, EntitiesWithValuesNoFigureHoldsAreNamed) {
         EXPECT_TRUE(r.message.empty()) << what;
         EXPECT_EQ(!r.figures.empty(), c.made) << what;
         if (c.made) {
+            EXPECT_TRUE(r.skipped.empty()) << what;
+            continue;
+        }
+        EXPECT_EQ(r.notes.nonPositiveRadius, c.noRadius ? 1 : 0) << what;
+        if (c.noRadius) {
             EXPECT_TRUE(r.skipped.empty()) << what;
             continue;
         }

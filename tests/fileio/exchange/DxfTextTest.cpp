@@ -233,26 +233,28 @@ TEST(DxfWriterText, JapaneseNamesAndTextsReachAnIndependentReader) {
 
 // What our file holds of a name and of a TEXT string: what the code page cannot give back as
 // itself as "\U+XXXX", a backslash that would begin an escape and the "%" of a "%%" escaped too,
-// so that every string reads back as typed, in our reader and in others. Names keep their "%".
+// so that every string reads back as typed, in our reader and in others. Names keep their "%";
+// the characters a layer name may not hold (the backslash and the comma among them) become "_".
 TEST(DxfWriterText, NamesAndTextsReadBackAsTyped) {
     const struct {
         const wchar_t* typed;
-        const char* asText;  // the bytes of the TEXT string
-        const char* asName;  // the bytes of the layer name
+        const char* asText;    // the bytes of the TEXT string
+        const char* asName;    // the bytes of the layer name
+        const wchar_t* layer;  // the layer name read back
     } cases[] = {
         {L"Ø 25 ±0.1 °C Größe", "\\U+00D8 25 \x81\x7D" "0.1 \x81\x8B" "C Gr\\U+00F6\\U+00DFe",
-         "\\U+00D8 25 \x81\x7D" "0.1 \x81\x8B" "C Gr\\U+00F6\\U+00DFe"},
+         "\\U+00D8 25 \x81\x7D" "0.1 \x81\x8B" "C Gr\\U+00F6\\U+00DFe", L"Ø 25 ±0.1 °C Größe"},
         {L"平面図 😀", "\x95\xBD\x96\xCA\x90\x7D \\U+D83D\\U+DE00",
-         "\x95\xBD\x96\xCA\x90\x7D \\U+D83D\\U+DE00"},
+         "\x95\xBD\x96\xCA\x90\x7D \\U+D83D\\U+DE00", L"平面図 😀"},
         // The yen sign has no byte of its own: CP932 would write the backslash's.
         {L"¥1,000 ‾ −5", "\\U+00A5" "1,000 \\U+203E \\U+2212" "5",
-         "\\U+00A5" "1,000 \\U+203E \\U+2212" "5"},
-        {L"%%d is 45%%%d", "%%%%d is 45%%%%%%%d", "%%d is 45%%%d"},
-        {L"50% of %", "50% of %", "50% of %"},
+         "\\U+00A5" "1_000 \\U+203E \\U+2212" "5", L"¥1_000 ‾ −5"},
+        {L"%%d is 45%%%d", "%%%%d is 45%%%%%%%d", "%%d is 45%%%d", L"%%d is 45%%%d"},
+        {L"50% of %", "50% of %", "50% of %", L"50% of %"},
         {L"\\U+0041 \\u+00e9 \\M+18140", "\\U+005CU+0041 \\U+005Cu+00e9 \\U+005CM+18140",
-         "\\U+005CU+0041 \\U+005Cu+00e9 \\U+005CM+18140"},
-        {L"C:\\temp\\U+12 \\", "C:\\temp\\U+12 \\", "C:\\temp\\U+12 \\"},
-        {L"\\Ø", "\\\\U+00D8", "\\\\U+00D8"},
+         "_U+0041 _u+00e9 _M+18140", L"_U+0041 _u+00e9 _M+18140"},
+        {L"C:\\temp\\U+12 \\", "C:\\temp\\U+12 \\", "C__temp_U+12 _", L"C__temp_U+12 _"},
+        {L"\\Ø", "\\\\U+00D8", "_\\U+00D8", L"_Ø"},
     };
     CTalvixDoc doc;
     Na3DViewMaterial* m = doc.m_materials.front();
@@ -272,11 +274,12 @@ TEST(DxfWriterText, NamesAndTextsReadBackAsTyped) {
 
     CTalvixDoc other;
     const NaDxfReadResult back = readDxfBytes(bytes, other);
-    std::vector<std::wstring> typed, groups;
+    std::vector<std::wstring> typed, layers, groups;
     for (const auto& c : cases) typed.push_back(c.typed);
+    for (const auto& c : cases) layers.push_back(c.layer);
     for (Na3DViewFigureGroup* g : back.items.groups()) groups.push_back(g->m_name);
     EXPECT_EQ(textsOf(back), typed);
-    EXPECT_EQ(groups, typed);
+    EXPECT_EQ(groups, layers);
 }
 
 // Every Unicode scalar value, and the sequences a reader would decode, come back through the

@@ -249,8 +249,9 @@ TEST(DxfWriter, AChainIsFlatOnlyWhenEveryPointLiesInItsPlane) {
                 EXPECT_EQ(r.vertices.size(), points.size());
                 // A chain in a plane z = constant is written in the world's plane.
                 EXPECT_EQ(r.extruded, c.flat && c.extruded);
-                if (c.flat)
+                if (c.flat) {
                     for (const Na3DPoint& v : r.vertices) EXPECT_EQ(v.z, r.elevation);
+                }
 
                 CTalvixDoc other;
                 const NaDxfReadResult back = readDxfBytes(bytes, other);

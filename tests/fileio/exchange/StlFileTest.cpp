@@ -148,8 +148,9 @@ TEST(StlReader, AsciiVariantsTable) {
         int triangles;  // 0: refused as broken
     };
     const QByteArray f(facet);
-    const QByteArray g("facet normal 0 0 1\nouter loop\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
-                       "endloop\n");
+    const QByteArray g(
+        "facet normal 0 0 1\nouter loop\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
+        "endloop\n");
     const Case cases[] = {
         {"plain with CR LF",
          QByteArray("solid s\r\n") + QByteArray(f).replace("\n", "\r\n") +
@@ -351,5 +352,73 @@ TEST(StlReader, EverySolidOfAFileIsRead) {
         out.write(written(*all.solid, v));
         out.close();
         EXPECT_EQ(peerFaceCount(back), 25) << static_cast<int>(v);
+    }
+}
+
+// A vertex or normal value that is not a number and nothing else is a broken file, as other
+// readers take it, instead of a 0 or the number it starts with: a word, a control byte standing
+// as a token of its own or stuck to a number, a decimal comma. Numbers read as they are, and
+// lines end at LF, CR LF or a bare CR alike.
+TEST(StlReader, ValuesThatAreNoNumbersAreBrokenAndEveryLineEndReads) {
+    const QByteArray normal("facet normal 0 0 1\n");
+    const QByteArray corners("vertex 2 0 20\nvertex 3 0 20\nvertex 2 1 20\n");
+    const QByteArray rest("endloop\nendfacet\nendsolid\n");
+    const auto file = [&](const QByteArray& n, const QByteArray& v) {
+        return "solid s\n" + n + "outer loop\n" + v + rest;
+    };
+    const struct {
+        const char* what;
+        QByteArray text;
+        bool read;
+    } cases[] = {
+        {"a word", file(normal, QByteArray(corners).replace("2 1 20", "2 1 blah")), false},
+        {"a control byte as a token",
+         file(normal, QByteArray(corners).replace("2 0 20", "2 \x10 20")), false},
+        {"a control byte after a number",
+         file(normal, QByteArray(corners).replace("2 0 20", "2\x10 0 20")), false},
+        {"a decimal comma", file(normal, QByteArray(corners).replace("3 0 20", "3,5 0 20")), false},
+        {"an exponent without digits", file(normal, QByteArray(corners).replace("3 0", "3e 0")),
+         false},
+        {"hexadecimal", file(normal, QByteArray(corners).replace("3 0", "0x3 0")), false},
+        {"two signs", file(normal, QByteArray(corners).replace("3 0", "+-3 0")), false},
+        {"a word in the normal", file("facet normal 0 0 blah\n", corners), false},
+        {"a decimal comma in the normal", file("facet normal 0,5 0 1\n", corners), false},
+        {"a normal of fewer values", file("facet normal 0 0\n", corners), true},
+        {"a normal that is no direction", file("facet normal nan -nan inf\n", corners), true},
+        {"a normal as an older C library printed one that is not finite",
+         file("facet normal -1.#IND00 1.#QNAN0 1.#INF00\n", corners), true},
+        {"a vertex as such a library printed one",
+         file(normal, QByteArray(corners).replace("2 1 20", "2 1 1.#INF00")), false},
+        {"a word that starts like one in the normal", file("facet normal 1.#INDEX 0 1\n", corners),
+         false},
+        {"signs, points and exponents",
+         file(normal, QByteArray(corners).replace("vertex 2 0 20", "vertex +2 -0.0 2e1")), true},
+        {"LF", file(normal, corners), true},
+        {"CR LF", file(normal, corners).replace("\n", "\r\n"), true},
+        {"CR", file(normal, corners).replace("\n", "\r"), true},
+        {"CR CR LF", file(normal, corners).replace("\n", "\r\r\n"), true},
+        {"mixed",
+         file(normal, corners)
+             .replace("outer loop\n", "outer loop\r")
+             .replace("endloop\n", "endloop\r\n"),
+         true},
+        {"CR, a blank line inside a facet",
+         file(normal, corners).replace("\n", "\r").replace("outer loop\r", "outer loop\r\r"),
+         false},
+    };
+    for (const auto& c : cases) {
+        const NaStlReadResult r = readBytes(c.text);
+        if (!c.read) {
+            EXPECT_FALSE(r.solid) << c.what;
+            EXPECT_EQ(r.message, naStlBrokenFileMessage()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(r.solid) << c.what;
+        ASSERT_EQ(r.solid->getTriangleCount(), 1) << c.what;
+        Na3DTriangle t;
+        r.solid->getTriangle(t, 0);
+        EXPECT_EQ(t.getPoint0(), Na3DPoint(2, 0, 20)) << c.what;
+        EXPECT_EQ(t.getPoint1(), Na3DPoint(3, 0, 20)) << c.what;
+        EXPECT_EQ(t.getPoint2(), Na3DPoint(2, 1, 20)) << c.what;
     }
 }

@@ -29,10 +29,10 @@
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaImageFile.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaTextLineReader.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "mesh/NaTPolyMesh.h"
-#include "view/NaOpenGLTexture.h"
 
 // All of this file in a namespace of its own: it compiles in a unity batch beside files that
 // define the same file-local names.

@@ -16,6 +16,7 @@
 #include "fileio/exchange/NaCsvFile.h"
 #include "fileio/exchange/NaVrmlWriter.h"
 #include "fileio/ui/NaCsvExportCommands.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "materials/ui/NaTextureAllFaces.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/Na3DTriangle.h"
@@ -23,7 +24,6 @@
 #include "foundation/NaTriangleTexCoords.h"
 #include "mesh/NaTPolyMesh.h"
 #include "support/NaDiskFailures.h"
-#include "view/NaOpenGLTexture.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "fileio/ui/ExchangeSessionSupport.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaTriangleTexCoords.h"
 #include "materials/ui/NaSelectTextureDlg.h"
 #include "support/NaDiskFailures.h"
-#include "view/NaOpenGLTexture.h"
 
 using namespace exchange_session;
 

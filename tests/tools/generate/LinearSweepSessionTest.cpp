@@ -215,7 +215,9 @@ TEST(LinearSweepSession, RubberLineStaysWhileCurrentAndGoesWithTheReset) {
         // comes just after a pass showed the line, while that pass still holds the scene: the line
         // cannot be taken off the picture at once, and nothing else would do it later.
         std::unique_lock<std::mutex> held;
-        if (threaded) ASSERT_TRUE(stopAtAPassEnd(*front->frame, held));
+        if (threaded) {
+            ASSERT_TRUE(stopAtAPassEnd(*front->frame, held));
+        }
         QTest::mouseClick(front, Qt::RightButton, {}, mouse);
         if (held.owns_lock()) held.unlock();
         EXPECT_FALSE(tool->dialog()->waitsForEndPoint());

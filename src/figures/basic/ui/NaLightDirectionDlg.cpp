@@ -16,13 +16,14 @@
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 constexpr double kDeg = 180.0 / NaPi;
 }
 
 NaLightDirectionDlg::NaLightDirectionDlg(Na3DViewManager& manager, QWidget* parent)
-    : QDialog(parent ? parent : manager.window()), m_manager(manager) {
+    : m_manager(manager) {
     setWindowTitle(QStringLiteral("編集用光源の方向"));
     setObjectName(QStringLiteral("NaLightDirectionDlg"));
     setModal(false);
@@ -64,7 +65,7 @@ NaLightDirectionDlg::NaLightDirectionDlg(Na3DViewManager& manager, QWidget* pare
     connect(ok, &QPushButton::clicked, this, &NaLightDirectionDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &NaLightDirectionDlg::reject);
     // At the view manager's top-left corner, without taking the focus from the views.
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    NaToolWindow::adopt(this, parent ? parent : &manager);
     move(manager.mapToGlobal(QPoint(0, 0)));
     show();
 }

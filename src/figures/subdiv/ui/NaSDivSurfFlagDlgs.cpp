@@ -5,8 +5,7 @@
 #include <QVBoxLayout>
 
 NaSDivSurfFlagDlg::NaSDivSurfFlagDlg(const QString& title, const QString& setText,
-                                     const QString& clearText)
-    : QDialog(nullptr) {
+                                     const QString& clearText) {
     setWindowTitle(title);
     setModal(false);
     auto* layout = new QVBoxLayout(this);

@@ -20,9 +20,9 @@
 #include "document/NaDocumentViewHooks.h"
 #include "figures/subdiv/Na3DViewSDivSurf.h"
 #include "figures/subdiv/NaSDivSurfUndoRecords.h"
+#include "foundation/NaOpenGLTexture.h"
 #include "subdiv/display/NaSDivSurfDrawFigure.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
-#include "view/NaOpenGLTexture.h"
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {

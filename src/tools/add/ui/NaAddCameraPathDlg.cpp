@@ -15,6 +15,7 @@
 #include "document/Na3DViewFigureBase.h"
 #include "foundation/NaConstants.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 std::wstring naDefaultCameraPathName(const CTalvixDoc& document) {
     int paths = 0;
@@ -90,11 +91,7 @@ NaAddCameraPathDlg::NaAddCameraPathDlg(NaCameraPathTool* tool, Na3DViewManager* 
     connect(cancel, &QPushButton::clicked, this, &NaAddCameraPathDlg::reject);
     showFields();
     updateEnabling();
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    if (manager) {
-        move(manager->mapToGlobal(QPoint(0, 0)));
-        show();
-    }
+    if (manager) NaToolWindow::showAtCorner(this, manager);
 }
 
 Na3DPoint NaAddCameraPathDlg::getLookValues() const {

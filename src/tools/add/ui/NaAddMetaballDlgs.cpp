@@ -253,7 +253,9 @@ void NaAddMetaDlg::setSoftnessPosition(int position) {
     readFields(true);
     position = std::clamp(position, 0, 100);
     m_softness->setValue(position);
-    fields.softness = position * 0.01f;
+    // The float nearest to position × 0.01, as the property dialog takes it: 10 gives 0.1, not
+    // the 0.099999994 of a product of floats.
+    fields.softness = static_cast<float>(position * 0.01);
     showFields();
 }
 

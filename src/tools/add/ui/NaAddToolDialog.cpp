@@ -7,6 +7,7 @@
 
 #include "app/NaDlgExpandButton.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 NaAddToolDialog::NaAddToolDialog(CTalvixDoc& document, Na3DViewManager* manager,
                                  const QString& title, ColourRow colourRow, bool collapsed)
@@ -35,11 +36,7 @@ void NaAddToolDialog::finishToolLayout() {
     connect(m_expand, &NaDlgExpandButton::clicked, this, &NaAddToolDialog::toggleCollapsed);
     showFields();
     setCollapsed(m_collapsed);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    if (manager()) {
-        move(manager()->mapToGlobal(QPoint(0, 0)));
-        show();
-    }
+    if (manager()) NaToolWindow::showAtCorner(this, manager());
 }
 
 void NaAddToolDialog::setCollapsed(bool collapsed) {

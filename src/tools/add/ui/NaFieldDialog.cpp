@@ -28,6 +28,7 @@
 #include "tools/add/NaAddPlacement.h"
 #include "view/Na3DCursorDObject.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaFloatField.h"
 
 namespace {
 
@@ -327,6 +328,13 @@ bool NaFieldDialog::readFields(bool quietly) {
             *static_cast<std::wstring*>(b.target) = b.edit->text().toStdWString();
             continue;
         }
+        // A single-precision field the user left as it was shown gives back the value it was
+        // shown, bit for bit.
+        float kept = 0;
+        if (b.type == Binding::Float && NaFloatField::unchanged(b.edit, kept)) {
+            *static_cast<float*>(b.target) = kept;
+            continue;
+        }
         // The edit keeps its value inside its kind and range, also when OK is pressed with the
         // keyboard before the field loses the focus.
         if (auto* n = qobject_cast<NaInputEdit*>(b.edit)) n->normalizeText();
@@ -385,8 +393,8 @@ void NaFieldDialog::showFields() {
     for (const Binding& b : m_edits) {
         switch (b.type) {
             case Binding::Float:
-                // A single-precision field shows the digits a float holds.
-                b.edit->setText(QString::asprintf("%.6g", double(*static_cast<float*>(b.target))));
+                // A single-precision field shows the digits a float holds, and keeps the value.
+                NaFloatField::show(b.edit, *static_cast<float*>(b.target));
                 break;
             case Binding::Double:
                 b.edit->setText(naFormatNumber(*static_cast<double*>(b.target), b.kind));

@@ -5,9 +5,8 @@
 
 #include "app/NaDlgExpandButton.h"
 
-NaGenerateToolDlg::NaGenerateToolDlg(const QString& title) : QDialog(nullptr, Qt::Tool) {
+NaGenerateToolDlg::NaGenerateToolDlg(const QString& title) {
     setWindowTitle(title);
-    setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 void NaGenerateToolDlg::makeOkCancel(const QString& okText) {

@@ -6,11 +6,11 @@
 class NaDlgExpandButton;
 class QPushButton;
 
-// What the modeless dialogs of the generating tools share: a tool window without a parent that
-// opens without taking the focus, owned by its tool. Enter, Escape, Cancel and the close box
-// call `close` instead of closing the window (the tool's end destroys it); a dialog whose OK does
-// more overrides `accept`. The OK and Cancel buttons, where the dialog has them, are made by
-// `makeOkCancel` and placed by the dialog.
+// What the modeless dialogs of the generating tools share: a tool window of the main window
+// (its tool shows it with NaToolWindow) that opens without taking the focus, owned by its tool.
+// Enter, Escape, Cancel and the close box call `close` instead of closing the window (the
+// tool's end destroys it); a dialog whose OK does more overrides `accept`. The OK and Cancel
+// buttons, where the dialog has them, are made by `makeOkCancel` and placed by the dialog.
 class NaGenerateToolDlg : public QDialog {
     Q_OBJECT
 public:

@@ -1,31 +1,14 @@
-#include "view/NaOpenGLTexture.h"
-
-#include <GL/gl.h>
+#include "foundation/NaOpenGLTexture.h"
 
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
-#include <vector>
 
-#include "document/CTalvixDoc.h"
 #include "foundation/NaBmp.h"
 
 namespace {
 
-// The document owns textures but sits below the views; it deletes them through this function,
-// which is registered whenever the texture code is linked in (no texture can exist otherwise).
-const bool s_documentDeletesTextures = [] {
-    CTalvixDoc::setTextureDeleter([](NaOpenGLTexture* texture) { delete texture; });
-    return true;
-}();
-
 std::atomic<int> g_maxTextureSize{1024};
-
-void setFilters(bool linear) {
-    const GLint f = linear ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
-}
 
 // Texture coordinate to a pixel position: the fractional part (in 0..1) times the size, with the
 // pixel index kept inside the image even where rounding reaches the size itself.
@@ -125,35 +108,6 @@ void NaOpenGLTexture::dropPowerOfTwoImage() {
     m_scaledImage = nullptr;
 }
 
-void NaOpenGLTexture::upload() {
-    setFilters(m_interpolation);
-    makePowerOfTwoImage();
-    const NaBmp* src = m_scaledImage ? m_scaledImage : m_image;
-    if (src->width == 0 || src->height == 0) return;
-    const GLsizei w = static_cast<GLsizei>(src->width), h = static_cast<GLsizei>(src->height);
-    if (!m_useClippingColor) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, 3, w, h, 0, GL_BGR, GL_UNSIGNED_BYTE, src->pixels);
-        return;
-    }
-    std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
-    for (GLsizei y = 0; y < h; ++y) {
-        const uint8_t* row = src->pixels + static_cast<size_t>(y) * src->rowBytes;
-        for (GLsizei x = 0; x < w; ++x) {
-            const uint8_t* p = row + 3 * x;
-            uint8_t* q = &bgra[(static_cast<size_t>(y) * w + x) * 4];
-            q[0] = p[0];
-            q[1] = p[1];
-            q[2] = p[2];
-            const bool key = p[2] == m_clippingColor[0] && p[1] == m_clippingColor[1] &&
-                             p[0] == m_clippingColor[2];
-            q[3] = key ? 0 : 255;
-        }
-    }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
-}
-
 void NaOpenGLTexture::sampleColor(uint8_t& r, uint8_t& g, uint8_t& b, double u, double v) const {
     const uint32_t W = m_image->width, H = m_image->height;
     if (W == 0 || H == 0) {
@@ -238,14 +192,6 @@ NaOpenGLAlphaTexture::NaOpenGLAlphaTexture(uint32_t width, uint32_t height, uint
 
 NaOpenGLAlphaTexture::~NaOpenGLAlphaTexture() {
     delete[] m_data;
-}
-
-void NaOpenGLAlphaTexture::upload() {
-    setFilters(m_interpolation);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, static_cast<GLsizei>(m_width),
-                 static_cast<GLsizei>(m_height), 0, GL_ALPHA, GL_UNSIGNED_BYTE, m_data);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 bool NaOpenGLAlphaTexture::isOpaqueAt(double u, double v) const {

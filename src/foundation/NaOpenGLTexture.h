@@ -5,11 +5,13 @@
 
 class NaBmp;
 
-// A texture a frame can bind. Its upload puts the image into the texture object bound at that
-// moment (the context is current).
+// The textures of the document and of text figures: their images and parameters, which the ray
+// tracer samples and the file readers and writers fill and read as they are. No OpenGL here: a
+// frame uploads them to the texture object it binds (view/NaOpenGLTextureUpload.h).
+
+// A texture a frame can bind.
 class NaOpenGLTextureBase {
 public:
-    virtual void upload() = 0;
     // Whether drawing with it needs the alpha test (cut-out pixels must not write depth).
     virtual bool needsAlphaTest() const = 0;
     virtual ~NaOpenGLTextureBase() = default;
@@ -33,7 +35,6 @@ public:
     NaOpenGLTexture& operator=(const NaOpenGLTexture& other);
     ~NaOpenGLTexture() override;
 
-    void upload() override;
     bool needsAlphaTest() const override { return m_useClippingColor; }
     void makePowerOfTwoImage();
     void dropPowerOfTwoImage();
@@ -69,7 +70,6 @@ public:
     NaOpenGLAlphaTexture(const NaOpenGLAlphaTexture&) = delete;
     NaOpenGLAlphaTexture& operator=(const NaOpenGLAlphaTexture&) = delete;
 
-    void upload() override;
     bool needsAlphaTest() const override { return true; }
     bool isOpaqueAt(double u, double v) const;
 

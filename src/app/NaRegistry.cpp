@@ -1,0 +1,5 @@
+#include "app/NaRegistry.h"
+
+QSettings registry() {
+    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
+}
