@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchBoolean.h"
 #include "BenchGrowth.h"
 #include "NaTestFineSolids.h"
 #include "SolidShapes.h"
@@ -36,24 +37,13 @@
 
 namespace {
 
-// A line of /proc/self/status in MB (0 without /proc).
-double ringStatusMB(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0) return std::atof(line.c_str() + n) / 1024.0;
-    return 0;
-}
-
 // Gives the memory freed so far back to the system, the large blocks kept for reuse included
-// (so that an operation's growth is not hidden in what earlier ones freed), sets the peak resident memory back to what the process
-// holds then, and returns that.
+// (so that an operation's growth is not hidden in what earlier ones freed), then sets the peak
+// resident memory back to what the process holds, and returns that.
 double ringResetPeak() {
     naReleaseIdleLargePages(std::chrono::seconds(0));
     malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return ringStatusMB("VmRSS:");
+    return benchResetPeak();
 }
 
 double ringWallSeconds() {
@@ -87,7 +77,7 @@ RingRun ringOurs(const NaTSolidBase<char>& ring, const NaTSolidBase<char>& box, 
     NaBooleanCommand::cleanUpPieces(pieces);
     r.processor = benchProcessSeconds() - p0;
     r.wall = ringWallSeconds() - w0;
-    r.peakMB = ringStatusMB("VmHWM:") - before;
+    r.peakMB = benchStatusMB("VmHWM:") - before;
     std::vector<Na3DTriangle> all;
     for (const auto& piece : pieces)
         for (size_t t = 0; t < piece.i0.size(); ++t) {
@@ -133,7 +123,7 @@ RingRun ringCgal(const NaTSolidBase<char>& ring, const NaTSolidBase<char>& box, 
                          : PMP::corefine_and_compute_intersection(a, b, out);
         r.processor = benchProcessSeconds() - p0;
         r.wall = ringWallSeconds() - w0;
-        r.peakMB = ringStatusMB("VmHWM:") - before;
+        r.peakMB = benchStatusMB("VmHWM:") - before;
         r.volume = CGAL::to_double(PMP::volume(out));
     }
     return r;
@@ -146,21 +136,7 @@ void BM_RevolvedRingAndBox(benchmark::State& state) {
     na_fine_solids::wavyRevolution(ring, n);
     NaTSolidBase<char> box;
     solid_shapes::build(box, solid_shapes::box({-6, -14, -3}, {6, 0, 3}));
-    // Into the kernel's coordinates, as the Boolean command moves them.
-    double boxes[2][6];
-    ring.getBoundingBox(boxes[0][0], boxes[0][1], boxes[0][2], boxes[0][3], boxes[0][4],
-                        boxes[0][5]);
-    box.getBoundingBox(boxes[1][0], boxes[1][1], boxes[1][2], boxes[1][3], boxes[1][4],
-                       boxes[1][5]);
-    NaBooleanCommand::Normalisation map;
-    NaBooleanCommand::normalisation(map, boxes[0], boxes[1]);
-    for (NaTSolidBase<char>* s : {static_cast<NaTSolidBase<char>*>(&ring), &box}) {
-        for (int i = 0; i < s->getPointCount(); ++i) {
-            Na3DPoint& p = *s->getPoint(i);
-            p = (p - map.centre) * map.scale;
-        }
-        s->recalcBoundingBox();
-    }
+    benchBooleanNormalise(ring, box);
     RingRun ours, peer;
     for (auto _ : state) {
         ours = ringOurs(ring, box, kind);

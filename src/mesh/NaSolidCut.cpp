@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -340,11 +341,8 @@ public:
     }
     // The points in the 3 x 3 cells around p, ascending.
     void pointsAround(const Na2DPoint& p, std::vector<int>& out) const {
+        if (m_all) return allOf(m_pointCount, out);
         out.clear();
-        if (m_all) {
-            for (size_t i = 0; i < m_pointCount; ++i) out.push_back(static_cast<int>(i));
-            return;
-        }
         const int64_t cx = cellIndex(p.x - m_origin.x), cy = cellIndex(p.y - m_origin.y);
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy) collect(m_points, key(cx + dx, cy + dy), out);
@@ -352,21 +350,15 @@ public:
     }
     // The pieces entered in the cell of p, ascending.
     void piecesAt(const Na2DPoint& p, std::vector<int>& out) const {
+        if (m_all) return allOf(m_pieceCount, out);
         out.clear();
-        if (m_all) {
-            for (size_t i = 0; i < m_pieceCount; ++i) out.push_back(static_cast<int>(i));
-            return;
-        }
         collect(m_pieces, cellOf(p), out);
         std::sort(out.begin(), out.end());
     }
     // The pieces entered in a cell that piece i was entered in, ascending, each once.
     void piecesMeeting(size_t i, std::vector<int>& out) const {
+        if (m_all) return allOf(m_pieceCount, out);
         out.clear();
-        if (m_all) {
-            for (size_t j = 0; j < m_pieceCount; ++j) out.push_back(static_cast<int>(j));
-            return;
-        }
         for (size_t c = m_pieceStart[i]; c < m_pieceStart[i + 1]; ++c)
             collect(m_pieces, m_pieceCells[c], out);
         std::sort(out.begin(), out.end());
@@ -375,6 +367,11 @@ public:
 
 private:
     static constexpr size_t kFew = 48;
+    // Every element, 0 .. count - 1: the answer for a face too small to be entered.
+    static void allOf(size_t count, std::vector<int>& out) {
+        out.resize(count);
+        std::iota(out.begin(), out.end(), 0);
+    }
     int64_t cellIndex(double d) const { return static_cast<int64_t>(std::floor(d / m_size)); }
     static uint64_t key(int64_t x, int64_t y) {
         return static_cast<uint64_t>(x + (int64_t{1} << 31)) << 32 |
