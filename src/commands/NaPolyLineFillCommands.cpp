@@ -14,6 +14,7 @@
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaPrincipalAxes.h"
 #include "mesh/Na2DHalfEdgeStruct.h"
+#include "mesh/NaPlanarLoopFill.h"
 #include "mesh/NaPolyLine.h"
 
 namespace NaPolyLineCommands {
@@ -68,28 +69,27 @@ void flipTowardsDelaunay(const std::vector<Na3DPoint>& points, std::vector<int>&
 std::vector<Na3DTriangle> fillTriangles(const NaPolyLine& polyline,
                                         const NaFaceInPLineOptions& options) {
     if (!polyline.isClosed()) return {};
-    NaPolyLine work(polyline);
-    const int n = work.getPointCount();
-    std::vector<Na3DPoint> original(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) work.getPoint(original[static_cast<size_t>(i)], i);
+    // The polyline's own points and segments as they are (a copy through addSegment would join
+    // and drop points that lie closer than its tolerances, as a small drawing's do).
+    std::vector<Na3DPoint> original;
+    std::vector<int> starts, ends;
+    polyline.getIndexedSegments(original, starts, ends);
+    const size_t n = original.size();
 
     // The projection that decides the triangulation.
+    std::vector<Na3DPoint> projected(original);
     auto project = [&](const Na3DPoint& onPlane, const Na3DPoint& normal) {
-        for (int i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n; ++i) {
             Na3DPoint q;
-            if (projectPointToPlane(q, original[static_cast<size_t>(i)], onPlane, normal))
-                work.setPoint(q, i);
+            if (projectPointToPlane(q, original[i], onPlane, normal)) projected[i] = q;
         }
     };
     switch (options.plane) {
         case 1:
         case 2:
         case 3:
-            for (int i = 0; i < n; ++i) {
-                Na3DPoint q = original[static_cast<size_t>(i)];
+            for (Na3DPoint& q : projected)
                 (options.plane == 1 ? q.z : options.plane == 2 ? q.x : q.y) = 0.0;
-                work.setPoint(q, i);
-            }
             break;
         case 4:
             project(Na3DPoint(0, 0, 0),
@@ -97,27 +97,15 @@ std::vector<Na3DTriangle> fillTriangles(const NaPolyLine& polyline,
             break;
         default: {
             Na3DPoint c;
-            for (const Na3DPoint& p : original) c += p;
-            c = c * (1.0 / n);
-            Na3DPoint normal;
-            for (int i = 0; i < work.getSegmentCount(); ++i) {
-                const Na3DSegment s = polyline.getSegment(i).first;
-                normal += crossProduct(s.getPoint0() - c, s.getPoint1() - c);
-            }
-            normal = normal * (1.0 / work.getSegmentCount());
-            if (normal == Na3DPoint(0, 0, 0))
-                normal = Na3DPoint(0, 0, 1);
-            else
-                normal.normalize();
+            const Na3DPoint normal = loopsNormal(original, starts, ends, c);
             project(c, normal);
             break;
         }
     }
+    // The fill is whole or nothing: loops that cross on the plane give none.
     std::vector<int> first, second, third;
-    work.Triangulation(first, second, third);
-    if (first.empty() || first.size() != second.size() || first.size() != third.size()) return {};
-    std::vector<Na3DPoint> projected(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) work.getPoint(projected[static_cast<size_t>(i)], i);
+    if (!fillLoopsInTheirPlane(projected, starts, ends, first, second, third) || first.empty())
+        return {};
     flipTowardsDelaunay(projected, first, second, third);
 
     std::vector<Na3DTriangle> out;
@@ -151,7 +139,10 @@ void meshInside(CTalvixDoc& doc, const Ask<NaFaceInPLineOptions>& ask) {
         auto* solid = new NaTPolyMesh;
         for (const Na3DTriangle& t : triangles) solid->addTriangle(t, 0);
         solid->lock();
-        if (solid->getTriangleCount() == 0) {
+        // A mesh that cannot hold every triangle (corners closer than it tells apart) would be
+        // a fill with gaps: none is made.
+        if (solid->getTriangleCount() == 0 ||
+            static_cast<size_t>(solid->getTriangleCount()) != triangles.size()) {
             delete solid;
             failed = true;
             continue;

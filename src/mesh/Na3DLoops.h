@@ -136,6 +136,11 @@ public:
     Na3DLoops() = default;
     ~Na3DLoops() override { deleteTags(); }
 
+    // Makes this set an exact copy of other: the same points in the same order, joined by the
+    // same segments (a copy segment by segment would join and drop points closer than
+    // addSegment's tolerances, as a small drawing's are). The box is taken anew.
+    Na3DLoops& assign(const Na3DLoops& other) override;
+
     // The box of the points under m (the cached box plays no part).
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ, const Na3DTMatrix& m) const override;
@@ -165,17 +170,20 @@ public:
 
     // Recomputes the box from the points; returns the point count.
     int recalcBoundingBox();
-    // Fills the closed loops with triangles: appends the point indices of every triangle's
-    // corners, in the direction the loops run (the loops together run counter-clockwise about
-    // the region; a loop running the other way bounds a hole). Loops that bound their region
-    // cleanly (none crossing or touching another or itself, no place inside covered twice) are
-    // filled exactly by triangles of their own points: n - 2 for a simple polygon of n points,
-    // in any plane and units and however finely divided, in time near n log n. Other loops
-    // (crossing or touching, or nested running the same way, which fills both) are filled by
-    // clipping ears. False when the set is not closed, its points lie on one line, or no ear
-    // can be found (then the triangles found so far stay appended). Positions and links are
-    // rewritten during the run and restored exactly.
+    // Fills the closed loops with triangles (fillLoopsInTheirPlane): appends the point indices
+    // of every triangle's corners, in the direction the loops run as a whole. The region is the
+    // places inside an odd number of loops, whichever way each runs (a loop inside another
+    // bounds a hole, one inside a hole an island). It is filled whole and exactly by triangles
+    // of the loops' own points, n - 2 for a simple polygon of n points, in any plane and units
+    // and however finely divided, in time near n log n; loops may touch themselves and each
+    // other at points and along segments.
+    // False, with nothing appended, when the set is not closed, its points lie on one line, or
+    // the loops cross. The set is not changed.
     bool Triangulation(std::vector<int>& first, std::vector<int>& second, std::vector<int>& third);
+    // The points in list order and each segment's start and end as indices into them, in
+    // segment order (the vectors are replaced).
+    void getIndexedSegments(std::vector<Na3DPoint>& points, std::vector<int>& starts,
+                            std::vector<int>& ends) const;
     // The same filling as triangles of the loop points, appended to out with their corners in
     // the order Triangulation gives. False, with nothing appended, when Triangulation fails.
     bool triangulateToTriangles(std::vector<Na3DTriangle>& out);

@@ -2,6 +2,7 @@
 #include "mesh/Na3DLoops.h"  // self-contained when opened alone
 // Member definitions of Na3DLoops<T> and its iterators; included by Na3DLoops.h only.
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "mesh/NaTagListSupport.h"
@@ -22,6 +23,39 @@ template <typename T>
 void Na3DLoops<T>::clear() {
     deleteTags();
     emptyBox();
+}
+
+template <typename T>
+Na3DLoops<T>& Na3DLoops<T>::assign(const Na3DLoops& other) {
+    if (&other == this) return *this;
+    clear();
+    std::unordered_map<const PointTag*, PointTag*> points;
+    std::unordered_map<const SegmentTag*, SegmentTag*> segments;
+    points.reserve(other.m_points.size());
+    segments.reserve(other.m_segments.size());
+    m_points.reserve(other.m_points.size());
+    m_segments.reserve(other.m_segments.size());
+    for (const PointTag* p : other.m_points) {
+        PointTag* q = new PointTag(Na3DPoint(p->x, p->y, p->z));
+        q->segmentCount = p->segmentCount;
+        m_points.push_back(q);
+        points.emplace(p, q);
+    }
+    for (const SegmentTag* s : other.m_segments) {
+        SegmentTag* t = new SegmentTag(s->value);
+        t->start = points.at(s->start);
+        t->end = points.at(s->end);
+        m_segments.push_back(t);
+        segments.emplace(s, t);
+    }
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        const PointTag* p = other.m_points[i];
+        m_points[i]->firstSegment = p->firstSegment ? segments.at(p->firstSegment) : nullptr;
+        m_points[i]->secondSegment = p->secondSegment ? segments.at(p->secondSegment) : nullptr;
+    }
+    rebuildOpenPointIndex();
+    recalcBoundingBox();
+    return *this;
 }
 
 template <typename T>

@@ -4,145 +4,78 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <random>
-#include <unordered_set>
+#include <tuple>
 #include <utility>
 
+#include "foundation/NaPrincipalAxes.h"
 #include "mesh/NaExactPredicates.h"
 
 // The fill runs in four steps, each decided on the exact signs of the points' coordinates:
-//  1. the loops are checked to bound their region cleanly: no two points at one place, no two
-//     segments meeting but at the point they share;
-//  2. the points are triangulated (Delaunay, inside a large triangle around them), inserted in
-//     random rounds each sorted along a space-filling curve, so that every insertion changes
-//     little and finds its place near the one before, even on a grid or a circle;
-//  3. each segment missing from it is made an edge by turning the edges it crosses;
+//  1. points at one place become one place;
+//  2. the places are triangulated (Delaunay, its hull closed by triangles on a point at
+//     infinity), inserted in random rounds each sorted along a space-filling curve, so that
+//     every insertion changes little and finds its place near the one before, even on a grid,
+//     a circle or a line;
+//  3. each segment is found by a walk from its start through the triangles it crosses and made
+//     an edge by turning them; a place on it divides it, an edge of another segment across it
+//     means the loops cross;
 //  4. the triangles are numbered by how often the loops wind about them (0 outside, crossing a
-//     segment from its right to its left adds one); the arrangement is clean when every number
-//     is 0 or 1, and those of 1 are then turned to the constrained Delaunay triangulation.
+//     segment from its right to its left adds one); those of an odd number make the region, as
+//     a drawing reads: a loop inside another is a hole whichever way either runs, a loop inside
+//     a hole an island, and a segment run along twice bounds nothing. They are turned to the
+//     constrained Delaunay triangulation.
 
 namespace {
 
 using Pts = std::vector<Na2DPoint>;
 
-// p comes before q from the top: higher, or as high and farther left. A loop's first point in
-// this order is a corner of its hull, where it turns the way it runs about its inside.
-bool fromTheTop(const Na2DPoint& p, const Na2DPoint& q) {
-    return p.y > q.y || (p.y == q.y && p.x < q.x);
-}
+// A segment between two places.
+struct Segment {
+    int from, to;
+};
 
-// Closed segments ab and cd, which share no end, have a point in common.
-bool segmentsMeet(const Na2DPoint& a, const Na2DPoint& b, const Na2DPoint& c, const Na2DPoint& d) {
-    const int o1 = orient2DSign(a, b, c), o2 = orient2DSign(a, b, d);
-    const int o3 = orient2DSign(c, d, a), o4 = orient2DSign(c, d, b);
-    if (o1 * o2 < 0 && o3 * o4 < 0) return true;
-    auto within = [](const Na2DPoint& p, const Na2DPoint& q, const Na2DPoint& r) {
-        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) &&
-               std::min(p.y, q.y) <= r.y && r.y <= std::max(p.y, q.y);
-    };
-    return (o1 == 0 && within(a, b, c)) || (o2 == 0 && within(a, b, d)) ||
-           (o3 == 0 && within(c, d, a)) || (o4 == 0 && within(c, d, b));
-}
-
-// Step 1: every point starts one segment and ends one, no two points coincide, no segment is
-// given twice, and two segments meet only at the point one ends and the other starts, without
-// running back along each other there. The pairs to test come from a sweep along the axis in
-// which the segments' boxes overlap least.
-bool loopsAreClean(const Pts& P, const std::vector<int>& starts, const std::vector<int>& ends,
-                   std::vector<int>& next, std::vector<int>& prev) {
-    const size_t n = P.size(), ns = starts.size();
-    if (ns != n) return false;
-    next.assign(n, -1);
-    prev.assign(n, -1);
-    for (size_t k = 0; k < ns; ++k) {
-        const int a = starts[k], b = ends[k];
-        if (a < 0 || b < 0 || static_cast<size_t>(a) >= n || static_cast<size_t>(b) >= n ||
-            a == b || next[a] >= 0 || prev[b] >= 0)
-            return false;
-        next[a] = b;
-        prev[b] = a;
-    }
-    std::vector<int> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-    std::sort(order.begin(), order.end(), [&P](int a, int b) { return fromTheTop(P[a], P[b]); });
-    for (size_t i = 1; i < n; ++i)
-        if (P[order[i - 1]].x == P[order[i]].x && P[order[i - 1]].y == P[order[i]].y) return false;
-
-    double mnx = P[0].x, mxx = P[0].x, mny = P[0].y, mxy = P[0].y, alongX = 0, alongY = 0;
-    for (size_t i = 0; i < n; ++i) {
-        mnx = std::min(mnx, P[i].x);
-        mxx = std::max(mxx, P[i].x);
-        mny = std::min(mny, P[i].y);
-        mxy = std::max(mxy, P[i].y);
-        alongX += std::fabs(P[next[i]].x - P[i].x);
-        alongY += std::fabs(P[next[i]].y - P[i].y);
-    }
-    const bool sweepX = alongX * (mxy - mny) <= alongY * (mxx - mnx);
-    struct Span {
-        double from, to, acrossLo, acrossHi;
-        int start;
-    };
-    std::vector<Span> spans(n);
-    for (size_t i = 0; i < n; ++i) {
-        const Na2DPoint &a = P[i], &b = P[next[i]];
-        const double u0 = sweepX ? a.x : a.y, u1 = sweepX ? b.x : b.y;
-        const double v0 = sweepX ? a.y : a.x, v1 = sweepX ? b.y : b.x;
-        spans[i] = {std::min(u0, u1), std::max(u0, u1), std::min(v0, v1), std::max(v0, v1),
-                    static_cast<int>(i)};
-    }
-    std::sort(spans.begin(), spans.end(),
-              [](const Span& p, const Span& q) { return p.from < q.from; });
-    std::vector<const Span*> held;
-    for (const Span& s : spans) {
-        const int a = s.start, b = next[a];
-        size_t kept = 0;
-        for (const Span* o : held) {
-            if (o->to < s.from) continue;  // passed
-            held[kept++] = o;
-            if (o->acrossHi < s.acrossLo || s.acrossHi < o->acrossLo) continue;
-            const int c = o->start, d = next[c];
-            if (b == c || d == a) {
-                // Neighbours: they must not run back along each other from the shared point.
-                const int shared = b == c ? b : a;
-                const int p = shared == b ? a : b, q = shared == b ? d : c;
-                if (b == c && d == a) return false;  // a loop of two segments
-                const Na2DPoint &m = P[shared], &u = P[p], &w = P[q];
-                if (orient2DSign(u, m, w) == 0 &&
-                    (u.x - m.x) * (w.x - m.x) + (u.y - m.y) * (w.y - m.y) > 0)
-                    return false;
-            } else if (segmentsMeet(P[a], P[b], P[c], P[d])) {
-                return false;
-            }
-        }
-        held.resize(kept);
-        held.push_back(&s);
-    }
-    return true;
-}
-
-// The triangles of the points and three corners around them: corners v, and across side j
-// (from corner j to corner j + 1) the neighbour n[j], -1 where there is none.
+// The triangles of a set of places: corners v, and across side j (from corner j to corner
+// j + 1) the neighbour n[j]. Each side of the hull has a triangle outside it, on the point at
+// infinity (numbered P.size()): to the left of the side as it runs there, so that every triangle
+// turns counter-clockwise and every place, the point at infinity included, is wheeled round by
+// triangles. Sides that are parts of segments are fixed: they never turn.
 class NaLoopMesh {
 public:
-    explicit NaLoopMesh(const Pts& points) : P(points) {}
+    // The places are P; the Delaunay tests of the last step are taken in S, the same places in
+    // another frame (or P itself).
+    NaLoopMesh(const Pts& places, const Pts& shape)
+        : P(places), S(shape), m_infinity(static_cast<int>(places.size())) {}
 
-    // Step 2: the Delaunay triangulation of the first `count` points of P and the last three,
-    // which must be a counter-clockwise triangle holding all the others.
-    void triangulate(int count);
-    // Step 3: makes the segment from a to b an edge. No point may lie on it but its ends.
-    bool recover(int a, int b);
-    // Step 4's flips: Lawson's flips of the sides between two triangles marked inside, decided
-    // exactly, until every such side is locally Delaunay. The region's border (the loops'
-    // segments, each between a triangle inside and one outside) never turns.
+    // Step 2: the Delaunay triangulation of the places. False, with no triangle, when they all
+    // lie on one line.
+    bool triangulate();
+    bool outside(int t) const {
+        return v[t][0] == m_infinity || v[t][1] == m_infinity || v[t][2] == m_infinity;
+    }
+    // Step 3: makes the segment from a to b edges (divided where places lie on it). False when
+    // it crosses a fixed side.
+    bool fix(int a, int b);
+    // The winding number of every triangle: crossing the fixed side from x to y from its
+    // left to its right subtracts the count of segments from x to y less those from y to x. False
+    // when the numbers disagree (the segments do not form loops).
+    bool wind(std::vector<int>& winding) const;
+    // Step 4's flips: Lawson's flips of the sides between two triangles marked inside, until
+    // every such side is locally Delaunay in S. A side turns only when its two triangles and
+    // the two that replace them turn counter-clockwise in P and in S; fixed sides never turn.
     void flipInside(const std::vector<char>& inside);
+    // The triangle with side (a, b), and which side, or -1.
+    std::pair<int, int> side(int a, int b) const;
+
     // The triangles and their neighbours.
     std::vector<std::array<int, 3>> v, n;
 
 private:
     // Triangle t = (a, b, c) with side i from a to b, and its neighbour u = (b, a, d) across it,
-    // with the neighbours across their other sides.
+    // with the neighbours across their other sides and the side of u that is shared.
     struct Pair {
-        int u, a, b, c, d, nbc, nca, nad, ndb;
+        int u, a, b, c, d, nbc, nca, nad, ndb, j;
     };
     Pair pairAt(int t, int i) const;
     // Turns side i of triangle t, shared with its neighbour: (a, b, c) and (b, a, d) become
@@ -153,25 +86,62 @@ private:
             if (n[t][j] == other) return j;
         return -1;
     }
+    int cornerOf(int t, int p) const {
+        int k = 0;
+        while (v[t][k] != p) ++k;
+        return k;
+    }
     void relink(int t, int from, int to) {
         if (t >= 0) n[t][sideTo(t, from)] = to;
     }
     int make(const std::array<int, 3>& corners, const std::array<int, 3>& across) {
         v.push_back(corners);
         n.push_back(across);
+        fixed.push_back(0);
+        along.push_back({0, 0, 0});
         return static_cast<int>(v.size()) - 1;
     }
     void touch(int t) {
-        for (int k : v[t]) at[k] = t;
+        for (int k : v[t]) at[static_cast<size_t>(k)] = t;
     }
-    // The triangle holding p, by a walk from start across sides that have p beyond them.
+    bool isFixed(int t, int j) const { return (fixed[t] >> j) & 1; }
+    // The triangle holding p, by a walk from start across sides that have p beyond them: one
+    // outside the hull when p lies beyond it.
     int locate(int start, const Na2DPoint& p) const;
+    // Whether d lies inside the circle through the corners of triangle (a, b, c); for one on the
+    // point at infinity, the circle is the side of its hull side that holds the infinity, with
+    // the side itself between its ends.
+    int inCircle(int a, int b, int c, int d) const {
+        if (d == m_infinity) return -1;
+        if (a == m_infinity) return beyond(b, c, d);
+        if (b == m_infinity) return beyond(c, a, d);
+        if (c == m_infinity) return beyond(a, b, d);
+        return inCircleSign(P[a], P[b], P[c], P[d]);
+    }
+    int beyond(int a, int b, int d) const {
+        const int side = orient2DSign(P[a], P[b], P[d]);
+        if (side != 0) return side;
+        const Na2DPoint &A = P[a], &B = P[b], &D = P[d];
+        return (D.x - A.x) * (D.x - B.x) + (D.y - A.y) * (D.y - B.y) < 0 ? 1 : -1;
+    }
     void insert(int p, int start);
-    // The triangle with side (a, b), and which side, or -1.
-    std::pair<int, int> side(int a, int b) const;
+    // Turns the sides that the segment from a to b crosses (no place lies on it between them)
+    // until it is an edge.
+    bool recover(int a, int b, std::vector<std::pair<int, int>>& crossing);
+    // a, b, c and a, d, b turn counter-clockwise in Q, and so would a, d, c and d, b, c.
+    static bool turnable(const Pts& Q, int a, int b, int c, int d) {
+        return orient2DSign(Q[a], Q[b], Q[c]) > 0 && orient2DSign(Q[b], Q[a], Q[d]) > 0 &&
+               orient2DSign(Q[a], Q[d], Q[c]) > 0 && orient2DSign(Q[d], Q[b], Q[c]) > 0;
+    }
 
     const Pts& P;
-    std::vector<int> at;  // a triangle at each point
+    const Pts& S;
+    const int m_infinity;
+    std::vector<int> at;                    // a triangle at each place and at the infinity
+    std::vector<uint8_t> fixed;             // bit j: side j is fixed
+    std::vector<std::array<int, 3>> along;  // the pieces running along side j, its way
+    std::vector<std::pair<int, int>> m_crossing;
+    std::vector<int> m_stack;
 };
 
 NaLoopMesh::Pair NaLoopMesh::pairAt(int t, int i) const {
@@ -180,17 +150,25 @@ NaLoopMesh::Pair NaLoopMesh::pairAt(int t, int i) const {
     q.a = v[t][i];
     q.b = v[t][(i + 1) % 3];
     q.c = v[t][(i + 2) % 3];
-    const int j = sideTo(q.u, t);
-    q.d = v[q.u][(j + 2) % 3];
+    q.j = sideTo(q.u, t);
+    q.d = v[q.u][(q.j + 2) % 3];
     q.nbc = n[t][(i + 1) % 3];
     q.nca = n[t][(i + 2) % 3];
-    q.nad = n[q.u][(j + 1) % 3];
-    q.ndb = n[q.u][(j + 2) % 3];
+    q.nad = n[q.u][(q.j + 1) % 3];
+    q.ndb = n[q.u][(q.j + 2) % 3];
     return q;
 }
 
 int NaLoopMesh::flip(int t, int i) {
-    const auto [u, a, b, c, d, nbc, nca, nad, ndb] = pairAt(t, i);
+    const auto [u, a, b, c, d, nbc, nca, nad, ndb, j] = pairAt(t, i);
+    // The marks go with their sides: a->d and d->b come from u, c->a and b->c from t.
+    const uint8_t ft = fixed[t], fu = fixed[u];
+    auto bit = [](uint8_t f, int k) { return static_cast<uint8_t>((f >> (k % 3)) & 1); };
+    fixed[t] = static_cast<uint8_t>(bit(fu, j + 1) | bit(ft, i + 2) << 2);
+    fixed[u] = static_cast<uint8_t>(bit(fu, j + 2) | bit(ft, i + 1) << 1);
+    const std::array<int, 3> onT = along[t], onU = along[u];
+    along[t] = {onU[(j + 1) % 3], 0, onT[(i + 2) % 3]};
+    along[u] = {onU[(j + 2) % 3], onT[(i + 1) % 3], 0};
     v[t] = {a, d, c};
     n[t] = {nad, u, nca};
     v[u] = {d, b, c};
@@ -204,24 +182,29 @@ int NaLoopMesh::flip(int t, int i) {
 
 int NaLoopMesh::locate(int start, const Na2DPoint& p) const {
     int t = start;
+    for (int k = 0; k < 3; ++k)
+        if (v[t][k] == m_infinity) t = n[t][(k + 1) % 3];  // in through its hull side
     for (unsigned turn = 0;; ++turn) {
         int across = -1;
         for (int k = 0; k < 3 && across < 0; ++k) {
             const int j = static_cast<int>((turn + k) % 3);
             if (orient2DSign(P[v[t][j]], P[v[t][(j + 1) % 3]], p) < 0) across = j;
         }
-        if (across < 0 || n[t][across] < 0) return t;
+        if (across < 0) return t;
         t = n[t][across];
+        if (outside(t)) return t;
     }
 }
 
 void NaLoopMesh::insert(int p, int start) {
     const int t = locate(start, P[p]);
     int onSide = -1;
-    for (int j = 0; j < 3; ++j)
-        if (orient2DSign(P[v[t][j]], P[v[t][(j + 1) % 3]], P[p]) == 0) onSide = j;
+    if (!outside(t))
+        for (int j = 0; j < 3; ++j)
+            if (orient2DSign(P[v[t][j]], P[v[t][(j + 1) % 3]], P[p]) == 0) onSide = j;
     // The new triangles, each (x, y, p) with the side to check first.
-    std::vector<int> fresh;
+    std::array<int, 4> fresh{};
+    int count = 0;
     if (onSide < 0) {
         const auto [a, b, c] = v[t];
         const auto [nab, nbc, nca] = n[t];
@@ -232,10 +215,11 @@ void NaLoopMesh::insert(int p, int start) {
         n[t1][1] = t2;
         relink(nbc, t, t1);
         relink(nca, t, t2);
-        fresh = {t, t1, t2};
+        fresh = {t, t1, t2, -1};
+        count = 3;
     } else {
         // On a side: the two triangles at it become four.
-        const auto [u, a, b, c, d, nbc, nca, nad, ndb] = pairAt(t, onSide);
+        const auto [u, a, b, c, d, nbc, nca, nad, ndb, j] = pairAt(t, onSide);
         const int t2 = make({c, a, p}, {nca, u, t});
         const int t4 = make({d, b, p}, {ndb, t, u});
         v[t] = {b, c, p};
@@ -245,39 +229,43 @@ void NaLoopMesh::insert(int p, int start) {
         relink(nca, t, t2);
         relink(ndb, u, t4);
         fresh = {t, t2, u, t4};
+        count = 4;
     }
-    for (int f : fresh) touch(f);
+    for (int k = 0; k < count; ++k) touch(fresh[static_cast<size_t>(k)]);
     // Lawson's flips about p: a side opposite p whose far point lies inside the circle.
-    std::vector<int> stack(fresh.rbegin(), fresh.rend());
+    std::vector<int>& stack = m_stack;
+    stack.assign(fresh.rend() - count, fresh.rend());
     while (!stack.empty()) {
         const int f = stack.back();
         stack.pop_back();
         const int u = n[f][0];
-        if (u < 0) continue;
         const int d = v[u][(sideTo(u, f) + 2) % 3];
-        if (inCircleSign(P[v[f][0]], P[v[f][1]], P[v[f][2]], P[d]) <= 0) continue;
+        if (inCircle(v[f][0], v[f][1], v[f][2], d) <= 0) continue;
         const int g = flip(f, 0);
         stack.push_back(f);
         stack.push_back(g);
     }
 }
 
-void NaLoopMesh::triangulate(int count) {
-    const int total = static_cast<int>(P.size());
+bool NaLoopMesh::triangulate() {
+    const size_t count = P.size();
     v.clear();
     n.clear();
-    v.reserve(2 * static_cast<size_t>(total));
-    n.reserve(2 * static_cast<size_t>(total));
-    at.assign(static_cast<size_t>(total), -1);
-    make({total - 3, total - 2, total - 1}, {-1, -1, -1});
-    touch(0);
+    fixed.clear();
+    along.clear();
+    v.reserve(2 * count + 2);
+    n.reserve(2 * count + 2);
+    fixed.reserve(2 * count + 2);
+    along.reserve(2 * count + 2);
+    at.assign(P.size() + 1, -1);
+    if (count < 3) return false;
     // Random rounds, each twice the one before, each sorted along a Hilbert curve.
-    std::vector<int> order(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
     std::mt19937 random(0x5eed);
     std::shuffle(order.begin(), order.end(), random);
-    double mnx = P[0].x, mxx = P[0].x, mny = P[0].y, mxy = P[0].y;
-    for (int i = 0; i < count; ++i) {
+    double mnx = P[order[0]].x, mxx = mnx, mny = P[order[0]].y, mxy = mny;
+    for (int i : order) {
         mnx = std::min(mnx, P[i].x);
         mxx = std::max(mxx, P[i].x);
         mny = std::min(mny, P[i].y);
@@ -301,21 +289,39 @@ void NaLoopMesh::triangulate(int count) {
         }
         return d;
     };
-    std::vector<uint64_t> key(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) key[static_cast<size_t>(i)] = curve(i);
-    for (size_t end = order.size(); end > 0;) {
+    std::vector<std::pair<uint64_t, int>> keyed(count);
+    for (size_t i = 0; i < count; ++i) keyed[i] = {curve(order[i]), order[i]};
+    for (size_t end = count; end > 0;) {
         const size_t begin = end / 2 < 16 ? 0 : end / 2;
-        std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
-                  order.begin() + static_cast<std::ptrdiff_t>(end), [&key](int a, int b) {
-                      return key[static_cast<size_t>(a)] < key[static_cast<size_t>(b)];
-                  });
+        std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(begin),
+                  keyed.begin() + static_cast<std::ptrdiff_t>(end),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         end = begin;
     }
-    int last = total - 1;
-    for (int p : order) {
+    // The first triangle: the first two places and the first after them off their line, with
+    // the three outside its sides.
+    int a = keyed[0].second, b = keyed[1].second, third = -1, turn = 0;
+    for (size_t i = 2; i < count && third < 0; ++i) {
+        turn = orient2DSign(P[a], P[b], P[keyed[i].second]);
+        if (turn != 0) third = static_cast<int>(i);
+    }
+    if (third < 0) return false;  // all on one line
+    const int c = keyed[static_cast<size_t>(third)].second;
+    if (turn < 0) std::swap(a, b);
+    const int inf = m_infinity;
+    make({a, b, c}, {1, 2, 3});
+    make({b, a, inf}, {0, 3, 2});
+    make({c, b, inf}, {0, 1, 3});
+    make({a, c, inf}, {0, 2, 1});
+    for (int t = 0; t < 4; ++t) touch(t);
+    int last = c;
+    for (size_t i = 2; i < count; ++i) {
+        if (static_cast<int>(i) == third) continue;
+        const int p = keyed[i].second;
         insert(p, at[static_cast<size_t>(last)]);
         last = p;
     }
+    return true;
 }
 
 std::pair<int, int> NaLoopMesh::side(int a, int b) const {
@@ -323,53 +329,90 @@ std::pair<int, int> NaLoopMesh::side(int a, int b) const {
     const int first = at[static_cast<size_t>(a)];
     int t = first;
     do {
-        int k = 0;
-        while (v[t][k] != a) ++k;
+        const int k = cornerOf(t, a);
         if (v[t][(k + 1) % 3] == b) return {t, k};
         t = n[t][k];  // across side (a, next): the next triangle clockwise about a
     } while (t >= 0 && t != first);
     return {-1, -1};
 }
 
-bool NaLoopMesh::recover(int a, int b) {
-    if (side(a, b).first >= 0 || side(b, a).first >= 0) return true;
+bool NaLoopMesh::fix(int a, int b) {
+    const Na2DPoint B = P[b];
+    while (a != b) {
+        const Na2DPoint& A = P[a];
+        // Most segments are edges already: round a once for b alone. Then (t, k) is the side
+        // from a to the end of the piece.
+        const int first = at[static_cast<size_t>(a)];
+        int t = first, k = 0, end = -1;
+        do {
+            k = cornerOf(t, a);
+            if (v[t][(k + 1) % 3] == b) {
+                end = b;
+                break;
+            }
+            t = n[t][k];
+        } while (t != first);
+        // Else round a again for a place on the way to b, or the side the segment leaves
+        // through (from the place x right of it to the place y left of it).
+        for (t = end < 0 ? first : t; end < 0;) {
+            k = cornerOf(t, a);
+            const int x = v[t][(k + 1) % 3], y = v[t][(k + 2) % 3];
+            if (x != m_infinity) {
+                const Na2DPoint& X = P[x];
+                const int side = orient2DSign(A, X, B);
+                if (side == 0 && (X.x - A.x) * (B.x - A.x) + (X.y - A.y) * (B.y - A.y) > 0) {
+                    end = x;  // a place on the segment before b (on the hull too)
+                    break;
+                }
+                if (side > 0 && y != m_infinity && orient2DSign(A, B, P[y]) > 0) break;
+            }
+            t = n[t][k];
+            if (t == first) return false;  // no way out of a: not a triangulation
+        }
+        if (end < 0) {
+            // Through the sides the segment crosses, to b or a place on it.
+            std::vector<std::pair<int, int>>& crossing = m_crossing;
+            crossing.clear();
+            int s = (k + 1) % 3;  // the side from x to y
+            for (;;) {
+                if (isFixed(t, s)) return false;  // across another segment: the loops cross
+                const int x = v[t][s], y = v[t][(s + 1) % 3];
+                crossing.emplace_back(x, y);
+                const int u = n[t][s];
+                if (outside(u)) return false;  // a segment between places leaves no hull
+                const int j = sideTo(u, t);
+                const int z = v[u][(j + 2) % 3];
+                const int turn = z == b ? 0 : orient2DSign(A, B, P[z]);
+                if (turn == 0) {
+                    end = z;
+                    break;
+                }
+                // Out through the side of u that the segment crosses: u's sides run y -> x ->
+                // z -> y, and the one crossed keeps the place right of the segment first.
+                s = turn > 0 ? (j + 1) % 3 : (j + 2) % 3;
+                t = u;
+            }
+            if (!recover(a, end, crossing)) return false;
+            std::tie(t, k) = side(a, end);
+            if (t < 0) return false;
+        }
+        const int g = n[t][k];
+        fixed[t] |= static_cast<uint8_t>(1 << k);
+        fixed[g] |= static_cast<uint8_t>(1 << sideTo(g, t));
+        ++along[t][k];
+        a = end;
+    }
+    return true;
+}
+
+bool NaLoopMesh::recover(int a, int b, std::vector<std::pair<int, int>>& crossing) {
     const Na2DPoint &A = P[a], &B = P[b];
     auto crosses = [&](int x, int y) {
-        return x != a && x != b && y != a && y != b &&
-               orient2DSign(A, B, P[x]) * orient2DSign(A, B, P[y]) < 0;
+        return orient2DSign(A, B, P[x]) * orient2DSign(A, B, P[y]) < 0 &&
+               orient2DSign(P[x], P[y], A) * orient2DSign(P[x], P[y], B) < 0;
     };
-    // The sides ab crosses, from a to b: first the side opposite a that it passes through.
-    std::vector<std::pair<int, int>> crossing;
-    {
-        const int first = at[static_cast<size_t>(a)];
-        int t = first, k = 0;
-        for (;;) {
-            k = 0;
-            while (v[t][k] != a) ++k;
-            const int x = v[t][(k + 1) % 3], y = v[t][(k + 2) % 3];
-            if (orient2DSign(A, P[x], B) > 0 && orient2DSign(A, B, P[y]) > 0) break;
-            t = n[t][k];
-            if (t < 0 || t == first) return false;
-        }
-        int x = v[t][(k + 1) % 3], y = v[t][(k + 2) % 3];
-        int s = (k + 1) % 3;  // side from x to y
-        for (;;) {
-            crossing.emplace_back(x, y);
-            const int u = n[t][s];
-            if (u < 0) return false;
-            const int j = sideTo(u, t);
-            const int z = v[u][(j + 2) % 3];
-            if (z == b) break;
-            // Out through the side of u that ab crosses: u's sides run y -> x -> z -> y, and
-            // the one crossed keeps the point right of ab first.
-            s = crosses(x, z) ? (j + 1) % 3 : (j + 2) % 3;
-            t = u;
-            x = v[t][s];
-            y = v[t][(s + 1) % 3];
-        }
-    }
     // Turn crossing sides until none is left; a side whose quadrilateral is not convex waits.
-    // (That ends when no point lies on ab; the bound only guards against what cannot happen.)
+    // (That ends when no place lies on ab; the bound only guards against what cannot happen.)
     const size_t limit = 16 * crossing.size() * crossing.size() + 64;
     for (size_t head = 0; head < crossing.size(); ++head) {
         if (head > limit) return false;
@@ -395,7 +438,34 @@ bool NaLoopMesh::recover(int a, int b) {
         flip(t, i);
         if (crosses(c, d)) crossing.emplace_back(c, d);
     }
-    return side(a, b).first >= 0 || side(b, a).first >= 0;
+    return side(a, b).first >= 0;
+}
+
+bool NaLoopMesh::wind(std::vector<int>& winding) const {
+    const size_t nt = v.size();
+    constexpr int kUnknown = -1000000;
+    winding.assign(nt, kUnknown);
+    std::vector<int> stack;
+    for (size_t t = 0; t < nt; ++t)
+        if (outside(static_cast<int>(t))) {
+            winding[t] = 0;
+            stack.push_back(static_cast<int>(t));
+        }
+    while (!stack.empty()) {
+        const int t = stack.back();
+        stack.pop_back();
+        for (int j = 0; j < 3; ++j) {
+            const int u = n[t][j];
+            const int w = winding[t] - (isFixed(t, j) ? along[t][j] - along[u][sideTo(u, t)] : 0);
+            if (winding[u] == kUnknown) {
+                winding[u] = w;
+                stack.push_back(u);
+            } else if (winding[u] != w) {
+                return false;
+            }
+        }
+    }
+    return std::find(winding.begin(), winding.end(), kUnknown) == winding.end();
 }
 
 void NaLoopMesh::flipInside(const std::vector<char>& inside) {
@@ -408,9 +478,11 @@ void NaLoopMesh::flipInside(const std::vector<char>& inside) {
         const auto [t, i] = stack.back();
         stack.pop_back();
         const int u = n[t][i];
-        if (u < 0 || !inside[static_cast<size_t>(u)]) continue;
+        if (u < 0 || !inside[static_cast<size_t>(u)] || isFixed(t, i)) continue;
+        const int a = v[t][i], b = v[t][(i + 1) % 3], c = v[t][(i + 2) % 3];
         const int d = v[u][(sideTo(u, t) + 2) % 3];
-        if (inCircleSign(P[v[t][0]], P[v[t][1]], P[v[t][2]], P[d]) <= 0) continue;
+        if (inCircleSign(S[a], S[b], S[c], S[d]) <= 0) continue;
+        if (&S != &P && !(turnable(P, a, b, c, d) && turnable(S, a, b, c, d))) continue;
         // The two triangles stay inside: flip keeps t and u as (a, d, c) and (d, b, c).
         flip(t, i);
         stack.emplace_back(t, 0);
@@ -424,111 +496,169 @@ void NaLoopMesh::flipInside(const std::vector<char>& inside) {
 
 bool fillPlanarLoops(const std::vector<Na2DPoint>& points, const std::vector<int>& starts,
                      const std::vector<int>& ends, int orientation, std::vector<int>& first,
-                     std::vector<int>& second, std::vector<int>& third) {
+                     std::vector<int>& second, std::vector<int>& third,
+                     const std::vector<Na2DPoint>* shape) {
     const size_t n = points.size();
-    if (n < 3 || starts.size() != ends.size() || (orientation != 1 && orientation != -1))
+    if (n < 3 || starts.size() != n || ends.size() != n ||
+        (orientation != 1 && orientation != -1) || (shape && shape->size() != n))
         return false;
-    // The region to the left of the segments: mirrored when it lies to their right.
-    Pts P(points);
-    if (orientation < 0)
-        for (Na2DPoint& p : P) p.y = -p.y;
-
-    // 1. Clean loops.
-    std::vector<int> next, prev;
-    if (!loopsAreClean(P, starts, ends, next, prev)) return false;
-
-    // 2. The points' triangulation, in a triangle far around them.
-    double mnx = P[0].x, mxx = P[0].x, mny = P[0].y, mxy = P[0].y;
-    for (const Na2DPoint& p : P) {
-        mnx = std::min(mnx, p.x);
-        mxx = std::max(mxx, p.x);
-        mny = std::min(mny, p.y);
-        mxy = std::max(mxy, p.y);
+    // Every point starts one segment and ends one.
+    std::vector<int> next(n, -1), prev(n, -1);
+    for (size_t k = 0; k < n; ++k) {
+        const int a = starts[k], b = ends[k];
+        if (a < 0 || b < 0 || static_cast<size_t>(a) >= n || static_cast<size_t>(b) >= n ||
+            a == b || next[a] >= 0 || prev[b] >= 0)
+            return false;
+        next[a] = b;
+        prev[b] = a;
     }
-    const double cx = (mnx + mxx) / 2, cy = (mny + mxy) / 2;
-    const double r = std::max(mxx - mnx, mxy - mny) * 64 + 1;
-    P.emplace_back(cx - 2 * r, cy - r);
-    P.emplace_back(cx + 2 * r, cy - r);
-    P.emplace_back(cx, cy + 2 * r);
-    NaLoopMesh mesh(P);
-    mesh.triangulate(static_cast<int>(n));
+    for (const Na2DPoint& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    if (shape)
+        for (const Na2DPoint& p : *shape)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
 
-    // 3. The segments as edges.
-    for (size_t i = 0; i < n; ++i)
-        if (!mesh.recover(static_cast<int>(i), next[i])) return false;
+    // 1. The places, in the order of their coordinates; each names its first point. For
+    //    triangles turning clockwise the places are mirrored, and the triangles turn
+    //    counter-clockwise there.
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+    auto less = [&points](int a, int b) {
+        const Na2DPoint &p = points[a], &q = points[b];
+        return p.x < q.x || (p.x == q.x && (p.y < q.y || (p.y == q.y && a < b)));
+    };
+    std::sort(order.begin(), order.end(), less);
+    std::vector<int> place(n), named;
+    Pts P, S;
+    P.reserve(n);
+    if (shape) S.reserve(n);
+    const double mirror = orientation;
+    for (size_t k = 0; k < n; ++k) {
+        const int i = order[k];
+        const Na2DPoint& p = points[i];
+        if (k == 0 || p.x != points[order[k - 1]].x || p.y != points[order[k - 1]].y) {
+            named.push_back(i);
+            P.emplace_back(p.x, mirror * p.y);
+            if (shape) S.emplace_back((*shape)[i].x, mirror * (*shape)[i].y);
+        }
+        place[i] = static_cast<int>(P.size()) - 1;
+    }
 
-    // 4. Winding numbers, from the triangles at the far corners (outside every loop) inwards.
-    std::unordered_set<uint64_t> segments;
+    // The segments between different places.
+    std::vector<Segment> segments;
     segments.reserve(n);
-    auto key = [](int a, int b) {
-        return uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b);
-    };
-    for (size_t i = 0; i < n; ++i) segments.insert(key(static_cast<int>(i), next[i]));
-    // Crossing side (x, y) of a triangle from its left (the triangle) to its right.
-    auto rise = [&](int x, int y) {
-        return segments.count(key(x, y)) ? -1 : segments.count(key(y, x)) ? 1 : 0;
-    };
-    const size_t nt = mesh.v.size();
-    constexpr int kUnknown = -1000000;
-    std::vector<int> winding(nt, kUnknown);
-    std::vector<int> stack;
-    for (size_t t = 0; t < nt; ++t)
-        for (int k : mesh.v[t])
-            if (k >= static_cast<int>(n) && winding[t] == kUnknown) {
-                winding[t] = 0;
-                stack.push_back(static_cast<int>(t));
-            }
-    while (!stack.empty()) {
-        const int t = stack.back();
-        stack.pop_back();
-        for (int j = 0; j < 3; ++j) {
-            const int u = mesh.n[t][j];
-            if (u < 0) continue;
-            const int w = winding[t] + rise(mesh.v[t][j], mesh.v[t][(j + 1) % 3]);
-            if (winding[u] == kUnknown) {
-                winding[u] = w;
-                stack.push_back(u);
-            } else if (winding[u] != w) {
-                return false;
-            }
-        }
-    }
-    std::vector<char> inside(nt, 0);
-    size_t triangles = 0;
-    for (size_t t = 0; t < nt; ++t) {
-        if (winding[t] == 1) {
-            inside[t] = 1;
-            ++triangles;
-        } else if (winding[t] != 0) {
-            return false;  // covered twice, turned against the loops, or not reached
-        }
-    }
-    // Every point used, none added: n + 2 (holes) - 2 (outer loops) triangles. A loop runs
-    // about its region (outer) when it turns left at its first point from the top.
-    size_t outer = 0, holes = 0;
-    {
-        std::vector<char> seen(n, 0);
-        for (size_t i = 0; i < n; ++i) {
-            if (seen[i]) continue;
-            int top = static_cast<int>(i);
-            for (int p = top; !seen[p]; p = next[p]) {
-                seen[p] = 1;
-                if (fromTheTop(P[p], P[top])) top = p;
-            }
-            (orient2DSign(P[prev[top]], P[top], P[next[top]]) > 0 ? outer : holes) += 1;
-        }
-    }
-    if (triangles + 2 * outer != n + 2 * holes) return false;
-    mesh.flipInside(inside);
+    for (size_t i = 0; i < n; ++i)
+        if (place[i] != place[next[i]]) segments.push_back({place[i], place[next[i]]});
+    if (segments.empty()) return true;  // every loop at one place: nothing enclosed
 
-    first.reserve(first.size() + triangles);
-    second.reserve(second.size() + triangles);
-    third.reserve(third.size() + triangles);
-    for (size_t t = 0; t < nt; ++t) {
+    // 2 to 4.
+    NaLoopMesh mesh(P, shape ? S : P);
+    if (!mesh.triangulate()) return true;  // on one line: nothing enclosed
+    for (const Segment& s : segments)
+        if (!mesh.fix(s.from, s.to)) return false;
+    std::vector<int> winding;
+    if (!mesh.wind(winding)) return false;
+    std::vector<char> inside(winding.size());
+    size_t count = 0;
+    for (size_t t = 0; t < winding.size(); ++t) {
+        inside[t] = winding[t] % 2 != 0;
+        count += static_cast<size_t>(inside[t]);
+    }
+    mesh.flipInside(inside);
+    first.reserve(first.size() + count);
+    second.reserve(second.size() + count);
+    third.reserve(third.size() + count);
+    for (size_t t = 0; t < inside.size(); ++t) {
         if (!inside[t]) continue;
-        first.push_back(mesh.v[t][0]);
-        second.push_back(mesh.v[t][1]);
-        third.push_back(mesh.v[t][2]);
+        first.push_back(named[static_cast<size_t>(mesh.v[t][0])]);
+        second.push_back(named[static_cast<size_t>(mesh.v[t][1])]);
+        third.push_back(named[static_cast<size_t>(mesh.v[t][2])]);
     }
     return true;
+}
+bool fillLoopsInTheirPlane(const std::vector<Na3DPoint>& points, const std::vector<int>& starts,
+                           const std::vector<int>& ends, std::vector<int>& first,
+                           std::vector<int>& second, std::vector<int>& third) {
+    const size_t n = points.size();
+    if (starts.size() != n || ends.size() != n) return false;
+    for (size_t k = 0; k < n; ++k)
+        if (starts[k] < 0 || ends[k] < 0 || static_cast<size_t>(starts[k]) >= n ||
+            static_cast<size_t>(ends[k]) >= n)
+            return false;
+    if (n <= 2) return true;  // a segment there and back encloses nothing
+    // The plane: the principal axes of the points brought to one size by a power of two, which
+    // rounds nothing, so that they mean the same in any units.
+    Na3DPoint lo = points[0], hi = points[0];
+    for (const Na3DPoint& p : points) {
+        lo = Na3DPoint(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = Na3DPoint(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    if (!(extent > 0) || !std::isfinite(extent)) return false;
+    const double scale = std::ldexp(1.0, -std::ilogb(extent));
+    std::vector<Na3DPoint> unit(n);
+    for (size_t i = 0; i < n; ++i) unit[i] = (points[i] - lo) * scale;
+    Na3DPoint c, e1, e2, e3;
+    double l1 = 0, l2 = 0, l3 = 0;
+    if (!principalAxes(c, e1, e2, e3, l1, l2, l3, unit)) return false;
+    // Points on one line span no plane.
+    if (!(l2 > 1e-12 * l3) || !(l3 > 0)) return false;
+
+    // The region is decided on two of the given coordinates, those across the axis nearest the
+    // plane's normal, as they are: places that meet in space meet there too. The triangles are
+    // made Delaunay along the plane's own axes, unless the plane is one of the coordinate
+    // planes, where the two frames agree.
+    const double ax = std::fabs(e1.x), ay = std::fabs(e1.y), az = std::fabs(e1.z);
+    const int drop = az >= ax && az >= ay ? 2 : ax >= ay ? 0 : 1;
+    auto along = [drop](const Na3DPoint& p) { return drop == 2 ? p.z : drop == 0 ? p.x : p.y; };
+    std::vector<Na2DPoint> P(n), S;
+    bool flat = true;
+    for (size_t i = 0; i < n; ++i) {
+        const Na3DPoint& p = points[i];
+        P[i] = drop == 2   ? Na2DPoint(p.x, p.y)
+               : drop == 0 ? Na2DPoint(p.y, p.z)
+                           : Na2DPoint(p.z, p.x);
+        flat = flat && along(p) == along(points[0]);
+    }
+    // Twice the areas the loops enclose, about a point of theirs so that they keep their
+    // digits far from the origin.
+    auto area = [&starts, &ends](const std::vector<Na2DPoint>& Q) {
+        double sum = 0;
+        for (size_t k = 0; k < starts.size(); ++k) {
+            const Na2DPoint &a = Q[static_cast<size_t>(starts[k])],
+                            &b = Q[static_cast<size_t>(ends[k])];
+            sum += (a.x - Q[0].x) * (b.y - Q[0].y) - (a.y - Q[0].y) * (b.x - Q[0].x);
+        }
+        return sum;
+    };
+    const double areaP = area(P);
+    if (!flat) {
+        S.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Na3DPoint d = unit[i] - c;
+            S[i] = Na2DPoint(dotProduct(d, e3), dotProduct(d, e2));
+        }
+        if ((area(S) > 0) != (areaP > 0))
+            for (Na2DPoint& p : S) p.y = -p.y;
+    }
+    return fillPlanarLoops(P, starts, ends, areaP > 0 ? 1 : -1, first, second, third,
+                           flat ? nullptr : &S);
+}
+
+Na3DPoint loopsNormal(const std::vector<Na3DPoint>& points, const std::vector<int>& starts,
+                      const std::vector<int>& ends, Na3DPoint& centre) {
+    centre = Na3DPoint();
+    if (points.empty()) return Na3DPoint(0, 0, 1);
+    for (const Na3DPoint& p : points) centre += p;
+    centre = centre * (1.0 / static_cast<double>(points.size()));
+    Na3DPoint sum;
+    for (size_t k = 0; k < starts.size() && k < ends.size(); ++k)
+        sum += crossProduct(points[static_cast<size_t>(starts[k])] - centre,
+                            points[static_cast<size_t>(ends[k])] - centre);
+    const double largest = std::max({std::fabs(sum.x), std::fabs(sum.y), std::fabs(sum.z)});
+    if (!(largest > 0) || !std::isfinite(largest)) return Na3DPoint(0, 0, 1);
+    // A power of two brings it near unit length without rounding, however small the loops.
+    sum = sum * std::ldexp(1.0, -std::ilogb(largest));
+    sum.normalize();
+    return sum;
 }

@@ -8,7 +8,7 @@
 class NaPolyLine : public Na3DLoops<char> {
 public:
     NaPolyLine() = default;
-    // A copy keeps the segment order; its points may be numbered differently.
+    // A copy is exact: the same points in the same order, joined by the same segments.
     NaPolyLine(const NaPolyLine& other) : Na3DLoops<char>() { assign(other); }
     NaPolyLine& operator=(const NaPolyLine& other) {
         assign(other);

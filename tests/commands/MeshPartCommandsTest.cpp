@@ -1,6 +1,11 @@
 // Dividing, corner cutting, bevelling and detaching selected triangles; rounding and smoothing
 // meshes; filling holes.
+#include <array>
+#include <cmath>
+#include <map>
+
 #include "CommandTestSupport.h"
+#include "common/NaTestOutlines.h"
 #include "commands/NaMeshCommands.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/subdiv/Na3DViewSDivSurf.h"
@@ -245,6 +250,96 @@ TEST_F(MeshPartTest, OnlyTheHoleNextToTheSelectedTrianglesIsFilled) {
     double maxZ, maxX, maxY, minX, minY, minZ;
     meshAt(1)->getSolid()->getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ);
     EXPECT_EQ(maxZ, 0.0);
+}
+
+namespace {
+
+// A square of n x n cells, two triangles each, with a square hole of m x m cells above cell
+// (i, 0) that touches the lower border at its corner (i, 0): the triangle of that cell there
+// is gone as well.
+Tris gridWithTouchingHole(int n, int i, int m) {
+    Tris out;
+    const Tris all = gridTris(n, n);
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < n; ++k) {
+            const bool inHole = k >= i && k < i + m && j >= 1 && j <= m;
+            if (inHole) continue;
+            out.push_back(all[static_cast<size_t>(2 * (j * n + k))]);
+            if (!(j == 0 && k == i)) out.push_back(all[static_cast<size_t>(2 * (j * n + k) + 1)]);
+        }
+    return out;
+}
+
+// A ramp of one and a half turns round the Z axis, between radii 1 and 2: its border, seen
+// from above, crosses itself.
+Tris ramp(int steps) {
+    Tris out;
+    auto at = [steps](int i, double r) {
+        const double a = 3 * na_outline::kPi * i / steps;
+        return Na3DPoint(r * std::cos(a), r * std::sin(a), 0.2 * a);
+    };
+    for (int i = 0; i < steps; ++i) {
+        out.emplace_back(at(i, 1), at(i, 2), at(i + 1, 2));
+        out.emplace_back(at(i, 1), at(i + 1, 2), at(i + 1, 1));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MeshPartTest, HolesAreClosedWholeOrLeftOpenWithAMessage) {
+    // A flat square whose hole touches its border at a corner: the fills close it exactly,
+    // every border side met once by a fill's side running back along it, and each fill faces
+    // one way. (The fill once stopped part way and was added with gaps.)
+    mesh(gridWithTouchingHole(40, 10, 12));
+    NaMeshCommands::fillHoles(doc, NaMeshCommands::kFillMeshHoles);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("\n").toStdString();
+    ASSERT_GE(count(), 2u);
+    std::map<std::pair<std::array<double, 3>, std::array<double, 3>>, int> open;
+    auto side = [&open](const Na3DPoint& p, const Na3DPoint& q) {
+        const std::array<double, 3> a = {p.x, p.y, p.z}, b = {q.x, q.y, q.z};
+        const auto back = open.find({b, a});
+        if (back != open.end()) {
+            if (--back->second == 0) open.erase(back);
+        } else {
+            ++open[{a, b}];
+        }
+    };
+    double area = 0;
+    for (size_t f = 0; f < count(); ++f) {
+        Na3DViewTPolyMesh* m = meshAt(f);
+        ASSERT_NE(m, nullptr);
+        int up = 0, down = 0;
+        for (int t = 0; t < m->getTriangleCount(); ++t) {
+            Na3DTriangle tri;
+            m->getSolid()->getTriangle(tri, t);
+            const double z = tri.getNormal().z;
+            up += z > 0;
+            down += z < 0;
+            area += z / 2;
+            side(tri.getPoint0(), tri.getPoint1());
+            side(tri.getPoint1(), tri.getPoint2());
+            side(tri.getPoint2(), tri.getPoint0());
+        }
+        EXPECT_TRUE(up == 0 || down == 0) << f;
+        EXPECT_EQ(up + down, m->getTriangleCount()) << f << ": flat triangles";
+    }
+    EXPECT_EQ(open.size(), 0u) << "sides met by no side running back along them";
+
+    EXPECT_NEAR(area, 0.0, 1e-9);
+
+    // A ramp whose border crosses itself on its plane: that hole stays open, named, and nothing
+    // is recorded.
+    for (auto* f : doc.m_figures) delete f;
+    doc.m_figures.clear();
+    const int before = steps();
+    messages.texts.clear();
+    mesh(ramp(300));
+    NaMeshCommands::fillHoles(doc, NaMeshCommands::kFillMeshHoles);
+    EXPECT_EQ(messages.texts,
+              QStringList{q(L"縁が交差しているなどの理由で、ふさげない穴がありました。")});
+    EXPECT_EQ(count(), 1u);
+    EXPECT_EQ(steps(), before);
 }
 
 TEST_F(MeshPartTest, FillHolesOnBonesHasItsOwnMessage) {

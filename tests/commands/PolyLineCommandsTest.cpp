@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CommandTestSupport.h"
+#include "common/NaFillCheck.h"
 #include "common/NaTestOutlines.h"
 #include "commands/NaPolyLineCommands.h"
 #include "figures/basic/Na3DViewArc.h"
@@ -203,6 +204,126 @@ TEST_F(PolyLineTest, MeshInsideOutlinesOfManyPoints) {
         EXPECT_EQ(mesh->getSolid()->getTriangleCount(), expected[k][0]) << k;
         EXPECT_EQ(mesh->getSolid()->getPointCount(), expected[k][1]) << k;
     }
+}
+
+namespace {
+
+// A polyline of the loops as drawn, one loop after the other (each closes on its own first
+// point).
+NaPolyLine loopsLine(const na_outline::Loops& loops) {
+    NaPolyLine p;
+    for (const auto& loop : loops)
+        for (size_t i = 0; i < loop.size(); ++i)
+            p.addSegment(Na3DSegment(loop[i], loop[(i + 1) % loop.size()]), 0);
+    return p;
+}
+
+// The exact check (common/NaFillCheck.h) of triangles in the XY plane that fill the region the
+// polyline's loops bound, seen from the side where they turn anticlockwise.
+std::string checkFillOf(const NaPolyLine& p, const std::vector<Na3DTriangle>& triangles) {
+    double turn = 0;
+    for (const Na3DTriangle& t : triangles) turn += t.getNormal().z;
+    const double mirror = turn < 0 ? -1 : 1;
+    auto flat = [mirror](const Na3DPoint& q) { return Na2DPoint(q.x, mirror * q.y); };
+    std::vector<na_fill_check::Segment> loops;
+    for (int i = 0; i < p.getSegmentCount(); ++i) {
+        const Na3DSegment s = p.getSegment(i).first;
+        loops.push_back({flat(s.getPoint0()), flat(s.getPoint1())});
+    }
+    std::vector<na_fill_check::Triangle> flats;
+    for (const Na3DTriangle& t : triangles)
+        flats.push_back({flat(t.getPoint0()), flat(t.getPoint1()), flat(t.getPoint2())});
+    return na_fill_check::checkFill(loops, flats);
+}
+
+// One loop of n points round two circles of radius 1 that cross at the origin, between two of
+// its points.
+std::vector<Na3DPoint> crossingEight(int n) {
+    std::vector<Na3DPoint> p;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * na_outline::kPi * (i + 0.5) / n;
+        p.emplace_back(std::sin(a), std::sin(2 * a) / 2, 0);
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(FillTriangles, TouchingOutlinesFillWholeCrossingOnesNotAtAll) {
+    // Outlines touching themselves or each other as drawn, in any units: every triangle of the
+    // region, exactly. (They once lost triangles, overlapped or made flat ones; an outline
+    // 10^-9 across lost its segments on the way and gave none.)
+    namespace o = na_outline;
+    std::vector<Na3DPoint> tiny = o::wavyCircle(2000, 5e-10);
+    tiny.push_back(tiny.front());
+    NaPolyLine small;
+    ASSERT_TRUE(small.setPoints(tiny));
+    std::vector<Na3DPoint> right = o::circle(4000, 1);
+    for (Na3DPoint& q : right) q += Na3DPoint(1, 0, 0);
+    const std::vector<Na3DPoint> outer = o::circle(6000, 100), hole = o::circle(3000, 40);
+    const std::vector<Na3DPoint> holeTurned(hole.rbegin(), hole.rend());
+    const struct {
+        const char* name;
+        NaPolyLine polyline;
+        bool fills;
+        NaPolyLine region = {};  // its outline, where not the polyline's
+    } cases[] = {
+        {"a hole touching the outer loop at a corner", loopsLine(o::holeTouchingAtACorner(30000)),
+         true},
+        {"a hole sharing an edge with the outer loop", loopsLine(o::holeSharingAnEdge(30000)),
+         true},
+        {"a hole touching the middle of an outer side", loopsLine(o::holeTouchingASide(20000)),
+         true},
+        {"a figure of eight touching itself", loopsLine(o::figureEight(20000)), true},
+        {"an outline 10^-9 across", small, true},
+        {"a hole drawn the same way round as the outer loop", loopsLine({outer, hole}), true,
+         loopsLine({outer, holeTurned})},
+        {"a figure of eight crossing itself", loopsLine({crossingEight(8000)}), false},
+        {"two circles overlapping", loopsLine({o::circle(4000, 1), right}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.polyline.isClosed());
+        const std::vector<Na3DTriangle> triangles =
+            NaPolyLineCommands::fillTriangles(c.polyline, NaFaceInPLineOptions{});
+        if (!c.fills) {
+            EXPECT_TRUE(triangles.empty());
+            continue;
+        }
+        ASSERT_FALSE(triangles.empty());
+        EXPECT_EQ(checkFillOf(c.region.getSegmentCount() ? c.region : c.polyline, triangles), "");
+    }
+}
+
+TEST_F(PolyLineTest, MeshInsideMakesWholeMeshesOrNoneWithAMessage) {
+    // A hole touching its outer loop at a corner fills whole. Loops that cross, and a hole
+    // whose corner lies closer to the outer loop's than a mesh tells points apart (the mesh
+    // would drop the triangles between them), make no mesh: one message for both.
+    namespace o = na_outline;
+    const NaPolyLine touching = loopsLine(o::holeTouchingAtACorner(3000));
+    line(touching);
+    std::vector<Na3DPoint> right = o::circle(2000, 1);
+    for (Na3DPoint& q : right) q += Na3DPoint(1, 0, 0);
+    line(loopsLine({o::circle(2000, 1), right}));
+    line(loopsLine({{{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
+                    {{2, 1e-8, 0}, {1, 1, 0}, {3, 1, 0}}}));
+    NaPolyLineCommands::meshInside(doc, with(NaFaceInPLineOptions{}));
+    EXPECT_EQ(
+        messages.texts,
+        QStringList{q(L"線が細かすぎるなどの理由で、面が作成できないポリラインがありました。")});
+    ASSERT_EQ(count(), 4u);
+    auto* mesh = dynamic_cast<Na3DViewTPolyMesh*>(at(3));
+    ASSERT_NE(mesh, nullptr);
+    std::vector<Na3DTriangle> triangles;
+    for (int t = 0; t < mesh->getTriangleCount(); ++t) {
+        Na3DTriangle tri;
+        mesh->getSolid()->getTriangle(tri, t);
+        triangles.push_back(tri);
+    }
+    EXPECT_EQ(checkFillOf(touching, triangles), "");
+    EXPECT_EQ(lastStepName(), L"ポリラインの内部に面を作成");
+    doc.OnUndo();
+    EXPECT_EQ(count(), 3u);
 }
 
 // ---- 2D offset ---------------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #pragma once
 // Closed outlines of many points, as users draw them: each is a simple polygon in the XY plane,
-// its points distinct and running anticlockwise, the last joining the first (not repeated).
-// Shared by the tests and the benchmarks of the fills, offsets and corners of such outlines.
+// its points distinct and running anticlockwise, the last joining the first (not repeated);
+// and at the end, sets of such loops that touch one another. Shared by the tests and the
+// benchmarks of the fills, offsets and corners of such outlines.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -105,6 +107,125 @@ inline std::vector<Na3DPoint> roundedCorners(const std::vector<Na3DPoint>& p, do
         out.push_back(after);
     }
     return out;
+}
+
+}  // namespace na_outline
+
+namespace na_outline {
+
+// Closed outlines of long straight runs, as divided lines give: n points spread over the sides
+// in proportion to their lengths.
+
+// A rectangle w wide and h high from the origin.
+inline std::vector<Na3DPoint> rectangleOfRuns(int n, double w = 200, double h = 100) {
+    const Na3DPoint corner[4] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}};
+    const int along[4] = {static_cast<int>(n * w / (2 * (w + h))),
+                          n / 2 - static_cast<int>(n * w / (2 * (w + h))),
+                          static_cast<int>(n * w / (2 * (w + h))),
+                          n - n / 2 - static_cast<int>(n * w / (2 * (w + h)))};
+    std::vector<Na3DPoint> p;
+    p.reserve(static_cast<size_t>(n));
+    for (int s = 0; s < 4; ++s) {
+        const Na3DPoint &a = corner[s], &b = corner[(s + 1) % 4];
+        for (int i = 0; i < along[s]; ++i)
+            p.push_back(a + (b - a) * (static_cast<double>(i) / along[s]));
+    }
+    return p;
+}
+
+// An L of six sides: a square of side 2 s without its upper right quarter.
+inline std::vector<Na3DPoint> ellOfRuns(int n, double s = 100) {
+    const Na3DPoint corner[6] = {{0, 0, 0}, {2 * s, 0, 0}, {2 * s, s, 0},
+                                 {s, s, 0}, {s, 2 * s, 0}, {0, 2 * s, 0}};
+    const int weight[6] = {2, 1, 1, 1, 1, 2};
+    std::vector<Na3DPoint> p;
+    p.reserve(static_cast<size_t>(n));
+    int given = 0;
+    for (int k = 0; k < 6; ++k) {
+        const int count = k == 5 ? n - given : n * weight[k] / 8;
+        given += count;
+        const Na3DPoint &a = corner[k], &b = corner[(k + 1) % 6];
+        for (int i = 0; i < count; ++i) p.push_back(a + (b - a) * (static_cast<double>(i) / count));
+    }
+    return p;
+}
+
+// Loops that touch themselves or each other as drawings do, about n points in all. Each loop
+// is a list of points joined in order and closed; the outer loops run anticlockwise, the holes
+// clockwise, and the places where they meet are the same numbers in both.
+using Loops = std::vector<std::vector<Na3DPoint>>;
+
+// A circle of radius 100 with a round hole of radius 25 inside that touches it at (100, 0): a
+// corner of both.
+inline Loops holeTouchingAtACorner(int n) {
+    const int outer = n - n / 5, inner = n / 5;
+    Loops l = {circle(outer, 100), {}};
+    for (int i = 0; i < inner; ++i) {
+        const double a = -2 * kPi * i / inner;
+        l[1].emplace_back(i == 0 ? 100.0 : 75 + 25 * std::cos(a), i == 0 ? 0.0 : 25 * std::sin(a),
+                          0);
+    }
+    return l;
+}
+
+// A square of side 4 with a square hole of side 1 on its lower side, their sides divided alike:
+// the hole's lower side runs back along the middle of the square's.
+inline Loops holeSharingAnEdge(int n) {
+    const int k = std::max(4, (n / 20) / 4 * 4);  // points per unit of length
+    auto run = [k](std::vector<Na3DPoint>& p, double x0, double y0, double x1, double y1) {
+        const int count = static_cast<int>(std::lround(k * std::fabs(x1 - x0 + y1 - y0)));
+        for (int i = 0; i < count; ++i) {
+            const double t = static_cast<double>(i) / count;
+            p.emplace_back(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 0);
+        }
+    };
+    Loops l(2);
+    run(l[0], 0, 0, 4, 0);
+    run(l[0], 4, 0, 4, 4);
+    run(l[0], 4, 4, 0, 4);
+    run(l[0], 0, 4, 0, 0);
+    // Along the square's lower side from 2 back to 1 at its very points, then round.
+    for (int i = 2 * k; i > k; --i) l[1].push_back(l[0][static_cast<size_t>(i)]);
+    run(l[1], 1, 0, 1, 1);
+    run(l[1], 1, 1, 2, 1);
+    run(l[1], 2, 1, 2, 0);
+    return l;
+}
+
+// The same square, its lower side one segment, with a round hole of radius 1 whose lowest point
+// lies in the middle of that side.
+inline Loops holeTouchingASide(int n) {
+    const int inner = n / 2, perSide = (n - inner) / 3;
+    Loops l(2);
+    l[0].emplace_back(0, 0, 0);
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < perSide; ++i) {
+            const double t = 4.0 * i / perSide;
+            l[0].push_back(s == 0   ? Na3DPoint(4, t, 0)
+                           : s == 1 ? Na3DPoint(4 - t, 4, 0)
+                                    : Na3DPoint(0, 4 - t, 0));
+        }
+    for (int i = 0; i < inner; ++i) {
+        const double a = -kPi / 2 - 2 * kPi * i / inner;
+        l[1].emplace_back(i == 0 ? 2.0 : 2 + std::cos(a), i == 0 ? 0.0 : 1 + std::sin(a), 0);
+    }
+    return l;
+}
+
+// One loop of n points round two circles of radius 1 that touch at the origin: through the
+// origin, round the right circle, through the origin again and round the left one, both
+// anticlockwise, so that it touches itself there without crossing.
+inline Loops figureEight(int n) {
+    const int lobe = n / 2;
+    Loops l(1);
+    for (int side : {1, -1}) {
+        l[0].emplace_back(0, 0, 0);
+        for (int i = 1; i < lobe; ++i) {
+            const double a = (side > 0 ? kPi : 0) + 2 * kPi * i / lobe;
+            l[0].emplace_back(side + std::cos(a), std::sin(a), 0);
+        }
+    }
+    return l;
 }
 
 }  // namespace na_outline

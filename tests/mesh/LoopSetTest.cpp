@@ -165,6 +165,35 @@ TEST(LoopSet, NeighboursIteratorsAndAccessors) {
     EXPECT_EQ(copy.getSegmentCount(), 3);
 }
 
+TEST(LoopSet, ACopyIsExactAtAnySize) {
+    // A drawing 10^-9 across, and loops meeting at a corner: the copy has every point and
+    // segment as they were. (A copy made segment by segment dropped the small drawing's
+    // segments as too short and joined the loops at their shared corner.)
+    for (double size : {1e-9, 1.0}) {
+        SCOPED_TRACE(size);
+        NaPolyLine l;
+        ASSERT_TRUE(l.setPoints({A * size, B * size, C * size, D * size, A * size}));
+        ASSERT_TRUE(l.addSegment(Na3DSegment(C, E), 3));
+        ASSERT_TRUE(l.addSegment(Na3DSegment(E, Na3DPoint(2, 1, 0)), 4));
+        ASSERT_TRUE(l.addSegment(Na3DSegment(Na3DPoint(2, 1, 0), C), 5));
+        const NaPolyLine copy(l);
+        EXPECT_EQ(copy.checkConsistency(), "");
+        ASSERT_EQ(copy.getPointCount(), l.getPointCount());
+        ASSERT_EQ(copy.getSegmentCount(), l.getSegmentCount());
+        for (int i = 0; i < l.getPointCount(); ++i) {
+            const Na3DPoint *p = l.getPointTag(i), *q = copy.getPointTag(i);
+            EXPECT_TRUE(p->x == q->x && p->y == q->y && p->z == q->z) << i;
+        }
+        for (int i = 0; i < l.getSegmentCount(); ++i) {
+            EXPECT_EQ(copy.segmentAt(i)->start,
+                      copy.pointAt(l.pointIndexOf(l.segmentAt(i)->start)));
+            EXPECT_EQ(copy.segmentAt(i)->end, copy.pointAt(l.pointIndexOf(l.segmentAt(i)->end)));
+            EXPECT_EQ(copy.getSegment(i).second, l.getSegment(i).second);
+        }
+        EXPECT_TRUE(copy.isClosed());
+    }
+}
+
 TEST(LoopSet, Planarity) {
     for (const auto& [dz, planar] : std::vector<std::pair<double, bool>>{
              {1e-4, false}, {-1e-4, false}, {4e-5, true}, {0, true}}) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 
+#include "common/NaFillCheck.h"
 #include "common/NaTestOutlines.h"
 #include "foundation/Na3DTMatrix.h"
+#include "mesh/NaPlanarLoopFill.h"
 #include "mesh/NaPolyLine.h"
 
 namespace {
@@ -148,6 +152,23 @@ TEST(LoopTriangulation, TiltedPlaneInSpace) {
     EXPECT_NEAR(area, 3.0, 1e-9);
 }
 
+TEST(LoopTriangulation, TrianglesAreDelaunayInTheLoopsOwnPlane) {
+    // A kite in a plane tilted by 44 degrees: in the plane its diagonal across (B D) is the
+    // shorter, while seen along Z, which shortens the other one by the tilt, it is the longer.
+    const double tilt = 44 * na_outline::kPi / 180;
+    const Na3DPoint u(1, 0, 0), w(0, std::cos(tilt), std::sin(tilt));
+    const Na3DPoint a = w * 0.0, b = u * -1.9 + w * 2.0, c = w * 4.0, d = u * 1.9 + w * 2.0;
+    Loops l;
+    addLoop(l, {a, d, c, b});
+    Tri t;
+    ASSERT_TRUE(l.Triangulation(t.a, t.b, t.c));
+    ASSERT_EQ(t.a.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        const std::set<int> corners = {t.a[k], t.b[k], t.c[k]};
+        EXPECT_TRUE(corners.count(1) && corners.count(3)) << k;  // d and b
+    }
+}
+
 TEST(LoopTriangulation, RefusedInputs) {
     Tri t;
     Loops open;
@@ -250,6 +271,8 @@ TEST(LoopTriangulation, OutlinesOfManyPointsGetAllTheirTriangles) {
         {"rounded zigzag", o::roundedCorners(o::zigzag(33334))},
         {"circle of 10^5 points, 4 units across", o::circle(100000, 2)},
         {"circle of 10^5 points, 10^6 units across", o::circle(100000, 5e5)},
+        {"rectangle of straight runs", o::rectangleOfRuns(100000)},
+        {"L of straight runs", o::ellOfRuns(100000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,19 +309,199 @@ TEST(LoopTriangulation, FineLoopsWithHolesInAnyPlane) {
     EXPECT_EQ(expectExactFill(l, t, n, areaAbout(loops, n)), 35000u + 2 * 2 - 2);
 }
 
-TEST(LoopTriangulation, FineNestedLoopsRunningTheSameWayAreBothFilled) {
-    // A loop inside another running the same way is no hole: the two are filled each on its
-    // own, by ear clipping, however finely they are divided.
-    namespace o = na_outline;
-    const std::vector<Na3DPoint> outer = o::circle(10000, 100), inner = o::circle(5000, 40);
-    Loops l;
-    addLoop(l, outer);
-    addLoop(l, inner);
-    Tri t;
-    ASSERT_TRUE(l.Triangulation(t.a, t.b, t.c));
-    EXPECT_EQ(t.a.size(), (10000u - 2) + (5000u - 2));
-    EXPECT_NEAR(signedArea(l, t), areaAbout({outer, inner}, {0, 0, 1}), 1e-6);
-    EXPECT_EQ(l.checkConsistency(), "");
+}  // namespace
+
+namespace {
+
+// The loops as points and segments by index, each loop closed.
+struct Indexed {
+    std::vector<Na3DPoint> points;
+    std::vector<int> starts, ends;
+};
+Indexed indexed(const na_outline::Loops& loops, double scale = 1) {
+    Indexed in;
+    for (const auto& loop : loops) {
+        const int first = static_cast<int>(in.points.size()), count = static_cast<int>(loop.size());
+        for (int i = 0; i < count; ++i) {
+            in.points.push_back(loop[static_cast<size_t>(i)] * scale);
+            in.starts.push_back(first + i);
+            in.ends.push_back(first + (i + 1) % count);
+        }
+    }
+    return in;
+}
+
+// The exact check of a fill of loops in the XY plane (see NaFillCheck.h): the triangles, of the
+// points of in, fill the region that the loops of region bound (those of in when not given),
+// turning anticlockwise.
+std::string checkFillXY(const Indexed& in, const Tri& t, const Indexed* region = nullptr) {
+    auto at = [](const Indexed& of, int i) {
+        const Na3DPoint& p = of.points[static_cast<size_t>(i)];
+        return Na2DPoint(p.x, p.y);
+    };
+    auto flat = [&in, &at](int i) { return at(in, i); };
+    const Indexed& outline = region ? *region : in;
+    std::vector<na_fill_check::Segment> loops;
+    for (size_t k = 0; k < outline.starts.size(); ++k)
+        loops.push_back({at(outline, outline.starts[k]), at(outline, outline.ends[k])});
+    std::vector<na_fill_check::Triangle> triangles;
+    for (size_t k = 0; k < t.a.size(); ++k)
+        triangles.push_back({flat(t.a[k]), flat(t.b[k]), flat(t.c[k])});
+    return na_fill_check::checkFill(loops, triangles);
 }
 
 }  // namespace
+
+TEST(LoopTriangulation, OutlinesTouchingThemselvesAndEachOtherAreFilledWholeInAnyUnits) {
+    // As drawn: a corner shared, segments run back along each other, a corner on a segment, a
+    // loop through one point twice; the holes drawn either way round. Each is filled exactly,
+    // and alike in any units; they once lost triangles, overlapped, made a flat triangle, or
+    // took quadratic time and gave up.
+    namespace o = na_outline;
+    // The loops with every hole (each loop after the first) turned to run the other way.
+    auto holesTurned = [](o::Loops loops) {
+        for (size_t k = 1; k < loops.size(); ++k) std::reverse(loops[k].begin(), loops[k].end());
+        return loops;
+    };
+    struct Case {
+        const char* name;
+        o::Loops loops;
+        o::Loops region;  // the region's outline, anticlockwise about it, where not the loops
+    };
+    const Case cases[] = {
+        {"a hole touching the outer loop at a corner", o::holeTouchingAtACorner(30000), {}},
+        {"a hole sharing an edge with the outer loop", o::holeSharingAnEdge(30000), {}},
+        {"a hole touching the middle of an outer side", o::holeTouchingASide(20000), {}},
+        {"a figure of eight touching itself", o::figureEight(20000), {}},
+        {"a hole touching at a corner, running like the outer loop",
+         holesTurned(o::holeTouchingAtACorner(30000)), o::holeTouchingAtACorner(30000)},
+        {"a hole sharing an edge, running like the outer loop",
+         holesTurned(o::holeSharingAnEdge(30000)), o::holeSharingAnEdge(30000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Indexed region = indexed(c.region.empty() ? c.loops : c.region);
+        Tri asDrawn;
+        {
+            // Through the loop set, as the commands fill it.
+            Loops l;
+            for (const auto& loop : c.loops) addLoop(l, loop);
+            const Indexed in = indexed(c.loops);
+            ASSERT_EQ(l.getPointCount(), static_cast<int>(in.points.size()));
+            ASSERT_TRUE(l.Triangulation(asDrawn.a, asDrawn.b, asDrawn.c));
+            // The set numbers its points in the order they were added, as indexed does.
+            EXPECT_EQ(checkFillXY(in, asDrawn, &region), "");
+        }
+        // Drawn 10^-9 or 10^9 times as large: exact. At a power of two, which rounds nothing,
+        // the very same triangles (ties on one circle are decided on the rounded places).
+        const struct {
+            double scale;
+            bool same;
+        } units[] = {{1e-9, false}, {1e9, false}, {0x1p-30, true}, {0x1p30, true}};
+        for (const auto& [scale, same] : units) {
+            SCOPED_TRACE(scale);
+            const Indexed in = indexed(c.loops, scale);
+            const Indexed outline = indexed(c.region.empty() ? c.loops : c.region, scale);
+            Tri t;
+            ASSERT_TRUE(fillLoopsInTheirPlane(in.points, in.starts, in.ends, t.a, t.b, t.c));
+            EXPECT_EQ(checkFillXY(in, t, &outline), "");
+            if (same) {
+                EXPECT_TRUE(t.a == asDrawn.a && t.b == asDrawn.b && t.c == asDrawn.c)
+                    << "other triangles than in the units drawn";
+            }
+        }
+    }
+}
+
+TEST(LoopTriangulation, LoopsInsideLoopsAreHolesAndIslandsWhicheverWayTheyRun) {
+    // Fine circles in a turned plane: a loop inside another is a hole, one inside that an
+    // island, loops apart are each filled, whichever way each runs; the fill faces the way the
+    // loops run as a whole. (Nested loops running the same way were once filled twice over.)
+    namespace o = na_outline;
+    auto turned = [](std::vector<Na3DPoint> loop) {
+        std::reverse(loop.begin(), loop.end());
+        return loop;
+    };
+    auto moved = [](std::vector<Na3DPoint> loop, double dx) {
+        for (Na3DPoint& p : loop) p += Na3DPoint(dx, 0, 0);
+        return loop;
+    };
+    const std::vector<Na3DPoint> outer = o::circle(10000, 100), hole = o::circle(5000, 60),
+                                 island = o::circle(3000, 30);
+    struct Case {
+        const char* name;
+        o::Loops loops, region;  // region: its outline, anticlockwise about it
+        size_t triangles;
+    };
+    const Case cases[] = {
+        {"a loop inside another running the same way", {outer, hole}, {outer, turned(hole)}, 15000},
+        {"an island in a hole, all running the same way",
+         {outer, hole, island},
+         {outer, turned(hole), island},
+         15000 + 2998},
+        {"an island in a hole, each running against the one around it",
+         {outer, turned(hole), island},
+         {outer, turned(hole), island},
+         15000 + 2998},
+        {"loops apart running opposite ways",
+         {outer, moved(turned(island), 300)},
+         {outer, moved(island, 300)},
+         9998 + 2998},
+    };
+    Na3DTMatrix m;
+    setRotateXYZMatrix(m, 0.3, -0.7, 1.1);
+    Na3DPoint n(0, 0, 1);
+    n.transform(m);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loops l;
+        for (const auto& loop : c.loops) {
+            std::vector<Na3DPoint> inSpace = loop;
+            for (Na3DPoint& p : inSpace) p.transform(m);
+            addLoop(l, inSpace);
+        }
+        Tri t;
+        ASSERT_TRUE(l.Triangulation(t.a, t.b, t.c));
+        EXPECT_EQ(t.a.size(), c.triangles);
+        // Exactly the region in the XY plane, where the loops were drawn: the turn keeps the
+        // indices.
+        const Indexed in = indexed(c.loops), region = indexed(c.region);
+        EXPECT_EQ(checkFillXY(in, t, &region), "");
+        EXPECT_EQ(l.checkConsistency(), "");
+    }
+}
+
+TEST(LoopTriangulation, LoopsThatCrossAreRefusedWithNothingAppended) {
+    namespace o = na_outline;
+    // One loop round two circles, crossing itself between two of its points (a loop passing
+    // through one of its points again bounds the same region as two loops touching there).
+    std::vector<Na3DPoint> crossingEight;
+    for (int i = 0; i < 20000; ++i) {
+        const double a = 2 * o::kPi * (i + 0.5) / 20000;
+        crossingEight.emplace_back(std::sin(a), std::sin(2 * a) / 2, 0);
+    }
+    std::vector<Na3DPoint> right = o::circle(10000, 1);
+    for (Na3DPoint& p : right) p += Na3DPoint(1, 0, 0);
+    std::vector<Na3DPoint> bulge = o::circle(10000, 30);  // a hole poking out of the outer loop
+    std::reverse(bulge.begin(), bulge.end());
+    for (Na3DPoint& p : bulge) p += Na3DPoint(80, 0, 0);
+    const struct {
+        const char* name;
+        o::Loops loops;
+    } cases[] = {
+        {"a figure of eight crossing itself", {crossingEight}},
+        {"two circles overlapping", {o::circle(10000, 1), right}},
+        {"a hole crossing the outer loop", {o::circle(20000, 100), bulge}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loops l;
+        for (const auto& loop : c.loops) addLoop(l, loop);
+        Tri t;
+        t.a = {7};
+        EXPECT_FALSE(l.Triangulation(t.a, t.b, t.c));
+        EXPECT_EQ(t.a, std::vector<int>{7});
+        EXPECT_TRUE(t.b.empty());
+        EXPECT_EQ(l.checkConsistency(), "");
+    }
+}

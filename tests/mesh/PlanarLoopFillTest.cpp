@@ -1,10 +1,11 @@
-// The exact fill of clean planar loops: which arrangements it takes, and what it makes of them.
+// The exact fill of planar loops: which arrangements it takes, and what it makes of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <utility>
 
+#include "common/NaFillCheck.h"
 #include "mesh/NaPlanarLoopFill.h"
 
 namespace {
@@ -31,12 +32,15 @@ std::vector<Na2DPoint> squareLoop(double x0, double y0, double side, bool anticl
     return s;
 }
 
-TEST(PlanarLoopFill, CleanArrangementsAreFilledOthersLeftToTheCaller) {
+TEST(PlanarLoopFill, ArrangementsAreFilledWholeOrRefused) {
     struct Case {
         const char* name;
         LoopFillInput in;
         int orientation;
         int triangles;  // -1: refused
+        // The outline of the region, running with it to the left as seen (counter-clockwise for
+        // orientation 1), where it is not the loops as given.
+        LoopFillInput region = {};
     };
     const Case cases[] = {
         {"square", LoopFillInput().loop(squareLoop(0, 0, 1)), 1, 2},
@@ -44,22 +48,80 @@ TEST(PlanarLoopFill, CleanArrangementsAreFilledOthersLeftToTheCaller) {
          LoopFillInput().loop(squareLoop(0, 0, 4)).loop(squareLoop(1, 1, 2, false)), 1, 8},
         {"two squares apart", LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(2, 0, 1)),
          1, 4},
-        {"clockwise square, region to the right", LoopFillInput().loop(squareLoop(0, 0, 1, false)),
+        {"clockwise square, triangles clockwise", LoopFillInput().loop(squareLoop(0, 0, 1, false)),
          -1, 2},
         {"points along a side",
          LoopFillInput().loop({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {0, 1}}), 1, 4},
-        {"figure of eight", LoopFillInput().loop({{0, 0}, {2, 2}, {2, 0}, {0, 2}}), 1, -1},
-        {"square running the other way", LoopFillInput().loop(squareLoop(0, 0, 1, false)), 1, -1},
-        {"nested, running the same way",
-         LoopFillInput().loop(squareLoop(0, 0, 4)).loop(squareLoop(1, 1, 2)), 1, -1},
-        {"a hole outside the loop",
-         LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(2, 0, 1, false)), 1, -1},
+        // Touching at points and along segments.
         {"squares touching at a corner",
-         LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(1, 1, 1)), 1, -1},
-        {"a corner on another loop's side",
-         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{2, 0}, {3, 1}, {1, 1}}), 1, -1},
+         LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(1, 1, 1)), 1, 4},
+        {"squares sharing a side",
+         LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(1, 0, 1)), 1, 4},
+        {"a hole touching the outer loop at a corner",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{0, 0}, {1, 2}, {2, 1}}), 1, 5},
+        {"a hole with a corner on the outer loop's side",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{2, 0}, {1, 1}, {3, 1}}), 1, 6},
+        {"a hole along the outer loop's side",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{3, 0}, {1, 0}, {1, 1}, {3, 1}}), 1, 6},
         {"a spike back along itself",
-         LoopFillInput().loop({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {3, 1}, {0, 2}}), 1, -1},
+         LoopFillInput().loop({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {3, 1}, {0, 2}}), 1, 5},
+        {"a loop at one place and one running there and back",
+         LoopFillInput()
+             .loop(squareLoop(0, 0, 1))
+             .loop({{2, 2}, {2, 2}, {2, 2}})
+             .loop({{3, 3}, {4, 3}, {5, 3}}),
+         1, 2},
+        // Whichever way each loop runs, the region is what is inside an odd number of them: a
+        // loop inside another is a hole, a loop inside a hole an island, loops apart are filled,
+        // a side two loops run along, either way, lies inside or outside both.
+        {"square running the other way", LoopFillInput().loop(squareLoop(0, 0, 1, false)), 1, 2,
+         LoopFillInput().loop(squareLoop(0, 0, 1))},
+        {"nested, running the same way",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop(squareLoop(1, 1, 2)), 1, 8,
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop(squareLoop(1, 1, 2, false))},
+        {"nested, touching along two sides, running the same way",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop(squareLoop(0, 0, 2)), 1, 4,
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop(squareLoop(0, 0, 2, false))},
+        {"a hole touching the outer loop at a corner, running the same way",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{0, 0}, {2, 1}, {1, 2}}), 1, 5,
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{0, 0}, {1, 2}, {2, 1}})},
+        {"a hole along the outer loop's side, running the same way",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{1, 0}, {3, 0}, {3, 1}, {1, 1}}), 1, 6,
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{3, 0}, {1, 0}, {1, 1}, {3, 1}})},
+        {"two squares apart running opposite ways",
+         LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(2, 0, 1, false)), 1, 4,
+         LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(2, 0, 1))},
+        {"squares sharing a side, running opposite ways",
+         LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(1, 0, 1, false)), 1, 4,
+         LoopFillInput().loop(squareLoop(0, 0, 1)).loop(squareLoop(1, 0, 1))},
+        {"an island in a hole",
+         LoopFillInput()
+             .loop(squareLoop(0, 0, 6))
+             .loop(squareLoop(1, 1, 4, false))
+             .loop(squareLoop(2, 2, 2)),
+         1, 10},
+        {"an island in a hole, all running the same way",
+         LoopFillInput()
+             .loop(squareLoop(0, 0, 6))
+             .loop(squareLoop(1, 1, 4))
+             .loop(squareLoop(2, 2, 2)),
+         1, 10,
+         LoopFillInput()
+             .loop(squareLoop(0, 0, 6))
+             .loop(squareLoop(1, 1, 4, false))
+             .loop(squareLoop(2, 2, 2))},
+        // A loop through a point twice, crossing itself there: the same segments as two loops
+        // touching there, whose region it bounds.
+        {"figure of eight crossing at a shared point",
+         LoopFillInput().loop({{1, 1}, {2, 2}, {2, 0}, {1, 1}, {0, 2}, {0, 0}}), 1, 2,
+         LoopFillInput().loop({{1, 1}, {2, 0}, {2, 2}}).loop({{1, 1}, {0, 2}, {0, 0}})},
+        // Refused: segments crossing between points, where the region would need corners that
+        // are no points of the loops.
+        {"figure of eight", LoopFillInput().loop({{0, 0}, {2, 2}, {2, 0}, {0, 2}}), 1, -1},
+        {"squares overlapping", LoopFillInput().loop(squareLoop(0, 0, 2)).loop(squareLoop(1, 1, 2)),
+         1, -1},
+        {"a hole crossing into the outer loop's side",
+         LoopFillInput().loop(squareLoop(0, 0, 4)).loop({{2, -1}, {1, 1}, {3, 1}}), 1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,13 +134,18 @@ TEST(PlanarLoopFill, CleanArrangementsAreFilledOthersLeftToTheCaller) {
             continue;
         }
         ASSERT_EQ(a.size(), static_cast<size_t>(c.triangles) + 1);
-        for (size_t k = 1; k < a.size(); ++k) {
-            const Na2DPoint &p = c.in.points[static_cast<size_t>(a[k])],
-                            &q = c.in.points[static_cast<size_t>(b[k])],
-                            &r = c.in.points[static_cast<size_t>(d[k])];
-            const double turn = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
-            EXPECT_GT(turn * c.orientation, 0.0) << k;
-        }
+        // Exactly the region, seen with the triangles turning counter-clockwise.
+        auto seen = [&c](const Na2DPoint& p) { return Na2DPoint(p.x, c.orientation * p.y); };
+        const LoopFillInput& region = c.region.points.empty() ? c.in : c.region;
+        std::vector<na_fill_check::Segment> loops;
+        for (size_t k = 0; k < region.starts.size(); ++k)
+            loops.push_back({seen(region.points[static_cast<size_t>(region.starts[k])]),
+                             seen(region.points[static_cast<size_t>(region.ends[k])])});
+        auto corner = [&c, &seen](int i) { return seen(c.in.points[static_cast<size_t>(i)]); };
+        std::vector<na_fill_check::Triangle> triangles;
+        for (size_t k = 1; k < a.size(); ++k)
+            triangles.push_back({corner(a[k]), corner(b[k]), corner(d[k])});
+        EXPECT_EQ(na_fill_check::checkFill(loops, triangles), "");
     }
 }
 
