@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchBoolean.h"
 #include "BenchGrowth.h"
 #include "SolidShapes.h"
 #include "commands/NaBooleanCommand.h"
@@ -30,40 +31,6 @@
 #include "tools/generate/NaRevolutionBuilders.h"
 
 namespace {
-
-// A line of /proc/self/status in MB (0 without /proc).
-double fansStatusMB(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0) return std::atof(line.c_str() + n) / 1024.0;
-    return 0;
-}
-
-// Sets the process's peak resident memory back to what it holds now, and returns that: the
-// peak an operation reaches above it is then fansStatusMB("VmHWM:") less it.
-double fansResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return fansStatusMB("VmRSS:");
-}
-
-// Both solids moved into the kernel's coordinates as the Boolean command moves them.
-void fansNormalise(NaTSolidBase<char>& a, NaTSolidBase<char>& b) {
-    double box[2][6];
-    NaTSolidBase<char>* solids[2] = {&a, &b};
-    for (int k = 0; k < 2; ++k)
-        solids[k]->getBoundingBox(box[k][0], box[k][1], box[k][2], box[k][3], box[k][4], box[k][5]);
-    NaBooleanCommand::Normalisation map;
-    if (!NaBooleanCommand::normalisation(map, box[0], box[1])) return;
-    for (NaTSolidBase<char>* s : solids) {
-        for (int i = 0; i < s->getPointCount(); ++i) {
-            Na3DPoint& p = *s->getPoint(i);
-            p = (p - map.centre) * map.scale;
-        }
-        s->recalcBoundingBox();
-    }
-}
 
 struct FansResult {
     bool ok = false;
@@ -100,10 +67,10 @@ void BM_RevolvedTorusAndBox(benchmark::State& state) {
     revolvePolyLine(torus, profile, turn);
     NaTSolidBase<char> box;
     solid_shapes::build(box, solid_shapes::box({-1, -3, -0.5}, {1, -1, 0.5}));
-    fansNormalise(torus, box);
+    benchBooleanNormalise(torus, box);
     FansResult inter, uni;
     double seconds = 0;
-    const double before = fansResetPeak();
+    const double before = benchResetPeak();
     for (auto _ : state) {
         const double t0 = benchProcessSeconds();
         inter = fansRun(torus, box, 1);
@@ -111,7 +78,7 @@ void BM_RevolvedTorusAndBox(benchmark::State& state) {
         seconds = benchProcessSeconds() - t0;
         state.SetIterationTime(seconds);
     }
-    const double peak = fansStatusMB("VmHWM:") - before;
+    const double peak = benchStatusMB("VmHWM:") - before;
     benchReportGrowth(state, "torus in " + std::to_string(steps) + " steps", n, seconds);
     std::printf(
         "torus %5d x %-2d  intersection %s %zu pieces %.6e  union %s %zu pieces %.6e  "
@@ -136,17 +103,17 @@ void BM_FannedCapsIntersection(benchmark::State& state) {
     NaTSolidBase<char> large, small;
     solid_shapes::build(large, solid_shapes::coneStage(k, 10, 5, -5, 10, 0));
     solid_shapes::build(small, solid_shapes::coneStage(k, 5, 2.5, -5, 5, 0.5));
-    fansNormalise(large, small);
+    benchBooleanNormalise(large, small);
     FansResult inter;
     double seconds = 0;
-    const double before = fansResetPeak();
+    const double before = benchResetPeak();
     for (auto _ : state) {
         const double t0 = benchProcessSeconds();
         inter = fansRun(large, small, 1);
         seconds = benchProcessSeconds() - t0;
         state.SetIterationTime(seconds);
     }
-    const double peak = fansStatusMB("VmHWM:") - before;
+    const double peak = benchStatusMB("VmHWM:") - before;
     benchReportGrowth(state, "fanned caps", k, seconds);
     std::printf(
         "caps  %6d sectors  intersection %s %zu pieces %.6e  processor %8.1f ms  "

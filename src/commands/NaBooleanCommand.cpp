@@ -123,8 +123,11 @@ std::vector<unsigned char> openSides(const Piece& piece) {
 // border can change: a removed border vertex takes its fan with it, and every triangle of that
 // fan touches the border. So the vertex-removal solid gets those triangles alone (a piece of a
 // dense model has a hundred times more), and the result is spliced back. Their band has an open
-// edge of its own towards the rest; should the removal take a vertex there, or the band not be
-// much smaller than the piece, the whole piece is reduced instead.
+// edge of its own towards the rest, which may run straight through a point (three points of a
+// finely divided surface in a line); a point the removal takes there is no border point, so
+// the band is tried again with that point's triangles in it, which puts the point inside. Should
+// that not settle in a few tries, or the band not be much smaller than the piece, the whole
+// piece is reduced instead.
 void reduceBorder(Piece& piece) {
     const size_t n = piece.i0.size();
     if (n == 0) return;
@@ -138,89 +141,95 @@ void reduceBorder(Piece& piece) {
                 onBorder[static_cast<size_t>(c[k])] =
                     onBorder[static_cast<size_t>(c[(k + 1) % 3])] = 1;
     }
-    std::vector<size_t> band;
-    for (size_t t = 0; t < n; ++t)
-        if (onBorder[static_cast<size_t>(piece.i0[t])] ||
-            onBorder[static_cast<size_t>(piece.i1[t])] ||
-            onBorder[static_cast<size_t>(piece.i2[t])])
-            band.push_back(t);
-    if (band.empty()) return;  // closed: nothing to remove
-    if (band.size() * 4 > n) {
-        reduceWhole(piece);
+    // The points whose triangles make the band: the border's, and those of the band's own edge
+    // that an earlier try took.
+    std::vector<char> inside = onBorder;
+    constexpr int kTries = 4;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        std::vector<size_t> band;
+        for (size_t t = 0; t < n; ++t)
+            if (inside[static_cast<size_t>(piece.i0[t])] ||
+                inside[static_cast<size_t>(piece.i1[t])] ||
+                inside[static_cast<size_t>(piece.i2[t])])
+                band.push_back(t);
+        if (band.empty()) return;  // closed: nothing to remove
+        if (band.size() * 4 > n) break;
+
+        // The band with its own point numbering; each point found again by its exact position.
+        Piece sub;
+        std::vector<int> local(piece.points.size(), -1);
+        std::vector<int> global;
+        std::map<std::tuple<double, double, double>, int> byPosition;
+        auto localOf = [&](int g) {
+            int& l = local[static_cast<size_t>(g)];
+            if (l < 0) {
+                l = static_cast<int>(global.size());
+                global.push_back(g);
+                const Na3DPoint& p = piece.points[static_cast<size_t>(g)];
+                sub.points.push_back(p);
+                byPosition.emplace(std::make_tuple(p.x, p.y, p.z), g);
+            }
+            return l;
+        };
+        for (size_t t : band) {
+            sub.i0.push_back(localOf(piece.i0[t]));
+            sub.i1.push_back(localOf(piece.i1[t]));
+            sub.i2.push_back(localOf(piece.i2[t]));
+        }
+        if (byPosition.size() != global.size()) break;  // two points at one place: no key
+        reduceWhole(sub);
+
+        // Back to the piece's numbering; every point of the band that is gone must have been on
+        // the border.
+        std::vector<int> mapped(sub.points.size(), -1);
+        std::vector<char> kept(global.size(), 0);
+        bool unknown = false;
+        for (size_t i = 0; i < sub.points.size() && !unknown; ++i) {
+            const Na3DPoint& p = sub.points[i];
+            auto it = byPosition.find(std::make_tuple(p.x, p.y, p.z));
+            if (it == byPosition.end()) {
+                unknown = true;
+                break;
+            }
+            mapped[i] = it->second;
+            kept[static_cast<size_t>(local[static_cast<size_t>(it->second)])] = 1;
+        }
+        if (unknown) break;
+        bool edgeTaken = false;
+        for (size_t l = 0; l < global.size(); ++l)
+            if (!kept[l] && !onBorder[static_cast<size_t>(global[l])]) {
+                inside[static_cast<size_t>(global[l])] = 1;
+                edgeTaken = true;
+            }
+        if (edgeTaken) continue;
+
+        // The triangles off the band as they were, then the band's; points no triangle uses go.
+        Piece out;
+        std::vector<char> inBand(n, 0);
+        for (size_t t : band) inBand[t] = 1;
+        std::vector<int> renumber(piece.points.size(), -1);
+        auto use = [&](int g) {
+            int& r = renumber[static_cast<size_t>(g)];
+            if (r < 0) {
+                r = static_cast<int>(out.points.size());
+                out.points.push_back(piece.points[static_cast<size_t>(g)]);
+            }
+            return r;
+        };
+        auto emit = [&](int a, int b, int c) {
+            out.i0.push_back(use(a));
+            out.i1.push_back(use(b));
+            out.i2.push_back(use(c));
+        };
+        for (size_t t = 0; t < n; ++t)
+            if (!inBand[t]) emit(piece.i0[t], piece.i1[t], piece.i2[t]);
+        for (size_t t = 0; t < sub.i0.size(); ++t)
+            emit(mapped[static_cast<size_t>(sub.i0[t])], mapped[static_cast<size_t>(sub.i1[t])],
+                 mapped[static_cast<size_t>(sub.i2[t])]);
+        piece = std::move(out);
         return;
     }
-
-    // The band with its own point numbering; each point found again by its exact position.
-    Piece sub;
-    std::vector<int> local(piece.points.size(), -1);
-    std::vector<int> global;
-    std::map<std::tuple<double, double, double>, int> byPosition;
-    auto localOf = [&](int g) {
-        int& l = local[static_cast<size_t>(g)];
-        if (l < 0) {
-            l = static_cast<int>(global.size());
-            global.push_back(g);
-            const Na3DPoint& p = piece.points[static_cast<size_t>(g)];
-            sub.points.push_back(p);
-            byPosition.emplace(std::make_tuple(p.x, p.y, p.z), g);
-        }
-        return l;
-    };
-    for (size_t t : band) {
-        sub.i0.push_back(localOf(piece.i0[t]));
-        sub.i1.push_back(localOf(piece.i1[t]));
-        sub.i2.push_back(localOf(piece.i2[t]));
-    }
-    if (byPosition.size() != global.size()) {  // two points at one place: positions are no key
-        reduceWhole(piece);
-        return;
-    }
-    reduceWhole(sub);
-
-    // Back to the piece's numbering; every point of the band that is gone must have been on the
-    // border.
-    std::vector<int> mapped(sub.points.size(), -1);
-    std::vector<char> kept(global.size(), 0);
-    for (size_t i = 0; i < sub.points.size(); ++i) {
-        const Na3DPoint& p = sub.points[i];
-        auto it = byPosition.find(std::make_tuple(p.x, p.y, p.z));
-        if (it == byPosition.end()) {
-            reduceWhole(piece);
-            return;
-        }
-        mapped[i] = it->second;
-        kept[static_cast<size_t>(local[static_cast<size_t>(it->second)])] = 1;
-    }
-    for (size_t l = 0; l < global.size(); ++l)
-        if (!kept[l] && !onBorder[static_cast<size_t>(global[l])]) {
-            reduceWhole(piece);
-            return;
-        }
-
-    // The triangles off the band as they were, then the band's; points no triangle uses go.
-    Piece out;
-    std::vector<char> inBand(n, 0);
-    for (size_t t : band) inBand[t] = 1;
-    std::vector<int> renumber(piece.points.size(), -1);
-    auto use = [&](int g) {
-        int& r = renumber[static_cast<size_t>(g)];
-        if (r < 0) {
-            r = static_cast<int>(out.points.size());
-            out.points.push_back(piece.points[static_cast<size_t>(g)]);
-        }
-        return r;
-    };
-    auto emit = [&](int a, int b, int c) {
-        out.i0.push_back(use(a));
-        out.i1.push_back(use(b));
-        out.i2.push_back(use(c));
-    };
-    for (size_t t = 0; t < n; ++t)
-        if (!inBand[t]) emit(piece.i0[t], piece.i1[t], piece.i2[t]);
-    for (size_t t = 0; t < sub.i0.size(); ++t)
-        emit(mapped[static_cast<size_t>(sub.i0[t])], mapped[static_cast<size_t>(sub.i1[t])],
-             mapped[static_cast<size_t>(sub.i2[t])]);
-    piece = std::move(out);
+    reduceWhole(piece);
 }
 
 // Puts back into the border sides of every piece the border vertices of the other pieces that

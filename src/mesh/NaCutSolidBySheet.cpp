@@ -157,7 +157,7 @@ void insertCutLines(NaTSForCutting<char>& work, const NaTSolidBase<char>& source
     for (Record* r : replaced) {
         if (r->cutSegments.empty()) continue;
         for (Side* s : r->sides)
-            if (!s->addedData) s->addedData = new NaTSForCutting_SAddedDataForCut<char>(nullptr);
+            if (!s->addedData) work.markCutSide(s, nullptr);
     }
 }
 
@@ -204,10 +204,5 @@ bool cutSolidBySheet(std::vector<NaTPolyMesh*>& pieces, const NaTSolidBase<char>
     }
     for (size_t k = first; k < pieces.size(); ++k) pieces[k]->lock();
     for (int i = 0; i < nT; ++i) work.getTriangleTag(i)->addedData = nullptr;
-    for (int i = 0; i < work.getSideCount(); ++i) {
-        Side* s = work.getSideTag(i);
-        delete s->addedData;
-        s->addedData = nullptr;
-    }
     return true;
 }

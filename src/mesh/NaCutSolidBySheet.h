@@ -11,7 +11,7 @@
 
 // Fills `work` with a copy of `source` in which every triangle the sheet crosses is replaced by
 // triangles that follow the cut, and marks every side lying on the cut with a
-// NaTSForCutting_SAddedDataForCut (the caller deletes the marks). With frontSideOnly only the
+// NaTSForCutting_SAddedDataForCut (which go with `work`). With frontSideOnly only the
 // triangles facing the eye are cut. A triangle without a plane (normal below NaEpsilon) is left
 // uncut.
 void insertCutLines(NaTSForCutting<char>& work, const NaTSolidBase<char>& source,

@@ -28,6 +28,8 @@ void forBothSolids(bool parallel, Step&& step) {
     }
 }
 
+// Gives the cut's side records back to the pool early (they would go with the solid anyway) and
+// empties the slots for the records of the operation.
 template <typename T>
 void clearSideRecords(NaTSolidBase<T>& s) {
     for (int i = 0; i < s.getSideCount(); ++i) {
@@ -159,12 +161,13 @@ public:
     using Pt = NaTSolidBase_PointTag_tag<T>;
 
     // Copies the listed triangles of the cut solid (region r). inRegion(t) tells whether a
-    // triangle of the cut solid belongs to the region; index(tag) gives the list positions of
-    // its triangles, sides and points; the maps are scratch sized to the cut solid.
-    template <typename InRegion, typename TriIndex, typename SideIndex, typename PointIndex>
+    // triangle of the cut solid belongs to the region; triIndex and pointIndex give the list
+    // positions of its triangles and points; the maps are scratch sized to the cut solid. A side
+    // is made where the first of its triangles in the list meets it; the second finds it on
+    // the copy of the first.
+    template <typename InRegion, typename TriIndex, typename PointIndex>
     void build(const std::vector<Tri*>& tris, InRegion inRegion, TriIndex triIndex,
-               SideIndex sideIndex, PointIndex pointIndex, std::vector<Tri*>& newTri,
-               std::vector<Side*>& newSide, std::vector<Pt*>& newPoint) {
+               PointIndex pointIndex, std::vector<Tri*>& newTri, std::vector<Pt*>& newPoint) {
         auto point = [&](Pt* old) {
             Pt*& n = newPoint[pointIndex(old)];
             if (!n) {
@@ -174,6 +177,14 @@ public:
             return n;
         };
         this->m_triangles.reserve(tris.size());
+        // Each side once: half a side for each triangle's side whose other triangle is here too.
+        size_t halfSides = 0;
+        for (Tri* t : tris)
+            for (const Side* s : t->sides) {
+                const Tri* other = s->otherTriangle(t);
+                halfSides += other && inRegion(other) ? 1 : 2;
+            }
+        this->m_sides.reserve(halfSides / 2);
         for (Tri* t : tris) {
             Tri* n = this->template make<Tri>(t->value);
             newTri[triIndex(t)] = n;
@@ -183,24 +194,29 @@ public:
             Tri* n = newTri[triIndex(t)];
             for (int k = 0; k < 3; ++k) {
                 Side* s = t->sides[k];
-                Side*& ns = newSide[sideIndex(s)];
-                if (!ns) {
-                    ns = this->template make<Side>();
-                    this->m_sides.push_back(ns);
-                    Tri* a = s->firstTriangle;
-                    Tri* b = s->secondTriangle;
-                    const bool aIn = a && inRegion(a), bIn = b && inRegion(b);
-                    if (aIn) {
-                        ns->firstTriangle = newTri[triIndex(a)];
-                        ns->secondTriangle = bIn ? newTri[triIndex(b)] : nullptr;
-                        ns->start = point(s->start);
-                        ns->end = point(s->end);
-                    } else {
-                        // Only the second triangle is here: the side runs its way now.
-                        ns->firstTriangle = newTri[triIndex(b)];
-                        ns->start = point(s->end);
-                        ns->end = point(s->start);
+                Tri* other = s->otherTriangle(t);
+                if (other && inRegion(other)) {
+                    Side* made = newTri[triIndex(other)]->sides[other->sideIndexOf(s)];
+                    if (made) {
+                        n->sides[k] = made;
+                        continue;
                     }
+                }
+                Side* ns = this->template make<Side>();
+                this->m_sides.push_back(ns);
+                Tri* a = s->firstTriangle;
+                Tri* b = s->secondTriangle;
+                const bool aIn = a && inRegion(a), bIn = b && inRegion(b);
+                if (aIn) {
+                    ns->firstTriangle = newTri[triIndex(a)];
+                    ns->secondTriangle = bIn ? newTri[triIndex(b)] : nullptr;
+                    ns->start = point(s->start);
+                    ns->end = point(s->end);
+                } else {
+                    // Only the second triangle is here: the side runs its way now.
+                    ns->firstTriangle = newTri[triIndex(b)];
+                    ns->start = point(s->end);
+                    ns->end = point(s->start);
                 }
                 n->sides[k] = ns;
             }
@@ -214,7 +230,6 @@ public:
         for (Tri* t : tris) {
             newTri[triIndex(t)] = nullptr;
             for (int k = 0; k < 3; ++k) {
-                newSide[sideIndex(t->sides[k])] = nullptr;
                 newPoint[pointIndex(t->sides[k]->start)] = nullptr;
                 newPoint[pointIndex(t->sides[k]->end)] = nullptr;
             }
@@ -426,17 +441,10 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
     if (!cutOk) return false;
     const Clock::time_point cutDone = Clock::now();
 
-    // Scratch records in arrays: per triangle its region and vote, per side its partner and
-    // list position, per point its list position.
-    struct SideRecord : NaTSolidBase_AddedData {
-        Side* partner = nullptr;
-        int index = 0;
-    };
+    // Scratch records in arrays: per triangle its region and vote, per point its list position.
+    // The sides keep the cut's records of their partners.
     std::vector<NaTSForCutting_TAddedDataForCut> triRec[2];
-    std::vector<SideRecord> sideRec[2];
     std::vector<NaTSolidBase_detail::IndexRecord> pointRec[2];
-    std::vector<Tri*> tris[2];
-    std::vector<Pt*> pts[2];
     // The two cut solids share no tags: their records are set and their regions flooded side by
     // side when both are large.
     const bool twoThreads =
@@ -444,43 +452,28 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
     auto rec = [&](const Tri* t) {
         return static_cast<NaTSForCutting_TAddedDataForCut*>(t->addedData);
     };
-    auto partner = [](const Side* side) {
-        return static_cast<SideRecord*>(side->addedData)->partner;
-    };
+    auto partner = [](const Side* side) { return partnerOf(side); };
     // Regions: triangles connected across closed sides that are no intersection side. A solid
     // without triangles simply has no regions.
     int regionCount[2] = {0, 0};
     std::vector<std::vector<Tri*>> regionTris[2];
     forBothSolids(twoThreads, [&](size_t k) {
         NaTSForCutting<T>& solid = s[k];
-        triRec[k].resize(solid.getTriangleCount());
-        tris[k].resize(solid.getTriangleCount());
-        for (int i = 0; i < solid.getTriangleCount(); ++i) {
-            tris[k][i] = solid.getTriangleTag(i);
-            tris[k][i]->addedData = &triRec[k][i];
-        }
-        sideRec[k].resize(solid.getSideCount());
-        for (int i = 0; i < solid.getSideCount(); ++i) {
-            Side* side = solid.getSideTag(i);
-            sideRec[k][i].partner = partnerOf(side);
-            sideRec[k][i].index = i;
-        }
-        clearSideRecords(solid);
-        for (int i = 0; i < solid.getSideCount(); ++i)
-            solid.getSideTag(i)->addedData = &sideRec[k][i];
-        pointRec[k].reserve(solid.getPointCount());
-        pts[k].resize(solid.getPointCount());
+        const int triangles = solid.getTriangleCount();
+        triRec[k].resize(static_cast<size_t>(triangles));
+        for (int i = 0; i < triangles; ++i)
+            solid.getTriangleTag(i)->addedData = &triRec[k][static_cast<size_t>(i)];
+        pointRec[k].reserve(static_cast<size_t>(solid.getPointCount()));
         for (int i = 0; i < solid.getPointCount(); ++i) {
             pointRec[k].emplace_back(i);
-            pts[k][i] = solid.getPoint(i);
-            pts[k][i]->addedData = &pointRec[k].back();
+            solid.getPoint(i)->addedData = &pointRec[k].back();
         }
 
         // (A region is a connected set, so the order of the flood does not matter: each
         // triangle reached is pushed once and looks across its three sides.)
         std::vector<Tri*> stack;
-        stack.reserve(tris[k].size());
-        for (Tri* seed : tris[k]) {
+        for (int i = 0; i < triangles; ++i) {
+            Tri* seed = solid.getTriangleTag(i);
             if (rec(seed)->region >= 0) continue;
             const int region = regionCount[k]++;
             regionTris[k].emplace_back();
@@ -499,25 +492,26 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
         }
         // Each region's triangles in list order, each list sized once.
         std::vector<size_t> regionSize(regionTris[k].size(), 0);
-        for (Tri* t : tris[k]) ++regionSize[static_cast<size_t>(rec(t)->region)];
+        for (int i = 0; i < triangles; ++i)
+            ++regionSize[static_cast<size_t>(rec(solid.getTriangleTag(i))->region)];
         for (size_t r = 0; r < regionSize.size(); ++r) regionTris[k][r].reserve(regionSize[r]);
-        for (Tri* t : tris[k]) regionTris[k][rec(t)->region].push_back(t);
+        for (int i = 0; i < triangles; ++i) {
+            Tri* t = solid.getTriangleTag(i);
+            regionTris[k][static_cast<size_t>(rec(t)->region)].push_back(t);
+        }
     });
     auto clearSlots = [&] {
         for (int k = 0; k < 2; ++k) {
-            for (Tri* t : tris[k]) t->addedData = nullptr;
-            for (int i = 0; i < s[k].getSideCount(); ++i) s[k].getSideTag(i)->addedData = nullptr;
-            for (Pt* pt : pts[k]) pt->addedData = nullptr;
+            for (int i = 0; i < s[k].getTriangleCount(); ++i)
+                s[k].getTriangleTag(i)->addedData = nullptr;
+            for (int i = 0; i < s[k].getPointCount(); ++i) s[k].getPoint(i)->addedData = nullptr;
         }
     };
 
     // Classification at every intersection edge from the four triangles meeting there.
     if (kind != 0) {
-        for (Side* side : [&] {
-                 std::vector<Side*> v;
-                 for (int i = 0; i < s[0].getSideCount(); ++i) v.push_back(s[0].getSideTag(i));
-                 return v;
-             }()) {
+        for (int i = 0; i < s[0].getSideCount(); ++i) {
+            Side* side = s[0].getSideTag(i);
             Side* other = partner(side);
             if (!other) continue;
             Tri* t[4] = {side->firstTriangle, side->secondTriangle, other->firstTriangle,
@@ -564,7 +558,8 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
     for (int k = 0; k < 2; ++k) {
         voteSum[k].assign(regionCount[k], 0);
         decided[k].assign(regionCount[k], 0);
-        for (Tri* t : tris[k]) {
+        for (int i = 0; i < s[k].getTriangleCount(); ++i) {
+            const Tri* t = s[k].getTriangleTag(i);
             voteSum[k][rec(t)->region] += rec(t)->vote;
             decided[k][rec(t)->region] |= rec(t)->vote != 0;
         }
@@ -615,38 +610,44 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
     // divides it, both sides are kept, and the part stays whole.
     std::vector<std::unique_ptr<NaTSolidBase<T>>> pieces[2];
     forBothSolids(twoThreads, [&](size_t k) {
-        std::vector<Tri*> newTri(tris[k].size(), nullptr);
-        std::vector<Side*> newSide(sideRec[k].size(), nullptr);
-        std::vector<Pt*> newPoint(pts[k].size(), nullptr);
+        const size_t triangles = static_cast<size_t>(s[k].getTriangleCount());
+        std::vector<Tri*> newTri(triangles, nullptr);
+        std::vector<Pt*> newPoint(static_cast<size_t>(s[k].getPointCount()), nullptr);
         NaBooleanRegionSets parts(regionCount[k]);
+        // The triangles of each part of more than one region, in list order (a part of one
+        // region has them in its region's list already).
         std::vector<std::vector<Tri*>> partTris;
         if (kind != 0) {
+            std::vector<char> joined(static_cast<size_t>(regionCount[k]), 0);
             for (int i = 0; i < s[k].getSideCount(); ++i) {
                 const Side* side = s[k].getSideTag(i);
                 if (!partner(side) || !side->firstTriangle || !side->secondTriangle) continue;
                 const int r1 = rec(side->firstTriangle)->region;
                 const int r2 = rec(side->secondTriangle)->region;
-                if (voteSum[k][r1] <= 0 && voteSum[k][r2] <= 0) parts.unite(r1, r2);
+                if (r1 == r2 || voteSum[k][r1] > 0 || voteSum[k][r2] > 0) continue;
+                parts.unite(r1, r2);
+                joined[static_cast<size_t>(r1)] = joined[static_cast<size_t>(r2)] = 1;
             }
             partTris.resize(static_cast<size_t>(regionCount[k]));
-            for (Tri* t : tris[k])
-                if (voteSum[k][rec(t)->region] <= 0)
-                    partTris[parts.find(rec(t)->region)].push_back(t);
+            for (size_t i = 0; i < triangles; ++i) {
+                Tri* t = s[k].getTriangleTag(static_cast<int>(i));
+                const int r = rec(t)->region;
+                if (joined[static_cast<size_t>(r)] && voteSum[k][r] <= 0)
+                    partTris[static_cast<size_t>(parts.find(r))].push_back(t);
+            }
         }
         for (int r = 0; r < regionCount[k]; ++r) {
             if (voteSum[k][r] > 0 || parts.find(r) != r) continue;
+            const bool several = kind != 0 && !partTris[static_cast<size_t>(r)].empty();
             auto piece = std::make_unique<NaBooleanPiece<T>>();
             piece->build(
-                kind != 0 ? partTris[static_cast<size_t>(r)] : regionTris[k][r],
+                several ? partTris[static_cast<size_t>(r)] : regionTris[k][r],
                 [&](const Tri* t) { return parts.find(rec(t)->region) == r; },
                 [&](const Tri* t) { return static_cast<size_t>(rec(t) - triRec[k].data()); },
-                [&](const Side* side) {
-                    return static_cast<size_t>(static_cast<SideRecord*>(side->addedData)->index);
-                },
                 [&](const Pt* pt) {
                     return static_cast<size_t>(NaTSolidBase_detail::indexOf(pt->addedData));
                 },
-                newTri, newSide, newPoint);
+                newTri, newPoint);
             pieces[k].push_back(std::move(piece));
         }
     });

@@ -7,8 +7,9 @@
 // Copies p into a and q into b and cuts each copy along the curve where the two surfaces meet:
 // afterwards no triangle of either copy crosses the curve, the curve runs along sides of both,
 // and each side of a on a piece of the curve carries a NaTSForCutting_SAddedDataForCut naming
-// the side of b on the same piece (and the other way round). Every other side slot is null, the
-// triangles carry no records, and both copies are unlocked with their open sides indexed.
+// the side of b on the same piece (and the other way round); the records go with the copies.
+// Every other side slot is null, the triangles carry no records, and both copies are unlocked
+// with their open sides indexed.
 //
 // True when every piece of the curve could be followed; false when a cut triangle could not be
 // re-triangulated along its cut segments (crossing cut segments from self-intersecting input,

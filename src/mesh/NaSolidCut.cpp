@@ -9,8 +9,13 @@
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <numeric>
 #include <utility>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "foundation/Na2DPoint.h"
 #include "mesh/Na2DHalfEdgeStruct.h"
@@ -287,6 +292,110 @@ private:
     std::vector<size_t> m_cellIds;
 };
 
+// The points and pieces of one face by the cells of a square grid in its plane, for the checks
+// that look for elements close to each other: a point is entered in its cell, a piece in every
+// cell within one cell of a point of it. So a point nearer to another than a cell lies in the
+// 3 x 3 cells around it; a point nearer to a piece than a quarter of a cell, and a point where
+// two pieces meet, lies in a cell the piece was entered in. A face of few elements is not
+// entered: every query then gives everything, which is as quick for it.
+class SolidCutFaceCells {
+public:
+    // Enters the points and the pieces (pairs of indices into the points), in cells of at least
+    // minSize.
+    void build(const std::vector<Na2DPoint>& xy, const std::vector<std::array<int, 2>>& pieces,
+               double minSize) {
+        m_points.clear();
+        m_pieces.clear();
+        m_pieceCells.clear();
+        m_pieceStart.assign(1, 0);
+        m_pointCount = xy.size();
+        m_pieceCount = pieces.size();
+        m_all = xy.size() + pieces.size() <= kFew;
+        if (m_all) return;
+        // About one piece per cell along the pieces.
+        double length = 0;
+        for (const auto& p : pieces) length += (xy[p[1]] - xy[p[0]]).length();
+        m_size = std::max(minSize, length / static_cast<double>(pieces.size() + 1));
+        m_origin = xy.empty() ? Na2DPoint() : xy[0];
+        for (size_t i = 0; i < xy.size(); ++i) m_points.emplace_back(cellOf(xy[i]), static_cast<int>(i));
+        std::sort(m_points.begin(), m_points.end());
+        std::vector<uint64_t> cells;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const Na2DPoint a = xy[pieces[i][0]], b = xy[pieces[i][1]];
+            const int steps = 1 + static_cast<int>(std::min(1e7, 2 * (b - a).length() / m_size));
+            cells.clear();
+            for (int t = 0; t <= steps; ++t) {
+                const double s = static_cast<double>(t) / steps;
+                const Na2DPoint at(a.x + (b.x - a.x) * s, a.y + (b.y - a.y) * s);
+                const int64_t cx = cellIndex(at.x - m_origin.x), cy = cellIndex(at.y - m_origin.y);
+                for (int64_t dx = -1; dx <= 1; ++dx)
+                    for (int64_t dy = -1; dy <= 1; ++dy) cells.push_back(key(cx + dx, cy + dy));
+            }
+            std::sort(cells.begin(), cells.end());
+            cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+            for (uint64_t c : cells) m_pieces.emplace_back(c, static_cast<int>(i));
+            m_pieceCells.insert(m_pieceCells.end(), cells.begin(), cells.end());
+            m_pieceStart.push_back(m_pieceCells.size());
+        }
+        std::sort(m_pieces.begin(), m_pieces.end());
+    }
+    // The points in the 3 x 3 cells around p, ascending.
+    void pointsAround(const Na2DPoint& p, std::vector<int>& out) const {
+        if (m_all) return allOf(m_pointCount, out);
+        out.clear();
+        const int64_t cx = cellIndex(p.x - m_origin.x), cy = cellIndex(p.y - m_origin.y);
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy) collect(m_points, key(cx + dx, cy + dy), out);
+        std::sort(out.begin(), out.end());
+    }
+    // The pieces entered in the cell of p, ascending.
+    void piecesAt(const Na2DPoint& p, std::vector<int>& out) const {
+        if (m_all) return allOf(m_pieceCount, out);
+        out.clear();
+        collect(m_pieces, cellOf(p), out);
+        std::sort(out.begin(), out.end());
+    }
+    // The pieces entered in a cell that piece i was entered in, ascending, each once.
+    void piecesMeeting(size_t i, std::vector<int>& out) const {
+        if (m_all) return allOf(m_pieceCount, out);
+        out.clear();
+        for (size_t c = m_pieceStart[i]; c < m_pieceStart[i + 1]; ++c)
+            collect(m_pieces, m_pieceCells[c], out);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
+private:
+    static constexpr size_t kFew = 48;
+    // Every element, 0 .. count - 1: the answer for a face too small to be entered.
+    static void allOf(size_t count, std::vector<int>& out) {
+        out.resize(count);
+        std::iota(out.begin(), out.end(), 0);
+    }
+    int64_t cellIndex(double d) const { return static_cast<int64_t>(std::floor(d / m_size)); }
+    static uint64_t key(int64_t x, int64_t y) {
+        return static_cast<uint64_t>(x + (int64_t{1} << 31)) << 32 |
+               static_cast<uint32_t>(y + (int64_t{1} << 31));
+    }
+    uint64_t cellOf(const Na2DPoint& p) const {
+        return key(cellIndex(p.x - m_origin.x), cellIndex(p.y - m_origin.y));
+    }
+    static void collect(const std::vector<std::pair<uint64_t, int>>& entries, uint64_t cell,
+                        std::vector<int>& out) {
+        for (auto at = std::lower_bound(entries.begin(), entries.end(), std::make_pair(cell, 0));
+             at != entries.end() && at->first == cell; ++at)
+            out.push_back(at->second);
+    }
+
+    bool m_all = true;
+    size_t m_pointCount = 0, m_pieceCount = 0;
+    double m_size = 1;
+    Na2DPoint m_origin;
+    std::vector<std::pair<uint64_t, int>> m_points, m_pieces;  // (cell, index), sorted
+    std::vector<uint64_t> m_pieceCells;                        // each piece's cells, in a run
+    std::vector<size_t> m_pieceStart;
+};
+
 // Per triangle of a pair search (the first solid's, then the second's), the names of its corners
 // that are corners of both solids (the first solid's point index), -1 for the others.
 using SolidCutSharedCorners = std::vector<std::array<int, 3>>;
@@ -344,7 +453,8 @@ std::vector<int8_t> starLabels(const SolidCutSharedCorners& shared, size_t n0,
 template <typename BoxesMeet>
 std::vector<uint64_t> pairsByHalving(const SolidCutBoxTestTriangle* prepared, size_t n0, size_t n1,
                                      const double lo[3], const double hi[3],
-                                     const BoxesMeet& boxesMeet, const int8_t* label) {
+                                     const BoxesMeet& boxesMeet, const int8_t* label,
+                                     size_t& boxTests) {
     // A part whose two lists make at most this many pairs is not halved further; nor one below
     // kMaxDepth halvings, nor one after kMaxStalls halvings in a row that each left more than
     // seven tenths of the pairs in a half, when its pairs stay crowded however small the part
@@ -469,6 +579,7 @@ std::vector<uint64_t> pairsByHalving(const SolidCutBoxTestTriangle* prepared, si
     // sorted and cleared of repeats whenever it has doubled since the last time.
     struct Found {
         std::vector<uint64_t> pairs;
+        size_t boxTests = 0;
         size_t compactAt = size_t{1} << 16;
         void compact() {
             std::sort(pairs.begin(), pairs.end());
@@ -488,6 +599,7 @@ std::vector<uint64_t> pairsByHalving(const SolidCutBoxTestTriangle* prepared, si
         }
         if (leaf) {
             const auto emit = [&](int i, int j) {
+                ++out.boxTests;
                 if (boxesMeet(i, j))
                     out.pairs.push_back(uint64_t{static_cast<uint32_t>(j)} << 32 |
                                         static_cast<uint32_t>(i));
@@ -554,10 +666,15 @@ std::vector<uint64_t> pairsByHalving(const SolidCutBoxTestTriangle* prepared, si
               });
         task.A = {};
         task.B = {};
-        if (out.pairs.empty()) return;
+        if (out.pairs.empty()) {
+            const std::lock_guard<std::mutex> guard(listsLock);
+            boxTests += out.boxTests;
+            return;
+        }
         out.compact();
         out.pairs.shrink_to_fit();
         const std::lock_guard<std::mutex> guard(listsLock);
+        boxTests += out.boxTests;
         lists.push_back(std::move(out.pairs));
     });
     std::vector<uint64_t> found;
@@ -583,7 +700,7 @@ std::vector<uint64_t> pairsByHalving(const SolidCutBoxTestTriangle* prepared, si
 template <typename Corner>
 void starPairs(std::vector<uint64_t>& found, const SolidCutSharedCorners& shared, size_t n0,
                const std::vector<int>& stars, const std::vector<int8_t>& label,
-               const Corner& corner) {
+               const Corner& corner, size_t& boxTests) {
     constexpr double kFar = 1000;
     // The triangles labelled with each star (positions in the search, and their corner there).
     std::vector<std::vector<std::pair<size_t, int>>> around[2];
@@ -644,7 +761,7 @@ void starPairs(std::vector<uint64_t>& found, const SolidCutSharedCorners& shared
             return true;
         };
         for (uint64_t f : pairsByHalving(far.data(), farOfFirst, far.size() - farOfFirst, lo, hi,
-                                         boxesMeet, nullptr))
+                                         boxesMeet, nullptr, boxTests))
             found.push_back(uint64_t{owner[farOfFirst + (f >> 32)]} << 32 | owner[f & 0xFFFFFFFFu]);
     }
     std::sort(found.begin(), found.end());
@@ -674,8 +791,8 @@ public:
     // After run: how far the cut moved the surfaces, the largest distance of a vertex of b from
     // where it was, and of a point of a cut face's pieces from that face's plane.
     double displacement() const { return m_displacement; }
-    // After run: how many pairs of triangles were intersected.
-    size_t trianglePairs() const { return m_trianglePairs; }
+    // After run: what it looked at and did.
+    const NaSolidCutCounts& counts() const { return m_counts; }
 
 private:
     struct Seg {
@@ -694,6 +811,7 @@ private:
         std::vector<int> ids;
         std::vector<Na2DPoint> xy;
         std::vector<int> onEdge;  // per point: the face's edge it is registered on, or -1
+        std::vector<uint8_t> listed;  // per point: bit j set when it is in edgeLocal[j]
         struct Piece {
             int a, b;    // local point indices
             int edge;    // boundary edge 0..2, or -1 for a piece of the curve
@@ -705,12 +823,18 @@ private:
         std::vector<int> edgeLocal[3];
         std::vector<std::pair<int, int>> curve;
         std::vector<int> curveSeg;
+        std::vector<std::pair<uint64_t, int>> boundaryEnds;
         // The corner closed up to points of its two edges (local indices), and the ids of the
         // points that the closing took out of the face (the corner's, and those of the points
         // on both edges nearer to it than the farthest, which takes its place).
         int zipCorner = -1;
         std::vector<int> zipPoints;
         std::vector<int> zipped;
+        // Faces of more points than this find a point's local index and a repeated piece of
+        // the curve by hash; smaller ones, nearly all, by looking through their few.
+        static constexpr size_t kFew = 24;
+        std::unordered_map<int, int> localOf;
+        std::unordered_set<uint64_t> curveEnds;
         // Empties the lists, keeping their memory for the next face.
         void reset(int face, int solid) {
             k = solid;
@@ -721,15 +845,61 @@ private:
             ids.clear();
             xy.clear();
             onEdge.clear();
+            listed.clear();
             pieces.clear();
             for (std::vector<int>& l : edgeLocal) l.clear();
             curve.clear();
             curveSeg.clear();
+            if (!localOf.empty()) localOf.clear();
+            if (!curveEnds.empty()) curveEnds.clear();
         }
         int local(int id) const {
+            if (ids.size() > kFew) {
+                const auto it = localOf.find(id);
+                return it == localOf.end() ? -1 : it->second;
+            }
             for (size_t i = 0; i < ids.size(); ++i)
                 if (ids[i] == id) return static_cast<int>(i);
             return -1;
+        }
+        // Appends a point; its local index.
+        int add(int id, const Na2DPoint& p, int edge) {
+            ids.push_back(id);
+            xy.push_back(p);
+            onEdge.push_back(edge);
+            listed.push_back(0);
+            if (ids.size() == kFew + 1)
+                reindex();
+            else if (ids.size() > kFew)
+                localOf.emplace(id, static_cast<int>(ids.size()) - 1);
+            return static_cast<int>(ids.size()) - 1;
+        }
+        // Makes the hash of local indices anew (after points were taken out).
+        void reindex() {
+            localOf.clear();
+            if (ids.size() <= kFew) return;
+            for (size_t i = 0; i < ids.size(); ++i) localOf.emplace(ids[i], static_cast<int>(i));
+        }
+        // Puts l on the list of edge j unless it is there.
+        void list(int j, int l) {
+            if (listed[static_cast<size_t>(l)] & (1u << j)) return;
+            listed[static_cast<size_t>(l)] |= static_cast<uint8_t>(1u << j);
+            edgeLocal[j].push_back(l);
+        }
+        // Whether the curve has a piece between local points lp and lq already; notes it if not.
+        bool repeatsCurve(int lp, int lq) {
+            const uint64_t key = static_cast<uint64_t>(std::min(lp, lq)) << 32 |
+                                 static_cast<uint32_t>(std::max(lp, lq));
+            if (curve.size() > kFew) {
+                if (curveEnds.empty())
+                    for (const auto& [x, y] : curve)
+                        curveEnds.insert(static_cast<uint64_t>(std::min(x, y)) << 32 |
+                                         static_cast<uint32_t>(std::max(x, y)));
+                return !curveEnds.insert(key).second;
+            }
+            for (const auto& [x, y] : curve)
+                if ((x == lp && y == lq) || (x == lq && y == lp)) return true;
+            return false;
         }
     };
     enum class Outcome { Clean, Changed, Uncut, Failed };
@@ -745,7 +915,8 @@ private:
     int triIndex(const Tri* t) const { return NaTSolidBase_detail::indexOf(t->addedData); }
 
     // Intersection of triangle pairs
-    void findPairs(std::vector<std::pair<int, int>>& pairs) const;
+    // The pairs of triangles to intersect; boxTests counts the pairs whose boxes were compared.
+    void findPairs(std::vector<std::pair<int, int>>& pairs, size_t& boxTests) const;
     SolidCutSharedCorners sharedCorners(const std::vector<int> cand[2]) const;
     void intersectPair(int ti, int ui, std::vector<PairSeg>& out) const;
     void coplanarPair(Tri* t, Tri* u, std::vector<PairSeg>& out) const;
@@ -802,11 +973,14 @@ private:
     std::unordered_map<int, std::vector<int>> m_edgePts[2];   // side -> points on it
     std::unordered_map<int, std::vector<int>> m_edgeSegs[2];  // side -> segments along it
     FaceWork m_check;  // checkFace's face, kept from call to call
+    SolidCutFaceCells m_checkCells;  // and its cells, with their scratch
+    std::vector<std::array<int, 2>> m_checkEnds;
+    std::vector<int> m_checkNear;
     bool m_failed = false;
     const double m_snap, m_vertexReach, m_cornerReach;
     std::vector<Na3DPoint> m_originalB;  // b's vertices before the snap, in point-list order
     double m_displacement = 0.0;
-    size_t m_trianglePairs = 0;
+    NaSolidCutCounts m_counts;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -910,9 +1084,13 @@ void Cutter<T>::clearSlots() {
         for (Pt* p : m_points[k]) p->addedData = nullptr;
         for (Side* s : m_sides[k]) s->addedData = nullptr;
         for (Tri* t : m_tris[k]) t->addedData = nullptr;
-        m_points[k].clear();
-        m_sides[k].clear();
-        m_tris[k].clear();
+        // The lists and the numbers go at once: the pieces put in after this need the room.
+        m_points[k] = {};
+        m_sides[k] = {};
+        m_tris[k] = {};
+        m_pointNo[k] = {};
+        m_sideNo[k] = {};
+        m_triNo[k] = {};
     }
 }
 
@@ -1026,7 +1204,7 @@ bool Cutter<T>::prepare() {
 // Pairs of triangles
 
 template <typename T>
-void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
+void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs, size_t& boxTests) const {
     // Triangles reaching into the common box of the two solids (widened by the tolerance), put
     // into a uniform grid over that box; each candidate of the second solid meets those of the
     // first in the cells its box covers.
@@ -1176,12 +1354,13 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
                         if (!(bt.lo[a] <= bu.hi[a] && bu.lo[a] <= bt.hi[a])) return false;
                     return true;
                 },
-                label.empty() ? nullptr : label.data());
+                label.empty() ? nullptr : label.data(), boxTests);
             prepared.reset();
             if (!stars.empty())
                 starPairs(
                     found, shared, static_cast<size_t>(n0), stars, label,
-                    [&](size_t n, int c) -> const Na3DPoint& { return *tri(n)->getCorner(c); });
+                    [&](size_t n, int c) -> const Na3DPoint& { return *tri(n)->getCorner(c); },
+                    boxTests);
             pairs.reserve(pairs.size() + found.size());
             for (uint64_t f : found)
                 pairs.emplace_back(cand[0][static_cast<size_t>(f & 0xFFFFFFFFu)],
@@ -1193,6 +1372,7 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
     // The second solid's candidates in runs of 256, each run's pairs in a list of its own.
     constexpr size_t kRun = 256;
     std::vector<std::vector<std::pair<int, int>>> found((cand[1].size() + kRun - 1) / kRun);
+    std::vector<size_t> tests(found.size(), 0);
     NaParallelForBlocks(0, cand[1].size(), kRun, [&](size_t first, size_t last) {
         const size_t run = first / kRun;
         std::vector<int> hits;
@@ -1201,6 +1381,7 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
             const Box bu = boxOf(m_tris[1][ui]);
             hits.clear();
             forCells(bu, [&](size_t c) {
+                tests[run] += static_cast<size_t>(start[c + 1] - start[c]);
                 for (int j = start[c]; j < start[c + 1]; ++j) {
                     const FloatBox& bt = boxes0[items[j]];
                     bool overlap = true;
@@ -1215,6 +1396,7 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs) const {
         }
     });
     NaAppendBlockLists(pairs, found);
+    for (size_t t : tests) boxTests += t;
 }
 
 template <typename T>
@@ -1878,10 +2060,7 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
             if (edge >= 0 && w.onEdge[l] < 0 && l >= 3) w.onEdge[l] = edge;
             return l;
         }
-        w.ids.push_back(id);
-        w.xy.push_back(to2D(m_pos[id]));
-        w.onEdge.push_back(edge);
-        return static_cast<int>(w.ids.size()) - 1;
+        return w.add(id, to2D(m_pos[id]), edge);
     };
     int corner[3];
     for (int j = 0; j < 3; ++j) {
@@ -1927,8 +2106,7 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
                 any = true;
                 continue;
             }
-            if (std::find(edgeLocal[j].begin(), edgeLocal[j].end(), l) == edgeLocal[j].end())
-                edgeLocal[j].push_back(l);
+            w.list(j, l);
             any = true;
         }
     }
@@ -1964,9 +2142,7 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
                     id != corner[2])
                     return Outcome::Failed;
             const int lp = addPoint(p, -1), lq = addPoint(q, -1);
-            bool dup = false;
-            for (const auto& [x, y] : curve) dup |= (x == lp && y == lq) || (x == lq && y == lp);
-            if (dup) {
+            if (w.repeatsCurve(lp, lq)) {
                 sg.alive = false;
                 continue;
             }
@@ -1978,12 +2154,8 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
     if (!any) return Outcome::Uncut;
     // A point registered on an edge but listed as the end of a curve piece only is placed on
     // that edge's list as well.
-    for (size_t l = 3; l < w.ids.size(); ++l) {
-        const int j = w.onEdge[l];
-        if (j >= 0 && std::find(edgeLocal[j].begin(), edgeLocal[j].end(), static_cast<int>(l)) ==
-                          edgeLocal[j].end())
-            edgeLocal[j].push_back(static_cast<int>(l));
-    }
+    for (size_t l = 3; l < w.ids.size(); ++l)
+        if (w.onEdge[l] >= 0) w.list(w.onEdge[l], static_cast<int>(l));
     // Boundary pieces.
     for (int j = 0; j < 3; ++j) {
         const Na2DPoint& A = w.xy[j];
@@ -2001,15 +2173,23 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
         }
         w.pieces.push_back({prev, (j + 1) % 3, j, -1, false});
     }
+    // The boundary pieces by their ends, for the pieces of the curve that run along them.
+    std::vector<std::pair<uint64_t, int>>& boundary = w.boundaryEnds;
+    boundary.clear();
+    const auto endsKey = [](int a, int b) {
+        return static_cast<uint64_t>(std::min(a, b)) << 32 | static_cast<uint32_t>(std::max(a, b));
+    };
+    for (size_t i = 0; i < w.pieces.size(); ++i)
+        boundary.emplace_back(endsKey(w.pieces[i].a, w.pieces[i].b), static_cast<int>(i));
+    std::sort(boundary.begin(), boundary.end());
     for (size_t i = 0; i < curve.size(); ++i) {
         const auto [lp, lq] = curve[i];
         bool onBoundary = false;
-        for (auto& piece : w.pieces) {
-            if (piece.edge < 0) continue;
-            if ((piece.a == lp && piece.b == lq) || (piece.a == lq && piece.b == lp)) {
-                piece.curve = true;
-                onBoundary = true;
-            }
+        for (auto at = std::lower_bound(boundary.begin(), boundary.end(),
+                                        std::make_pair(endsKey(lp, lq), 0));
+             at != boundary.end() && at->first == endsKey(lp, lq); ++at) {
+            w.pieces[static_cast<size_t>(at->second)].curve = true;
+            onBoundary = true;
         }
         if (!onBoundary) w.pieces.push_back({lp, lq, -1, curveSeg[i], true});
     }
@@ -2058,10 +2238,12 @@ typename Cutter<T>::Outcome Cutter<T>::closeUpCorner(FaceWork& w) {
         w.ids.erase(w.ids.begin() + l);
         w.xy.erase(w.xy.begin() + l);
         w.onEdge.erase(w.onEdge.begin() + l);
+        w.listed.erase(w.listed.begin() + l);
         for (std::vector<int>& list : w.edgeLocal)
             for (int& x : list)
                 if (x > l) --x;
     }
+    w.reindex();
     return Outcome::Clean;
 }
 
@@ -2088,9 +2270,21 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
     auto lift = [&](const Na2DPoint& p) { return w.origin + w.u * p.x + w.v * p.y; };
     auto neighbourEdge = [&](int j) { return sideIndex(t->sides[j]); };
 
+    // Each check below looks at the elements in the order of their lists and acts on the first
+    // one that needs it; the cells only leave out elements too far apart to need anything.
+    std::vector<std::array<int, 2>>& ends = m_checkEnds;
+    ends.clear();
+    for (const auto& piece : w.pieces) ends.push_back({piece.a, piece.b});
+    m_checkCells.build(w.xy, ends, 4 * kTol);
+    std::vector<int>& near = m_checkNear;
+
     // Points that are one point: a point at a corner, or two points together.
     for (size_t l = 3; l < np; ++l) {
-        for (size_t c = 0; c < l; ++c) {
+        m_checkCells.pointsAround(w.xy[l], near);
+        m_counts.faceTests += near.size();
+        for (int ci : near) {
+            const size_t c = static_cast<size_t>(ci);
+            if (c >= l) break;
             if ((w.xy[l] - w.xy[c]).length() > kTol) continue;
             if (!unite(w.ids[l], w.ids[c])) return Outcome::Failed;
             return Outcome::Changed;
@@ -2150,7 +2344,10 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
     }
     // A point close to the inside of a piece divides it.
     for (size_t l = 0; l < np; ++l) {
-        for (const auto& piece : w.pieces) {
+        m_checkCells.piecesAt(w.xy[l], near);
+        m_counts.faceTests += near.size();
+        for (int pi : near) {
+            const auto& piece = w.pieces[static_cast<size_t>(pi)];
             if (piece.a == static_cast<int>(l) || piece.b == static_cast<int>(l)) continue;
             double param;
             const double d = pointSegmentDistance2D(w.xy[l], w.xy[piece.a], w.xy[piece.b], &param);
@@ -2177,7 +2374,11 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
     for (size_t i = 0; i < w.pieces.size(); ++i) {
         const auto& p = w.pieces[i];
         if (p.edge < 0) continue;
-        for (size_t j = i + 1; j < w.pieces.size(); ++j) {
+        m_checkCells.piecesMeeting(i, near);
+        m_counts.faceTests += near.size();
+        for (int ji : near) {
+            const size_t j = static_cast<size_t>(ji);
+            if (j <= i) continue;
             const auto& q = w.pieces[j];
             if (q.edge < 0 || q.edge == p.edge) continue;
             if (p.a == q.a || p.a == q.b || p.b == q.a || p.b == q.b) continue;
@@ -2203,7 +2404,10 @@ typename Cutter<T>::Outcome Cutter<T>::checkFace(int k, int f) {
     for (size_t i = 0; i < w.pieces.size(); ++i) {
         const auto& p = w.pieces[i];
         if (p.edge >= 0) continue;  // a curve piece against anything
-        for (size_t j = 0; j < w.pieces.size(); ++j) {
+        m_checkCells.piecesMeeting(i, near);
+        m_counts.faceTests += near.size();
+        for (int ji : near) {
+            const size_t j = static_cast<size_t>(ji);
             if (j == i) continue;
             const auto& q = w.pieces[j];
             if (q.edge < 0 && j < i) continue;
@@ -2316,8 +2520,8 @@ bool Cutter<T>::run() {
 
     // Pairs of triangles and the pieces of the curve each pair finds.
     std::vector<std::pair<int, int>> pairs;
-    findPairs(pairs);
-    m_trianglePairs = pairs.size();
+    findPairs(pairs, m_counts.boxTests);
+    m_counts.trianglePairs = pairs.size();
     std::vector<std::vector<PairSeg>> found((pairs.size() + 255) / 256);
     NaParallelForBlocks(0, pairs.size(), 256, [&](size_t first, size_t last) {
         for (size_t i = first; i < last; ++i)
@@ -2482,10 +2686,71 @@ bool Cutter<T>::run() {
         const uint64_t key = pairKey(p, q);
         if (curve.insert(key).second) curveOrder.push_back(key);
     }
+    // Triangles of both solids on the same three points: the two surfaces lie on each other
+    // there, and the triangle's sides are where they part. (A curve that runs within the
+    // tolerance of an edge of each solid for a short stretch leaves a sliver between that
+    // stretch and the piece before it, in the faces of both.) Those sides join the curve, as the
+    // outline of faces lying on each other does, so that each such triangle is a region of its
+    // own, which the Boolean operations keep once or drop as the two face; otherwise it would go
+    // with its neighbours in each solid and could be kept twice, back to back.
+    std::vector<std::pair<int, int>> coincidentUncut;  // solid and triangle, of faces not cut
+    {
+        struct Corners {
+            std::array<int, 3> id;  // sorted
+            int k, f;               // f: the uncut triangle, or -1 for a cut face's piece
+            bool operator<(const Corners& o) const {
+                return id != o.id ? id < o.id : k < o.k;
+            }
+        };
+        std::vector<Corners> all;
+        for (const CutFace& item : work)
+            for (size_t i = item.first; i + 2 < item.last; i += 3) {
+                Corners c{{cutTris[i], cutTris[i + 1], cutTris[i + 2]}, item.k, -1};
+                std::sort(c.id.begin(), c.id.end());
+                all.push_back(c);
+            }
+        std::vector<char> onCurve(m_pos.size(), 0);
+        for (const uint64_t key : curveOrder) onCurve[key >> 32] = onCurve[key & 0xFFFFFFFFu] = 1;
+        for (int k = 0; k < 2; ++k)
+            for (size_t f = 0; f < m_tris[k].size(); ++f) {
+                if (isCut[k][f]) continue;
+                Corners c{{}, k, static_cast<int>(f)};
+                bool touches = true;
+                for (int j = 0; j < 3 && touches; ++j) {
+                    c.id[j] = find(vertexId(k, pointIndex(m_tris[k][f]->getCorner(j))));
+                    touches = onCurve[c.id[j]] != 0;
+                }
+                if (!touches) continue;
+                std::sort(c.id.begin(), c.id.end());
+                all.push_back(c);
+            }
+        std::sort(all.begin(), all.end());
+        for (size_t i = 0; i < all.size();) {
+            size_t end = i + 1;
+            while (end < all.size() && all[end].id == all[i].id) ++end;
+            if (all[i].k != all[end - 1].k) {
+                const std::array<int, 3>& id = all[i].id;
+                for (int j = 0; j < 3; ++j) {
+                    const uint64_t key = pairKey(id[j], id[(j + 1) % 3]);
+                    if (curve.insert(key).second) curveOrder.push_back(key);
+                }
+                for (size_t m = i; m < end; ++m)
+                    if (all[m].f >= 0) coincidentUncut.emplace_back(all[m].k, all[m].f);
+            }
+            i = end;
+        }
+    }
     // The sides on the curve: those that stay (on edges neither of whose faces is cut) and
     // those of the cut faces' pieces.
     std::unordered_map<uint64_t, Side*> sideOf[2];
     for (int k = 0; k < 2; ++k) sideOf[k].reserve(curve.size());
+    for (const auto& [k, f] : coincidentUncut) {
+        const Tri* t = m_tris[k][static_cast<size_t>(f)];
+        for (int j = 0; j < 3; ++j)
+            sideOf[k][pairKey(find(vertexId(k, pointIndex(t->getCorner(j)))),
+                              find(vertexId(k, pointIndex(t->getCorner((j + 1) % 3)))))] =
+                t->sides[j];
+    }
     for (int k = 0; k < 2; ++k) {
         for (const auto& [e, segs] : m_edgeSegs[k]) {
             Side* s = m_sides[k][e];
@@ -2507,7 +2772,22 @@ bool Cutter<T>::run() {
         tag->y = p.y;
         tag->z = p.z;
     }
+    // What finding the curve needed goes before the pieces are put in.
     clearSlots();
+    for (int k = 0; k < 2; ++k) {
+        m_faceSegs[k] = {};
+        m_edgePts[k] = {};
+        m_edgeSegs[k] = {};
+    }
+    m_segs = {};
+    m_parent = {};
+    m_vertexSolid = {};
+    m_vertexMask = {};
+    m_originalB = {};
+    m_check = FaceWork();
+    m_checkCells = SolidCutFaceCells();
+    m_checkEnds = {};
+    m_checkNear = {};
     for (const CutFace& item : work) {
         auto* record = new NaTSForCutting_TAddedDataForCut;
         record->erase = 1;
@@ -2521,6 +2801,10 @@ bool Cutter<T>::run() {
     bool added[2] = {true, true};
     const auto putIn = [&](size_t k) {
         NaTSForCutting<T>& s = *m_solid[k];
+        size_t more = 0;
+        for (size_t i = k == 0 ? 0 : firstOfB; i < (k == 0 ? firstOfB : work.size()); ++i)
+            more += (work[i].last - work[i].first) / 3;
+        s.reserveMore(more);
         s.unlock();
         for (size_t i = k == 0 ? 0 : firstOfB; i < (k == 0 ? firstOfB : work.size()); ++i) {
             const CutFace& item = work[i];
@@ -2539,6 +2823,7 @@ bool Cutter<T>::run() {
                 }
             }
         }
+        s.releaseEmptyOpenSideIndex();
     };
     constexpr size_t kFacesForTwoThreads = 1024;
     if (std::min(firstOfB, work.size() - firstOfB) >= kFacesForTwoThreads) {
@@ -2558,8 +2843,8 @@ bool Cutter<T>::run() {
             continue;
         }
         if (a->second->addedData || b->second->addedData) continue;
-        a->second->addedData = new NaTSForCutting_SAddedDataForCut<T>(b->second);
-        b->second->addedData = new NaTSForCutting_SAddedDataForCut<T>(a->second);
+        m_solid[0]->markCutSide(a->second, b->second);
+        m_solid[1]->markCutSide(b->second, a->second);
     }
     // The pieces of a cut face must meet their neighbours everywhere: a closed solid stays
     // closed.
@@ -2572,16 +2857,27 @@ bool Cutter<T>::run() {
 
 template <typename T>
 bool cutSolidCopiesByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, double maxMove,
-                               double* displacement, size_t* trianglePairs) {
-    Cutter<T> cutter(a, b, maxMove);
-    const bool ok = cutter.run();
-    if (displacement) *displacement = cutter.displacement();
-    if (trianglePairs) *trianglePairs = cutter.trianglePairs();
+                               double* displacement, size_t* trianglePairs,
+                               NaSolidCutCounts* counts) {
+    bool ok;
+    {
+        Cutter<T> cutter(a, b, maxMove);
+        ok = cutter.run();
+        if (displacement) *displacement = cutter.displacement();
+        if (trianglePairs) *trianglePairs = cutter.counts().trianglePairs;
+        if (counts) *counts = cutter.counts();
+    }
+#if defined(__GLIBC__)
+    // The cut of large solids frees tens of megabytes of working lists, much of them made on
+    // other threads, whose memory the allocator would otherwise keep from the pieces made next.
+    constexpr int kLargeSolid = 100000;
+    if (std::max(a.getTriangleCount(), b.getTriangleCount()) >= kLargeSolid) malloc_trim(0);
+#endif
     return ok;
 }
 
 template bool cutSolidCopiesByEachOther(NaTSForCutting<char>&, NaTSForCutting<char>&, double,
-                                        double*, size_t*);
+                                        double*, size_t*, NaSolidCutCounts*);
 template bool cutSolidCopiesByEachOther(NaTSForCutting<NaOpenGLFrame_TextureData*>&,
                                         NaTSForCutting<NaOpenGLFrame_TextureData*>&, double,
-                                        double*, size_t*);
+                                        double*, size_t*, NaSolidCutCounts*);

@@ -27,10 +27,24 @@
 // is given it receives how many pairs of triangles, one of each solid, were intersected: the
 // pairs that come within the tolerance of each other, less those that share only a corner.
 //
+// counts, when given, receives what the cut looked at, to follow how its work grows with the
+// solids (see NaSolidCutCounts).
+//
 // False when a coordinate is not finite, when a degenerate triangle cannot be removed, or when
 // the curve could not be followed through some face; the solids are then left whole and
 // consistent but may not be divided along the whole curve.
+struct NaSolidCutCounts {
+    // Pairs of triangles intersected (as trianglePairs).
+    size_t trianglePairs = 0;
+    // Pairs of triangles, one of each solid, whose boxes the search for those pairs compared.
+    size_t boxTests = 0;
+    // Elements of a face (points, and pieces of its edges and of the curve) looked at beside
+    // another of the same face while the faces were made ready to be divided.
+    size_t faceTests = 0;
+};
+
 template <typename T>
 bool cutSolidCopiesByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b,
                                double maxMove = std::numeric_limits<double>::infinity(),
-                               double* displacement = nullptr, size_t* trianglePairs = nullptr);
+                               double* displacement = nullptr, size_t* trianglePairs = nullptr,
+                               NaSolidCutCounts* counts = nullptr);

@@ -10,5 +10,5 @@ class NaTSForCutting_TAddedDataForCut : public NaTSolidBase_AddedData {
 public:
     int32_t region = -1;
     uint8_t erase = 0;
-    int32_t vote = 0;
+    int8_t vote = 0;
 };

@@ -32,7 +32,9 @@
 //
 // Added data: every tag has one slot for the scratch record of the algorithm running on the
 // solid. An algorithm fills the slots it needs, reads only its own records and deletes them
-// before it returns; a slot means nothing outside that algorithm.
+// before it returns; a slot means nothing outside that algorithm. (The cuts leave records on
+// the sides along the cut for their callers: those live in the cutting solid's pool and go with
+// it, NaTSForCutting::markCutSide.)
 //
 // The cached bounding box is widened by addTriangle and rebuilt by recalcBoundingBox (which
 // appendCopy, eraseTriangle, setIndexedTriangles and clear call); transform leaves it stale.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CommandTestSupport.h"
+#include "common/NaTestFineSolids.h"
 #include "commands/NaBooleanCommand.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "mesh/NaSolidBoolean.h"
@@ -165,6 +166,40 @@ TEST_F(BooleanTest, TorusRevolvedFromAFineCircleCombinesWithABox) {
         const auto pieces = results(0);
         EXPECT_NEAR(volumeOf(pieces), c.volume, 1e-8 * c.volume);
         EXPECT_EQ(joined(pieces)->checkConsistency(true), "");
+    }
+}
+
+TEST_F(BooleanTest, RevolvedAndSweptSolidsCombineIntoAClosedManifold) {
+    // A wavy profile revolved in 24 divisions and a 16-gon swept through the ring, both by the
+    // tools' builders. At these sizes the curve where they meet runs along an edge of each for
+    // less than the tolerance, beside a piece of it in a face of each: both faces were divided
+    // into the same sliver there, and both slivers were kept, back to back. The pieces must
+    // bound a closed 2-manifold of the volume an exact kernel gives.
+    const struct {
+        int choice, n;
+        double volume;
+    } cases[] = {{2, 750, 101.4110741073}, {1, 780, 1340.849251850}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "choice " << c.choice << ", " << c.n << " points");
+        for (auto* f : doc.m_figures) delete f;
+        doc.m_figures.clear();
+        auto* ring = new NaTPolyMesh;
+        na_fine_solids::wavyRevolution(*ring, c.n);
+        auto* tube = new NaTPolyMesh;
+        na_fine_solids::sweptPolygon(*tube, c.n);
+        add(new Na3DViewTPolyMesh)->setGeometry(ring);
+        add(new Na3DViewTPolyMesh)->setGeometry(tube);
+        NaBooleanCommand::run(doc, choose(c.choice));
+        ASSERT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+        std::vector<Na3DTriangle> all;
+        for (Na3DViewTPolyMesh* piece : results(0))
+            for (int i = 0; i < piece->getSolid()->getTriangleCount(); ++i) {
+                Na3DTriangle t;
+                piece->getSolid()->getTriangle(t, i);
+                all.push_back(t);
+            }
+        EXPECT_EQ(na_fine_solids::closedManifoldFault(all), "");
+        EXPECT_NEAR(volumeOf(results(0)), c.volume, 1e-9 * c.volume);
     }
 }
 

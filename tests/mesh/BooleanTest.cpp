@@ -845,14 +845,17 @@ TEST(Boolean, CopiesShiftedByLittleMoreThanTheToleranceAreExactOrRefused) {
 namespace {
 
 // A ring torus as the revolution tool makes it from a circle of n points (radius r, centre R
-// from the Z axis) revolved in `steps` equal steps: each step a band of 2 n triangles between
-// two copies of the circle, the last band closing on the first circle. In 3 steps its
-// triangles are slivers, whose two long sides meet at an angle of about 2 pi r / (n R sqrt 3).
-Tris revolvedTorus(int n, int steps, double R, double r) {
+// from the Z axis, `lift` above the XY plane) revolved in `steps` equal steps: each step a band
+// of 2 n triangles between two copies of the circle, the last band closing on the first circle.
+// In 3 steps its triangles are slivers, whose two long sides meet at an angle of about
+// 2 pi r / (n R sqrt 3). With `swing`, the circle's radius swings by that share, seven times
+// round.
+Tris revolvedTorus(int n, int steps, double R, double r, double swing = 0, double lift = 0) {
     auto at = [&](int i, int k) {
         const double a = 2 * M_PI * (i % n) / n, t = 2 * M_PI * (k % steps) / steps;
-        const double x = R + r * std::cos(a);
-        return Na3DPoint(x * std::cos(t), x * std::sin(t), r * std::sin(a));
+        const double radius = r * (1 + swing * std::sin(7 * a));
+        const double x = R + radius * std::cos(a);
+        return Na3DPoint(x * std::cos(t), x * std::sin(t), lift + radius * std::sin(a));
     };
     Tris out;
     for (int i = 0; i < n; ++i)
@@ -890,6 +893,39 @@ TEST(Boolean, BoxAcrossATorusOfSliversRevolvedInThreeSteps) {
         EXPECT_NEAR(inter.volume() + uni.volume(), vp + vq, 1e-9 * (vp + vq));
         EXPECT_NEAR(inter.volume(), c.intersection, 1e-8 * c.intersection);
         EXPECT_NEAR(uni.volume(), c.uni, 1e-8 * c.uni);
+    }
+}
+
+TEST(MutualCut, WorkGrowsLikeTheTrianglesWhenTheyAreLongAndThin) {
+    // A wavy ring revolved in 24 steps from n points (48 n triangles, each about 100 long and
+    // 2 pi 100 / n wide), cut by a box whose two end faces each cross it along a loop through
+    // every band (some n points of the curve in one face of the box), and by a second ring
+    // about the same axis, whose long triangles lie along the first one's. At three times the
+    // points, the pairs of triangles whose boxes are compared and the elements of a face looked
+    // at beside each other grow like the triangles, not like their square.
+    const struct {
+        const char* name;
+        Tris (*other)(int n);
+    } cases[] = {
+        {"box", [](int) { return box({-240, -560, -120}, {240, 0, 120}); }},
+        {"ring about the same axis", [](int n) { return revolvedTorus(n, 24, 432, 80, 0, 36); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NaSolidCutCounts counts[2];
+        const int sizes[2] = {300, 900};
+        for (int s = 0; s < 2; ++s) {
+            Cutting a, b;
+            build(a, revolvedTorus(sizes[s], 24, 400, 100, 0.06));
+            build(b, c.other(sizes[s]));
+            ASSERT_TRUE(cutSolidCopiesByEachOther(a, b, std::numeric_limits<double>::infinity(),
+                                                  nullptr, nullptr, &counts[s]));
+            EXPECT_EQ(a.checkConsistency(true), "");
+            EXPECT_EQ(b.checkConsistency(true), "");
+            EXPECT_GT(counts[s].trianglePairs, 0u);
+        }
+        EXPECT_LT(counts[1].boxTests, 4.5 * counts[0].boxTests);
+        EXPECT_LT(counts[1].faceTests, 4.5 * counts[0].faceTests);
     }
 }
 
