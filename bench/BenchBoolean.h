@@ -1,31 +1,10 @@
 #pragma once
-// What the Boolean benchmarks share: the peak resident memory an operation reaches, and the
-// move of two solids into the kernel's coordinates as the Boolean command makes it.
+// What the Boolean benchmarks share: the move of two solids into the kernel's coordinates as
+// the Boolean command makes it (their memory readings come from BenchGrowth.h).
 
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <string>
-
+#include "BenchGrowth.h"
 #include "commands/NaBooleanCommand.h"
 #include "mesh/NaTSolidBase.h"
-
-// A line of /proc/self/status in MB (0 without /proc).
-inline double benchStatusMB(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0) return std::atof(line.c_str() + n) / 1024.0;
-    return 0;
-}
-
-// Sets the process's peak resident memory back to what it holds now, and returns that: the
-// peak an operation reaches above it is then benchStatusMB("VmHWM:") less it.
-inline double benchResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return benchStatusMB("VmRSS:");
-}
 
 // Both solids moved into the kernel's coordinates as the Boolean command moves them.
 inline void benchBooleanNormalise(NaTSolidBase<char>& a, NaTSolidBase<char>& b) {

@@ -70,7 +70,7 @@ void BM_RevolvedTorusAndBox(benchmark::State& state) {
     benchBooleanNormalise(torus, box);
     FansResult inter, uni;
     double seconds = 0;
-    const double before = benchResetPeak();
+    const double before = benchResetPeakMB();
     for (auto _ : state) {
         const double t0 = benchProcessSeconds();
         inter = fansRun(torus, box, 1);
@@ -78,7 +78,7 @@ void BM_RevolvedTorusAndBox(benchmark::State& state) {
         seconds = benchProcessSeconds() - t0;
         state.SetIterationTime(seconds);
     }
-    const double peak = benchStatusMB("VmHWM:") - before;
+    const double peak = benchPeakMB() - before;
     benchReportGrowth(state, "torus in " + std::to_string(steps) + " steps", n, seconds);
     std::printf(
         "torus %5d x %-2d  intersection %s %zu pieces %.6e  union %s %zu pieces %.6e  "
@@ -106,14 +106,14 @@ void BM_FannedCapsIntersection(benchmark::State& state) {
     benchBooleanNormalise(large, small);
     FansResult inter;
     double seconds = 0;
-    const double before = benchResetPeak();
+    const double before = benchResetPeakMB();
     for (auto _ : state) {
         const double t0 = benchProcessSeconds();
         inter = fansRun(large, small, 1);
         seconds = benchProcessSeconds() - t0;
         state.SetIterationTime(seconds);
     }
-    const double peak = benchStatusMB("VmHWM:") - before;
+    const double peak = benchPeakMB() - before;
     benchReportGrowth(state, "fanned caps", k, seconds);
     std::printf(
         "caps  %6d sectors  intersection %s %zu pieces %.6e  processor %8.1f ms  "

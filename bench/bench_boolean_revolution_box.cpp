@@ -43,7 +43,7 @@ namespace {
 double ringResetPeak() {
     naReleaseIdleLargePages(std::chrono::seconds(0));
     malloc_trim(0);
-    return benchResetPeak();
+    return benchResetPeakMB();
 }
 
 double ringWallSeconds() {
@@ -77,7 +77,7 @@ RingRun ringOurs(const NaTSolidBase<char>& ring, const NaTSolidBase<char>& box, 
     NaBooleanCommand::cleanUpPieces(pieces);
     r.processor = benchProcessSeconds() - p0;
     r.wall = ringWallSeconds() - w0;
-    r.peakMB = benchStatusMB("VmHWM:") - before;
+    r.peakMB = benchPeakMB() - before;
     std::vector<Na3DTriangle> all;
     for (const auto& piece : pieces)
         for (size_t t = 0; t < piece.i0.size(); ++t) {
@@ -123,7 +123,7 @@ RingRun ringCgal(const NaTSolidBase<char>& ring, const NaTSolidBase<char>& box, 
                          : PMP::corefine_and_compute_intersection(a, b, out);
         r.processor = benchProcessSeconds() - p0;
         r.wall = ringWallSeconds() - w0;
-        r.peakMB = benchStatusMB("VmHWM:") - before;
+        r.peakMB = benchPeakMB() - before;
         r.volume = CGAL::to_double(PMP::volume(out));
     }
     return r;

@@ -533,7 +533,9 @@ TEST(NaImageFileTest, FailedWritesSayWhatHappenedAndKeepOldFile) {
                     thrownMessage([&] { writeImageFile(src, fs::path(path).wstring(), false); });
             }
             EXPECT_EQ(message, c.message) << c.what << " " << ext;
-            if (c.oldFile) EXPECT_EQ(readAll(path), "previous") << c.what << " " << ext;
+            if (c.oldFile) {
+                EXPECT_EQ(readAll(path), "previous") << c.what << " " << ext;
+            }
         }
     }
     ::chmod(dir.narrow("locked").c_str(), 0755);
