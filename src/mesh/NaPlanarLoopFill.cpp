@@ -343,15 +343,8 @@ bool NaLoopMesh::fix(int a, int b) {
         // Most segments are edges already: round a once for b alone. Then (t, k) is the side
         // from a to the end of the piece.
         const int first = at[static_cast<size_t>(a)];
-        int t = first, k = 0, end = -1;
-        do {
-            k = cornerOf(t, a);
-            if (v[t][(k + 1) % 3] == b) {
-                end = b;
-                break;
-            }
-            t = n[t][k];
-        } while (t != first);
+        auto [t, k] = side(a, b);
+        int end = t >= 0 ? b : -1;
         // Else round a again for a place on the way to b, or the side the segment leaves
         // through (from the place x right of it to the place y left of it).
         for (t = end < 0 ? first : t; end < 0;) {
