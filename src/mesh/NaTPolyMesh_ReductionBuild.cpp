@@ -44,16 +44,22 @@ using Point = NaTSolidBase_PointTag_tag<char>;
 using Side = NaTSolidBase_SideTag_tag<char>;
 using Tri = NaTSolidBase_TriangleTag_tag<char>;
 
-// The unit normal of a triangle's plane, zero for a triangle without one: one whose cross
-// product of two sides lies within 1e-7 of the zero vector in every coordinate, measured in the
-// units of the triangle's own longest side (a cross product scales with the square of the
-// lengths), so that a model drawn small keeps its planes.
+// Whether a triangle has no plane: the cross product of its sides from c0 (given as `cross`)
+// lies within 1e-7 of the zero vector in every coordinate, measured in the units of the
+// triangle's own longest side (a cross product scales with the square of the lengths), so that a
+// model drawn small keeps its planes. The set-up's planes and the collapses' check for flat
+// triangles ask the same.
+bool withoutPlane(const Na3DPoint& cross, const Na3DPoint& c0, const Na3DPoint& c1,
+                  const Na3DPoint& c2) {
+    const double limit = 1e-7 * std::max({(c1 - c0).squaredLength(), (c2 - c0).squaredLength(),
+                                          (c2 - c1).squaredLength()});
+    return std::fabs(cross.x) < limit && std::fabs(cross.y) < limit && std::fabs(cross.z) < limit;
+}
+
+// The unit normal of a triangle's plane, zero for a triangle without one (withoutPlane).
 void planeNormal(double n[3], const Na3DPoint& c0, const Na3DPoint& c1, const Na3DPoint& c2) {
-    const Na3DPoint u = c1 - c0, v = c2 - c0, w = c2 - c1;
-    Na3DPoint c = crossProduct(u, v);
-    const double limit =
-        1e-7 * std::max({u.squaredLength(), v.squaredLength(), w.squaredLength()});
-    if (std::fabs(c.x) < limit && std::fabs(c.y) < limit && std::fabs(c.z) < limit) {
+    Na3DPoint c = crossProduct(c1 - c0, c2 - c0);
+    if (withoutPlane(c, c0, c1, c2)) {
         n[0] = n[1] = n[2] = 0.0;
         return;
     }
@@ -931,11 +937,7 @@ public:
         // (A triangle of a model drawn very small may be flat for the repair already: it is the
         // repair's, whether it moves or not.)
         if (after == Na3DPoint() && !(before == Na3DPoint())) return true;
-        const double limit =
-            1e-7 * std::max({(d[1] - d[0]).squaredLength(), (d[2] - d[0]).squaredLength(),
-                             (d[2] - d[1]).squaredLength()});
-        return std::fabs(after.x) < limit && std::fabs(after.y) < limit &&
-               std::fabs(after.z) < limit;
+        return withoutPlane(after, d[0], d[1], d[2]);
     }
     // Around R from triangle t over its side to point p: the next triangle and its far corner.
     // False where the solid does not lead on (a side already gone, a triangle not there).
