@@ -192,10 +192,20 @@ void NaHiddenLineRemoval::orderLikeTheOctree(int i, std::vector<std::pair<int, N
     std::vector<int> partners;
     for (const auto& line : lines) partners.push_back(line.first);
     m_octreeOrder->sort(partners, &boxes[6 * static_cast<size_t>(i)]);
+    // The lines of each partner, in the order found, looked up by partner: a triangle across a
+    // fan meets thousands of partners, and a scan of the lines for each would be their square.
+    std::vector<size_t> byPartner(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) byPartner[k] = k;
+    std::stable_sort(byPartner.begin(), byPartner.end(),
+                     [&lines](size_t a, size_t b) { return lines[a].first < lines[b].first; });
     std::vector<std::pair<int, Na3DSegment>> ordered;
-    for (int g : partners)
-        for (const auto& line : lines)
-            if (line.first == g) ordered.push_back(line);
+    ordered.reserve(lines.size());
+    for (int g : partners) {
+        auto k =
+            std::lower_bound(byPartner.begin(), byPartner.end(), g,
+                             [&lines](size_t a, int partner) { return lines[a].first < partner; });
+        for (; k != byPartner.end() && lines[*k].first == g; ++k) ordered.push_back(lines[*k]);
+    }
     lines.swap(ordered);
 }
 
