@@ -29,6 +29,13 @@ inline void benchReportGrowth(benchmark::State& state, const std::string& family
     l = Last{size, seconds};
 }
 
+// How a family of growing sizes runs: once at each size, timed by the benchmark itself (the
+// growth counters above need the time of that one run), in milliseconds.
+//   BENCHMARK(BM_Family)->Arg(1000)->Arg(3000)->Arg(10000)->Apply(benchGrowthRuns);
+inline void benchGrowthRuns(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 // Processor seconds used so far by the whole process (every thread) and by the calling thread:
 // growth is read from processor time, since the machines that run benchmarks may be shared.
 inline double benchClockSeconds(clockid_t clock) {

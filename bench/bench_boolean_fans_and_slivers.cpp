@@ -94,9 +94,7 @@ BENCHMARK(BM_RevolvedTorusAndBox)
     ->Args({3000, 3})
     ->Args({10000, 3})
     ->Args({3000, 12})
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(benchGrowthRuns);
 
 void BM_FannedCapsIntersection(benchmark::State& state) {
     const int k = static_cast<int>(state.range(0));
@@ -127,8 +125,6 @@ BENCHMARK(BM_FannedCapsIntersection)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(benchGrowthRuns);
 
 }  // namespace

@@ -402,9 +402,7 @@ BENCHMARK(BM_HiddenLineFannedCylinder)
     ->Args({100, 0})
     ->Args({300, 0})
     ->Args({1000, 0})
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(benchGrowthRuns);
 
 void BM_HiddenLineCylinderAndPlate(benchmark::State& state) {
     const int sectors = static_cast<int>(state.range(0));
@@ -416,9 +414,7 @@ BENCHMARK(BM_HiddenLineCylinderAndPlate)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(benchGrowthRuns);
 
 // Arguments: longitudes, latitudes.
 void BM_HiddenLineSphere(benchmark::State& state) {
@@ -429,9 +425,7 @@ void BM_HiddenLineSphere(benchmark::State& state) {
 BENCHMARK(BM_HiddenLineSphere)
     ->Args({1000, 30})
     ->Args({1000, 300})
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(benchGrowthRuns);
 
 // Argument: about how many triangles.
 void BM_HiddenLineCadPart(benchmark::State& state) {
@@ -443,9 +437,7 @@ BENCHMARK(BM_HiddenLineCadPart)
     ->Arg(25000)
     ->Arg(50000)
     ->Arg(100000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(benchGrowthRuns);
 
 // ---- small scenes: the figures of the unit tests and the sheets above -------------------------
 
@@ -534,8 +526,6 @@ void BM_HiddenLineTestScene(benchmark::State& state) {
 }
 BENCHMARK(BM_HiddenLineTestScene)
     ->DenseRange(0, 10)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(benchGrowthRuns);
 
 }  // namespace

@@ -108,9 +108,7 @@ BENCHMARK(BM_MetaballAddAlongALine)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(benchGrowthRuns);
 
 // A sheet 100 balls wide, filled row by row.
 void BM_MetaballAddOverASheet(benchmark::State& state) {
@@ -122,9 +120,7 @@ BENCHMARK(BM_MetaballAddOverASheet)
     ->Arg(2000)
     ->Arg(5000)
     ->Arg(10000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(benchGrowthRuns);
 
 }  // namespace
 
@@ -189,9 +185,7 @@ BENCHMARK(BM_MetaballAddFillingAVolume)
     ->Args({3000, 60})
     ->Args({10000, 60})
     ->Args({30000, 60})
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(benchGrowthRuns);
 
 }  // namespace
 
@@ -261,8 +255,6 @@ void BM_MetaballAddFillingAVolumeThroughTheDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_MetaballAddFillingAVolumeThroughTheDocument)
     ->ArgsProduct({{1000, 3000, 10000, 30000}, {15, 60}, {0, 1}})
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(benchGrowthRuns);
 
 }  // namespace
