@@ -28,17 +28,6 @@ void forBothSolids(bool parallel, Step&& step) {
     }
 }
 
-// Gives the cut's side records back to the pool early (they would go with the solid anyway) and
-// empties the slots for the records of the operation.
-template <typename T>
-void clearSideRecords(NaTSolidBase<T>& s) {
-    for (int i = 0; i < s.getSideCount(); ++i) {
-        NaTSolidBase_SideTag_tag<T>* side = s.getSideTag(i);
-        delete side->addedData;
-        side->addedData = nullptr;
-    }
-}
-
 template <typename T>
 NaTSolidBase_SideTag_tag<T>* partnerOf(const NaTSolidBase_SideTag_tag<T>* side) {
     const auto* r = static_cast<const NaTSForCutting_SAddedDataForCut<T>*>(side->addedData);
@@ -433,11 +422,12 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
                 movedCapped <= exact;
         s = capped;
     }
-    for (NaTSForCutting<T>* unused : {first, capped})
-        if (!cutOk || unused != s) {
-            clearSideRecords(unused[0]);
-            clearSideRecords(unused[1]);
-        }
+    // The first cut's copies, when the capped cut replaced them, go whole before the records
+    // and pieces are made (their side records live in their pools and go with them).
+    if (s != first) {
+        first[0].clear();
+        first[1].clear();
+    }
     if (!cutOk) return false;
     const Clock::time_point cutDone = Clock::now();
 
