@@ -13,10 +13,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "foundation/Na2DPoint.h"
 #include "mesh/Na2DHalfEdgeStruct.h"
 #include "mesh/NaExactPredicates.h"
@@ -2859,20 +2855,11 @@ template <typename T>
 bool cutSolidCopiesByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, double maxMove,
                                double* displacement, size_t* trianglePairs,
                                NaSolidCutCounts* counts) {
-    bool ok;
-    {
-        Cutter<T> cutter(a, b, maxMove);
-        ok = cutter.run();
-        if (displacement) *displacement = cutter.displacement();
-        if (trianglePairs) *trianglePairs = cutter.counts().trianglePairs;
-        if (counts) *counts = cutter.counts();
-    }
-#if defined(__GLIBC__)
-    // The cut of large solids frees tens of megabytes of working lists, much of them made on
-    // other threads, whose memory the allocator would otherwise keep from the pieces made next.
-    constexpr int kLargeSolid = 100000;
-    if (std::max(a.getTriangleCount(), b.getTriangleCount()) >= kLargeSolid) malloc_trim(0);
-#endif
+    Cutter<T> cutter(a, b, maxMove);
+    const bool ok = cutter.run();
+    if (displacement) *displacement = cutter.displacement();
+    if (trianglePairs) *trianglePairs = cutter.counts().trianglePairs;
+    if (counts) *counts = cutter.counts();
     return ok;
 }
 
