@@ -23,6 +23,11 @@ namespace {
 
 using NaTSolidBase_detail::IndexRecord;
 
+// One key for the pair of indices a and b in either order: the smaller in the high half.
+inline uint64_t unorderedPairKey(int a, int b) {
+    return static_cast<uint64_t>(std::min(a, b)) << 32 | static_cast<uint32_t>(std::max(a, b));
+}
+
 // A vertex of the second solid this close to a vertex of the first is moved onto it before
 // anything is intersected (only where the solids' boxes meet).
 constexpr double kSnap = 32 * NaEpsilon;
@@ -884,14 +889,10 @@ private:
         }
         // Whether the curve has a piece between local points lp and lq already; notes it if not.
         bool repeatsCurve(int lp, int lq) {
-            const uint64_t key = static_cast<uint64_t>(std::min(lp, lq)) << 32 |
-                                 static_cast<uint32_t>(std::max(lp, lq));
             if (curve.size() > kFew) {
                 if (curveEnds.empty())
-                    for (const auto& [x, y] : curve)
-                        curveEnds.insert(static_cast<uint64_t>(std::min(x, y)) << 32 |
-                                         static_cast<uint32_t>(std::max(x, y)));
-                return !curveEnds.insert(key).second;
+                    for (const auto& [x, y] : curve) curveEnds.insert(unorderedPairKey(x, y));
+                return !curveEnds.insert(unorderedPairKey(lp, lq)).second;
             }
             for (const auto& [x, y] : curve)
                 if ((x == lp && y == lq) || (x == lq && y == lp)) return true;
@@ -2172,18 +2173,15 @@ typename Cutter<T>::Outcome Cutter<T>::buildFace(FaceWork& w, int k, int f) {
     // The boundary pieces by their ends, for the pieces of the curve that run along them.
     std::vector<std::pair<uint64_t, int>>& boundary = w.boundaryEnds;
     boundary.clear();
-    const auto endsKey = [](int a, int b) {
-        return static_cast<uint64_t>(std::min(a, b)) << 32 | static_cast<uint32_t>(std::max(a, b));
-    };
     for (size_t i = 0; i < w.pieces.size(); ++i)
-        boundary.emplace_back(endsKey(w.pieces[i].a, w.pieces[i].b), static_cast<int>(i));
+        boundary.emplace_back(unorderedPairKey(w.pieces[i].a, w.pieces[i].b), static_cast<int>(i));
     std::sort(boundary.begin(), boundary.end());
     for (size_t i = 0; i < curve.size(); ++i) {
         const auto [lp, lq] = curve[i];
         bool onBoundary = false;
         for (auto at = std::lower_bound(boundary.begin(), boundary.end(),
-                                        std::make_pair(endsKey(lp, lq), 0));
-             at != boundary.end() && at->first == endsKey(lp, lq); ++at) {
+                                        std::make_pair(unorderedPairKey(lp, lq), 0));
+             at != boundary.end() && at->first == unorderedPairKey(lp, lq); ++at) {
             w.pieces[static_cast<size_t>(at->second)].curve = true;
             onBoundary = true;
         }
@@ -2666,10 +2664,6 @@ bool Cutter<T>::run() {
     std::vector<char> isCut[2] = {std::vector<char>(m_tris[0].size(), 0),
                                   std::vector<char>(m_tris[1].size(), 0)};
     for (const CutFace& item : work) isCut[item.k][item.f] = 1;
-    auto pairKey = [](int p, int q) {
-        return (static_cast<uint64_t>(std::min(p, q)) << 32) |
-               static_cast<uint32_t>(std::max(p, q));
-    };
     // The pieces of the curve by their ends, each once, in the order of the segments: only the
     // sides that lie on them are kept below.
     std::unordered_set<uint64_t> curve;
@@ -2679,7 +2673,7 @@ bool Cutter<T>::run() {
         if (!sg.alive) continue;
         const int p = find(sg.p), q = find(sg.q);
         if (p == q) continue;
-        const uint64_t key = pairKey(p, q);
+        const uint64_t key = unorderedPairKey(p, q);
         if (curve.insert(key).second) curveOrder.push_back(key);
     }
     // Triangles of both solids on the same three points: the two surfaces lie on each other
@@ -2727,7 +2721,7 @@ bool Cutter<T>::run() {
             if (all[i].k != all[end - 1].k) {
                 const std::array<int, 3>& id = all[i].id;
                 for (int j = 0; j < 3; ++j) {
-                    const uint64_t key = pairKey(id[j], id[(j + 1) % 3]);
+                    const uint64_t key = unorderedPairKey(id[j], id[(j + 1) % 3]);
                     if (curve.insert(key).second) curveOrder.push_back(key);
                 }
                 for (size_t m = i; m < end; ++m)
@@ -2743,8 +2737,8 @@ bool Cutter<T>::run() {
     for (const auto& [k, f] : coincidentUncut) {
         const Tri* t = m_tris[k][static_cast<size_t>(f)];
         for (int j = 0; j < 3; ++j)
-            sideOf[k][pairKey(find(vertexId(k, pointIndex(t->getCorner(j)))),
-                              find(vertexId(k, pointIndex(t->getCorner((j + 1) % 3)))))] =
+            sideOf[k][unorderedPairKey(find(vertexId(k, pointIndex(t->getCorner(j)))),
+                                       find(vertexId(k, pointIndex(t->getCorner((j + 1) % 3)))))] =
                 t->sides[j];
     }
     for (int k = 0; k < 2; ++k) {
@@ -2756,7 +2750,7 @@ bool Cutter<T>::run() {
             if (cut) continue;
             const int p = find(vertexId(k, pointIndex(s->start)));
             const int q = find(vertexId(k, pointIndex(s->end)));
-            const uint64_t key = pairKey(p, q);
+            const uint64_t key = unorderedPairKey(p, q);
             if (curve.count(key)) sideOf[k][key] = s;
         }
     }
@@ -2814,7 +2808,7 @@ bool Cutter<T>::run() {
                 }
                 Tri* t = s.getTriangleTag(s.getTriangleCount() - 1);
                 for (int c = 0; c < 3; ++c) {
-                    const uint64_t key = pairKey(id[c], id[(c + 1) % 3]);
+                    const uint64_t key = unorderedPairKey(id[c], id[(c + 1) % 3]);
                     if (curve.count(key)) sideOf[k][key] = t->sides[c];
                 }
             }
