@@ -667,16 +667,13 @@ std::vector<uint64_t> pairsByHalving(const SolidCutBoxTestTriangle* prepared, si
               });
         task.A = {};
         task.B = {};
-        if (out.pairs.empty()) {
-            const std::lock_guard<std::mutex> guard(listsLock);
-            boxTests += out.boxTests;
-            return;
+        if (!out.pairs.empty()) {
+            out.compact();
+            out.pairs.shrink_to_fit();
         }
-        out.compact();
-        out.pairs.shrink_to_fit();
         const std::lock_guard<std::mutex> guard(listsLock);
         boxTests += out.boxTests;
-        lists.push_back(std::move(out.pairs));
+        if (!out.pairs.empty()) lists.push_back(std::move(out.pairs));
     });
     std::vector<uint64_t> found;
     NaAppendBlockLists(found, lists);
