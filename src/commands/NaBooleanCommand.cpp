@@ -184,7 +184,7 @@ void reduceBorder(Piece& piece) {
         std::vector<int> mapped(sub.points.size(), -1);
         std::vector<char> kept(global.size(), 0);
         bool unknown = false;
-        for (size_t i = 0; i < sub.points.size() && !unknown; ++i) {
+        for (size_t i = 0; i < sub.points.size(); ++i) {
             const Na3DPoint& p = sub.points[i];
             auto it = byPosition.find(std::make_tuple(p.x, p.y, p.z));
             if (it == byPosition.end()) {
