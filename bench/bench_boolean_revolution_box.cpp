@@ -13,9 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -46,11 +44,6 @@ double ringResetPeak() {
     return benchResetPeakMB();
 }
 
-double ringWallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 struct RingRun {
     bool ok = false;
     double processor = 0, wall = 0, peakMB = 0, volume = 0;
@@ -60,7 +53,7 @@ struct RingRun {
 RingRun ringOurs(const NaTSolidBase<char>& ring, const NaTSolidBase<char>& box, int kind) {
     RingRun r;
     const double before = ringResetPeak();
-    const double p0 = benchProcessSeconds(), w0 = ringWallSeconds();
+    const double p0 = benchProcessSeconds(), w0 = benchClockSeconds(CLOCK_MONOTONIC);
     std::vector<NaBooleanCommand::Piece> pieces;
     {
         std::vector<NaTSolidBase<char>*> out1, out2;
@@ -76,7 +69,7 @@ RingRun ringOurs(const NaTSolidBase<char>& ring, const NaTSolidBase<char>& box, 
     }
     NaBooleanCommand::cleanUpPieces(pieces);
     r.processor = benchProcessSeconds() - p0;
-    r.wall = ringWallSeconds() - w0;
+    r.wall = benchClockSeconds(CLOCK_MONOTONIC) - w0;
     r.peakMB = benchPeakMB() - before;
     std::vector<Na3DTriangle> all;
     for (const auto& piece : pieces)
@@ -115,14 +108,14 @@ RingRun ringCgal(const NaTSolidBase<char>& ring, const NaTSolidBase<char>& box, 
     // Corefinement changes its inputs: it works on copies made before the measure starts.
     RingMesh a = ringCgalMesh(ring), b = ringCgalMesh(box);
     const double before = ringResetPeak();
-    const double p0 = benchProcessSeconds(), w0 = ringWallSeconds();
+    const double p0 = benchProcessSeconds(), w0 = benchClockSeconds(CLOCK_MONOTONIC);
     {
         RingMesh out;
         namespace PMP = CGAL::Polygon_mesh_processing;
         r.ok = kind == 2 ? PMP::corefine_and_compute_union(a, b, out)
                          : PMP::corefine_and_compute_intersection(a, b, out);
         r.processor = benchProcessSeconds() - p0;
-        r.wall = ringWallSeconds() - w0;
+        r.wall = benchClockSeconds(CLOCK_MONOTONIC) - w0;
         r.peakMB = benchPeakMB() - before;
         r.volume = CGAL::to_double(PMP::volume(out));
     }
