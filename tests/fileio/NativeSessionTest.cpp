@@ -76,8 +76,6 @@ TEST(NativeSession, ASceneSavedThroughTheMenusOpensAgainAsItWas) {
         ASSERT_TRUE(s.clickMenu({"ファイル", "保存の設定..."}));
         EXPECT_TRUE(s.document().m_modified);
         EXPECT_EQ(s.document().m_memo, L"second");
-        const QDateTime before = QFileInfo(path).lastModified();
-        QTest::qWait(20);
         ASSERT_TRUE(s.clickMenu({"ファイル", "上書き保存..."}));
         EXPECT_FALSE(s.document().m_modified);
         EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join(QLatin1Char('\n')).toStdString();
