@@ -25,6 +25,7 @@
 #include "app/NaCommandIcons.h"
 #include "app/NaFramePane.h"
 #include "app/NaRecentFiles.h"
+#include "app/NaRegistry.h"
 #include "app/NaToolBarsCustomizeDialog.h"
 #include "app/NaMessageBox.h"
 #include "app/NaTestDocument.h"
@@ -46,10 +47,6 @@ struct MessageCatcher {
     }
     ~MessageCatcher() { naSetMessageBoxHook(old); }
 };
-
-QSettings registry() {
-    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Velmora"));
-}
 
 }  // namespace
 
