@@ -148,7 +148,6 @@ qint64 NaSafeFileWriter::writeData(const char* data, qint64 size) {
     return size;
 }
 
-
 qint64 NaSafeFileWriter::readData(char* data, qint64 maxSize) {
     if (fd_ < 0) return -1;
     for (;;) {
