@@ -192,14 +192,17 @@ TEST(NaUserFolder, AFolderOnTheWayThatOthersCanChangeIsRefused) {
         mode_t mode;
         uid_t owner;  // of the folder holding the user's folder; 0 for the test's user
         bool throughLink;
+        bool inside;  // the temporary folder is the user's own, inside that folder
         State state;
     } cases[] = {
-        {"writable by all, no sticky bit", 0777, 0, false, State::ExposedPlace},
-        {"writable by its group, no sticky bit", 0775, 0, false, State::ExposedPlace},
-        {"reached through a link", 0777, 0, true, State::ExposedPlace},
-        {"writable by all, sticky", 01777, 0, false, State::Usable},
-        {"the user's own", 0755, 0, false, State::Usable},
-        {"another user's", 0755, 65534, false, State::ExposedPlace},
+        {"writable by all, no sticky bit", 0777, 0, false, false, State::ExposedPlace},
+        {"writable by its group, no sticky bit", 0775, 0, false, false, State::ExposedPlace},
+        {"reached through a link", 0777, 0, true, false, State::ExposedPlace},
+        {"the user's own inside it, reached through a link", 0777, 0, true, true,
+         State::ExposedPlace},
+        {"writable by all, sticky", 01777, 0, false, false, State::Usable},
+        {"the user's own", 0755, 0, false, false, State::Usable},
+        {"another user's", 0755, 65534, false, false, State::ExposedPlace},
     };
     for (const auto& c : cases) {
         if (c.owner != 0 && !root) continue;  // only root can make another user's folder
@@ -212,9 +215,14 @@ TEST(NaUserFolder, AFolderOnTheWayThatOthersCanChangeIsRefused) {
             ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), c.owner, 0), 0);
         }
         QString temporary = shared;
+        if (c.inside) {
+            temporary = shared + QStringLiteral("/inside");
+            ASSERT_EQ(::mkdir(QFile::encodeName(temporary).constData(), 0755), 0);
+        }
         if (c.throughLink) {
-            temporary = tmp.filePath(QStringLiteral("link"));
-            ASSERT_TRUE(QFile::link(shared, temporary));
+            const QString link = tmp.filePath(QStringLiteral("link"));
+            ASSERT_TRUE(QFile::link(temporary, link));
+            temporary = link;
         }
         NaEnvironmentValue env("TMP", temporary);
         NaUserFolder::State state = State::Missing;
@@ -224,7 +232,7 @@ TEST(NaUserFolder, AFolderOnTheWayThatOthersCanChangeIsRefused) {
         NaUserFolderClaim claim({QStringLiteral("velmora-copy-")});
         EXPECT_EQ(claim.held(), c.state == State::Usable);
         if (c.state != State::Usable) {
-            EXPECT_EQ(names(shared), std::vector<std::string>{}) << "nothing made";
+            EXPECT_EQ(names(temporary), std::vector<std::string>{}) << "nothing made";
         }
     }
 }
