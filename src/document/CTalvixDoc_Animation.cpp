@@ -132,11 +132,13 @@ bool CTalvixDoc::PrepareAutoSavePath(std::wstring& path) {
 }
 
 void CTalvixDoc::DeleteAutoSaveFiles() {
-    if (!m_autoSaveName.held()) return;  // this document wrote no copies
-    // Only in the user's own folder: names in anyone else's are not the user's copies.
+    // Only while the name is this document's (a document that wrote no copies holds none; in a
+    // folder made anew since, another may hold it now), and only in the user's own folder: names
+    // in anyone else's are not the user's copies.
     const std::string folder = m_autoSaveName.folder();
-    if (NaUserFolder::check(QFile::decodeName(folder.c_str()), ::geteuid()) ==
-        NaUserFolder::State::Usable) {
+    if (m_autoSaveName.holdsIn(folder) &&
+        NaUserFolder::check(QFile::decodeName(folder.c_str()), ::geteuid()) ==
+            NaUserFolder::State::Usable) {
         std::error_code ec;
         for (const std::string& name : numberedCopiesIn(folder, m_autoSaveName.name()))
             fs::remove(fs::path(folder) / name, ec);
