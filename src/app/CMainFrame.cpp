@@ -891,13 +891,20 @@ void CMainFrame::OnAutoSaveTimer() {
     statusBar()->showMessage(QStringLiteral("自動保存中..."));
     statusBar()->repaint();
     // A copy that cannot be written is skipped until the next interval; the writer never leaves a
-    // part of one behind. Without a folder of the user's own every tick would fail the same way:
-    // the user is told once.
-    if (doc->writeAutoSaveCopy() == NaAutoSaveResult::NoOwnFolder && !autoSaveFolderReported_) {
+    // part of one behind. What makes a copy fail (no folder of the user's own, a name too long
+    // for the file system, a full disk) mostly fails every tick the same way: the user is told
+    // once, and about a failed write again only after a copy has been written meanwhile.
+    QString why;
+    const NaAutoSaveResult result = doc->writeAutoSaveCopy(&why);
+    if (result == NaAutoSaveResult::Written) autoSaveFailureReported_ = false;
+    if (result == NaAutoSaveResult::NoOwnFolder && !autoSaveFolderReported_) {
         autoSaveFolderReported_ = true;
         statusBar()->showMessage(
             QStringLiteral("自動保存用のフォルダ %1 が使用できないため、自動保存できません。")
                 .arg(NaUserFolder::location()));
+    } else if (result == NaAutoSaveResult::Failed && !why.isEmpty() && !autoSaveFailureReported_) {
+        autoSaveFailureReported_ = true;
+        statusBar()->showMessage(QStringLiteral("自動保存できませんでした。%1").arg(why));
     } else {
         statusBar()->showMessage(idlePrompt_ ? idlePrompt_()
                                              : GetMessageString(NaCmd::IdleMessage));

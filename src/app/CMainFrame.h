@@ -182,6 +182,8 @@ private:
     int autoSaveTick_ = 60000;
     // Whether the user has been told that auto-save has no folder of the user's own.
     bool autoSaveFolderReported_ = false;
+    // A failed auto-save was told; cleared by the next copy written, so that a new failure is.
+    bool autoSaveFailureReported_ = false;
     std::function<QString()> idlePrompt_;
     std::function<void(int)> moveHistory_;
     std::function<void()> endTool_;

@@ -31,8 +31,11 @@ public:
     // message to show.
     virtual bool writeFile(const QString& path, QString& error) = 0;
     // Writes the next numbered auto-save copy of the document; the document's path and modified
-    // flag stay.
-    virtual NaAutoSaveResult writeAutoSaveCopy() { return NaAutoSaveResult::Failed; }
+    // flag stay. When it fails, `why` (when given) receives the copy's path and the reason.
+    virtual NaAutoSaveResult writeAutoSaveCopy(QString* why = nullptr) {
+        (void)why;
+        return NaAutoSaveResult::Failed;
+    }
     // The program is being ended without the save question (the desktop session is ending):
     // writes one more auto-save copy and keeps the copies when the document goes, so that the
     // unsaved changes can be recovered. False when no copy could be written.

@@ -70,15 +70,16 @@ bool NaDocumentShellLink::writeFile(const QString& path, QString& error) {
     return true;
 }
 
-NaAutoSaveResult NaDocumentShellLink::writeAutoSaveCopy() {
+NaAutoSaveResult NaDocumentShellLink::writeAutoSaveCopy(QString* why) {
     NaDocumentFiles* files = NaExtensions::documentFiles();
     if (!files) return NaAutoSaveResult::Failed;
     std::wstring path;
     if (!document_.PrepareAutoSavePath(path)) return NaAutoSaveResult::NoOwnFolder;
     QString error;
-    return files->writePrivateCopy(document_, QString::fromStdWString(path), error)
-               ? NaAutoSaveResult::Written
-               : NaAutoSaveResult::Failed;
+    const QString copy = QString::fromStdWString(path);
+    if (files->writePrivateCopy(document_, copy, error)) return NaAutoSaveResult::Written;
+    if (why) *why = copy + QStringLiteral(": ") + error.simplified();
+    return NaAutoSaveResult::Failed;
 }
 
 bool NaDocumentShellLink::keepRecoveryCopy() {

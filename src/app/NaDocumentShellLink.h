@@ -30,7 +30,7 @@ public:
     bool readFile(const QString& path, bool askToDiscard) override;
     bool insertFile(const QString& path) override;
     bool writeFile(const QString& path, QString& error) override;
-    NaAutoSaveResult writeAutoSaveCopy() override;
+    NaAutoSaveResult writeAutoSaveCopy(QString* why = nullptr) override;
     bool keepRecoveryCopy() override;
 
     // "無題" for a new document, else the file name.

@@ -10,6 +10,7 @@
 
 #include "document/NaFigureType.h"
 #include "foundation/Na3DPoint.h"
+#include "platform/NaNameClaim.h"
 
 class Na3DTMatrix;
 class Na3DViewEyePosition;
@@ -135,10 +136,19 @@ public:
     // The base of the copies' names: the title without folder and last extension.
     static std::wstring AutoSaveBaseName(const std::wstring& title);
     // Creates the folder, makes room among the `m_autoSaveFileCount` numbered copies of the
-    // title (the oldest goes when all exist) and gives the path of the next copy. Writes nothing.
-    // False, with an empty path and nothing touched, when the user's own folder cannot be had.
+    // document (the oldest goes when all exist) and gives the path of the next copy. Writes
+    // nothing. False, with an empty path and nothing touched, when the user's own folder cannot
+    // be had.
+    //
+    // The copies are named base~1.vlm, base~2.vlm, ...: base is the title's base name, held by
+    // this document alone (NaNameClaim) for as long as it writes copies under it. When another
+    // document (of this or another running instance) holds that name, or copies of it are there
+    // already (a crashed instance's, kept for the user to recover), the document takes
+    // "base(2)", "base(3)" ... instead: it never renames, replaces or removes a copy it did not
+    // write.
     bool PrepareAutoSavePath(std::wstring& path);
-    // Removes base~1.vlm .. base~N.vlm of the present title; missing ones are ignored.
+    // Removes the copies this document wrote (every base~n.vlm of the name it holds) and gives the
+    // name up; a document that wrote none removes nothing.
     void DeleteAutoSaveFiles();
 
     // ---- metaball surface --------------------------------------------------------------------
@@ -349,8 +359,8 @@ public:
     std::wstring m_title = L"無題";
     // How many numbered auto-save copies are kept (the settings' "FileNumber").
     int m_autoSaveFileCount = 5;
-    // Set once this document has prepared an auto-save copy: only then does its destruction
-    // remove the copies of its title (another running program may keep copies of the same name).
+    // Set once this document has prepared an auto-save copy: its destruction then removes the
+    // copies it wrote. Cleared to keep them for the user to recover.
     bool m_autoSaveUsed = false;
 
     // Removes exactly this material's entry from the name map (not merely the first entry of
@@ -368,6 +378,10 @@ private:
     NaHistoryBar* m_historyBar = nullptr;
     NaImplicitSurfaceHost* m_implicitHost = nullptr;
     static TextureDeleter s_textureDeleter;
+    // The base name of this document's auto-save copies, while it holds one, and the title's base
+    // name that it was chosen for.
+    NaNameClaim m_autoSaveName;
+    std::wstring m_autoSaveNameFor;
 };
 
 // Sets the value to 0 when its magnitude is below 1e-6 (the fine form: 1e-8).

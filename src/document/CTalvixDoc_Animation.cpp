@@ -1,7 +1,11 @@
 // The document's animation time and its numbered auto-save copies.
+#include <algorithm>
+#include <dirent.h>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 #include <QFile>
@@ -45,6 +49,29 @@ bool nameTaken(const std::wstring& p) {
     return fs::exists(fs::symlink_status(localPath(p), ec)) && !ec;
 }
 
+// The names in `folder` that are numbered copies of `base` (base~<digits>.vlm), whatever they are;
+// both as the file system takes them.
+std::vector<std::string> numberedCopiesIn(const std::string& folder, const std::string& base) {
+    const std::string start = base + '~';
+    std::vector<std::string> found;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return found;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name(e->d_name);
+        if (!name.starts_with(start) || !name.ends_with(".vlm")) continue;
+        const std::string_view number = name.substr(start.size(), name.size() - start.size() - 4);
+        if (!number.empty() &&
+            std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            found.emplace_back(name);
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::string autoSaveLocalName(const std::wstring& w) {
+    return QFile::encodeName(QString::fromStdWString(w)).toStdString();
+}
+
 }  // namespace
 
 std::wstring CTalvixDoc::AutoSaveFolder() {
@@ -62,10 +89,29 @@ std::wstring CTalvixDoc::AutoSaveBaseName(const std::wstring& title) {
 
 bool CTalvixDoc::PrepareAutoSavePath(std::wstring& path) {
     path.clear();
-    const std::wstring folder = NaUserFolder::prepare().toStdWString();
-    if (folder.empty()) return false;
+    const QString folder = NaUserFolder::prepare();
+    if (folder.isEmpty()) return false;
+    const std::string local = QFile::encodeName(folder).toStdString();
+    // The base name for this document's copies: the title's, unless another document holds it
+    // or copies of it are there already; then the first free of "title(2)", "title(3)" ... Each
+    // name is refused only for a holder or a copy that exists, so the search ends.
+    const std::wstring title = AutoSaveBaseName(m_title);
+    if (!m_autoSaveName.holdsIn(local) || m_autoSaveNameFor != title) {
+        m_autoSaveName.release();
+        for (int k = 1; !m_autoSaveName.held(); ++k) {
+            const std::string base =
+                autoSaveLocalName(k == 1 ? title : title + L"(" + std::to_wstring(k) + L")");
+            const NaNameClaim::Result r = m_autoSaveName.take(local, base);
+            if (r == NaNameClaim::Result::Failed) return false;
+            // Copies found under a name nobody holds are an ended instance's, kept to recover.
+            if (r == NaNameClaim::Result::Taken && !numberedCopiesIn(local, base).empty())
+                m_autoSaveName.release();
+        }
+        m_autoSaveNameFor = title;
+    }
     std::error_code ec;
-    const std::wstring base = folder + L"/" + AutoSaveBaseName(m_title);
+    const std::wstring base =
+        folder.toStdWString() + L"/" + QFile::decodeName(m_autoSaveName.name().c_str()).toStdWString();
     const int count = m_autoSaveFileCount < 1 ? 1 : m_autoSaveFileCount;
     int free = count + 1;
     for (int n = count; n >= 1; --n)
@@ -86,11 +132,16 @@ bool CTalvixDoc::PrepareAutoSavePath(std::wstring& path) {
 }
 
 void CTalvixDoc::DeleteAutoSaveFiles() {
-    // Only in the user's own folder: names in anyone else's are not the user's copies.
-    if (NaUserFolder::check(NaUserFolder::location(), ::geteuid()) != NaUserFolder::State::Usable)
-        return;
-    const std::wstring base = AutoSaveFolder() + L"/" + AutoSaveBaseName(m_title);
-    const int count = m_autoSaveFileCount < 1 ? 1 : m_autoSaveFileCount;
-    std::error_code ec;
-    for (int n = 1; n <= count; ++n) fs::remove(localPath(numbered(base, n)), ec);
+    // Only while the name is this document's (a document that wrote no copies holds none; in a
+    // folder made anew since, another may hold it now), and only in the user's own folder: names
+    // in anyone else's are not the user's copies.
+    const std::string folder = m_autoSaveName.folder();
+    if (m_autoSaveName.holdsIn(folder) &&
+        NaUserFolder::check(QFile::decodeName(folder.c_str()), ::geteuid()) ==
+            NaUserFolder::State::Usable) {
+        std::error_code ec;
+        for (const std::string& name : numberedCopiesIn(folder, m_autoSaveName.name()))
+            fs::remove(fs::path(folder) / name, ec);
+    }
+    m_autoSaveName.release();
 }

@@ -37,6 +37,18 @@ std::string temporaryPrefixFor(const QByteArray& target) {
     return '.' + base.toStdString() + ".velmora-";
 }
 
+// Gives the file of `fd` the owner and group of the file it replaces as far as this process may,
+// and returns the permission bits it should get: `bits`, less the group's when the group could not
+// be kept.
+mode_t keepOwnerAndGroup(int fd, uid_t owner, gid_t group, mode_t bits) {
+    // Only a privileged process may give the file away; a user may still give it a group they
+    // belong to, and the group keeps what it could do with the old file.
+    if (::fchown(fd, owner, group) == 0 || ::fchown(fd, uid_t(-1), group) == 0) return bits;
+    // The file stays in the user's group, which had no part in the old file: it gets no more than
+    // everybody else had.
+    return (bits & ~mode_t(070)) | ((bits & 07) << 3);
+}
+
 }  // namespace
 
 NaSafeFileWriter::NaSafeFileWriter(const QString& path, Target kind) : target_(path), kind_(kind) {
@@ -100,7 +112,12 @@ bool NaSafeFileWriter::open(OpenMode mode) {
     const QByteArray folder = folderOf(target);
     const std::string prefix = temporaryPrefixFor(target);
     std::string tempName;
-    fd_ = naCreateTemporary(folder.toStdString(), prefix, tempName);
+    // A file that replaces another is made for the user alone and opened to others only below,
+    // once it carries the owner and group it is meant for: a watcher of the folder who opens it
+    // as it appears must not be let in where the old file kept them out. A new file is made with
+    // the bits it keeps (0666 less the umask).
+    const bool narrowFirst = keepPerms || privateCopy;
+    fd_ = naCreateTemporary(folder.toStdString(), prefix, tempName, narrowFirst ? 0600 : 0666);
     if (fd_ < 0) return fail(errno, target_);
     tempName_ = QByteArray::fromStdString(tempName);
     // Held until the file is renamed or removed: it tells other writers that this one is alive.
@@ -109,11 +126,9 @@ bool NaSafeFileWriter::open(OpenMode mode) {
         removeTemporary();
         return fail(e, target_);
     }
-    if (keepPerms) {
-        // Best effort for the owner: only a privileged process may give the file away.
-        [[maybe_unused]] const int ownerKept = ::fchown(fd_, st.st_uid, st.st_gid);
-    }
-    if ((keepPerms || privateCopy) && ::fchmod(fd_, privateCopy ? 0600 : st.st_mode & 07777) != 0) {
+    mode_t bits = privateCopy ? 0600 : st.st_mode & 07777;
+    if (keepPerms) bits = keepOwnerAndGroup(fd_, st.st_uid, st.st_gid, bits);
+    if (narrowFirst && ::fchmod(fd_, bits) != 0) {
         const int e = errno;
         removeTemporary();
         return fail(e, target_);

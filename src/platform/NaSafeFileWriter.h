@@ -33,7 +33,10 @@
 //   at open().
 // - A target that is a symbolic link is replaced at the link's destination; the link stays. An
 //   existing target's owner (where the writer may give a file away) and permission bits carry over
-//   to the new file; a new file gets 0666 less the umask. A link that leads nowhere file-like (a
+//   to the new file (the group too where the user belongs to it; where the file must stay in the
+//   user's own group instead, that group gets only what everybody else had); a new file gets 0666
+//   less the umask. Until then the temporary file is the user's alone (0600), so no one opens it
+//   who could not open the file it replaces. A link that leads nowhere file-like (a
 //   loop) or a name the file system cannot hold is refused at open(), before anything is written.
 // - A private copy (the program's copies of a document in the user's own folder) is different:
 //   the path is taken as it stands, so a symbolic link there is replaced by the file rather than

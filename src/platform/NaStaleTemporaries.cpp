@@ -89,13 +89,14 @@ bool takeSoleOpenLease(int fd) {
 
 }  // namespace
 
-int naCreateTemporary(const std::string& folder, std::string_view prefix, std::string& path) {
+int naCreateTemporary(const std::string& folder, std::string_view prefix, std::string& path,
+                      mode_t mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = folder + '/';
         name += prefix;
         name += randomPart();
         name += kTemporaryEnding;
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             path = std::move(name);
             return fd;

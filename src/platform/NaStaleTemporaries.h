@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // The temporary files that writers make beside the files they replace, and the removal of those
 // that writers killed before they could clean up left behind.
@@ -35,9 +36,11 @@
 // to it; a file system without leases cannot say).
 
 // Creates a new temporary file in `folder` named `prefix`, the random part and ".tmp", for
-// reading and writing (close-on-exec, permissions 0666 less the umask). `path` receives the
-// file's path. The descriptor, or -1 with errno set.
-int naCreateTemporary(const std::string& folder, std::string_view prefix, std::string& path);
+// reading and writing (close-on-exec, permissions `mode` less the umask: by default the user's
+// alone, so that nobody else can open it before its writer has given it the bits of its target).
+// `path` receives the file's path. The descriptor, or -1 with errno set.
+int naCreateTemporary(const std::string& folder, std::string_view prefix, std::string& path,
+                      mode_t mode = 0600);
 
 // Takes the in-use lock on a temporary file just created with descriptor `fd`. It lasts until
 // that descriptor and every duplicate of it are closed. Waits only while another writer's sweep

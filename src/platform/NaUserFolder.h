@@ -20,11 +20,24 @@ public:
         OtherOwner,    // a directory of another user
         OpenToOthers,  // the user's directory, but others have some access to it
         Unreadable,    // its status cannot be read (a folder on the way cannot be searched, ...)
+        ExposedPlace,  // a folder on the way lets others rename what it holds: it is another
+                       // user's (not the system's), or others may write into it and it has no
+                       // sticky bit; they could swap the folder for a link between two uses
     };
+
+    // The file in the folder that the running instances hold locks on (flock: shared by every
+    // instance, alone by one starting; byte ranges: names held by one instance, NaNameClaim).
+    static constexpr const char* kInstancesLock = ".velmora-instances.lock";
+
+    // Whether `fd` is open on the instances lock file that is in `folder` now (not on one of a
+    // folder removed since).
+    static bool isInstancesLock(int fd, const QString& folder);
 
     // Where the folder is.
     static QString location();
-    // What is at `path` (a link there is not followed), for a folder that must belong to `owner`.
+    // What is at `path` (a link there is not followed), for a folder that must belong to `owner`,
+    // and whether the folders on the way to it (those its path names, and those they lead to)
+    // keep others from replacing it.
     static State check(const QString& path, uid_t owner);
     // The folder, made (0700, and the temporary folder with it when that is missing) when there is
     // none; empty when no usable folder can be had. `state` (when given) receives what was found
@@ -34,11 +47,14 @@ public:
 
 // Holds the user's folder as one of the program's running instances for as long as it lives; the
 // program makes one at start-up. When no other instance holds the folder, it first removes from
-// it the regular files whose names begin with one of `leftovers`: what the instances that ended
-// left behind. Files of an instance still running are never touched.
+// it what the instances that ended left behind: the regular files named as the program's
+// temporary documents are, a stem of `stems` followed by six letters or digits and ".vlm"
+// ("velmora-copy-" gives "velmora-copy-a1B2c3.vlm"), and the temporaries that the one writer
+// stages for such names. Nothing else matches: a copy of a document whose name only begins like
+// a stem ("velmora-copy-plan~1.vlm") stays. Files of an instance still running are never touched.
 class NaUserFolderClaim {
 public:
-    explicit NaUserFolderClaim(const QStringList& leftovers);
+    explicit NaUserFolderClaim(const QStringList& stems);
     ~NaUserFolderClaim();
     NaUserFolderClaim(const NaUserFolderClaim&) = delete;
     NaUserFolderClaim& operator=(const NaUserFolderClaim&) = delete;
@@ -47,8 +63,16 @@ public:
     bool held() const { return fd_ >= 0; }
     // How many left-over files went.
     size_t removed() const { return removed_; }
+    // The folder, for files this instance makes there; when it is not held yet (it was not usable
+    // at the start), it is claimed now, as at the start. Empty when it cannot be had: an instance
+    // that holds no claim must put nothing there, or the next one to start could take its live
+    // files for leftovers.
+    QString folder();
 
 private:
+    void claim();
+
+    QStringList stems_;
     int fd_ = -1;
     size_t removed_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,18 @@ QString folderPath(const Folder& folder, const char* name) {
 // Waits for queued events until `done` holds (the loader's dialog runs its own loop).
 bool waitFor(const std::function<bool()>& done, int ms = 10000) {
     return QTest::qWaitFor(done, ms);
+}
+
+// Switches auto-save on, a copy a minute and `copies` of them kept; what the status bar shows from
+// then on goes into `texts`.
+void startAutoSave(NaAppSession& s, int copies, QStringList& texts) {
+    CTalvixApp* app = CTalvixApp::instance();
+    app->SetAutoSaveInterval(1);
+    app->SetAutoSaveFileCount(copies);
+    app->applyToOwners();
+    app->SetAutoSave(true);
+    QObject::connect(s.frame()->statusBar(), &QStatusBar::messageChanged,
+                     [&texts](const QString& t) { texts.append(t); });
 }
 
 }  // namespace
@@ -350,6 +363,59 @@ TEST(NativeSession, AutoSaveCopiesGoOnlyToAFolderOfTheUsersOwn) {
     EXPECT_EQ(copy.m_figures.size(), 1u);
     EXPECT_EQ(readVictim(), QByteArray("the user's"));
     app->SetAutoSave(false);
+}
+
+// A document of the longest name the file system takes has auto-save copies whose names it cannot
+// hold: every tick fails, and the status bar says so once, with the copy and the reason.
+TEST(NativeSession, AnAutoSaveThatCannotBeWrittenIsToldOnce) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixApp* app = CTalvixApp::instance();
+    QStringList statusTexts;
+    startAutoSave(s, 1, statusTexts);
+    const QString base(251, QLatin1Char('a'));
+    app->document()->setPathName(QDir::tempPath() + QLatin1Char('/') + base + QStringLiteral(".vlm"));
+    s.document().m_figures.push_back(
+        new Na3DViewPoint(Na3DPoint(1, 2, 3), s.document().m_materials[0]));
+    for (int tick = 0; tick < 3; ++tick) s.frame()->OnAutoSaveTimer();
+    const QString told = QStringLiteral("自動保存できませんでした。") + NaUserFolder::location() +
+                         QLatin1Char('/') + base + QStringLiteral("~1.vlm: ");
+    const QStringList tellings = statusTexts.filter(told);
+    ASSERT_EQ(tellings.size(), 1) << statusTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(tellings[0].startsWith(told));
+    EXPECT_TRUE(tellings[0].endsWith(qt_error_string(ENAMETOOLONG))) << tellings[0].toStdString();
+    app->document()->setPathName(QString());
+    app->SetAutoSave(false);
+}
+
+// In a temporary folder where others may rename what it holds (writable by all, without the
+// sticky bit), they could swap the user's folder for a link between two uses: neither auto-save
+// nor copy writes anything there, and each says why.
+TEST(NativeSession, NothingIsWrittenWhereOthersCouldSwapTheUsersFolder) {
+    QTemporaryDir tmp;
+    const QString shared = tmp.filePath(QStringLiteral("shared"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(shared).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    const NaEnvironmentValue openTemp("TMP", shared);
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    QStringList statusTexts;
+    startAutoSave(s, 1, statusTexts);
+    CTalvixDoc& doc = s.document();
+    doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(1, 2, 3), doc.m_materials[0]));
+    s.frame()->OnAutoSaveTimer();
+    const QString own = NaUserFolder::location();
+    EXPECT_TRUE(statusTexts.contains(
+        QStringLiteral("自動保存用のフォルダ %1 が使用できないため、自動保存できません。").arg(own)));
+    ASSERT_TRUE(s.clickMenu({"編集", "すべて選択"}));
+    ASSERT_TRUE(s.clickMenu({"編集", "コピー"}));
+    EXPECT_EQ(s.messages,
+              QStringList{QStringLiteral("一時ファイル用のフォルダ %1 が使用できないため、コピーできません。")
+                              .arg(own)});
+    EXPECT_TRUE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                       QDir::NoDotAndDotDot)
+                    .isEmpty());
+    CTalvixApp::instance()->SetAutoSave(false);
 }
 
 // Ended by the desktop (no save question), a changed document survives as an auto-save copy

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -272,6 +273,102 @@ TEST(NaSafeFileWriter, LinksAndPermissionsSurviveTheReplacement) {
     ASSERT_TRUE(NaSafeFileWriter::writeWholeFile(fresh, "x"));
     ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+// A temporary is never more open than the file it becomes: it is made for the user alone and
+// gets the bits of the file it replaces only once it carries that file's owner and group, so a
+// watcher of the folder who opens it as it appears cannot read what the old file kept from them.
+TEST(NaSafeFileWriter, TheTemporaryIsNeverMoreOpenThanItsTarget) {
+    const mode_t mask = ::umask(022);
+    QTemporaryDir dir;
+    std::string made;
+    const int fd = naCreateTemporary(QFile::encodeName(dir.path()).toStdString(), ".t.velmora-", made);
+    ASSERT_GE(fd, 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "as it appears";
+    ::close(fd);
+    ::unlink(made.c_str());
+
+    const struct {
+        const char* what;
+        int mode;  // of the file replaced; -1 for none
+        mode_t temporary;
+    } cases[] = {{"a private file", 0600, 0600}, {"a file of the group", 0640, 0640},
+                 {"a new file", -1, 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = dir.filePath(QStringLiteral("secret.vlm"));
+        QFile::remove(target);
+        if (c.mode >= 0) {
+            writeAll(target, "old");
+            ::chmod(QFile::encodeName(target).constData(), mode_t(c.mode));
+        }
+        NaSafeFileWriter w(target);
+        ASSERT_TRUE(w.open());
+        std::string temporary;
+        for (const std::string& name : names(dir))
+            if (naIsTemporaryName(name, ".secret.vlm.velmora-")) temporary = name;
+        ASSERT_FALSE(temporary.empty());
+        ASSERT_EQ(::lstat(QFile::encodeName(dir.filePath(QString::fromStdString(temporary))).constData(),
+                          &st),
+                  0);
+        EXPECT_EQ(st.st_mode & 07777, c.temporary) << "before the rename";
+        w.cancelWriting();
+    }
+    ::umask(mask);
+}
+
+// A user who saves a file of a group they belong to keeps it in that group, with the group's
+// rights. Where the group cannot be kept (the user is not in it), the file goes to the user's own
+// group, which had no part in the old file: that group gets no more than everybody else had.
+TEST(NaSafeFileWriter, AUsersSaveKeepsTheGroupTheFileIsSharedIn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users and groups";
+    constexpr uid_t kUser = 60101, kOwner = 60102;
+    constexpr gid_t kUserGroup = 60101, kTeam = 60102, kOthers = 60103;
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(shared).constData(), 0775), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0775), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 0, kTeam), 0);
+    const struct {
+        const char* what;
+        gid_t group;
+        mode_t mode;
+        gid_t groupAfter;
+        mode_t modeAfter;
+    } cases[] = {
+        {"the team's file", kTeam, 0664, kTeam, 0664},
+        {"a group the user is not in", kOthers, 0640, kUserGroup, 0600},
+        {"a group the user is not in, readable by all", kOthers, 0664, kUserGroup, 0644},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = shared + QStringLiteral("/doc%1.vlm").arg(++n);
+        const QByteArray name = QFile::encodeName(path);
+        writeAll(path, "old");
+        ASSERT_EQ(::chown(name.constData(), kOwner, c.group), 0);
+        ASSERT_EQ(::chmod(name.constData(), c.mode), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const gid_t groups[] = {kTeam};
+            if (::setgroups(1, groups) != 0 || ::setgid(kUserGroup) != 0 || ::setuid(kUser) != 0)
+                ::_exit(2);
+            ::umask(022);
+            ::_exit(NaSafeFileWriter::writeWholeFile(path, "new") ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        struct stat st {};
+        ASSERT_EQ(::stat(name.constData(), &st), 0);
+        EXPECT_EQ(readAll(path), "new");
+        EXPECT_EQ(st.st_uid, kUser);
+        EXPECT_EQ(st.st_gid, c.groupAfter);
+        EXPECT_EQ(st.st_mode & 07777, c.modeAfter);
+    }
 }
 
 // A private copy (an auto-save copy in the user's own folder) takes its path as it stands: a link

@@ -180,3 +180,121 @@ TEST(NaUserFolder, LeftoversGoAtAStartWhenNoOtherRunHoldsTheFolder) {
     NaUserFolderClaim none(prefixes);
     EXPECT_FALSE(none.held());
 }
+
+// Where others could rename what a folder on the way holds (a folder that everyone may write
+// without the sticky bit, or another user's), they could swap the user's folder for a link
+// between two uses of its path: the folder is refused there and nothing is made.
+TEST(NaUserFolder, AFolderOnTheWayThatOthersCanChangeIsRefused) {
+    using State = NaUserFolder::State;
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* what;
+        mode_t mode;
+        uid_t owner;  // of the folder holding the user's folder; 0 for the test's user
+        bool throughLink;
+        bool inside;  // the temporary folder is the user's own, inside that folder
+        State state;
+    } cases[] = {
+        {"writable by all, no sticky bit", 0777, 0, false, false, State::ExposedPlace},
+        {"writable by its group, no sticky bit", 0775, 0, false, false, State::ExposedPlace},
+        {"reached through a link", 0777, 0, true, false, State::ExposedPlace},
+        {"the user's own inside it, reached through a link", 0777, 0, true, true,
+         State::ExposedPlace},
+        {"writable by all, sticky", 01777, 0, false, false, State::Usable},
+        {"the user's own", 0755, 0, false, false, State::Usable},
+        {"another user's", 0755, 65534, false, false, State::ExposedPlace},
+    };
+    for (const auto& c : cases) {
+        if (c.owner != 0 && !root) continue;  // only root can make another user's folder
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        const QString shared = tmp.filePath(QStringLiteral("shared"));
+        ASSERT_TRUE(QDir().mkdir(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), c.mode), 0);
+        if (c.owner != 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), c.owner, 0), 0);
+        }
+        QString temporary = shared;
+        if (c.inside) {
+            temporary = shared + QStringLiteral("/inside");
+            ASSERT_EQ(::mkdir(QFile::encodeName(temporary).constData(), 0755), 0);
+        }
+        if (c.throughLink) {
+            const QString link = tmp.filePath(QStringLiteral("link"));
+            ASSERT_TRUE(QFile::link(temporary, link));
+            temporary = link;
+        }
+        NaEnvironmentValue env("TMP", temporary);
+        NaUserFolder::State state = State::Missing;
+        const QString folder = NaUserFolder::prepare(&state);
+        EXPECT_EQ(state, c.state);
+        EXPECT_EQ(folder.isEmpty(), c.state != State::Usable);
+        NaUserFolderClaim claim({QStringLiteral("velmora-copy-")});
+        EXPECT_EQ(claim.held(), c.state == State::Usable);
+        if (c.state != State::Usable) {
+            EXPECT_EQ(names(temporary), std::vector<std::string>{}) << "nothing made";
+        }
+    }
+}
+
+// Only the clipboard's documents ("velmora-copy-" and six letters or digits, ".vlm") and their
+// writer's temporaries are leftovers: auto-save copies of a document whose name begins the same
+// way are the user's work and stay.
+TEST(NaUserFolder, OnlyTheClipboardsOwnNamesAreLeftovers) {
+    QTemporaryDir tmp;
+    NaEnvironmentValue env("TMP", tmp.path());
+    const QString folder = NaUserFolder::prepare();
+    ASSERT_FALSE(folder.isEmpty());
+    const struct {
+        const char* name;
+        bool leftover;
+    } cases[] = {
+        {"velmora-copy-a1B2c3.vlm", true},
+        {"velmora-paste-ZZ9zz9.vlm", true},
+        {".velmora-paste-ZZ9zz9.vlm.velmora-0123456789abcdef.tmp", true},
+        {"velmora-copy-plan~1.vlm", false},
+        {"velmora-copy-plan12~1.vlm", false},
+        {".velmora-copy-plan~1.vlm.velmora-0123456789abcdef.tmp", false},
+        {"velmora-copy-a1B2c3.vlm.bak", false},
+        {"velmora-copy-a1B2.vlm", false},
+        {"velmora-copy-a1B2c3d.vlm", false},
+        {".velmora-copy-a1B2c3.vlm.velmora-0123.tmp", false},
+    };
+    std::vector<std::string> kept = {NaUserFolder::kInstancesLock};
+    for (const auto& c : cases) {
+        writeFile(folder + QLatin1Char('/') + QString::fromLatin1(c.name), "x");
+        if (!c.leftover) kept.push_back(c.name);
+    }
+    std::sort(kept.begin(), kept.end());
+    NaUserFolderClaim claim({QStringLiteral("velmora-copy-"), QStringLiteral("velmora-paste-")});
+    EXPECT_EQ(names(folder), kept);
+}
+
+// An instance that started while its folder could not be used claims the folder when it first
+// puts a file there: the next instance to start then takes that file for a live one's. A folder
+// removed and made again under a running instance is claimed again the same way.
+TEST(NaUserFolder, AFolderUsableOnlyLaterIsClaimedBeforeItsFirstUse) {
+    QTemporaryDir tmp;
+    NaEnvironmentValue env("TMP", tmp.path());
+    const QString at = NaUserFolder::location();
+    const QStringList stems = {QStringLiteral("velmora-copy-")};
+    writeFile(at, "in the way");
+    NaUserFolderClaim early(stems);
+    EXPECT_FALSE(early.held());
+    EXPECT_TRUE(early.folder().isEmpty()) << "still in the way";
+    ASSERT_TRUE(QFile::remove(at));
+
+    for (const char* round : {"made later", "made again"}) {
+        SCOPED_TRACE(round);
+        const QString folder = early.folder();
+        ASSERT_EQ(folder, at);
+        EXPECT_TRUE(early.held());
+        const QString live = folder + QStringLiteral("/velmora-copy-Live01.vlm");
+        writeFile(live, "being pasted");
+        NaUserFolderClaim next(stems);
+        EXPECT_TRUE(next.held());
+        EXPECT_EQ(next.removed(), 0u);
+        EXPECT_TRUE(QFileInfo::exists(live));
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+}

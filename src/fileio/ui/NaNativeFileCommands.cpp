@@ -29,6 +29,8 @@
 #include "fileio/ui/NaNativeFormat.h"
 #include "fileio/ui/NaPasteFiguresDlg.h"
 #include "fileio/ui/NaSaveOptionDlg.h"
+#include "foundation/NaWriteFailureMessage.h"
+#include "platform/NaSafeFileWriter.h"
 #include "platform/NaUserFolder.h"
 #include "resources/NaCommandIds.h"
 #include "view/Na3DCursorDObject.h"
@@ -86,17 +88,30 @@ private:
     bool waiting_ = false;
 };
 
-// The names of the clipboard's temporary documents (and of the temporaries their writer stages
-// beside them): what a copy or paste killed halfway leaves in the user's folder.
-const QStringList kClipboardLeftovers = {
-    QStringLiteral("velmora-copy-"), QStringLiteral("velmora-paste-"),
-    QStringLiteral(".velmora-copy-"), QStringLiteral(".velmora-paste-")};
+// The stems of the clipboard's temporary documents' names ("velmora-copy-a1B2c3.vlm"): what a
+// copy or paste killed halfway leaves in the user's folder, with the temporaries of its writer.
+const QStringList kClipboardStems = {QStringLiteral("velmora-copy-"),
+                                     QStringLiteral("velmora-paste-")};
 
-// A file in the user's own folder (platform/NaUserFolder.h), removed when it goes. Where that
-// folder cannot be had, a file of the user's alone in the temporary folder.
-std::unique_ptr<QTemporaryFile> temporaryDocument(const char* stem) {
-    QString folder = NaUserFolder::prepare();
-    if (folder.isEmpty()) folder = QDir::tempPath();
+// The user's own folder (platform/NaUserFolder.h), held as this instance's for as long as it runs;
+// taken at start-up, when what copies and pastes of ended runs left there goes.
+NaUserFolderClaim& clipboardFolder() {
+    static NaUserFolderClaim claim(kClipboardStems);
+    return claim;
+}
+
+// A file for the clipboard's document in the user's own folder, the user's alone, removed when it
+// goes. Where that folder cannot be had, the user is told that `what` ("コピー", "貼り付け")
+// cannot be done, and nothing is written: any other place could let others read the figures or
+// put a link where the file goes.
+std::unique_ptr<QTemporaryFile> temporaryDocument(const char* stem, const QString& what) {
+    const QString folder = clipboardFolder().folder();
+    if (folder.isEmpty()) {
+        naMessage(QStringLiteral("一時ファイル用のフォルダ %1 が使用できないため、%2できません。")
+                      .arg(NaUserFolder::location(), what),
+                  QMessageBox::Warning, window());
+        return nullptr;
+    }
     auto file = std::make_unique<QTemporaryFile>(folder + QLatin1Char('/') +
                                                  QLatin1String(stem) + QStringLiteral("-XXXXXX.vlm"));
     if (!file->open()) return nullptr;
@@ -274,15 +289,16 @@ void OnEditCopy(CTalvixDoc& doc, Na3DViewManager* manager) {
     for (Na3DViewFigureBase* f : doc.m_figures)
         if (f->isSelected()) figures.push_back(f);
     if (figures.empty()) return;
+    // The temporary file goes with `file`.
+    std::unique_ptr<QTemporaryFile> file = temporaryDocument("velmora-copy", QStringLiteral("コピー"));
+    if (!file) return;
     manager->endTransientTool();
     manager->beginUpdate();
-    // Copies are posed at time 0; the document goes back to its time and poses on every path,
-    // and the temporary file goes with `file`.
+    // Copies are posed at time 0; the document goes back to its time and poses on every path.
     std::unique_ptr<NaChangeAnimationTimeCommand> pose(doc.SetAnimationTime(0.0f));
-    std::unique_ptr<QTemporaryFile> file = temporaryDocument("velmora-copy");
     QString error;
     QByteArray bytes;
-    if (file && NaNativeFormat::writeFigures(doc, figures, file->fileName().toStdWString(), error)) {
+    if (NaNativeFormat::writeFigures(doc, figures, file->fileName().toStdWString(), error, true)) {
         QFile written(file->fileName());
         if (written.open(QIODevice::ReadOnly)) bytes = written.readAll();
     }
@@ -317,12 +333,17 @@ void OnEditPaste(CTalvixDoc& doc, Na3DViewManager* manager) {
         naMessage(QStringLiteral("ファイルが壊れています。"), QMessageBox::Warning, window());
         return;
     }
-    std::unique_ptr<QTemporaryFile> file = temporaryDocument("velmora-paste");
+    std::unique_ptr<QTemporaryFile> file =
+        temporaryDocument("velmora-paste", QStringLiteral("貼り付け"));
     if (!file) return;
     {
-        QFile out(file->fileName());
-        if (!out.open(QIODevice::WriteOnly) || out.write(payload.constData() + 4, n) != qint64(n))
+        NaSafeFileWriter out(file->fileName(), NaSafeFileWriter::Target::PrivateCopy);
+        if (!out.open(QIODevice::WriteOnly) || out.write(payload.constData() + 4, n) != qint64(n) ||
+            !out.commit()) {
+            naMessage(QString::fromStdWString(naWriteFailureMessage(out)), QMessageBox::Warning,
+                      window());
             return;
+        }
     }
     if (manager) manager->endTransientTool();
     // Read through the loading frame without its dialog; the reader's messages still show.
@@ -388,7 +409,7 @@ void OnFitToFigures(CTalvixDoc& doc, Na3DViewManager* manager) {
 void registerCommands() {
     // At start-up: what copies and pastes of ended runs left in the user's folder goes, and the
     // folder is held for as long as the program runs.
-    static const NaUserFolderClaim folder(kClipboardLeftovers);
+    clipboardFolder();
     using Context = NaExtensionContext;
     auto always = [](const Context&, NaCommandState& st) {
         st.enabled = true;

@@ -240,15 +240,20 @@ bool NaNativeFormat::write(CTalvixDoc& doc, const QString& path, QString& error,
         io.write(path.toStdWString(), doc, settingsSnapshot(doc, manager), &preview);
         return true;
     } catch (const NaException<int>&) {
-        // The previous file is intact; the user hears what happened to the new one.
+        // The previous file is intact; the user hears what happened to the new one. A private
+        // copy is written unasked (auto-save): its message names the system's reason even when
+        // the file could not be made, as nothing else tells the user why.
         error = QString::fromStdWString(naWriteFailureMessage(io.fileError(), io.fileMade()));
+        if (privateCopy && !io.fileMade() && io.fileError() != 0)
+            error += QLatin1Char('\n') + qt_error_string(io.fileError());
         return false;
     }
 }
 
 bool NaNativeFormat::writeFigures(CTalvixDoc& doc, const std::vector<Na3DViewFigureBase*>& figures,
-                                  const std::wstring& path, QString& error) {
+                                  const std::wstring& path, QString& error, bool privateCopy) {
     NaBqtFileIO io;
+    io.setPrivateCopy(privateCopy);
     try {
         io.writeFigures(path, figures, doc);
         return true;

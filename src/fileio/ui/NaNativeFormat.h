@@ -28,9 +28,10 @@ public:
     bool write(CTalvixDoc& document, const QString& path, QString& error,
                bool privateCopy = false);
 
-    // The figures with what they need; false with the message to show.
+    // The figures with what they need; false with the message to show. `privateCopy` as for
+    // write() (the clipboard's documents).
     static bool writeFigures(CTalvixDoc& document, const std::vector<Na3DViewFigureBase*>& figures,
-                             const std::wstring& path, QString& error);
+                             const std::wstring& path, QString& error, bool privateCopy = false);
 
     // Tells the user what a read found: the failure's message (none for a cancel), or the
     // plug-in keys it could not bind.

@@ -1,0 +1,110 @@
+// The numbered auto-save copies of documents that share a title: each document renames, replaces
+// and removes only the copies it wrote, whatever other documents (of this or another running
+// instance, or of one that ended and kept them) hold under the same name.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/CTalvixDoc.h"
+#include "platform/NaUserFolder.h"
+#include "support/NaDiskFailures.h"
+#include "support/NaEnvironmentValue.h"
+
+namespace {
+
+struct AutoSaveCopies : ::testing::Test {
+    QTemporaryDir tmp;
+    NaEnvironmentValue env{"TMP", tmp.path()};
+
+    static std::string folder() { return QFile::encodeName(NaUserFolder::location()).toStdString(); }
+
+    // The document's next copy, holding `text`; its name in the folder.
+    static std::string writeCopy(CTalvixDoc& doc, const std::string& text) {
+        std::wstring path;
+        EXPECT_TRUE(doc.PrepareAutoSavePath(path));
+        QFile f(QString::fromStdWString(path));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), qint64(text.size()));
+        return QFile::encodeName(QString::fromStdWString(path)).toStdString().substr(folder().size() + 1);
+    }
+
+    // "<name>=<content>" of every copy in the folder.
+    static std::vector<std::string> copies() {
+        std::vector<std::string> found;
+        for (const std::string& name : NaDiskFailures::namesIn(folder())) {
+            if (name == NaUserFolder::kInstancesLock) continue;
+            QFile f(QString::fromStdString(folder() + '/' + name));
+            found.push_back(name + '=' + (f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "?"));
+        }
+        return found;
+    }
+
+    static std::unique_ptr<CTalvixDoc> document(const wchar_t* title, int count) {
+        auto doc = std::make_unique<CTalvixDoc>();
+        doc->m_title = title;
+        doc->m_autoSaveFileCount = count;
+        return doc;
+    }
+};
+
+}  // namespace
+
+// Two documents of one title (two untitled ones, or a/doc.vlm and b/doc.vlm) auto-saving side by
+// side: the second takes a name of its own, each rotates its own copies, and the one that goes
+// first removes its own alone.
+TEST_F(AutoSaveCopies, TwoDocumentsOfOneTitleKeepEachOthersCopies) {
+    const struct {
+        const wchar_t* title;
+        std::string base;
+    } cases[] = {{L"無題", "無題"}, {L"doc.vlm", "doc"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        auto a = document(c.title, 2);
+        auto b = document(c.title, 2);
+        for (int save = 1; save <= 3; ++save) {
+            writeCopy(*a, "a" + std::to_string(save));
+            writeCopy(*b, "b" + std::to_string(save));
+        }
+        const std::vector<std::string> ofB = {c.base + "(2)~1.vlm=b2", c.base + "(2)~2.vlm=b3"};
+        std::vector<std::string> both = {c.base + "(2)~1.vlm=b2", c.base + "(2)~2.vlm=b3",
+                                         c.base + "~1.vlm=a2", c.base + "~2.vlm=a3"};
+        EXPECT_EQ(copies(), both);
+        a.reset();  // a document that wrote copies removes them as it goes
+        EXPECT_EQ(copies(), ofB);
+        // The name is free again: a new document of the title takes it, beside b's.
+        auto d = document(c.title, 2);
+        EXPECT_EQ(writeCopy(*d, "d1"), c.base + "~1.vlm");
+        d->DeleteAutoSaveFiles();
+        b.reset();
+        EXPECT_EQ(copies(), std::vector<std::string>{});
+    }
+}
+
+// Copies that an ended instance kept (ended by the desktop, or crashed) stay for the user to
+// recover: a later document of the title writes beside them and never touches them, and a
+// document that wrote nothing removes nothing.
+TEST_F(AutoSaveCopies, CopiesOfAnEndedInstanceStayForTheUser) {
+    {
+        auto ended = document(L"scene.vlm", 3);
+        writeCopy(*ended, "kept1");
+        writeCopy(*ended, "kept2");
+        ended->m_autoSaveUsed = false;  // as the recovery copy does
+    }
+    const std::vector<std::string> kept = {"scene~1.vlm=kept1", "scene~2.vlm=kept2"};
+    ASSERT_EQ(copies(), kept);
+    auto idle = document(L"scene.vlm", 3);
+    idle->DeleteAutoSaveFiles();
+    auto later = document(L"scene.vlm", 1);
+    for (int save = 1; save <= 3; ++save)
+        EXPECT_EQ(writeCopy(*later, "new" + std::to_string(save)), "scene(2)~1.vlm");
+    EXPECT_EQ(copies(), (std::vector<std::string>{"scene(2)~1.vlm=new3", "scene~1.vlm=kept1",
+                                                  "scene~2.vlm=kept2"}));
+    later->DeleteAutoSaveFiles();
+    idle.reset();
+    later.reset();
+    EXPECT_EQ(copies(), kept);
+}
