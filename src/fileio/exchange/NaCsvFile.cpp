@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "foundation/NaDecimalReal.h"
 #include "foundation/NaFinitePoint.h"
 #include "fileio/exchange/NaLoadMonitor.h"
 
@@ -36,14 +37,14 @@ int split(const char* line, qint64 length, std::array<std::string_view, 10>& tok
     return n;
 }
 
-// The leading decimal number of the token, 0 when it has none.
+// The leading decimal number of the token, 0 when it has none; one too small for a double is 0,
+// one too large HUGE_VAL.
 double leadingNumber(std::string_view token) {
     const char* b = token.data();
     const char* e = b + token.size();
     if (b != e && *b == '+') ++b;
     double v = 0;
-    const auto r = std::from_chars(b, e, v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) return HUGE_VAL;
+    const auto r = naDecimalReal(b, e, v);
     return r.ec == std::errc() ? v : 0;
 }
 

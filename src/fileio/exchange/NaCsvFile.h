@@ -39,7 +39,8 @@ std::wstring naCsvLongLineMessage();
 // Reads the lines of `in` (fileSize bytes). The first line's token count (at blanks, tabs and
 // commas; the line end and separators after the last number do not count) decides the kind;
 // reading ends quietly at the first line with another count, a blank line, or a value that is
-// not a finite number, keeping what was read before it. A token without a leading number is 0.
+// not a finite number, keeping what was read before it. A token without a leading number is 0,
+// and so is a number too small for a double (1e-400).
 // A first line of another count that is longer than a line is read (4094 characters) is refused
 // with naCsvLongLineMessage.
 NaCsvReadResult naReadCsv(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor);

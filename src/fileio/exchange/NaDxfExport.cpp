@@ -269,6 +269,12 @@ private:
     }
 
     void writePolyline(const NaPolyLine& polyline, const std::wstring& layer, int c) {
+        // A polyline without a segment (one whose points all coincide, as other programs'
+        // drawings have them) holds no point to write: it is told, not dropped unseen.
+        if (polyline.getSegmentCount() == 0) {
+            ++m_leftOut[kNaLeftOutLengthlessPolylines];
+            return;
+        }
         std::vector<std::vector<NaPolyLine::SegmentIterator>> chains;
         polyline.getConnectedChains(chains);
         for (const auto& chain : chains) {

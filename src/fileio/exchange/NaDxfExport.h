@@ -27,12 +27,12 @@ class NaDxfWriter;
 // CIRCLE in the plane of their normal. A part reference is written as the figures of its part
 // (nested references included) where it places them, since the file has no BLOCKS section.
 // Lights, height fields, camera paths and joints give nothing, nor do the metaball figures
-// themselves, whose surface stands for them. Names and texts read back as written, whatever
-// characters they hold (naDxfEscape).
+// themselves, whose surface stands for them, nor polylines without a segment. Texts read back as
+// written, whatever characters they hold (naDxfEscape).
 //
 // Returns what was left out (NaExportLeftOut.h): the figures counted by figure type (those
-// above, the metaballs too when there is no surface to write, and what a part holds of them)
-// and the collapsed faces of NURBS surfaces. `renamed`, when given, receives the groups whose
+// above, the metaballs too when there is no surface to write, and what a part holds of them),
+// the collapsed faces of NURBS surfaces and the polylines without a segment. `renamed`, when given, receives the groups whose
 // layer names differ from their names, as (group name, layer name).
 using NaDxfLeftOut = NaExportLeftOut;
 NaDxfLeftOut naWriteDxfDocument(

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "document/Na3DViewFigureGroup.h"
+#include "foundation/NaLegacyText.h"
 
 namespace {
 
@@ -16,9 +17,16 @@ bool forbiddenInLayerName(wchar_t c) {
 
 std::wstring allowedLayerName(const std::wstring& name) {
     if (name.empty()) return L"_";
+    // What the code page cannot give back as itself would be written as a "\U+XXXX" escape,
+    // whose backslash a layer name may not hold either, and readers show it as it stands.
+    std::unordered_set<wchar_t> outsideCodePage;
+    naWideToLegacy(name, [&outsideCodePage](wchar_t c) {
+        outsideCodePage.insert(c);
+        return std::string("_");
+    });
     std::wstring out = name;
     for (wchar_t& c : out)
-        if (forbiddenInLayerName(c)) c = L'_';
+        if (forbiddenInLayerName(c) || outsideCodePage.count(c)) c = L'_';
     return out;
 }
 

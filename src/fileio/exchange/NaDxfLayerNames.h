@@ -10,11 +10,13 @@ class Na3DViewFigureGroup;
 
 // The layer names a DXF export writes for the document's groups, one for each group throughout
 // the file. A layer name holds none of the characters < > / \ " : ; ? * | = ` , nor a control
-// character, and readers take names that differ only in case for one layer; "0" is the layer of
-// the figures without a group. So a group's name has each of those characters replaced by "_"
-// (an empty name becomes "_"), and a group whose name, so written, an earlier group or layer "0"
-// already has gets "_2", "_3" ... after it. Names that need no change keep their own name before
-// any changed name is given out, so a change never moves to a group that needed none.
+// character, nor one the file's code page (the legacy one, NaLegacyText.h) cannot give back as
+// itself, which would need an escape; readers take names that differ only in case for one layer;
+// "0" is the layer of the figures without a group. So a group's name has each of those
+// characters replaced by "_" (an empty name becomes "_"), and a group whose name, so written, an
+// earlier group or layer "0" already has gets "_2", "_3" ... after it. Names that need no change
+// keep their own name before any changed name is given out, so a change never moves to a group
+// that needed none.
 class NaDxfLayerNames {
 public:
     // The groups that figures of the file belong to, in the order the file meets them (repeats

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -37,6 +36,7 @@
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDecimalReal.h"
 #include "foundation/NaFinitePoint.h"
 #include "foundation/NaLegacyText.h"
 #include "foundation/NaRotationAngles.h"
@@ -263,24 +263,20 @@ static bool parseDxfNumber(const std::string& s, double& v, bool& whole) {
     // A "+" the conversion does not take; a sign after it is no number.
     if (b != e && *b == '+' && ++b != e && *b == '-') return true;
     double parsed = 0;
-    const auto r = std::from_chars(b, e, parsed, std::chars_format::general);
-    if (r.ec == std::errc::invalid_argument) return true;
+    const auto r = naDecimalReal(b, e, parsed);
+    if (r.ec != std::errc()) return true;
     whole = std::all_of(r.ptr, e, blank);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Beyond the range of doubles at one end or the other: a negative exponent is the small
-        // end.
-        const char* x = std::find_if(b, r.ptr, [](char c) { return c == 'e' || c == 'E'; });
-        return x + 1 < r.ptr && x[1] == '-';
-    }
+    if (!std::isfinite(parsed)) return false;
     v = parsed;
-    return std::isfinite(v);
+    return true;
 }
 
 double NaDxfPlacement::read(const std::string& line) {
     double v = 0;
     bool whole;
     const bool finite = parseDxfNumber(line, v, whole);
-    malformed = malformed || !whole;
+    // "nan", "inf" or 1e999 is no number the drawing can mean, as "2,5" is not.
+    malformed = malformed || !whole || !finite;
     if (!finite || !(std::fabs(v) < kDxfLargestCoordinate)) {
         unreadable = true;
         return 0;

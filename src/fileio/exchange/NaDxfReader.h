@@ -35,7 +35,8 @@ struct NaDxfReadNotes {
     int arrayInserts = 0;
     // References inside parts cut because they closed a cycle of parts.
     int cycleCuts = 0;
-    // Entities with a value that is not wholly a number ("2,5" for 2.5): not made.
+    // Entities with a value that is not wholly a number ("2,5" for 2.5), or a coordinate, size
+    // or scale that is no finite number ("nan"): not made.
     int malformed = 0;
     // Circles and arcs of radius 0 or below: not made.
     int nonPositiveRadius = 0;

@@ -86,9 +86,10 @@ inline constexpr double kDxfLargestCoordinate = NaHugeValue;
 
 // The real values of one entity. A value that is not wholly a number (blanks around it aside:
 // "2,5", "1e", "0 0", an empty line) marks the entity as malformed. Those that place and size it
-// (coordinates, extrusion, radius, text height, scale) also mark it as unreadable when they are
-// no finite number or lie outside the reader's range. Either way the entity is not made and is
-// counted for the user.
+// (coordinates, extrusion, radius, text height, scale) mark it as malformed too when they are no
+// finite number ("nan", "inf", 1e999), and as unreadable when they are that or lie outside the
+// reader's range. Either way the entity is not made and is counted for the user: as malformed
+// when it is, else by its kind.
 struct NaDxfPlacement {
     bool unreadable = false;
     bool malformed = false;

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -14,6 +13,7 @@
 #include "fileio/exchange/NaExchangeAdditions.h"
 #include "fileio/exchange/NaIgesReadContext.h"
 #include "fileio/exchange/NaLoadMonitor.h"
+#include "foundation/NaDecimalReal.h"
 #include "foundation/NaException.h"
 
 std::wstring naIgesBrokenFileMessage() {
@@ -147,13 +147,8 @@ bool naIgesReal(double& value, const std::string& field) {
         if (j > first) s += e;
     }
     double v = 0.0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too small to hold is 0; too large is no number a coordinate can be.
-        const auto e = s.find('e');
-        if (e != std::string::npos && s.find('-', e) != std::string::npos) return true;
-        return false;
-    }
+    // Too small to hold is 0; too large is no number a coordinate can be.
+    const auto r = naDecimalReal(s.data(), s.data() + s.size(), v);
     if (r.ec != std::errc() || !std::isfinite(v)) return false;
     value = v;
     return true;

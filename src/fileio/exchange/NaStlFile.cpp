@@ -14,6 +14,7 @@
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/exchange/NaLoadMonitor.h"
 #include "foundation/Na3DTriangle.h"
+#include "foundation/NaDecimalReal.h"
 #include "foundation/NaFinitePoint.h"
 #include "foundation/NaWriteFailureMessage.h"
 #include "mesh/NaTPolyMesh.h"
@@ -306,41 +307,14 @@ bool keywordIs(std::string_view token, std::string_view keyword) {
 }
 
 // The token as a decimal real, when it is one and nothing else (a leading "+" allowed); a value
-// beyond the range of doubles reads as HUGE_VAL.
+// too small for a double reads as 0, one too large as HUGE_VAL.
 bool wholeNumber(std::string_view token, double& v) {
     const char* b = token.data();
     const char* e = b + token.size();
     if (b != e && *b == '+' && ++b != e && *b == '-') return false;
     v = 0;
-    const auto r = std::from_chars(b, e, v, std::chars_format::general);
-    if (r.ptr != e || r.ec == std::errc::invalid_argument) return false;
-    if (r.ec == std::errc::result_out_of_range) v = HUGE_VAL;
-    return true;
-}
-
-// How an older C library printed a value that is not a finite number ("-1.#IND00", "1.#QNAN0",
-// "1.#INF00"): exporters built with it wrote such normals for degenerate facets.
-bool legacyNonFinite(std::string_view token) {
-    if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
-    if (token.size() < 3 || token.substr(0, 3) != "1.#") return false;
-    token.remove_prefix(3);
-    for (std::string_view word : {"QNAN", "SNAN", "IND", "INF"}) {
-        if (token.substr(0, word.size()) != word) continue;
-        token.remove_prefix(word.size());
-        return std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
-    }
-    return false;
-}
-
-// A "facet normal" line's values, those it gives, are numbers (of any size, or not finite: the
-// normal is not used). Any other line there passes as it did.
-bool normalLineReads(const std::vector<std::string_view>& tokens) {
-    if (tokens.size() < 2 || !keywordIs(tokens[0], "facet") || !keywordIs(tokens[1], "normal"))
-        return true;
-    double v;
-    for (size_t i = 2; i < tokens.size() && i < 5; ++i)
-        if (!wholeNumber(tokens[i], v) && !legacyNonFinite(tokens[i])) return false;
-    return true;
+    const auto r = naDecimalReal(b, e, v);
+    return r.ec == std::errc() && r.ptr == e;
 }
 
 NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor) {
@@ -392,7 +366,8 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
             if (monitor.stopRequested()) return stopped();
             if (!readBetweenFacets()) return broken();
         }
-        if (!normalLineReads(tokens)) return broken();
+        // This line is the facet's normal, which is not used: whatever it holds is passed over,
+        // as are words after "outer loop", "endloop" and "endfacet".
         if (!read()) return broken();  // outer loop
         Na3DPoint corner[3];
         for (Na3DPoint& c : corner) {

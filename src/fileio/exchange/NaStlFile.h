@@ -49,8 +49,10 @@ struct NaStlReadResult {
 // long. Binary exactly when the size is 84 + 50·count; everything else is read as ASCII, every
 // solid of the file ("solid" … "endsolid", one after the other) into the one mesh, its lines
 // ended by LF, CR LF or a bare CR. A file that gives no triangle, is cut short, holds a
-// coordinate that is not a finite number, or a vertex or normal value that is not wholly a
-// number ("0 0 blah", "3,5") is refused as broken.
+// coordinate that is not a finite number, or a vertex value that is not wholly a number
+// ("0 0 blah", "3,5") is refused as broken; a value too small for a double (1e-400) is 0. The
+// facet's normal is not used, and its line is passed over whatever it holds, as are words after
+// the keywords that end a loop or a facet.
 NaStlReadResult naReadStl(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& monitor);
 
 // The message of a broken or foreign file.

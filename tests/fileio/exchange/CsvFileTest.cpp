@@ -48,6 +48,8 @@ TEST(CsvReader, KindsAndEndsTable) {
         {"other count later", "1,2,3\n1,2\n1,2,3\n", 3, 1},
         {"non-number tokens read as 0", "a,2,b\n", 3, 1},
         {"nan ends the reading", "1,2,3\nnan,1,1\n", 3, 1},
+        {"too large ends the reading", "1,2,3\n1e400,1,1\n", 3, 1},
+        {"too small for a double reads as 0", "1,2,3\n1e-400,1,-2e-324\n", 3, 2},
         {"eleven tokens", "1,2,3,4,5,6,7,8,9,10,11\n", 0, 0},
     };
     for (const Case& c : cases) {
@@ -55,10 +57,11 @@ TEST(CsvReader, KindsAndEndsTable) {
         EXPECT_EQ(r.valuesPerLine, c.perLine) << c.name;
         EXPECT_EQ(r.values.size(), static_cast<size_t>(c.perLine * c.lines)) << c.name;
     }
-    const NaCsvReadResult r = readText("a,2,-1.5e1\n");
-    ASSERT_EQ(r.values.size(), 3u);
+    const NaCsvReadResult r = readText("a,2,-1.5e1\n1e-400,0,0\n");
+    ASSERT_EQ(r.values.size(), 6u);
     EXPECT_EQ(r.values[0], 0);
     EXPECT_EQ(r.values[2], -15);
+    EXPECT_EQ(r.values[3], 0);
 }
 
 TEST(CsvReader, StopDiscardsEverything) {

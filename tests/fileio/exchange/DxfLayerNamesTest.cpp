@@ -52,8 +52,10 @@ std::vector<std::pair<QByteArray, QByteArray>> recordLayers(const QByteArray& by
 }  // namespace
 
 // A group's name becomes a layer name the format allows: the characters it forbids replaced,
-// apart from every other layer as readers compare names (without regard to case, "0" being the
-// figures without a group), names that need no change kept, one name for the group throughout.
+// and so those the file's code page lacks, which would need an escape (Japanese names keep
+// theirs), apart from every other layer as readers compare names (without regard to case, "0"
+// being the figures without a group), names that need no change kept, one name for the group
+// throughout.
 TEST(DxfLayerNames, EveryGroupGetsALayerNameOfItsOwnThatTheFormatAllows) {
     const struct {
         std::vector<std::wstring> groups;  // in the order the file meets them
@@ -70,6 +72,11 @@ TEST(DxfLayerNames, EveryGroupGetsALayerNameOfItsOwnThatTheFormatAllows) {
         // Names equal but for case, and equal names of two groups.
         {{L"Floor", L"FLOOR", L"floor"}, {L"Floor", L"FLOOR_2", L"floor_3"}},
         {{L"Same", L"Same"}, {L"Same", L"Same_2"}},
+        // Outside the code page: a German umlaut, an emoji beyond U+FFFF, the yen sign, which
+        // the code page would write as a backslash; the Japanese and the plus-minus sign stay.
+        {{L"Plankopf Linien dünn", L"😀 Smile", L"¥100", L"平面図 ±"},
+         {L"Plankopf Linien d_nn", L"_ Smile", L"_100", L"平面図 ±"}},
+        {{L"Maße", L"Ma_e"}, {L"Ma_e_2", L"Ma_e"}},
     };
     for (const auto& c : cases) {
         std::vector<std::unique_ptr<Na3DViewFigureGroup>> owned;

@@ -155,16 +155,18 @@ TEST(DxfPassedOverKinds, CountOnceForEveryPlacingOfTheirBlock) {
     EXPECT_EQ(big.skipped, (Kinds{{L"MTEXT", 2147483647}}));
 }
 
-// A coordinate, radius, height or scale that is no finite number or lies beyond the reader's
-// range (the kernel's boxes start at NaHugeValue) makes no figure: the entity is named among those
-// passed over. A circle of radius 0 or below makes none either, and is counted apart. Values
-// inside the range are read as they are.
+// A coordinate, radius, height or scale that lies beyond the reader's range (the kernel's boxes
+// start at NaHugeValue) makes no figure: the entity is named among those passed over. One that is
+// no finite number ("nan", "inf", 1e999) makes none either and is counted with the values that
+// are no numbers, as is a circle of radius 0 or below apart. Values inside the range are read as
+// they are.
 TEST(DxfValueRange, EntitiesWithValuesNoFigureHoldsAreNamed) {
     const struct {
         const char* kind;
         std::string pairs;  // the entity's pairs after its type
         bool made;
         bool noRadius = false;
+        bool noNumber = false;
     } cases[] = {
         {"ARC", "10\n0\n20\n0\n40\n0\n50\n0\n51\n90\n", false, true},
         {"CIRCLE", "10\n0\n20\n0\n", false, true},
@@ -172,24 +174,25 @@ TEST(DxfValueRange, EntitiesWithValuesNoFigureHoldsAreNamed) {
         {"CIRCLE", "10\n3\n40\n-1\n", false, true},
         {"CIRCLE", "40\n-1e-300\n", false, true},
         {"CIRCLE", "40\n1e308\n", false},
-        {"CIRCLE", "40\ninf\n", false},
-        {"CIRCLE", "40\nnan\n", false},
+        {"CIRCLE", "40\ninf\n", false, false, true},
+        {"CIRCLE", "40\nnan\n", false, false, true},
         {"CIRCLE", "10\n1e308\n40\n1\n", false},
-        {"CIRCLE", "10\n1e999\n40\n1\n", false},
-        {"CIRCLE", "40\n1\n210\nnan\n220\n0\n230\n1\n", false},
+        {"CIRCLE", "10\n1e999\n40\n1\n", false, false, true},
+        {"CIRCLE", "40\n1\n210\nnan\n220\n0\n230\n1\n", false, false, true},
         {"CIRCLE", "10\n9e9\n40\n9e9\n", true},
         {"CIRCLE", "10\n-1e-999\n40\n2\n", true},
         {"POINT", "10\n0\n20\n1e10\n", false},
         {"POINT", "10\n1\n20\n-9999999998\n", true},
-        {"LINE", "11\n-inf\n", false},
-        {"3DFACE", "10\n0\n11\n1\n12\n0\n22\n1\n13\nnan\n", false},
+        {"LINE", "11\n-inf\n", false, false, true},
+        {"3DFACE", "10\n0\n11\n1\n12\n0\n22\n1\n13\nnan\n", false, false, true},
         {"SOLID", "10\n0\n11\n1\n22\n1\n39\n1e300\n", false},
         {"TEXT", "1\nA\n40\n1e20\n", false},
-        {"TEXT", "1\nA\n11\nnan\n72\n1\n", false},
+        {"TEXT", "1\nA\n11\nnan\n72\n1\n", false, false, true},
         {"SPLINE",
-         "71\n1\n10\n0\n20\n0\n30\n0\n10\ninf\n20\n0\n30\n0\n40\n0\n40\n0\n40\n1\n40\n1\n", false},
+         "71\n1\n10\n0\n20\n0\n30\n0\n10\ninf\n20\n0\n30\n0\n40\n0\n40\n0\n40\n1\n40\n1\n", false,
+         false, true},
         {"LWPOLYLINE", "10\n0\n20\n0\n10\n1\n20\n1e12\n", false},
-        {"LWPOLYLINE", "38\nnan\n10\n0\n20\n0\n10\n1\n20\n1\n", false},
+        {"LWPOLYLINE", "38\nnan\n10\n0\n20\n0\n10\n1\n20\n1\n", false, false, true},
         {"POLYLINE", "66\n1\n0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n1\n20\n1e300\n0\nSEQEND\n",
          false},
     };
@@ -206,7 +209,8 @@ TEST(DxfValueRange, EntitiesWithValuesNoFigureHoldsAreNamed) {
             continue;
         }
         EXPECT_EQ(r.notes.nonPositiveRadius, c.noRadius ? 1 : 0) << what;
-        if (c.noRadius) {
+        EXPECT_EQ(r.notes.malformed, c.noNumber ? 1 : 0) << what;
+        if (c.noRadius || c.noNumber) {
             EXPECT_TRUE(r.skipped.empty()) << what;
             continue;
         }
@@ -214,8 +218,8 @@ TEST(DxfValueRange, EntitiesWithValuesNoFigureHoldsAreNamed) {
         EXPECT_EQ(r.skipped, (Kinds{{kind, 1}})) << what;
     }
 
-    // An insert out of range inside a block is named for every time the block is placed; the
-    // part keeps its other figures.
+    // An insert out of range or of no finite scale inside a block is told for every time the
+    // block is placed; the part keeps its other figures.
     DxfText dxf;
     dxf.section("BLOCKS");
     dxf.entity("BLOCK").pair(2, "Leaf").entity("POINT").entity("ENDBLK");
@@ -234,7 +238,8 @@ TEST(DxfValueRange, EntitiesWithValuesNoFigureHoldsAreNamed) {
     ASSERT_EQ(r.figures.size(), 1u);
     ASSERT_EQ(r.items.parts().size(), 2u);
     EXPECT_EQ(r.items.parts()[1]->m_figures.size(), 1u);
-    EXPECT_EQ(r.skipped, (Kinds{{L"INSERT", 2}}));
+    EXPECT_EQ(r.skipped, (Kinds{{L"INSERT", 1}}));
+    EXPECT_EQ(r.notes.malformed, 1);
 }
 
 // An insert in columns and rows (70, 71) gives one reference, placed where the insert says, and

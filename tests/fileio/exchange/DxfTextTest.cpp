@@ -231,10 +231,11 @@ TEST(DxfWriterText, JapaneseNamesAndTextsReachAnIndependentReader) {
                                       QStringLiteral("TEXT|0|±0.1 °C 構造")}));
 }
 
-// What our file holds of a name and of a TEXT string: what the code page cannot give back as
-// itself as "\U+XXXX", a backslash that would begin an escape and the "%" of a "%%" escaped too,
-// so that every string reads back as typed, in our reader and in others. Names keep their "%";
-// the characters a layer name may not hold (the backslash and the comma among them) become "_".
+// What our file holds of a TEXT string: what the code page cannot give back as itself as
+// "\U+XXXX", a backslash that would begin an escape and the "%" of a "%%" escaped too, so that
+// every string reads back as typed, in our reader and in others. Layer names keep their "%"; the
+// characters a layer name may not hold (the backslash and the comma among them, and those the
+// code page cannot give back, whose escape would put a backslash in the name) become "_".
 TEST(DxfWriterText, NamesAndTextsReadBackAsTyped) {
     const struct {
         const wchar_t* typed;
@@ -243,18 +244,18 @@ TEST(DxfWriterText, NamesAndTextsReadBackAsTyped) {
         const wchar_t* layer;  // the layer name read back
     } cases[] = {
         {L"Ø 25 ±0.1 °C Größe", "\\U+00D8 25 \x81\x7D" "0.1 \x81\x8B" "C Gr\\U+00F6\\U+00DFe",
-         "\\U+00D8 25 \x81\x7D" "0.1 \x81\x8B" "C Gr\\U+00F6\\U+00DFe", L"Ø 25 ±0.1 °C Größe"},
+         "_ 25 \x81\x7D" "0.1 \x81\x8B" "C Gr__e", L"_ 25 ±0.1 °C Gr__e"},
         {L"平面図 😀", "\x95\xBD\x96\xCA\x90\x7D \\U+D83D\\U+DE00",
-         "\x95\xBD\x96\xCA\x90\x7D \\U+D83D\\U+DE00", L"平面図 😀"},
+         "\x95\xBD\x96\xCA\x90\x7D _", L"平面図 _"},
         // The yen sign has no byte of its own: CP932 would write the backslash's.
         {L"¥1,000 ‾ −5", "\\U+00A5" "1,000 \\U+203E \\U+2212" "5",
-         "\\U+00A5" "1_000 \\U+203E \\U+2212" "5", L"¥1_000 ‾ −5"},
+         "_1_000 _ _5", L"_1_000 _ _5"},
         {L"%%d is 45%%%d", "%%%%d is 45%%%%%%%d", "%%d is 45%%%d", L"%%d is 45%%%d"},
         {L"50% of %", "50% of %", "50% of %", L"50% of %"},
         {L"\\U+0041 \\u+00e9 \\M+18140", "\\U+005CU+0041 \\U+005Cu+00e9 \\U+005CM+18140",
          "_U+0041 _u+00e9 _M+18140", L"_U+0041 _u+00e9 _M+18140"},
         {L"C:\\temp\\U+12 \\", "C:\\temp\\U+12 \\", "C__temp_U+12 _", L"C__temp_U+12 _"},
-        {L"\\Ø", "\\\\U+00D8", "_\\U+00D8", L"_Ø"},
+        {L"\\Ø", "\\\\U+00D8", "__", L"__"},
     };
     CTalvixDoc doc;
     Na3DViewMaterial* m = doc.m_materials.front();

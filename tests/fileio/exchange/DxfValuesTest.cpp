@@ -30,9 +30,10 @@ QByteArray withLineEnds(const QByteArray& lf, const char* eol) {
 
 // A real value an entity reads (a coordinate, radius, height, scale, angle, bulge, knot) that is
 // not a number and nothing else but blanks around it ("2,5", "1 2", an empty line, a control
-// byte) makes no figure of the entity: it is counted apart from the kinds passed over. A circle
-// or arc of radius 0 or below is counted apart too. Numbers read as they are, whatever the line
-// ends of the file.
+// byte), or a value that places or sizes it that is no finite number ("nan", "inf"), makes no
+// figure of the entity: it is counted apart from the kinds passed over. A circle or arc of
+// radius 0 or below is counted apart too. Numbers read as they are, whatever the line ends of
+// the file.
 TEST(DxfValues, EntitiesWithValuesThatAreNoNumbersOrNoRadiusAreCountedApart) {
     enum Outcome { Made, Malformed, NoRadius, OutOfRange };
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
@@ -75,7 +76,9 @@ TEST(DxfValues, EntitiesWithValuesThatAreNoNumbersOrNoRadiusAreCountedApart) {
         {"CIRCLE", "10\n3\n", NoRadius},
         {"ARC", "40\n-2\n50\n0\n51\n90\n", NoRadius},
         {"CIRCLE", "40\n-1e-300\n", NoRadius},
-        {"CIRCLE", "40\ninf\n", OutOfRange},
+        {"CIRCLE", "40\ninf\n", Malformed},
+        {"LINE", "10\nnan\n", Malformed},
+        {"CIRCLE", "40\n1e300\n", OutOfRange},
     };
     for (const char* eol : {"\n", "\r\n", "\r"}) {
         for (const auto& c : cases) {

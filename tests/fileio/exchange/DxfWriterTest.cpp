@@ -432,7 +432,8 @@ TEST(DxfWriter, AnIndependentLibraryReadsThePolylinesAsWritten) {
     }
 }
 
-// A drawing of Japanese, Western and emoji texts on layers named alike, a 3D polyline, a model
+// A drawing of Japanese, Western and emoji texts on layers named alike (what the code page lacks
+// as "_": a layer name holds no escape), a 3D polyline, a model
 // 0.1 mm across and chains in planes reads back the same in our reader and in an independent
 // library; an independent mesh importer, which goes by the release the header names, finds
 // the flat chains as well as the faces.
@@ -441,6 +442,7 @@ TEST(DxfWriter, ADrawingReadsBackTheSameInOursAndInAnotherReader) {
     Na3DViewMaterial* m = doc.m_materials.front();
     const std::wstring names[3] = {L"平面図", L"Maße Ø", L"😀 Smile"};
     const std::wstring texts[3] = {L"平面図 縮尺1:100", L"Ø 25 ±0.1 °C Größe", L"Smile 😀 ¥100"};
+    const std::wstring layers[3] = {L"平面図", L"Ma_e _", L"_ Smile"};
     for (int k = 0; k < 3; ++k) {
         auto* group = new Na3DViewFigureGroup(names[k], 0);
         doc.m_groups.push_back(group);
@@ -484,7 +486,7 @@ TEST(DxfWriter, ADrawingReadsBackTheSameInOursAndInAnotherReader) {
         readTexts.push_back(static_cast<Na3DViewTextFigure*>(f)->text().text);
     for (Na3DViewFigureGroup* g : back.items.groups()) readGroups.push_back(g->m_name);
     EXPECT_EQ(readTexts, std::vector<std::wstring>(std::begin(texts), std::end(texts)));
-    EXPECT_EQ(readGroups, std::vector<std::wstring>(std::begin(names), std::end(names)));
+    EXPECT_EQ(readGroups, std::vector<std::wstring>(std::begin(layers), std::end(layers)));
     EXPECT_EQ(static_cast<int>(figuresOfType(back, kFigTriangle).size()), faces);
     const std::vector<Na3DViewFigureBase*> lines = figuresOfType(back, kFigPolyline);
     ASSERT_EQ(lines.size(), chains.size());
@@ -519,7 +521,7 @@ TEST(DxfWriter, ADrawingReadsBackTheSameInOursAndInAnotherReader) {
         ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
         QStringList expected;
         for (int k = 0; k < 3; ++k)
-            expected << QStringLiteral("TEXT|") + QString::fromStdWString(names[k]) +
+            expected << QStringLiteral("TEXT|") + QString::fromStdWString(layers[k]) +
                             QLatin1Char('|') + QString::fromStdWString(texts[k]);
         EXPECT_EQ(run.lines.mid(0, 3), expected);
         ASSERT_EQ(run.lines.size(), 7) << run.lines.join('\n').toStdString();

@@ -355,10 +355,11 @@ TEST(StlReader, EverySolidOfAFileIsRead) {
     }
 }
 
-// A vertex or normal value that is not a number and nothing else is a broken file, as other
-// readers take it, instead of a 0 or the number it starts with: a word, a control byte standing
-// as a token of its own or stuck to a number, a decimal comma. Numbers read as they are, and
-// lines end at LF, CR LF or a bare CR alike.
+// A vertex value that is not a number and nothing else is a broken file, as other readers take
+// it, instead of a 0 or the number it starts with: a word, a control byte standing as a token of
+// its own or stuck to a number, a decimal comma. Numbers read as they are, one too small for a
+// double as 0, and lines end at LF, CR LF or a bare CR alike. The normal is not used: its line,
+// and words after the keywords, are passed over whatever they hold.
 TEST(StlReader, ValuesThatAreNoNumbersAreBrokenAndEveryLineEndReads) {
     const QByteArray normal("facet normal 0 0 1\n");
     const QByteArray corners("vertex 2 0 20\nvertex 3 0 20\nvertex 2 1 20\n");
@@ -381,8 +382,20 @@ TEST(StlReader, ValuesThatAreNoNumbersAreBrokenAndEveryLineEndReads) {
          false},
         {"hexadecimal", file(normal, QByteArray(corners).replace("3 0", "0x3 0")), false},
         {"two signs", file(normal, QByteArray(corners).replace("3 0", "+-3 0")), false},
-        {"a word in the normal", file("facet normal 0 0 blah\n", corners), false},
-        {"a decimal comma in the normal", file("facet normal 0,5 0 1\n", corners), false},
+        {"a word in the normal", file("facet normal 0 0 blah\n", corners), true},
+        {"a decimal comma in the normal", file("facet normal 0,5 0 1\n", corners), true},
+        {"a slicer's test normal", file("facet normal +inf -inf weirdvalue\n", corners), true},
+        {"words after the keywords",
+         file(normal, corners)
+             .replace("outer loop\n", "outer loop a\n")
+             .replace("endloop\n", "endloop b c\n")
+             .replace("endfacet\n", "endfacet d\n"),
+         true},
+        {"values too small for a double",
+         file(normal, QByteArray(corners)
+                          .replace("2 0 20", "2 -2e-324 20")
+                          .replace("3 0 20", "3 1e-400 20")),
+         true},
         {"a normal of fewer values", file("facet normal 0 0\n", corners), true},
         {"a normal that is no direction", file("facet normal nan -nan inf\n", corners), true},
         {"a normal as an older C library printed one that is not finite",
@@ -390,7 +403,7 @@ TEST(StlReader, ValuesThatAreNoNumbersAreBrokenAndEveryLineEndReads) {
         {"a vertex as such a library printed one",
          file(normal, QByteArray(corners).replace("2 1 20", "2 1 1.#INF00")), false},
         {"a word that starts like one in the normal", file("facet normal 1.#INDEX 0 1\n", corners),
-         false},
+         true},
         {"signs, points and exponents",
          file(normal, QByteArray(corners).replace("vertex 2 0 20", "vertex +2 -0.0 2e1")), true},
         {"LF", file(normal, corners), true},
