@@ -1,10 +1,12 @@
 #pragma once
 // The growth of a benchmark's time from one size to the next, for the benchmarks that run one
 // family at growing sizes: each run reports its time against the previous size's as counters,
-// so that a quadratic corner shows as a time ratio near the square of the size ratio; and the
-// peak resident memory a piece of work reaches.
+// so that a quadratic corner shows as a time ratio near the square of the size ratio; the
+// processor time split into user and system time; and the resident memory a piece of work
+// reaches and keeps.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
@@ -45,6 +47,36 @@ inline double benchClockSeconds(clockid_t clock) {
 }
 inline double benchProcessSeconds() { return benchClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 inline double benchThreadSeconds() { return benchClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+// The processor time of the whole process split into user and system time, the wall clock and
+// the pages faulted in so far: pages the allocator gave back and a later step brings in again
+// show as system time and faults.
+struct BenchUsage {
+    double user = 0, system = 0, wall = 0;
+    double faults = 0;
+    double processor() const { return user + system; }
+};
+inline BenchUsage benchUsageNow() {
+    BenchUsage u;
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    u.user =
+        static_cast<double>(r.ru_utime.tv_sec) + 1e-6 * static_cast<double>(r.ru_utime.tv_usec);
+    u.system =
+        static_cast<double>(r.ru_stime.tv_sec) + 1e-6 * static_cast<double>(r.ru_stime.tv_usec);
+    u.faults = static_cast<double>(r.ru_minflt + r.ru_majflt);
+    u.wall = benchClockSeconds(CLOCK_MONOTONIC);
+    return u;
+}
+// What was used from `a` to `b`.
+inline BenchUsage benchUsageBetween(const BenchUsage& a, const BenchUsage& b) {
+    BenchUsage d;
+    d.user = b.user - a.user;
+    d.system = b.system - a.system;
+    d.wall = b.wall - a.wall;
+    d.faults = b.faults - a.faults;
+    return d;
+}
 
 // The resident memory of the process in MB from a line of /proc/self/status ("VmRSS:",
 // "VmHWM:"); 0 without /proc.

@@ -7,9 +7,11 @@
 //
 // Each size prints the processor and wall time of each, the peak resident memory each reaches
 // above what the process held before it, the volumes, and whether our result is a closed
-// 2-manifold. The growth counters follow our processor time from size to size.
+// 2-manifold; for ours also the resident memory above the same mark while the result is held
+// (the document after the command) right after the operation and after the application's rest
+// gave back what the operation freed. The growth counters follow our processor time from size
+// to size.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "commands/NaBooleanCommand.h"
 #include "mesh/NaSolidBoolean.h"
 #include "mesh/NaTPolyMesh.h"
+#include "platform/NaHeapRest.h"
 #include "platform/NaLargePages.h"
 
 #ifdef VELMORA_HAVE_CGAL
@@ -35,18 +38,25 @@
 
 namespace {
 
-// Gives the memory freed so far back to the system, the large blocks kept for reuse included
-// (so that an operation's growth is not hidden in what earlier ones freed), then sets the peak
-// resident memory back to what the process holds, and returns that.
-double ringResetPeak() {
+// Gives the memory freed so far back to the system, the large blocks kept for reuse included, as
+// the application does after the user has rested.
+void ringRest() {
     naReleaseIdleLargePages(std::chrono::seconds(0));
-    malloc_trim(0);
+    naTrimHeap();
+}
+
+// Rests (so that an operation's growth is not hidden in what earlier ones freed), then sets the
+// peak resident memory back to what the process holds, and returns that.
+double ringResetPeak() {
+    ringRest();
     return benchResetPeakMB();
 }
 
 struct RingRun {
     bool ok = false;
     double processor = 0, wall = 0, peakMB = 0, volume = 0;
+    double heldMB = 0, restedMB = 0;  // ours: the resident memory with the result held
+    double beforeMB = 0;              // what the process held before, the mark of the others
     std::string fault;
 };
 
@@ -71,6 +81,10 @@ RingRun ringOurs(const NaTSolidBase<char>& ring, const NaTSolidBase<char>& box, 
     r.processor = benchProcessSeconds() - p0;
     r.wall = benchClockSeconds(CLOCK_MONOTONIC) - w0;
     r.peakMB = benchPeakMB() - before;
+    r.beforeMB = before;
+    r.heldMB = benchStatusMB("VmRSS:") - before;
+    ringRest();
+    r.restedMB = benchStatusMB("VmRSS:") - before;
     std::vector<Na3DTriangle> all;
     for (const auto& piece : pieces)
         for (size_t t = 0; t < piece.i0.size(); ++t) {
@@ -143,6 +157,9 @@ void BM_RevolvedRingAndBox(benchmark::State& state) {
     std::printf("ring %5d %-12s ours %s %7.2f s processor %7.2f s wall %7.1f MB volume %.10e %s\n",
                 n, name, ours.ok ? "ok" : "FAILED", ours.processor, ours.wall, ours.peakMB,
                 ours.volume, ours.fault.empty() ? "closed 2-manifold" : ours.fault.c_str());
+    std::printf("ring %5d %-12s ours resident with the result held: %7.1f MB after the operation, "
+                "%7.1f MB after the rest (peak %7.1f MB; %7.1f MB held before)\n",
+                n, name, ours.heldMB, ours.restedMB, ours.peakMB, ours.beforeMB);
 #ifdef VELMORA_HAVE_CGAL
     std::printf("ring %5d %-12s CGAL %s %7.2f s processor %7.2f s wall %7.1f MB volume %.10e "
                 "(ours / CGAL - 1: %.1e)\n",
@@ -153,6 +170,8 @@ void BM_RevolvedRingAndBox(benchmark::State& state) {
 #endif
     std::fflush(stdout);
     state.counters["peak_MB"] = ours.peakMB;
+    state.counters["held_MB"] = ours.heldMB;
+    state.counters["rested_MB"] = ours.restedMB;
     state.counters["closed"] = ours.fault.empty() ? 1 : 0;
 }
 BENCHMARK(BM_RevolvedRingAndBox)

@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "BenchGrowth.h"
 #include "mesh/NaSolidBoolean.h"
+#include "platform/NaHeapRest.h"
 
 #ifdef VELMORA_HAVE_CGAL
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -97,6 +105,68 @@ BENCHMARK(BM_IntersectionOfTwoSpheres)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// Three unions of the same two spheres in a row, as a user repeats an operation, each one's
+// processor time (user and system), wall time, pages faulted in and the resident memory after
+// it, to show what the memory the allocator kept from the operation before is worth to the next.
+// Between the operations (the second argument): 0 nothing, as while the user keeps working;
+// 1 the heap given back as the application gives it back after a rest (naTrimHeap), so that
+// each operation starts as after one; 2 the heap trimmed with a pad of the first operation's
+// peak (glibc keeps only that much of the top of its main heap: every page of the free blocks
+// inside it still goes). Each operation starts with the pieces of the one before deleted, as
+// the Boolean command deletes its working copies. Run it alone (--benchmark_filter) to see the
+// first operation of a fresh process.
+void BM_ThreeUnionsOfTwoSpheresInARow(benchmark::State& state) {
+    const int lat = static_cast<int>(state.range(0));
+    const int between = static_cast<int>(state.range(1));
+    NaTSolidBase<char> p, q;
+    buildSphere(p, {0, 0, 0}, 500, lat, lat);
+    buildSphere(q, {300, 37.1, 11.3}, 500, lat, lat);
+    const double startMB = benchStatusMB("VmRSS:");
+    BenchUsage used[3];
+    double residentMB[3] = {0, 0, 0}, peakMB = 0;
+    bool ok = true;
+    for (auto _ : state)
+        for (int round = 0; round < 3; ++round) {
+            if (round > 0 && between == 1) naTrimHeap();
+#if defined(__GLIBC__)
+            if (round > 0 && between == 2)
+                malloc_trim(static_cast<size_t>(std::max(0.0, peakMB - startMB) * (1 << 20)));
+#endif
+            const BenchUsage u0 = benchUsageNow();
+            {
+                std::vector<NaTSolidBase<char>*> out1, out2;
+                ok &= booleanOperationOfSolids(out1, out2, p, q, 2);
+                for (auto* s : out1) delete s;
+                for (auto* s : out2) delete s;
+            }
+            used[round] = benchUsageBetween(u0, benchUsageNow());
+            residentMB[round] = benchStatusMB("VmRSS:");
+            peakMB = benchPeakMB();
+        }
+    if (!ok) state.SkipWithError("an operation failed");
+    const char* names[] = {"nothing", "heap trimmed", "trimmed with pad"};
+    for (int round = 0; round < 3; ++round) {
+        const BenchUsage& u = used[round];
+        std::printf("union %d x 2 triangles, %-16s op %d: user %6.3f s system %6.3f s "
+                    "processor %6.3f s wall %6.3f s faults %8.0f resident %6.1f MB\n",
+                    p.getTriangleCount(), names[between], round + 1, u.user, u.system,
+                    u.processor(), u.wall, u.faults, residentMB[round]);
+    }
+    std::printf("union %d x 2 triangles, %-16s peak %6.1f MB (%6.1f MB at the start)\n",
+                p.getTriangleCount(), names[between], peakMB, startMB);
+    std::fflush(stdout);
+    for (int round = 0; round < 3; ++round) {
+        const std::string k = std::to_string(round + 1);
+        state.counters["processor_s_" + k] = used[round].processor();
+        state.counters["system_s_" + k] = used[round].system;
+        state.counters["wall_s_" + k] = used[round].wall;
+    }
+}
+BENCHMARK(BM_ThreeUnionsOfTwoSpheresInARow)
+    ->ArgsProduct({{317}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // The mutual cut alone (both copies made and cut along the curve).
 void BM_CutTwoSpheres(benchmark::State& state) {
     const int lat = static_cast<int>(state.range(0));
@@ -129,8 +199,9 @@ BENCHMARK(BM_BuildAndLockSphere)->Arg(100)->Arg(317)->Unit(benchmark::kMilliseco
 
 #ifdef VELMORA_HAVE_CGAL
 // The same two spheres as above through CGAL's corefinement (exact predicates, constructions in
-// doubles), beside ours in one process, alternating, the best of three rounds each; the volumes
-// of both results are reported to show they agree.
+// doubles), beside ours in one process, alternating, the best of three rounds each in wall and
+// in processor time (every thread's, user and system); the volumes of both results are reported
+// to show they agree.
 using CgalKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using CgalMesh = CGAL::Surface_mesh<CgalKernel::Point_3>;
 
@@ -165,13 +236,16 @@ void booleanOfTwoSpheresBesideCgal(benchmark::State& state, int kind) {
     buildSphere(q, cb, 500, lat, lat);
     const CgalMesh cp = cgalSphere(ca, 500, lat, lat), cq = cgalSphere(cb, 500, lat, lat);
     double ours = 1e30, peer = 1e30, ourVolume = 0, peerVolume = 0;
+    double oursProcessor = 1e30, peerProcessor = 1e30;
     bool ok = true;
     for (auto _ : state)
         for (int round = 0; round < 3; ++round) {
             {
                 std::vector<NaTSolidBase<char>*> out1, out2;
                 const auto t0 = std::chrono::steady_clock::now();
+                const double c0 = benchProcessSeconds();
                 ok &= booleanOperationOfSolids(out1, out2, p, q, kind);
+                oursProcessor = std::min(oursProcessor, benchProcessSeconds() - c0);
                 ours = std::min(ours, elapsed(t0));
                 ourVolume = 0;
                 for (auto* list : {&out1, &out2})
@@ -189,9 +263,11 @@ void booleanOfTwoSpheresBesideCgal(benchmark::State& state, int kind) {
                 // Corefinement changes its inputs: each round works on fresh copies.
                 CgalMesh a = cp, b = cq, out;
                 const auto t0 = std::chrono::steady_clock::now();
+                const double c0 = benchProcessSeconds();
                 namespace PMP = CGAL::Polygon_mesh_processing;
                 ok &= kind == 2 ? PMP::corefine_and_compute_union(a, b, out)
                                 : PMP::corefine_and_compute_intersection(a, b, out);
+                peerProcessor = std::min(peerProcessor, benchProcessSeconds() - c0);
                 peer = std::min(peer, elapsed(t0));
                 peerVolume = CGAL::to_double(PMP::volume(out));
             }
@@ -200,6 +276,9 @@ void booleanOfTwoSpheresBesideCgal(benchmark::State& state, int kind) {
     state.counters["ours_s"] = ours;
     state.counters["cgal_s"] = peer;
     state.counters["ours_per_cgal"] = ours / peer;
+    state.counters["ours_cpu_s"] = oursProcessor;
+    state.counters["cgal_cpu_s"] = peerProcessor;
+    state.counters["ours_per_cgal_cpu"] = oursProcessor / peerProcessor;
     state.counters["ours_volume"] = ourVolume;
     state.counters["cgal_volume"] = peerVolume;
     state.counters["input_triangles_each"] = p.getTriangleCount();

@@ -40,6 +40,7 @@
 #include "app/NaKeepOnScreen.h"
 #include "app/NaMessageBox.h"
 #include "app/NaPathUtils.h"
+#include "platform/NaHeapRest.h"
 #include "platform/NaLargePages.h"
 #include "platform/NaUserFolder.h"
 #include "subdiv/kernel/NaScratchArray.h"
@@ -130,6 +131,9 @@ CMainFrame::CMainFrame(CTalvixApp* app, QWidget* parent) : QMainWindow(parent), 
         // goes back to the system even when the user does nothing more.
         naReleaseIdleLargePages(naLargePageIdleLimit);
         naReleaseIdleScratch(naLargePageIdleLimit);
+        // So does what the heap kept of it, once the user has rested as long: an operation
+        // repeated before then finds its memory still in place.
+        naTrimHeapAfterRest(naLargePageIdleLimit);
         if (statusBar()->currentMessage().isEmpty())
             statusBar()->showMessage(GetMessageString(NaCmd::IdleMessage));
     });

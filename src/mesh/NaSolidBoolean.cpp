@@ -8,10 +8,6 @@
 #include <cstdlib>
 #include <memory>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaParallel.h"
 #include "mesh/NaSolidCut.h"
@@ -432,14 +428,6 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
         first[0].clear();
         first[1].clear();
     }
-#if defined(__GLIBC__)
-    // The cut of large solids frees tens of megabytes of working lists, much of them made on
-    // other threads, whose memory the allocator would otherwise keep from the records and
-    // pieces made next. Trimmed here, once, rather than in the cut: the operation knows what
-    // follows and whether a second cut runs, and the cut stays free of process-wide policy.
-    constexpr int kLargeSolid = 100000;
-    if (std::max(s[0].getTriangleCount(), s[1].getTriangleCount()) >= kLargeSolid) malloc_trim(0);
-#endif
     if (!cutOk) return false;
     const Clock::time_point cutDone = Clock::now();
 
