@@ -2,6 +2,7 @@
 
 #include "app/NaFramePane.h"
 #include "resources/NaFrameTables.h"
+#include "viewmanager/NaToolWindow.h"
 #include "viewmanager/NaToolPaneContent.h"
 
 QWidget* NaFramePaneHost::pane(int index) const {
@@ -23,6 +24,12 @@ bool NaFramePaneHost::isToolPaneVisible(int index) {
 bool NaFramePaneHost::isToolPaneInSight(int index) {
     const QWidget* p = pane(index);
     return p && p->isVisible() && !p->isMinimized();
+}
+
+bool NaFramePaneHost::isToolPaneInFront(int index) {
+    if (!isToolPaneInSight(index)) return false;
+    const QWidget* p = pane(index);
+    return !p->isWindow() || NaToolWindow::inFront(p);
 }
 
 void NaFramePaneHost::setToolPaneVisible(int index, bool visible) {

@@ -15,6 +15,7 @@ public:
 
     bool isToolPaneVisible(int index) override;
     bool isToolPaneInSight(int index) override;
+    bool isToolPaneInFront(int index) override;
     bool hasToolPaneContent(int index) const override;
     void setToolPaneVisible(int index, bool visible) override;
     void refreshToolPane(int index) override;

@@ -30,6 +30,15 @@ QString fmtReal(double v, int digits) {
     return s;
 }
 
+// What a real is moved away from zero by before it is settled to eight digits, so that a text
+// typed with a 5 in the ninth place rounds up as written although its binary value may lie a
+// hair below. The nudge is 5e-14 of the value's size, and never more than 5e-14: from 1 up it is
+// the 5e-14 it always was, and below 1 it stays as far under the eighth digit as it is at 1, so
+// that 0.0000001 settles as 1e-07 and not as 1.0000005e-07.
+double settlingNudge(double v) {
+    return std::copysign(5e-14 * std::min(1.0, std::fabs(v)), v);
+}
+
 }  // namespace
 
 int NaInputEditLogic::parseInt(const QString& text) {
@@ -193,7 +202,7 @@ QString NaInputEditLogic::normalized(const QString& input) const {
             else if (std::fabs(v) > 1e8)
                 v = v > 0 ? 1e8 : -1e8;
             else
-                v += v >= 0 ? 5e-14 : -5e-14;
+                v += settlingNudge(v);
             return fmtReal(v, 8);
         }
         case UnsignedReal: {
@@ -203,7 +212,7 @@ QString NaInputEditLogic::normalized(const QString& input) const {
             else if (v > 1e8)
                 v = 1e8;
             else
-                v += 5e-14;
+                v += settlingNudge(v);
             return QString::asprintf("%.8g", v);
         }
         default:

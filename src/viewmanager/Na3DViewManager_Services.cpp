@@ -492,7 +492,7 @@ bool Na3DViewManager::runPaneCommand(unsigned id) {
         default:
             return false;
     }
-    showToolPane(pane, !isToolPaneInSight(pane));
+    showToolPane(pane, !(m_paneHost && m_paneHost->isToolPaneInFront(pane)));
     return true;
 }
 

@@ -20,6 +20,9 @@ public:
     // Whether the user sees the pane: shown, and not minimised on its own by a window manager.
     // A pane shown but out of sight is brought back by its menu item, not hidden.
     virtual bool isToolPaneInSight(int index) { return isToolPaneVisible(index); }
+    // Whether the pane is in sight and in front: a floating pane behind another window of the
+    // program is brought forward by its menu item, not hidden.
+    virtual bool isToolPaneInFront(int index) { return isToolPaneInSight(index); }
     // Whether the pane holds its dialog (the dialogs come with later parts of the program; an
     // empty pane is not offered).
     virtual bool hasToolPaneContent(int index) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QEvent;
 class QWidget;
@@ -39,9 +40,27 @@ public:
     // keep pointing at the old one.
     static void follow(QWidget* window);
 
+    // The same for a window of its own that is nobody's child (the render window, which stays
+    // usable while the main window is disabled): each time it is shown, it is made transient
+    // for the window `owner` lies in. The window system is told whose a window is only for the
+    // kinds it keeps above their owner (dialogs and tool windows): the caller chooses the kind.
+    static void follow(QWidget* window, const QWidget* owner);
+
+    // Whether the user sees `window` in front: shown, not minimised, and not covered by another
+    // of these windows raised, shown or activated after it. Under a window manager they all lie
+    // above the main window, so they cover only one another. A window's menu item hides it only
+    // when it is in front, and brings it forward otherwise.
+    static bool inFront(const QWidget* window);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit NaToolWindow(QWidget* window);
+    NaToolWindow(QWidget* window, const QWidget* owner);
+    static const NaToolWindow* of(const QWidget* window);
+
+    // The window this one is transient for lies in `m_owner`; without one, in its parent.
+    QPointer<const QWidget> m_owner;
+    // When the window last came to the top of these windows (a count, not a time).
+    quint64 m_raised = 0;
 };

@@ -155,6 +155,51 @@ TEST(InputEditLogic, NormalisedTexts) {
     EXPECT_EQ(l.normalized(QString(3000, QLatin1Char('1'))), QStringLiteral("1e+08"));
 }
 
+// Real texts settle to eight digits after a nudge away from zero that lets a 5 typed in the
+// ninth place round up. The nudge scales with the value below 1, so that small values settle as
+// typed; ordinary values settle as they always have (the table's texts for them are those the
+// edit gave before the nudge scaled, halves the binary value misses included).
+TEST(InputEditLogic, RealsSettleAsTypedAtEverySize) {
+    struct Case {
+        const char* typed;
+        const char* signedReal;    // kind 3
+        const char* positiveReal;  // kind 4
+    } cases[] = {
+        // Ordinary values.
+        {"1.5", "1.5", "1.5"},
+        {"0.25", "0.25", "0.25"},
+        {"100", "100", "100"},
+        {"-0.5", "-0.5", "0"},
+        {"0.001", "0.001", "0.001"},
+        {"0.00001", "1e-05", "1e-05"},
+        {"3.14159265", "3.1415927", "3.1415927"},
+        {"1.00000005", "1.0000001", "1.0000001"},
+        {"-1.00000005", "-1.0000001", "0"},
+        {"0.123456785", "0.12345679", "0.12345679"},
+        {"123.456785", "123.45679", "123.45679"},
+        {"2342.49135", "2342.4913", "2342.4913"},
+        {"12345678.5", "12345679", "12345679"},
+        {"-21724484.5", "-21724485", "0"},
+        {"99999999.5", "1e+08", "1e+08"},
+        {"0.000012345675", "1.2345675e-05", "1.2345675e-05"},
+        // Small values, once given an eighth digit that was never typed (1.0000005e-07).
+        {"0.0000001", "1e-07", "1e-07"},
+        {"-0.0000001", "-1e-07", "0"},
+        {"0.0000001234567", "1.234567e-07", "1.234567e-07"},
+        {"0.00000005", "5e-08", "5e-08"},
+        {"0.0000000025", "2.5e-09", "2.5e-09"},
+        {"0.000000001", "1e-09", "1e-09"},
+        // A 5 in the ninth place still rounds up there, where the binary value lies below it.
+        {"0.000000110000005", "1.1000001e-07", "1.1000001e-07"},
+    };
+    const NaInputEditLogic signedReal = kind(3), positiveReal = kind(4);
+    for (const Case& c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        EXPECT_EQ(signedReal.normalized(typed).toStdString(), c.signedReal) << c.typed;
+        EXPECT_EQ(positiveReal.normalized(typed).toStdString(), c.positiveReal) << c.typed;
+    }
+}
+
 TEST(InputEditLogic, RangesAndTooltips) {
     NaInputEditLogic l = kind(1);
     ASSERT_TRUE(l.setIntRange(0, true, 10, true));

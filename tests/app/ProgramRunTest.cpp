@@ -214,6 +214,14 @@ public:
         xcb_flush(conn_);
     }
 
+    // Asks for `window` to be moved so that its top-left corner lies at `at`, as a program may:
+    // a window manager makes the move.
+    void move(xcb_window_t window, const QPoint& at) {
+        const uint32_t values[2] = {uint32_t(at.x()), uint32_t(at.y())};
+        xcb_configure_window(conn_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        xcb_flush(conn_);
+    }
+
     // Keys pressed together and let go in the opposite order, through the server's input;
     // false when the keyboard has no key for one of them.
     bool pressKeys(std::initializer_list<xcb_keysym_t> symbols) {
@@ -891,6 +899,20 @@ namespace {
 
 // The floating tool panes of the given indices shown at the next start, as a user leaves them
 // shown at a close; the other floating panes hidden.
+// Whether `done` comes to hold, asked every 50 ms for at most 30 seconds: as long as a busy
+// machine takes.
+template <class Done>
+bool waitFor(Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    bool ok = done();
+    while (!ok && clock.elapsed() < 30000) {
+        QThread::msleep(50);
+        ok = done();
+    }
+    return ok;
+}
+
 void showFloatingPanesAtStart(const QString& registry, std::initializer_list<int> shown) {
     QSettings reg(registry, QSettings::IniFormat);
     const int count = reg.value(QStringLiteral("FloatingPane/Count")).toInt();
@@ -934,16 +956,6 @@ TEST_F(ProgramRunFramed, PanesAndToolDialogsStayAboveTheMainWindowUnderAWindowMa
         std::vector<std::string> below;  // the windows under the main window after the click
     } seen;
     box.whileShown = [&](MainWindowWatch& watch, qint64 pid) {
-        const auto waitFor = [](auto done) {
-            QElapsedTimer clock;
-            clock.start();
-            bool ok = done();
-            while (!ok && clock.elapsed() < 30000) {
-                QThread::msleep(50);
-                ok = done();
-            }
-            return ok;
-        };
         MainWindowWatch::Place frame;
         seen.maximized = waitFor([&] {
             frame = watch.find(pid, main);
@@ -998,4 +1010,129 @@ TEST_F(ProgramRunFramed, PanesAndToolDialogsStayAboveTheMainWindowUnderAWindowMa
     EXPECT_TRUE(seen.below.empty())
         << "under the main window after a click in a view: " << seen.below.front() << "; stacking "
         << order;
+}
+
+// Under a window manager, with the main window maximised: the render window, shown at start,
+// stays above the main window when the user clicks in a view, as the panes do. Behind a pane
+// that was clicked, its menu item (表示 > レンダリングウインドウ) brings it forward instead of
+// hiding it; in front, the item hides it.
+TEST_F(ProgramRunFramed, RenderWindowStaysAboveTheMainWindowAndItsItemBringsItForward) {
+    OwnScreen screen(1600, 1000, 40, manager);
+    ASSERT_TRUE(screen.ready()) << "no window manager or no work area";
+    Sandbox box;
+    box.display = screen.display();
+    ASSERT_EQ(box.runOnce().exitCode, 0);
+    // The control panel and the render window shown at start.
+    showFloatingPanesAtStart(box.registryFile(), {1});
+    showRenderWindowAt(box.userFile(), QRect(300, 200, 420, 320));
+    const QByteArray pane = "コントロールパネル", render = "レンダリング", main = " - Velmora";
+
+    struct Seen {
+        bool ready = false, paneOnTop = false, renderAboveMain = false, raised = false,
+             hidden = false;
+        std::string order;  // what the windows were like where a step failed
+    } seen;
+    box.whileShown = [&](MainWindowWatch& watch, qint64 pid) {
+        MainWindowWatch::Place frame, renderPlace, panePlace;
+        seen.ready = waitFor([&] {
+            frame = watch.find(pid, main);
+            renderPlace = watch.find(pid, render);
+            panePlace = watch.find(pid, pane);
+            // A floating pane draws its own title bar: the window manager frames it with none.
+            return frame.framed() && watch.maximized(frame.window) && renderPlace.framed() &&
+                   panePlace.window != 0;
+        });
+        // The render window moved over the left of the pane once the pane has its place, inside
+        // the work area: most of the pane's title bar stays clear.
+        if (seen.ready) {
+            QRect last;
+            int still = 0;
+            waitFor([&] {
+                const QRect now = watch.find(pid, pane).client;
+                still = now == last ? still + 1 : 0;
+                last = now;
+                return still >= 5;
+            });
+            panePlace = watch.find(pid, pane);
+            const QRect work = screen.workArea();
+            const int frameHeight = renderPlace.frame.height();
+            const QPoint target(panePlace.client.left() + 60 - renderPlace.client.width(),
+                                std::min(panePlace.client.top() + 40,
+                                         work.bottom() + 1 - frameHeight +
+                                             (renderPlace.client.top() - renderPlace.frame.top())));
+            watch.move(renderPlace.window, target);
+            seen.ready = waitFor([&] {
+                renderPlace = watch.find(pid, render);
+                return renderPlace.client.topLeft() == target;
+            });
+        }
+        if (!seen.ready) {
+            seen.order = " main " + describe(frame.frame) +
+                         (watch.maximized(frame.window) ? " maximised" : "") + ", render " +
+                         describe(renderPlace.frame) + ", pane " + describe(panePlace.frame);
+            return;
+        }
+        // Where a stacked window lies from the bottom; -1 when it is not stacked.
+        const auto level = [&](xcb_window_t w) {
+            const std::vector<xcb_window_t> order = watch.stacking();
+            for (size_t i = 0; i < order.size(); ++i)
+                if (order[i] == w) return int(i);
+            return -1;
+        };
+        const auto above = [&](xcb_window_t upper, xcb_window_t lower) {
+            const int u = level(upper), l = level(lower);
+            return u >= 0 && l >= 0 && u > l;
+        };
+        // A click in a view: in the main window, outside both other windows.
+        const QRect r = frame.client;
+        QPoint inView;
+        for (const QPoint p : {QPoint(r.left() + r.width() * 3 / 4, r.top() + r.height() * 7 / 10),
+                               QPoint(r.left() + r.width() / 4, r.top() + r.height() * 7 / 10),
+                               QPoint(r.left() + r.width() * 3 / 4, r.top() + r.height() * 3 / 10)})
+            if (!renderPlace.frame.contains(p) && !panePlace.frame.contains(p)) {
+                inView = p;
+                break;
+            }
+        // The item from the keyboard, with the main window active: 表示 (Alt+V), then the
+        // second item of that menu whose key is R.
+        const auto chooseItem = [&] {
+            watch.click(inView);
+            watch.syncWithWindowManager();
+            waitFor([&] { return watch.activeWindow() == frame.window; });
+            return watch.pressKeys({0xffe9 /* Alt_L */, 'v'}) &&
+                   waitFor([&] { return watch.menuOpen(pid); }) && watch.pressKeys({'r'}) &&
+                   watch.pressKeys({'r'}) && watch.pressKeys({0xff0d /* Return */});
+        };
+
+        // The pane's title bar clicked: the pane comes over the render window.
+        watch.click(panePlace.client.topLeft() +
+                    QPoint(std::min(120, panePlace.client.width() - 10), 8));
+        watch.syncWithWindowManager();
+        seen.paneOnTop = waitFor([&] { return above(panePlace.window, renderPlace.window); });
+        // A click in a view raises the main window; the render window stays above it.
+        watch.click(inView);
+        watch.syncWithWindowManager();
+        waitFor([&] { return above(renderPlace.window, frame.window); });
+        seen.renderAboveMain = above(renderPlace.window, frame.window);
+        if (!seen.renderAboveMain)
+            for (const xcb_window_t w : watch.stacking())
+                seen.order += w == frame.window         ? " main"
+                              : w == renderPlace.window ? " render"
+                              : w == panePlace.window   ? " pane"
+                                                        : " other";
+        // Behind the pane, the item brings it forward.
+        if (!chooseItem()) return;
+        seen.raised = waitFor([&] { return above(renderPlace.window, panePlace.window); }) &&
+                      watch.find(pid, render).window != 0;
+        // In front, the item hides it.
+        if (!chooseItem()) return;
+        seen.hidden = waitFor([&] { return watch.find(pid, render).window == 0; });
+    };
+    ASSERT_EQ(box.runOnce().exitCode, 0);
+    ASSERT_TRUE(seen.ready) << "no maximised main window with the render window and the pane:"
+                            << seen.order;
+    ASSERT_TRUE(seen.paneOnTop) << "the clicked pane did not come over the render window";
+    EXPECT_TRUE(seen.renderAboveMain) << "stacking from the bottom:" << seen.order;
+    EXPECT_TRUE(seen.raised) << "the item did not bring the render window forward";
+    EXPECT_TRUE(seen.hidden) << "the item did not hide the render window in front";
 }

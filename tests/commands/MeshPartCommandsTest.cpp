@@ -287,46 +287,76 @@ Tris ramp(int steps) {
 
 }  // namespace
 
-TEST_F(MeshPartTest, HolesAreClosedWholeOrLeftOpenWithAMessage) {
-    // A flat square whose hole touches its border at a corner: the fills close it exactly,
-    // every border side met once by a fill's side running back along it, and each fill faces
-    // one way. (The fill once stopped part way and was added with gaps.)
-    mesh(gridWithTouchingHole(40, 10, 12));
-    NaMeshCommands::fillHoles(doc, NaMeshCommands::kFillMeshHoles);
-    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("\n").toStdString();
-    ASSERT_GE(count(), 2u);
-    std::map<std::pair<std::array<double, 3>, std::array<double, 3>>, int> open;
-    auto side = [&open](const Na3DPoint& p, const Na3DPoint& q) {
-        const std::array<double, 3> a = {p.x, p.y, p.z}, b = {q.x, q.y, q.z};
-        const auto back = open.find({b, a});
-        if (back != open.end()) {
-            if (--back->second == 0) open.erase(back);
-        } else {
-            ++open[{a, b}];
-        }
-    };
-    double area = 0;
-    for (size_t f = 0; f < count(); ++f) {
-        Na3DViewTPolyMesh* m = meshAt(f);
-        ASSERT_NE(m, nullptr);
-        int up = 0, down = 0;
-        for (int t = 0; t < m->getTriangleCount(); ++t) {
-            Na3DTriangle tri;
-            m->getSolid()->getTriangle(tri, t);
-            const double z = tri.getNormal().z;
-            up += z > 0;
-            down += z < 0;
-            area += z / 2;
-            side(tri.getPoint0(), tri.getPoint1());
-            side(tri.getPoint1(), tri.getPoint2());
-            side(tri.getPoint2(), tri.getPoint0());
-        }
-        EXPECT_TRUE(up == 0 || down == 0) << f;
-        EXPECT_EQ(up + down, m->getTriangleCount()) << f << ": flat triangles";
-    }
-    EXPECT_EQ(open.size(), 0u) << "sides met by no side running back along them";
+// A sheet of six triangles, the square (0, 0)-(4, 4) with a triangular hole whose corner (2, 0)
+// lies on the outline.
+Tris sheetWithCornerHole() {
+    const Na3DPoint a(0, 0, 0), p(2, 0, 0), b(4, 0, 0), c(4, 4, 0), d(0, 4, 0), q(3, 2, 0),
+        r(1, 2, 0);
+    return {{a, p, r}, {a, r, d}, {r, q, d}, {q, c, d}, {p, b, q}, {b, c, q}};
+}
 
-    EXPECT_NEAR(area, 0.0, 1e-9);
+TEST_F(MeshPartTest, HolesAreClosedWholeOrLeftOpenWithAMessage) {
+    // Flat sheets whose hole reaches the outline at a corner, so that one chain of open sides
+    // runs round the outline and the hole through that corner. The hole is closed exactly (each
+    // of its sides met once by a fill's side running back along it, the fill facing like the
+    // sheet) and the outline stays open: nothing is laid over the sheet. (The chain was once
+    // filled whole, which made a copy of the sheet and left the hole open; before that the fill
+    // stopped part way and was added with gaps.)
+    struct Case {
+        const char* name;
+        Tris sheet;
+        size_t outlineSides;
+        double squareArea;
+    } cases[] = {
+        {"six triangles", sheetWithCornerHole(), 5, 16.0},
+        {"40 x 40 grid", gridWithTouchingHole(40, 10, 12), 160, 1600.0},
+    };
+    for (const Case& c : cases) {
+        for (auto* f : doc.m_figures) delete f;
+        doc.m_figures.clear();
+        messages.texts.clear();
+        mesh(c.sheet);
+        NaMeshCommands::fillHoles(doc, NaMeshCommands::kFillMeshHoles);
+        EXPECT_TRUE(messages.texts.isEmpty())
+            << c.name << ": " << messages.texts.join("\n").toStdString();
+        ASSERT_EQ(count(), 2u) << c.name << ": one fill for the one hole";
+        std::map<std::pair<std::array<double, 3>, std::array<double, 3>>, int> open;
+        auto side = [&open](const Na3DPoint& p, const Na3DPoint& q) {
+            const std::array<double, 3> a = {p.x, p.y, p.z}, b = {q.x, q.y, q.z};
+            const auto back = open.find({b, a});
+            if (back != open.end()) {
+                if (--back->second == 0) open.erase(back);
+            } else {
+                ++open[{a, b}];
+            }
+        };
+        double area = 0;
+        for (size_t f = 0; f < count(); ++f) {
+            Na3DViewTPolyMesh* m = meshAt(f);
+            ASSERT_NE(m, nullptr);
+            for (int t = 0; t < m->getTriangleCount(); ++t) {
+                Na3DTriangle tri;
+                m->getSolid()->getTriangle(tri, t);
+                const double z = tri.getNormal().z;
+                EXPECT_GT(z, 0) << c.name << ": triangle " << t << " of figure " << f;
+                area += z / 2;
+                side(tri.getPoint0(), tri.getPoint1());
+                side(tri.getPoint1(), tri.getPoint2());
+                side(tri.getPoint2(), tri.getPoint0());
+            }
+        }
+        // The sheet and its fill cover the square once; the sides left open are the outline's.
+        EXPECT_NEAR(area, c.squareArea, 1e-9) << c.name;
+        EXPECT_EQ(open.size(), c.outlineSides) << c.name;
+        const double edge = std::sqrt(c.squareArea);
+        for (const auto& [s, n] : open) {
+            const auto onOutline = [edge](const std::array<double, 3>& p) {
+                return p[0] == 0 || p[1] == 0 || p[0] == edge || p[1] == edge;
+            };
+            EXPECT_TRUE(n == 1 && onOutline(s.first) && onOutline(s.second))
+                << c.name << ": open side from " << s.first[0] << "," << s.first[1];
+        }
+    }
 
     // A ramp whose border crosses itself on its plane: that hole stays open, named, and nothing
     // is recorded.

@@ -10,6 +10,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "document/NaCommandBase.h"
 #include "app/NaFramePane.h"
+#include "app/NaInputEdit.h"
 #include "figures/NaAppSession.h"
 #include "materials/ui/NaBmpFrame.h"
 #include "materials/ui/NaSelectMaterialDlg.h"
@@ -101,6 +102,37 @@ TEST(MaterialPanesApp, CreateEditPreviewAndUndo) {
     s.settle();
     EXPECT_EQ(doc.m_materials.size(), 1u);
     EXPECT_EQ(list->list()->count(), 1);
+}
+
+// The editor shows its values with the seven digits a float holds, as the other dialogs do, and
+// a value left as shown commits nothing: a value needing more digits keeps them all.
+TEST(MaterialPanesApp, ValuesShowSevenDigitsAndStayWhenLeftAsShown) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    CTalvixDoc& doc = s.document();
+    ASSERT_TRUE(s.clickMenu({"表示", "材質設定ウインドウ..."}));
+    NaAppSession::settle(200);
+    auto* editor = s.frame()->findChild<NaSetupMaterialDlg*>(QStringLiteral("NaSetupMaterialDlg"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(doc.m_materials.empty());
+    Na3DViewMaterial* m = doc.m_materials[0];
+    m->m_refractiveIndex = 1.23456789;
+    m->m_reflectivity = 0.012345678;
+    editor->setMaterial(m);
+    editor->refreshFromMaterial();
+    EXPECT_EQ(editor->edit(kSliderRefractiveIndex)->text(), QStringLiteral("1.234568"));
+    EXPECT_EQ(editor->edit(kSliderReflectivity)->text(), QStringLiteral("0.01234568"));
+    const size_t steps = doc.m_history.size();
+    editor->OnEditFinished(kSliderRefractiveIndex);
+    EXPECT_EQ(doc.m_history.size(), steps) << "leaving an edit as shown is no change";
+    EXPECT_EQ(static_cast<float>(m->m_refractiveIndex), 1.23456789f);
+    EXPECT_EQ(static_cast<float>(m->m_reflectivity), 0.012345678f);
+
+    // A value typed commits as typed.
+    editor->edit(kSliderRefractiveIndex)->setText(QStringLiteral("1.5"));
+    editor->OnEditFinished(kSliderRefractiveIndex);
+    EXPECT_EQ(m->m_refractiveIndex, 1.5);
+    EXPECT_EQ(static_cast<float>(m->m_reflectivity), 0.012345678f);
 }
 
 // The editor pane's expand/collapse button, pressed where the user put the pane: the pane stays

@@ -10,6 +10,8 @@
 #include "app/NaFramePane.h"
 #include "app/NaKeepOnScreen.h"
 #include "figures/NaAppSession.h"
+#include "render/ui/NaRenderWnd.h"
+#include "viewmanager/NaToolWindow.h"
 
 TEST(WindowsOnScreen, AWindowIsBroughtInsideTheArea) {
     const QRect area(0, 0, 1280, 800);
@@ -117,4 +119,53 @@ TEST(WindowsOnScreen, EveryPaneStaysInsideTheScreenOnceItHasItsSize) {
     pane->resize(pane->width(), area.height() + 200);
     NaAppSession::settle();
     EXPECT_TRUE(area.contains(pane->frameGeometry())) << "taller than the area: " << describe(pane);
+}
+
+// A window's item in the 表示 menu hides the window only when the user sees it in front; a
+// window behind another of the program's windows is brought forward instead, the render window
+// and a pane alike.
+TEST(WindowsOnScreen, AnItemBringsItsWindowForwardFromBehindAnother) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    const QStringList paneItem = {QStringLiteral("表示"), QStringLiteral("コントロールパネル...")};
+    const QStringList renderItem = {QStringLiteral("表示"),
+                                    QStringLiteral("レンダリングウインドウ...")};
+    Na3DViewFramePane* pane = nullptr;
+    for (Na3DViewFramePane* p : s.frame()->findChildren<Na3DViewFramePane*>())
+        if (p->windowTitle() == QStringLiteral("コントロールパネル")) pane = p;
+    ASSERT_NE(pane, nullptr);
+    if (!pane->isVisible()) ASSERT_TRUE(s.clickMenu(paneItem));
+    pane->setFloating(true);
+    NaAppSession::settle(100);
+    ASSERT_TRUE(pane->isVisible());
+    ASSERT_TRUE(s.clickMenu(renderItem));
+    NaRenderWnd* render = NaRenderWnd::instance();
+    ASSERT_NE(render, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(render));
+    // The render window partly over the pane, then the pane raised over it, as a click in the
+    // pane does.
+    render->move(pane->frameGeometry().topLeft() + QPoint(30, 30));
+    pane->raise();
+    NaAppSession::settle(100);
+    ASSERT_TRUE(NaToolWindow::inFront(pane));
+    ASSERT_FALSE(NaToolWindow::inFront(render));
+
+    ASSERT_TRUE(s.clickMenu(renderItem));
+    NaAppSession::settle(100);
+    EXPECT_TRUE(render->isVisible()) << "the item hid the render window behind the pane";
+    EXPECT_TRUE(NaToolWindow::inFront(render));
+    EXPECT_FALSE(NaToolWindow::inFront(pane));
+
+    ASSERT_TRUE(s.clickMenu(paneItem));
+    NaAppSession::settle(100);
+    EXPECT_TRUE(pane->isVisible()) << "the item hid the pane behind the render window";
+    EXPECT_TRUE(NaToolWindow::inFront(pane));
+
+    // In front, each item hides its window.
+    ASSERT_TRUE(s.clickMenu(paneItem));
+    NaAppSession::settle(100);
+    EXPECT_FALSE(pane->isVisible());
+    ASSERT_TRUE(s.clickMenu(renderItem));
+    NaAppSession::settle(100);
+    EXPECT_FALSE(render->isVisible());
 }

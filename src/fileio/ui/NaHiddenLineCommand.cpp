@@ -65,9 +65,10 @@ bool chooseDestination(Destination& out, QWidget* parent) {
 }
 
 void compute(NaHiddenLineDrawing& drawing, const NaViewCamera& camera, int width, int height,
-             const std::vector<Na3DViewFigureBase*>& figures) {
-    // No parent: the window reports only; the computation has no cancel.
-    NaModelessProgressDlg progress;
+             const std::vector<Na3DViewFigureBase*>& figures, QWidget* parent) {
+    // The window reports only (the computation has no cancel); it belongs to the main window,
+    // above which the window manager then keeps it.
+    NaModelessProgressDlg progress(parent);
     progress.setText(QStringLiteral("陰線処理の計算中..."));
     progress.show();
     progress.repaint();
@@ -152,7 +153,7 @@ void naOnHiddenLineRemoval(NaExtensionContext& context) {
     Destination destination;
     if (chooseDestination(destination, parent)) {
         NaHiddenLineDrawing drawing;
-        compute(drawing, camera, width, height, context.document.m_figures);
+        compute(drawing, camera, width, height, context.document.m_figures, parent);
         if (destination.path.isEmpty()) {
             if (!copyToClipboard(drawing, width, height))
                 naMessage(QStringLiteral("クリップボードへのコピーが失敗しました。"),

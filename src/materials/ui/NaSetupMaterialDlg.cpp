@@ -36,6 +36,7 @@
 #include "materials/ui/NaSetMatPreviewRadiusDlg.h"
 #include "materials/ui/NaSetupMaterialDlg_ColorPickerCtrl.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaFloatField.h"
 #include "viewmanager/NaToolPaneHost.h"
 
 namespace {
@@ -371,8 +372,8 @@ void NaSetupMaterialDlg::showValues() {
     if (colourTarget >= 0 && colourTarget < 4) m_targets[colourTarget]->setChecked(true);
     m_castsShadows->setChecked(values.castsShadows == 1);
     for (int i = 0; i < kSliderCount; ++i) {
-        const float v = naMaterialSliderField(values, static_cast<NaMaterialSlider>(i));
-        m_edits[i]->setText(QString::number(static_cast<double>(v), 'g', 6));
+        const auto s = static_cast<NaMaterialSlider>(i);
+        NaFloatField::show(m_edits[s], naMaterialSliderField(values, s));
     }
     m_refreshing = false;
     showSliders();
@@ -387,8 +388,10 @@ bool NaSetupMaterialDlg::readControls() {
                                              kSliderRefractiveIndex,  kSliderRoughness,
                                              kSliderShininess,        kSliderTransparency};
     for (NaMaterialSlider s : order) {
-        bool ok = false;
-        const float v = m_edits[s]->text().trimmed().toFloat(&ok);
+        // A value shown and left as it was keeps every digit, also those the edit does not show.
+        float v = 0;
+        bool ok = NaFloatField::unchanged(m_edits[s], v);
+        if (!ok) v = m_edits[s]->text().trimmed().toFloat(&ok);
         if (!ok) {
             naMessage(QStringLiteral("数値を入力してください。"), QMessageBox::Warning, this);
             m_edits[s]->setFocus();
@@ -526,8 +529,7 @@ void NaSetupMaterialDlg::OnSliderChanged(NaMaterialSlider s, int position, bool 
     naMaterialSliderField(values, s) = naMaterialSliderValue(s, position);
     m_refreshing = true;
     m_sliders[s]->setValue(position);
-    m_edits[s]->setText(
-        QString::number(static_cast<double>(naMaterialSliderField(values, s)), 'g', 6));
+    NaFloatField::show(m_edits[s], naMaterialSliderField(values, s));
     m_refreshing = false;
     renderPreview();
     if (complete) {

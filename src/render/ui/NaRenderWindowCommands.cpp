@@ -6,6 +6,7 @@
 #include "render/ui/NaSetupBkImageDlg.h"
 #include "render/ui/NaSetupSkySphereDlg.h"
 #include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/NaToolWindow.h"
 
 void registerRenderWindowCommands() {
     // Renders call the functional plug-ins' per-hit entries through this host.
@@ -18,11 +19,15 @@ void registerRenderWindowCommands() {
             NaRenderWnd* w = NaRenderWnd::instance();
             if (!w) return;
             w->setContext(&c.document, c.manager);
-            if (w->isVisible()) {
+            // Hidden when the user sees it in front; brought forward when it is hidden, minimised
+            // or behind another window.
+            if (NaToolWindow::inFront(w)) {
                 w->close();
             } else {
+                if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
                 w->show();
                 w->raise();
+                w->activateWindow();
             }
         },
         [](const NaExtensionContext&, NaCommandState& state) {

@@ -39,6 +39,7 @@
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaMiniView.h"
+#include "viewmanager/NaToolWindow.h"
 
 namespace {
 
@@ -138,7 +139,14 @@ NaRenderWnd::NaRenderWnd(NaRenderSettings& settings, QWidget* mainFrame)
       m_driver(std::make_unique<NaRenderDriver>(settings)),
       m_mainFrame(mainFrame) {
     // A window of its own rather than a child of the main frame: the main frame is disabled
-    // while a render runs, and that would disable its children too.
+    // while a render runs, and that would disable its children too. It belongs to the main frame
+    // all the same: transient for it, so that a window manager keeps it above the main window
+    // (a click in a view raises the main window) and minimises it with the main window. The
+    // window system is told whose a window is only for dialogs and tool windows; as a dialog it
+    // keeps its minimise and maximise buttons.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    NaToolWindow::follow(this, mainFrame);
     setWindowTitle(QStringLiteral("レンダリング"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Owned by the main frame all the same: a render window left shown does not keep the program
@@ -570,6 +578,13 @@ void NaRenderWnd::closeEvent(QCloseEvent* event) {
 }
 
 bool NaRenderWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_mainFrame && event->type() == QEvent::Show && m_showWithMainFrame) {
+        m_showWithMainFrame = false;
+        // Once the main window is on the screen.
+        QTimer::singleShot(0, this, [this] {
+            if (m_mainFrame && m_mainFrame->isVisible()) show();
+        });
+    }
     if (watched == m_mainFrame && event->type() == QEvent::Close) {
         // The program is closing: no render may outlive the document. The window stays as the
         // user left it until the settings are saved; it does not keep the program running.
@@ -748,12 +763,16 @@ void NaRenderWnd::placeFromSettings(const NaWindowStates& w) {
         // again with it then.
         setGeometry(naRenderWindowPlacement(w, area));
     }
-    setVisible(w.renderWindowShown);
+    // The window manager learns whose window this is when it is mapped, and the main window's
+    // own window is made for good only when it is first shown: shown before it, the window
+    // would belong to no window and fall behind the main window at the first click in a view.
+    m_showWithMainFrame = w.renderWindowShown && m_mainFrame && !m_mainFrame->isVisible();
+    if (!m_showWithMainFrame) setVisible(w.renderWindowShown);
 }
 
 void NaRenderWnd::collectSettings(NaAppSettings& settings) const {
     NaWindowStates& w = settings.windows;
-    w.renderWindowShown = isVisible();
+    w.renderWindowShown = isVisible() || m_showWithMainFrame;
     w.renderWindowMaximized = isMaximized();
     if (!w.renderWindowMaximized) {
         const QRect r = geometry();

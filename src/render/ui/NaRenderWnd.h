@@ -83,7 +83,8 @@ public:
     void setRenderImageSize(int width, int height) override;
 
     // NaSettingsOwner: the buffers follow their switches; the start-up load also places the
-    // window (maximised, or its rectangle kept on the screen) and shows or hides it.
+    // window (maximised, or its rectangle kept on the screen) and shows or hides it. A window to
+    // be shown while the main window is not yet shows right after the main window.
     void applySettings(const NaAppSettings& settings) override;
     void collectSettings(NaAppSettings& settings) const override;
     // The window state as the settings file gives it.
@@ -157,6 +158,8 @@ private:
     bool m_mainWasMaximised = false;
     bool m_placed = false;
     bool m_settingsOwner = false;
+    // The settings show the window once the main window shows.
+    bool m_showWithMainFrame = false;
     QString m_savedMainCaption;
     QString m_progressPrefix;
     int m_progressNextUpdate = 0;
