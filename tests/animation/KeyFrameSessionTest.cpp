@@ -3,10 +3,13 @@
 // output "move.avi" in the set-up dialog, recorded with 実行. The AVI file is walked with the
 // tests' RIFF reader and decoded by ffprobe; its first and last frames are the edit view at the
 // times 0 and 1; the document's time and history are as before. Then the slider's gesture as one
-// undo step, the curve buttons, the compact layout and a failing recording.
+// undo step, the curve buttons, the compact layout and failing recordings; Enter and Tab in the
+// bound fields, a movie started at the last frame, and the movie's default path.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -17,7 +20,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "KeyFrameWindowSupport.h"
 #include "RiffReader.h"
@@ -373,7 +378,10 @@ TEST(KeyFrameSession, SliderCurveButtonsLayoutsAndFailingRecordings) {
     QTest::mouseClick(w->runButton(), Qt::LeftButton);
     EXPECT_FALSE(w->isPlaying());
     ASSERT_EQ(s.messages.size(), 1);
-    EXPECT_EQ(s.messages[0], QStringLiteral("ファイルが開けませんでした。"));
+    // The message names the file and what the system said of it.
+    EXPECT_EQ(s.messages[0], QStringLiteral("ファイルが開けませんでした。\n") +
+                                 dir.filePath(QStringLiteral("none/x.avi")) + QStringLiteral(": ") +
+                                 QString::fromLocal8Bit(std::strerror(ENOENT)));
     // Numbered images into a folder taken away after the first frame: the run stops with the
     // writer's message (the file cannot be made, not a full disk), the time is restored, the
     // history is untouched.
@@ -549,4 +557,54 @@ TEST(KeyFrameSession, JointsPickedInTheViewsAreMarkedInTheWindow) {
     NaAppSession::settle(50);
     EXPECT_TRUE(selected().empty());
     EXPECT_FALSE(w->field(1889)->isVisible());
+}
+
+// The tests' home has no desktop folder, as a fresh account may not: the movie's default path is
+// in the home folder, and where the desktop folder exists, in it. Recorded there, the movie is
+// written; a path that cannot be written is named in the message, with the reason.
+TEST(KeyFrameSession, TheDefaultMoviePathIsInAFolderThatExists) {
+    const QString home = QDir::homePath();
+    const QString desktop = home + QStringLiteral("/Desktop");
+    struct Row {
+        const char* how;
+        bool desktopFolder;
+        QString folder;
+    };
+    const Row rows[] = {{"no desktop folder", false, home}, {"a desktop folder", true, desktop}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.how);
+        if (r.desktopFolder)
+            ASSERT_TRUE(QDir().mkpath(desktop));
+        else
+            ASSERT_FALSE(QFileInfo::exists(desktop));
+        NaAppSession s;
+        ASSERT_TRUE(s.started());
+        NaFullAnimationDlg* w = openWindow(s);
+        ASSERT_NE(w, nullptr);
+        const QString path = QString::fromStdWString(w->outputPath());
+        EXPECT_EQ(path, r.folder + QStringLiteral("/Animation.avi"));
+
+        NaFullAnimationDlg::SetUp setUp;
+        setUp.frameCount = 2;
+        setUp.saveMovie = true;
+        setUp.width = 16;
+        setUp.height = 16;
+        setUp.outputPath = w->outputPath();
+        w->applySetUp(setUp);
+        QTest::mouseClick(w->runButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isPlaying(); }, 60000));
+        EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        ASSERT_TRUE(QFile::remove(path));
+
+        // A folder where the movie should go.
+        ASSERT_TRUE(QDir().mkpath(path));
+        QTest::mouseClick(w->runButton(), Qt::LeftButton);
+        EXPECT_FALSE(w->isPlaying());
+        const QString reason = QString::fromLocal8Bit(std::strerror(EISDIR));
+        EXPECT_EQ(s.messages, QStringList{QStringLiteral("ファイルが開けませんでした。\n") +
+                                          path + QStringLiteral(": ") + reason});
+        ASSERT_TRUE(QDir(path).removeRecursively());
+    }
+    QDir(desktop).removeRecursively();
 }

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,18 +62,12 @@ const ButtonSpec kButtons[] = {
     {1871, "break_smooth", "選択した折り目の位置で曲線を滑らかにします。"},
 };
 
-std::wstring defaultOutputPath() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty()) return L"Animation.avi";
-    return (desktop + QLatin1Char('/')).toStdWString() + L"Animation.avi";
-}
-
 }  // namespace
 
 NaFullAnimationDlg::NaFullAnimationDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("アニメーションの設定・実行"));
     setObjectName(QStringLiteral("474"));
-    m_outputPath = defaultOutputPath();
+    m_outputPath = naDefaultAnimationPath(L"Animation.avi");
     buildControls();
     m_timer = new QTimer(this);
     m_timer->setTimerType(Qt::PreciseTimer);

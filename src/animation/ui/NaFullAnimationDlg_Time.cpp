@@ -211,8 +211,8 @@ void NaFullAnimationDlg::onRun() {
         s.width = m_width;
         s.height = m_height;
         if (!m_output.open(s)) {
-            naMessage(QString::fromWCharArray(NaAnimationOutput::openFailedMessage()),
-                      QMessageBox::Warning, this);
+            naMessage(QString::fromStdWString(m_output.openFailure()), QMessageBox::Warning,
+                      this);
             m_playing = false;
             m_interval = m_savedInterval;
             return;
