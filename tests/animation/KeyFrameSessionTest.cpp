@@ -559,6 +559,92 @@ TEST(KeyFrameSession, JointsPickedInTheViewsAreMarkedInTheWindow) {
     EXPECT_FALSE(w->field(1889)->isVisible());
 }
 
+// Enter or Tab in a bound field takes the typed bound, and the pane stays shown: for a joint with
+// curves, and for one without, which takes the flat curves the graph shows so that its bounds
+// stay. The bound is still there when the pane is shown again; undo takes it back.
+TEST(KeyFrameSession, EnterAndTabInABoundFieldKeepTheBoundAndThePane) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    KeyFrameScene scene(s);
+    CTalvixDoc& doc = s.document();
+    NaFullAnimationDlg* w = openWindow(s);
+    ASSERT_NE(w, nullptr);
+    clickItem(w->tree(), w->itemOf(scene.joint));
+    ASSERT_EQ(w->selectedJoints(), std::vector<Na3DViewFigureGroup*>{scene.joint});
+    const auto upperBound = [&] {
+        const Na2DNurbsCurve *c1 = nullptr, *c2 = nullptr;
+        float t1 = 0, b1 = 0, t2 = 0, b2 = 0;
+        scene.joint->getAnimationData(c1, t1, b1, c2, t2, b2);
+        return t1;
+    };
+    const auto marked = [&] { return w->itemOf(scene.joint)->data(0, Qt::UserRole + 1).toBool(); };
+
+    struct Case {
+        const char* how;
+        Qt::Key key;
+        bool curve;  // the joint has a curve from 0 to 5
+    };
+    const Case cases[] = {
+        {"Return without a curve", Qt::Key_Return, false},
+        {"keypad Enter without a curve", Qt::Key_Enter, false},
+        {"Tab without a curve", Qt::Key_Tab, false},
+        {"Return with a curve", Qt::Key_Return, true},
+        {"Tab with a curve", Qt::Key_Tab, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (c.curve && !scene.joint->m_animationCurve1) {
+            w->addCurveDialog = [](int& shape, float& start, float& end) {
+                shape = 1;
+                start = 0;
+                end = 5;
+                return true;
+            };
+            QTest::mouseClick(w->button(1860), Qt::LeftButton);
+            ASSERT_NE(scene.joint->m_animationCurve1, nullptr);
+        }
+        ASSERT_EQ(scene.joint->m_animationCurve1 != nullptr, c.curve);
+        const float before = upperBound();
+        const int steps = doc.GetHistoryPosition();
+        QLineEdit* upper = w->field(1886);
+        ASSERT_TRUE(upper->isVisible());
+        EXPECT_EQ(upper->text(), QString::number(before));
+        // The field has the focus as a click gives it, in the pane's window made active (the
+        // test display has no window manager to do that).
+        QApplication::setActiveWindow(w->window());
+        upper->setFocus();
+        upper->selectAll();
+        QTest::keyClicks(upper, QStringLiteral("40"));
+        QTest::keyClick(upper, c.key);
+        NaAppSession::settle(50);
+
+        EXPECT_TRUE(s.manager()->isToolPaneVisible(7));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FLOAT_EQ(upperBound(), 40);
+        EXPECT_EQ(upper->text(), QStringLiteral("40"));
+        EXPECT_NE(scene.joint->m_animationCurve1, nullptr);
+        EXPECT_TRUE(marked()) << "the tree marks the joint with curves";
+        ASSERT_EQ(doc.GetHistoryPosition(), steps + 1);
+        std::wstring name;
+        doc.m_history[size_t(doc.m_historyIndex)]->getName(name);
+        EXPECT_EQ(name, L"表示範囲の変更（アニメーション曲線）");
+
+        // Hidden and shown again, the pane shows the bound kept.
+        s.manager()->showToolPane(7, false);
+        NaAppSession::settle(50);
+        ASSERT_EQ(openWindow(s), w);
+        ASSERT_EQ(w->selectedJoints(), std::vector<Na3DViewFigureGroup*>{scene.joint});
+        EXPECT_EQ(w->field(1886)->text(), QStringLiteral("40"));
+
+        doc.OnUndo();
+        NaAppSession::settle(50);
+        EXPECT_FLOAT_EQ(upperBound(), before);
+        EXPECT_EQ(scene.joint->m_animationCurve1 != nullptr, c.curve);
+        EXPECT_EQ(marked(), c.curve);
+        EXPECT_EQ(w->field(1886)->text(), QString::number(before));
+    }
+}
+
 // The tests' home has no desktop folder, as a fresh account may not: the movie's default path is
 // in the home folder, and where the desktop folder exists, in it. Recorded there, the movie is
 // written; a path that cannot be written is named in the message, with the reason.

@@ -283,9 +283,18 @@ void NaFullAnimationDlg::hideEvent(QHideEvent* event) {
 }
 
 void NaFullAnimationDlg::keyPressEvent(QKeyEvent* event) {
-    // Enter and Escape stop a playback and hide the window; they do not close the dialog.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Enter in a value field takes the value (the field has finished its editing before the key
+    // comes here): the window stays as it is.
+    const QWidget* focused = focusWidget();
+    if (enter && std::any_of(m_fieldEdits.begin(), m_fieldEdits.end(),
+                             [focused](const auto& f) { return f.second == focused; })) {
+        event->accept();
+        return;
+    }
+    // Enter and Escape elsewhere stop a playback and hide the window; they do not close the
+    // dialog.
+    if (event->key() == Qt::Key_Escape || enter) {
         stopPlayback();
         if (m_manager) m_manager->showToolPane(7, false);
         return;
