@@ -645,6 +645,65 @@ TEST(KeyFrameSession, EnterAndTabInABoundFieldKeepTheBoundAndThePane) {
     }
 }
 
+// A movie recorded while the slider stands on the last frame holds the whole animation from its
+// first frame; afterwards the slider and the time are back where they were.
+TEST(KeyFrameSession, AMovieStartedAtTheLastFrameHoldsEveryFrame) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    KeyFrameScene scene(s);
+    CTalvixDoc& doc = s.document();
+    NaFullAnimationDlg* w = openWindow(s);
+    ASSERT_NE(w, nullptr);
+    clickItem(w->tree(), w->itemOf(scene.joint));
+    w->addCurveDialog = [](int& shape, float& start, float& end) {
+        shape = 1;
+        start = 0;
+        end = 5;
+        return true;
+    };
+    QTest::mouseClick(w->button(1860), Qt::LeftButton);
+    ASSERT_NE(scene.joint->m_animationCurve1, nullptr);
+
+    QTemporaryDir dir;
+    const QString movie = dir.filePath(QStringLiteral("end.avi"));
+    NaFullAnimationDlg::SetUp setUp;
+    setUp.frameCount = 5;
+    setUp.saveMovie = true;
+    setUp.width = 64;
+    setUp.height = 48;
+    setUp.outputPath = movie.toStdWString();
+    w->applySetUp(setUp);
+    slideByKey(w, Qt::Key_End);
+    ASSERT_EQ(w->currentFrame(), 5);
+    ASSERT_FLOAT_EQ(doc.m_animationTime, 1);
+    const size_t steps = doc.m_history.size();
+    s.messages.clear();
+
+    QTest::mouseClick(w->runButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isPlaying(); }, 60000));
+    EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(w->currentFrame(), 5);
+    EXPECT_EQ(w->slider()->value(), 5);
+    EXPECT_FLOAT_EQ(doc.m_animationTime, 1);
+    EXPECT_NEAR(scene.joint->m_value1, 5, 1e-6);
+    EXPECT_EQ(doc.m_history.size(), steps);
+
+    RiffFile avi(movie.toStdString());
+    ASSERT_TRUE(avi.ok);
+    const RiffChunk* avih = avi.find({"AVI ", "hdrl", "avih"});
+    const RiffChunk* movi = avi.find({"AVI ", "movi"});
+    ASSERT_TRUE(avih && movi);
+    EXPECT_EQ(avi.u32(RiffFile::data(*avih) + 16), 5u);
+    ASSERT_EQ(movi->children.size(), 5u);
+    // The first frame is the box at the start, not the last frame again.
+    const RiffChunk& first = movi->children.front();
+    const RiffChunk& last = movi->children.back();
+    ASSERT_EQ(first.size, last.size);
+    const char* a = avi.bytes.data() + RiffFile::data(first);
+    const char* b = avi.bytes.data() + RiffFile::data(last);
+    EXPECT_NE(std::memcmp(a, b, first.size), 0);
+}
+
 // The tests' home has no desktop folder, as a fresh account may not: the movie's default path is
 // in the home folder, and where the desktop folder exists, in it. Recorded there, the movie is
 // written; a path that cannot be written is named in the message, with the reason.

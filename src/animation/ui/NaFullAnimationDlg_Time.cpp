@@ -222,6 +222,10 @@ void NaFullAnimationDlg::onRun() {
     m_setUpButton->setEnabled(false);
     setCommandsEnabled(false);
     if (m_manager) m_manager->endTool();
+    // Playback goes on from the frame shown, but a movie holds the whole animation: it is
+    // written from the first frame, and the time shown before comes back at its end.
+    m_startTime = doc->m_animationTime;
+    if (m_saveMovie) goToFrame(1);
     m_timer->start(static_cast<int>(m_interval * 1000));
     if (m_saveMovie && m_outputKind == 1)
         if (NaRenderWnd* render = NaRenderWnd::instance()) {
@@ -231,7 +235,6 @@ void NaFullAnimationDlg::onRun() {
             render->show();
             NaKeepOnScreen::keep(render);
         }
-    m_startTime = doc->m_animationTime;
 }
 
 int NaFullAnimationDlg::writeFrame(int n) {
