@@ -136,6 +136,17 @@ NaFullAnimationDlg* openWindow(NaAppSession& s) {
     return openKeyFrameWindow(s);
 }
 
+// 1860 on the picked joint, the add-curve dialog answered with the slanted shape from 0 to 5.
+void addSlantedCurve(NaFullAnimationDlg* w) {
+    w->addCurveDialog = [](int& shape, float& start, float& end) {
+        shape = 1;
+        start = 0;
+        end = 5;
+        return true;
+    };
+    QTest::mouseClick(w->button(1860), Qt::LeftButton);
+}
+
 }  // namespace
 
 TEST(KeyFrameSession, ABoxOnATranslationJointIsRecordedAsAnAviFile) {
@@ -300,13 +311,7 @@ TEST(KeyFrameSession, SliderCurveButtonsLayoutsAndFailingRecordings) {
     EXPECT_FALSE(w->button(1884)->isEnabled());
 
     // A flat curve at the joint's value, then 5 typed as the value at the end of the curve.
-    w->addCurveDialog = [](int& shape, float& start, float& end) {
-        shape = 1;
-        start = 0;
-        end = 5;
-        return true;
-    };
-    QTest::mouseClick(w->button(1860), Qt::LeftButton);
+    addSlantedCurve(w);
     ASSERT_NE(scene.joint->m_animationCurve1, nullptr);
 
     // The slider: a drag from frame 1 to the end is one undo step; undo returns frame and pose,
@@ -594,13 +599,7 @@ TEST(KeyFrameSession, EnterAndTabInABoundFieldKeepTheBoundAndThePane) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         if (c.curve && !scene.joint->m_animationCurve1) {
-            w->addCurveDialog = [](int& shape, float& start, float& end) {
-                shape = 1;
-                start = 0;
-                end = 5;
-                return true;
-            };
-            QTest::mouseClick(w->button(1860), Qt::LeftButton);
+            addSlantedCurve(w);
             ASSERT_NE(scene.joint->m_animationCurve1, nullptr);
         }
         ASSERT_EQ(scene.joint->m_animationCurve1 != nullptr, c.curve);
@@ -655,13 +654,7 @@ TEST(KeyFrameSession, AMovieStartedAtTheLastFrameHoldsEveryFrame) {
     NaFullAnimationDlg* w = openWindow(s);
     ASSERT_NE(w, nullptr);
     clickItem(w->tree(), w->itemOf(scene.joint));
-    w->addCurveDialog = [](int& shape, float& start, float& end) {
-        shape = 1;
-        start = 0;
-        end = 5;
-        return true;
-    };
-    QTest::mouseClick(w->button(1860), Qt::LeftButton);
+    addSlantedCurve(w);
     ASSERT_NE(scene.joint->m_animationCurve1, nullptr);
 
     QTemporaryDir dir;
