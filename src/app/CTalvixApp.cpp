@@ -26,6 +26,7 @@
 #include "app/NaSettingsFile.h"
 #include "app/NaSettingsOwner.h"
 #include "foundation/NaVectorState.h"
+#include "platform/NaDesktopFolder.h"
 #include "resources/NaCommandIds.h"
 #include "resources/NaStrings.h"
 
@@ -183,10 +184,9 @@ bool CTalvixApp::InitInstance(const QStringList& args) {
 
     // Views: the working folder, the numeric edits' tooltip texts and the view manager's four
     // views. The render window is not part of this build.
-    // The user's desktop, or the home folder where there is no desktop folder: a file dialog
-    // given a missing folder would start in whatever folder the program was started from.
-    QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (start.isEmpty() || !QFileInfo(start).isDir()) start = QDir::homePath();
+    // A file dialog given a missing folder would start in whatever folder the program was
+    // started from.
+    const QString start = naDesktopOrHomeFolder();
     if (!start.isEmpty()) SetWorkFolder(start.toStdWString());
     NaInputEdit::setRangeTexts(QString::fromUtf8(NaStrings::text(NaStrings::KindText)),
                                QString::fromUtf8(NaStrings::text(NaStrings::KindInteger)),

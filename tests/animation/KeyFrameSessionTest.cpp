@@ -3,10 +3,13 @@
 // output "move.avi" in the set-up dialog, recorded with 実行. The AVI file is walked with the
 // tests' RIFF reader and decoded by ffprobe; its first and last frames are the edit view at the
 // times 0 and 1; the document's time and history are as before. Then the slider's gesture as one
-// undo step, the curve buttons, the compact layout and a failing recording.
+// undo step, the curve buttons, the compact layout and failing recordings; Enter and Tab in the
+// bound fields, a movie started at the last frame, and the movie's default path.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -17,7 +20,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "KeyFrameWindowSupport.h"
 #include "RiffReader.h"
@@ -129,6 +134,17 @@ struct KeyFrameScene {
 
 NaFullAnimationDlg* openWindow(NaAppSession& s) {
     return openKeyFrameWindow(s);
+}
+
+// 1860 on the picked joint, the add-curve dialog answered with the slanted shape from 0 to 5.
+void addSlantedCurve(NaFullAnimationDlg* w) {
+    w->addCurveDialog = [](int& shape, float& start, float& end) {
+        shape = 1;
+        start = 0;
+        end = 5;
+        return true;
+    };
+    QTest::mouseClick(w->button(1860), Qt::LeftButton);
 }
 
 }  // namespace
@@ -295,13 +311,7 @@ TEST(KeyFrameSession, SliderCurveButtonsLayoutsAndFailingRecordings) {
     EXPECT_FALSE(w->button(1884)->isEnabled());
 
     // A flat curve at the joint's value, then 5 typed as the value at the end of the curve.
-    w->addCurveDialog = [](int& shape, float& start, float& end) {
-        shape = 1;
-        start = 0;
-        end = 5;
-        return true;
-    };
-    QTest::mouseClick(w->button(1860), Qt::LeftButton);
+    addSlantedCurve(w);
     ASSERT_NE(scene.joint->m_animationCurve1, nullptr);
 
     // The slider: a drag from frame 1 to the end is one undo step; undo returns frame and pose,
@@ -373,7 +383,10 @@ TEST(KeyFrameSession, SliderCurveButtonsLayoutsAndFailingRecordings) {
     QTest::mouseClick(w->runButton(), Qt::LeftButton);
     EXPECT_FALSE(w->isPlaying());
     ASSERT_EQ(s.messages.size(), 1);
-    EXPECT_EQ(s.messages[0], QStringLiteral("ファイルが開けませんでした。"));
+    // The message names the file and what the system said of it.
+    EXPECT_EQ(s.messages[0], QStringLiteral("ファイルが開けませんでした。\n") +
+                                 dir.filePath(QStringLiteral("none/x.avi")) + QStringLiteral(": ") +
+                                 QString::fromLocal8Bit(std::strerror(ENOENT)));
     // Numbered images into a folder taken away after the first frame: the run stops with the
     // writer's message (the file cannot be made, not a full disk), the time is restored, the
     // history is untouched.
@@ -549,4 +562,187 @@ TEST(KeyFrameSession, JointsPickedInTheViewsAreMarkedInTheWindow) {
     NaAppSession::settle(50);
     EXPECT_TRUE(selected().empty());
     EXPECT_FALSE(w->field(1889)->isVisible());
+}
+
+// Enter or Tab in a bound field takes the typed bound, and the pane stays shown: for a joint with
+// curves, and for one without, which takes the flat curves the graph shows so that its bounds
+// stay. The bound is still there when the pane is shown again; undo takes it back.
+TEST(KeyFrameSession, EnterAndTabInABoundFieldKeepTheBoundAndThePane) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    KeyFrameScene scene(s);
+    CTalvixDoc& doc = s.document();
+    NaFullAnimationDlg* w = openWindow(s);
+    ASSERT_NE(w, nullptr);
+    clickItem(w->tree(), w->itemOf(scene.joint));
+    ASSERT_EQ(w->selectedJoints(), std::vector<Na3DViewFigureGroup*>{scene.joint});
+    const auto upperBound = [&] {
+        const Na2DNurbsCurve *c1 = nullptr, *c2 = nullptr;
+        float t1 = 0, b1 = 0, t2 = 0, b2 = 0;
+        scene.joint->getAnimationData(c1, t1, b1, c2, t2, b2);
+        return t1;
+    };
+    const auto marked = [&] { return w->itemOf(scene.joint)->data(0, Qt::UserRole + 1).toBool(); };
+
+    struct Case {
+        const char* how;
+        Qt::Key key;
+        bool curve;  // the joint has a curve from 0 to 5
+    };
+    const Case cases[] = {
+        {"Return without a curve", Qt::Key_Return, false},
+        {"keypad Enter without a curve", Qt::Key_Enter, false},
+        {"Tab without a curve", Qt::Key_Tab, false},
+        {"Return with a curve", Qt::Key_Return, true},
+        {"Tab with a curve", Qt::Key_Tab, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (c.curve && !scene.joint->m_animationCurve1) {
+            addSlantedCurve(w);
+            ASSERT_NE(scene.joint->m_animationCurve1, nullptr);
+        }
+        ASSERT_EQ(scene.joint->m_animationCurve1 != nullptr, c.curve);
+        const float before = upperBound();
+        const int steps = doc.GetHistoryPosition();
+        QLineEdit* upper = w->field(1886);
+        ASSERT_TRUE(upper->isVisible());
+        EXPECT_EQ(upper->text(), QString::number(before));
+        // The field has the focus as a click gives it, in the pane's window made active (the
+        // test display has no window manager to do that).
+        QApplication::setActiveWindow(w->window());
+        upper->setFocus();
+        upper->selectAll();
+        QTest::keyClicks(upper, QStringLiteral("40"));
+        QTest::keyClick(upper, c.key);
+        NaAppSession::settle(50);
+
+        EXPECT_TRUE(s.manager()->isToolPaneVisible(7));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FLOAT_EQ(upperBound(), 40);
+        EXPECT_EQ(upper->text(), QStringLiteral("40"));
+        EXPECT_NE(scene.joint->m_animationCurve1, nullptr);
+        EXPECT_TRUE(marked()) << "the tree marks the joint with curves";
+        ASSERT_EQ(doc.GetHistoryPosition(), steps + 1);
+        std::wstring name;
+        doc.m_history[size_t(doc.m_historyIndex)]->getName(name);
+        EXPECT_EQ(name, L"表示範囲の変更（アニメーション曲線）");
+
+        // Hidden and shown again, the pane shows the bound kept.
+        s.manager()->showToolPane(7, false);
+        NaAppSession::settle(50);
+        ASSERT_EQ(openWindow(s), w);
+        ASSERT_EQ(w->selectedJoints(), std::vector<Na3DViewFigureGroup*>{scene.joint});
+        EXPECT_EQ(w->field(1886)->text(), QStringLiteral("40"));
+
+        doc.OnUndo();
+        NaAppSession::settle(50);
+        EXPECT_FLOAT_EQ(upperBound(), before);
+        EXPECT_EQ(scene.joint->m_animationCurve1 != nullptr, c.curve);
+        EXPECT_EQ(marked(), c.curve);
+        EXPECT_EQ(w->field(1886)->text(), QString::number(before));
+    }
+}
+
+// A movie recorded while the slider stands on the last frame holds the whole animation from its
+// first frame; afterwards the slider and the time are back where they were.
+TEST(KeyFrameSession, AMovieStartedAtTheLastFrameHoldsEveryFrame) {
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    KeyFrameScene scene(s);
+    CTalvixDoc& doc = s.document();
+    NaFullAnimationDlg* w = openWindow(s);
+    ASSERT_NE(w, nullptr);
+    clickItem(w->tree(), w->itemOf(scene.joint));
+    addSlantedCurve(w);
+    ASSERT_NE(scene.joint->m_animationCurve1, nullptr);
+
+    QTemporaryDir dir;
+    const QString movie = dir.filePath(QStringLiteral("end.avi"));
+    NaFullAnimationDlg::SetUp setUp;
+    setUp.frameCount = 5;
+    setUp.saveMovie = true;
+    setUp.width = 64;
+    setUp.height = 48;
+    setUp.outputPath = movie.toStdWString();
+    w->applySetUp(setUp);
+    slideByKey(w, Qt::Key_End);
+    ASSERT_EQ(w->currentFrame(), 5);
+    ASSERT_FLOAT_EQ(doc.m_animationTime, 1);
+    const size_t steps = doc.m_history.size();
+    s.messages.clear();
+
+    QTest::mouseClick(w->runButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isPlaying(); }, 60000));
+    EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(w->currentFrame(), 5);
+    EXPECT_EQ(w->slider()->value(), 5);
+    EXPECT_FLOAT_EQ(doc.m_animationTime, 1);
+    EXPECT_NEAR(scene.joint->m_value1, 5, 1e-6);
+    EXPECT_EQ(doc.m_history.size(), steps);
+
+    RiffFile avi(movie.toStdString());
+    ASSERT_TRUE(avi.ok);
+    const RiffChunk* avih = avi.find({"AVI ", "hdrl", "avih"});
+    const RiffChunk* movi = avi.find({"AVI ", "movi"});
+    ASSERT_TRUE(avih && movi);
+    EXPECT_EQ(avi.u32(RiffFile::data(*avih) + 16), 5u);
+    ASSERT_EQ(movi->children.size(), 5u);
+    // The first frame is the box at the start, not the last frame again.
+    const RiffChunk& first = movi->children.front();
+    const RiffChunk& last = movi->children.back();
+    ASSERT_EQ(first.size, last.size);
+    const char* a = avi.bytes.data() + RiffFile::data(first);
+    const char* b = avi.bytes.data() + RiffFile::data(last);
+    EXPECT_NE(std::memcmp(a, b, first.size), 0);
+}
+
+// The tests' home has no desktop folder, as a fresh account may not: the movie's default path is
+// in the home folder, and where the desktop folder exists, in it. Recorded there, the movie is
+// written; a path that cannot be written is named in the message, with the reason.
+TEST(KeyFrameSession, TheDefaultMoviePathIsInAFolderThatExists) {
+    const QString home = QDir::homePath();
+    const QString desktop = home + QStringLiteral("/Desktop");
+    struct Row {
+        const char* how;
+        bool desktopFolder;
+        QString folder;
+    };
+    const Row rows[] = {{"no desktop folder", false, home}, {"a desktop folder", true, desktop}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.how);
+        if (r.desktopFolder)
+            ASSERT_TRUE(QDir().mkpath(desktop));
+        else
+            ASSERT_FALSE(QFileInfo::exists(desktop));
+        NaAppSession s;
+        ASSERT_TRUE(s.started());
+        NaFullAnimationDlg* w = openWindow(s);
+        ASSERT_NE(w, nullptr);
+        const QString path = QString::fromStdWString(w->outputPath());
+        EXPECT_EQ(path, r.folder + QStringLiteral("/Animation.avi"));
+
+        NaFullAnimationDlg::SetUp setUp;
+        setUp.frameCount = 2;
+        setUp.saveMovie = true;
+        setUp.width = 16;
+        setUp.height = 16;
+        setUp.outputPath = w->outputPath();
+        w->applySetUp(setUp);
+        QTest::mouseClick(w->runButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isPlaying(); }, 60000));
+        EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        ASSERT_TRUE(QFile::remove(path));
+
+        // A folder where the movie should go.
+        ASSERT_TRUE(QDir().mkpath(path));
+        QTest::mouseClick(w->runButton(), Qt::LeftButton);
+        EXPECT_FALSE(w->isPlaying());
+        const QString reason = QString::fromLocal8Bit(std::strerror(EISDIR));
+        EXPECT_EQ(s.messages, QStringList{QStringLiteral("ファイルが開けませんでした。\n") +
+                                          path + QStringLiteral(": ") + reason});
+        ASSERT_TRUE(QDir(path).removeRecursively());
+    }
+    QDir(desktop).removeRecursively();
 }

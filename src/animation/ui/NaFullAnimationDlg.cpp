@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,18 +62,12 @@ const ButtonSpec kButtons[] = {
     {1871, "break_smooth", "選択した折り目の位置で曲線を滑らかにします。"},
 };
 
-std::wstring defaultOutputPath() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty()) return L"Animation.avi";
-    return (desktop + QLatin1Char('/')).toStdWString() + L"Animation.avi";
-}
-
 }  // namespace
 
 NaFullAnimationDlg::NaFullAnimationDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("アニメーションの設定・実行"));
     setObjectName(QStringLiteral("474"));
-    m_outputPath = defaultOutputPath();
+    m_outputPath = naDefaultAnimationPath(L"Animation.avi");
     buildControls();
     m_timer = new QTimer(this);
     m_timer->setTimerType(Qt::PreciseTimer);
@@ -290,9 +283,18 @@ void NaFullAnimationDlg::hideEvent(QHideEvent* event) {
 }
 
 void NaFullAnimationDlg::keyPressEvent(QKeyEvent* event) {
-    // Enter and Escape stop a playback and hide the window; they do not close the dialog.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Enter in a value field takes the value (the field has finished its editing before the key
+    // comes here): the window stays as it is.
+    const QWidget* focused = focusWidget();
+    if (enter && std::any_of(m_fieldEdits.begin(), m_fieldEdits.end(),
+                             [focused](const auto& f) { return f.second == focused; })) {
+        event->accept();
+        return;
+    }
+    // Enter and Escape elsewhere stop a playback and hide the window; they do not close the
+    // dialog.
+    if (event->key() == Qt::Key_Escape || enter) {
         stopPlayback();
         if (m_manager) m_manager->showToolPane(7, false);
         return;

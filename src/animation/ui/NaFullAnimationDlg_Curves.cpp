@@ -258,9 +258,25 @@ void NaFullAnimationDlg::applyDisplayRanges() {
     if (same) return;
     auto* composite = new NaCommandComposite(L"表示範囲の変更（アニメーション曲線）");
     composite->add(new NaChangeGroupAnimationDataCommand(g));
-    g->setAnimationData(copyOf(c1), typed[0], typed[1], copyOf(c2), typed[2], typed[3]);
+    Na2DNurbsCurve* first = copyOf(c1);
+    Na2DNurbsCurve* second = copyOf(c2);
+    // A joint keeps its bounds with its curves: one without curves takes the flat ones the graph
+    // shows at its value (as a drag on the graph gives them), or the bounds typed would be gone.
+    const bool curvesAdded = !c1 && kind >= 1 && kind <= 5;
+    if (curvesAdded) {
+        Na2DNurbsCurve flat1, flat2;
+        g->makeConstantAnimationCurves(flat1, flat2);
+        first = new Na2DNurbsCurve(flat1);
+        if (kind == 4 && !second) second = new Na2DNurbsCurve(flat2);
+    }
+    g->setAnimationData(first, typed[0], typed[1], second, typed[2], typed[3]);
     doc->AddCommand(composite);
+    // The tree marks the joint that now has curves. The fields stay as they are (with the focus
+    // where the user left it), showing the bounds read back.
+    if (curvesAdded)
+        if (QTreeWidgetItem* item = itemOf(g)) setItemLook(item, g);
     showFieldsOf(g);
+    updateEditButtons();
     m_graph->update();
 }
 

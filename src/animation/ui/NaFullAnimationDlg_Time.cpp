@@ -211,8 +211,8 @@ void NaFullAnimationDlg::onRun() {
         s.width = m_width;
         s.height = m_height;
         if (!m_output.open(s)) {
-            naMessage(QString::fromWCharArray(NaAnimationOutput::openFailedMessage()),
-                      QMessageBox::Warning, this);
+            naMessage(QString::fromStdWString(m_output.openFailure()), QMessageBox::Warning,
+                      this);
             m_playing = false;
             m_interval = m_savedInterval;
             return;
@@ -222,6 +222,10 @@ void NaFullAnimationDlg::onRun() {
     m_setUpButton->setEnabled(false);
     setCommandsEnabled(false);
     if (m_manager) m_manager->endTool();
+    // Playback goes on from the frame shown, but a movie holds the whole animation: it is
+    // written from the first frame, and the time shown before comes back at its end.
+    m_startTime = doc->m_animationTime;
+    if (m_saveMovie) goToFrame(1);
     m_timer->start(static_cast<int>(m_interval * 1000));
     if (m_saveMovie && m_outputKind == 1)
         if (NaRenderWnd* render = NaRenderWnd::instance()) {
@@ -231,7 +235,6 @@ void NaFullAnimationDlg::onRun() {
             render->show();
             NaKeepOnScreen::keep(render);
         }
-    m_startTime = doc->m_animationTime;
 }
 
 int NaFullAnimationDlg::writeFrame(int n) {

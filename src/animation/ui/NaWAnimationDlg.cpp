@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,12 +24,6 @@
 #include "viewmanager/Na3DViewManager.h"
 
 namespace {
-
-std::wstring defaultOutputPath(const wchar_t* name) {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty()) return name;
-    return (desktop + QLatin1Char('/')).toStdWString() + name;
-}
 
 QLineEdit* readOnlyEdit(QWidget* parent, int id) {
     auto* e = new QLineEdit(parent);
@@ -72,7 +65,7 @@ NaWAnimationDlg::NaWAnimationDlg(Na3DViewManager* manager,
         imageWidth = std::max(1, main->clientWidth() - 10);
         imageHeight = std::max(1, main->clientHeight() - 10);
     }
-    outputPath = defaultOutputPath(L"WalkThroughAnimation.avi");
+    outputPath = naDefaultAnimationPath(L"WalkThroughAnimation.avi");
 
     auto* layout = new QVBoxLayout(this);
     auto* name = new QLabel(QString::fromStdWString(pathName), this);
@@ -235,7 +228,7 @@ void NaWAnimationDlg::onRun() {
     running = true;
     if (saveMovie) {
         if (!openStream()) {
-            tell(NaAnimationOutput::openFailedMessage(), this);
+            tell(m_output.openFailure(), this);
             running = false;
             interval = savedInterval;
             return;

@@ -10,6 +10,7 @@
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
 #include "foundation/NaWriteFailureMessage.h"
+#include "platform/NaDesktopFolder.h"
 #include "platform/NaSafeFileWriter.h"
 
 namespace {
@@ -51,6 +52,12 @@ void putLe16(std::string& s, uint32_t v) {
 }
 
 }  // namespace
+
+std::wstring naDefaultAnimationPath(const std::wstring& name) {
+    const QString folder = naDesktopOrHomeFolder();
+    if (folder.isEmpty()) return name;
+    return (folder + QLatin1Char('/')).toStdWString() + name;
+}
 
 bool naIsAviOutputPath(const std::wstring& path) {
     size_t last = 0;

@@ -10,6 +10,10 @@ class NaBmp;
 // in a folder name never counts: a name with no extension, or with "avi" (any case), records an
 // AVI file; any other extension records numbered images.
 
+// The output path a recording starts with: `name` in the user's desktop folder, or in the home
+// folder where there is no desktop folder (naDesktopOrHomeFolder); `name` alone when neither
+// exists.
+std::wstring naDefaultAnimationPath(const std::wstring& name);
 // True when the output path names an AVI file.
 bool naIsAviOutputPath(const std::wstring& path);
 // The file of frame n (from 1) of a numbered recording: the path without its extension, the

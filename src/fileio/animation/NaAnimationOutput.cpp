@@ -15,6 +15,12 @@ bool NaAnimationOutput::open(const Settings& settings) {
     return true;
 }
 
+std::wstring NaAnimationOutput::openFailure() const {
+    const std::wstring& account = m_avi.errorText();
+    return std::wstring(openFailedMessage()) + L"\n" +
+           (account.empty() ? m_settings.path : account);
+}
+
 int NaAnimationOutput::writePicture(const NaBmp& picture, int n, std::wstring& message) {
     message.clear();
     if (m_settings.isAvi) {

@@ -53,6 +53,10 @@ public:
         return L"OpenGLライブラリ内でエラーが発生しました。最新のグラフィックドライバを入手してください。";
     }
     static const wchar_t* openFailedMessage() { return L"ファイルが開けませんでした。"; }
+    // What the user is told when open() failed: openFailedMessage(), then the file writer's own
+    // account of the failure (the file and the system's reason), or the path alone when the file
+    // was not to blame (an image size or interval that makes no stream).
+    std::wstring openFailure() const;
 
 private:
     Settings m_settings;

@@ -60,9 +60,11 @@ bool NaAviWriter::open(const std::wstring& path, double interval, int width, int
     m_index.clear();
     m_failed = false;
     m_error = 0;
+    m_errorText.clear();
     m_size = kFirstFrameOffset;
     m_file = std::make_unique<NaSafeFileWriter>(QString::fromStdWString(path));
     if (!m_file->open(QIODevice::WriteOnly) || !writeHeaders()) {
+        noteFileFailure();
         abandon();
         return false;
     }
@@ -73,10 +75,16 @@ bool NaAviWriter::writeAt(uint64_t offset, const void* bytes, size_t n) {
     if (!m_file || m_failed) return false;
     if (!m_file->writeAt(qint64(offset), static_cast<const char*>(bytes), qint64(n))) {
         m_failed = true;
-        m_error = m_file->error();
+        noteFileFailure();
         return false;
     }
     return true;
+}
+
+void NaAviWriter::noteFileFailure() {
+    if (m_error != 0 || !m_file || !m_file->hasFailed()) return;
+    m_error = m_file->error();
+    m_errorText = m_file->errorString().toStdWString();
 }
 
 bool NaAviWriter::writeHeaders() {
@@ -197,7 +205,7 @@ bool NaAviWriter::close() {
     }
     const bool ok = writeAt(m_size, index.b.data(), index.b.size()) && writeHeaders() &&
                     m_file->commit();
-    if (!ok) m_error = m_file->error();
+    if (!ok) noteFileFailure();
     m_file.reset();
     return ok;
 }

@@ -62,6 +62,9 @@ public:
     // The errno value of the file's first failure since `open` (0 when none, or when what failed
     // was not the file, such as a frame without pixels).
     int error() const { return m_error; }
+    // The file writer's own account of that failure: the file and the system's reason (empty
+    // while none).
+    const std::wstring& errorText() const { return m_errorText; }
     uint64_t fileSize() const { return m_size; }
     // The largest file `writeFrame` lets grow (1 GiB unless set; tests set less).
     void setSizeLimit(uint64_t bytes) { m_limit = bytes; }
@@ -73,6 +76,8 @@ public:
 private:
     bool writeAt(uint64_t offset, const void* bytes, size_t n);
     bool writeHeaders();
+    // Keeps the file's first failure (its errno value and text).
+    void noteFileFailure();
 
     std::unique_ptr<NaSafeFileWriter> m_file;
     uint32_t m_scale = 1, m_rate = 1;
@@ -83,5 +88,6 @@ private:
     uint64_t m_limit = uint64_t(1) << 30;
     bool m_failed = false;
     int m_error = 0;
+    std::wstring m_errorText;
     std::vector<std::pair<uint32_t, uint32_t>> m_index;  // offset from 'movi', size
 };
