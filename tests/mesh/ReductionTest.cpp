@@ -969,17 +969,33 @@ TEST(Reduction, AClosedModelStaysClosedAndManifoldWithNothingTurnedOver) {
 
 // A model reduces alike whatever units it is drawn in. A ball 2 cm across drawn in metres has
 // triangles around its poles a few hundredths of a millimetre wide: taken for flat, they were
-// collapsed away at step 0 already (a third of the ball's triangles), and taken for one plane
-// with their neighbours, folded over; at a quarter the ball came out with too few triangles and
-// three times as far from its surface as the same ball drawn in centimetres. Its step 0 is the
-// ball as it is, and its quarter closed and manifold with the count asked. At 2^7 times its size
-// (exact in floating point) every step, every offset and the reduced solid are its own scaled,
-// bit for bit. At 100 times, the costs round otherwise and costs that are equal on the ball
-// (every ring's sides) fall another way: the record is as long, the quarter has the same count
-// and is as closed, and its largest distance, as a share of the size, is within a tenth of the
-// small ball's.
+// collapsed away at step 0 already (a third of the ball's triangles), and at a quarter the ball
+// came out with too few triangles and three times as far from its surface as the same ball
+// drawn in centimetres. A cone as wide, of 1500 sectors, has sides around its base shorter than
+// a fixed limit for a side worth a collapse, and was not reduced at all. Step 0 is the model as
+// it is, and its quarter closed and manifold with the count asked. At 2^7 times its size (exact
+// in floating point) every step, every offset and the reduced solid are its own scaled, bit for
+// bit. At 100 times, the costs round otherwise and costs that are equal on the model (around
+// every ring) fall another way: the record is as long, the quarter has the same count and is as
+// closed, and its largest distance, as a share of the size, is within a tenth of the small one's.
 TEST(Reduction, AModelReducesAlikeWhateverUnitsItIsDrawnIn) {
-    const Tris ball = sphere({0.003, -0.002, 0.001}, 0.01, 64, 128);
+    auto scaled = [](const Tris& tris, double scale) {
+        Tris out;
+        for (const Na3DTriangle& t : tris)
+            out.emplace_back(t.getPoint0() * scale, t.getPoint1() * scale, t.getPoint2() * scale);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Tris tris;
+        // At a quarter, as a share of the diagonal; 0: not measured (on the cone, every point
+        // near the apex would look through all of its triangles).
+        double largest;
+    };
+    const Case cases[] = {
+        {"ball", sphere({0.003, -0.002, 0.001}, 0.01, 64, 128), 0.002},
+        {"cone", scaled(flatCappedCone(1500), 0.001), 0},
+    };
     auto coordinates = [](const std::vector<Na3DPoint>& points) {
         std::vector<double> out;
         for (const Na3DPoint& p : points) out.insert(out.end(), {p.x, p.y, p.z});
@@ -997,10 +1013,7 @@ TEST(Reduction, AModelReducesAlikeWhateverUnitsItIsDrawnIn) {
         size_t count = 0;
         double largest = 0;  // as a share of the diagonal
     };
-    auto reduce = [&](double scale) {
-        Tris model;
-        for (const Na3DTriangle& t : ball)
-            model.emplace_back(t.getPoint0() * scale, t.getPoint1() * scale, t.getPoint2() * scale);
+    auto reduce = [&](const Tris& model, bool measured) {
         Built b(model);
         Reduced r;
         r.moved = b.record.movedPoints;
@@ -1020,27 +1033,31 @@ TEST(Reduction, AModelReducesAlikeWhateverUnitsItIsDrawnIn) {
             << topology.collapsed << " collapsed triangles";
         EXPECT_NEAR(static_cast<double>(r.count), start / 4, 0.01 * (start / 4));
         const double size = diagonal(model);
-        r.largest = largestDistance(model, quarter, size / 100) / size;
+        if (measured) r.largest = largestDistance(model, quarter, size / 100) / size;
         b.mesh.setReductionStep(b.record, 0);
         return r;
     };
-    const Reduced metres = reduce(1);
-    EXPECT_LT(metres.largest, 0.002);
-    {
-        SCOPED_TRACE("2^7 times the size");
-        const Reduced larger = reduce(128);
-        EXPECT_TRUE(larger.moved == metres.moved && larger.target == metres.target);
-        std::vector<double> offsets = metres.offsets, quarter = metres.quarter;
-        for (double& v : offsets) v *= 128;
-        for (double& v : quarter) v *= 128;
-        EXPECT_TRUE(sameBits(larger.offsets, offsets));
-        EXPECT_TRUE(sameBits(larger.quarter, quarter));
-    }
-    {
-        SCOPED_TRACE("100 times the size");
-        const Reduced larger = reduce(100);
-        EXPECT_EQ(larger.moved.size(), metres.moved.size());
-        EXPECT_EQ(larger.count, metres.count);
-        EXPECT_NEAR(larger.largest, metres.largest, 0.1 * metres.largest);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool measured = c.largest > 0;
+        const Reduced metres = reduce(c.tris, measured);
+        if (measured) EXPECT_LT(metres.largest, c.largest);
+        {
+            SCOPED_TRACE("2^7 times the size");
+            const Reduced larger = reduce(scaled(c.tris, 128), false);
+            EXPECT_TRUE(larger.moved == metres.moved && larger.target == metres.target);
+            std::vector<double> offsets = metres.offsets, quarter = metres.quarter;
+            for (double& v : offsets) v *= 128;
+            for (double& v : quarter) v *= 128;
+            EXPECT_TRUE(sameBits(larger.offsets, offsets));
+            EXPECT_TRUE(sameBits(larger.quarter, quarter));
+        }
+        {
+            SCOPED_TRACE("100 times the size");
+            const Reduced larger = reduce(scaled(c.tris, 100), measured);
+            EXPECT_EQ(larger.moved.size(), metres.moved.size());
+            EXPECT_EQ(larger.count, metres.count);
+            EXPECT_NEAR(larger.largest, metres.largest, 0.1 * metres.largest);
+        }
     }
 }
