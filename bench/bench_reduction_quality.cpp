@@ -261,14 +261,11 @@ void print(const char* model, double fraction, int asked, const char* who, const
            double seconds, double buildSeconds = -1) {
     char build[64] = "";
     if (buildSeconds >= 0) std::snprintf(build, sizeof build, "  build %.3f s", buildSeconds);
+    const char* share = fraction == 0.25 ? "1/4" : fraction == 0.1 ? "1/10" : "all";
     std::printf(
         "%-16s %-4s %-13s %7d tri (asked %7d) %s sides %d points %d collapsed %d against "
         "%d  largest %.3g mean %.3g of diag  volume %+.2f%%  %.3f s%s\n",
-        model,
-        fraction == 0.25  ? "1/4"
-        : fraction == 0.1 ? "1/10"
-                          : "all",
-        who, m.triangles, asked, m.topology.closedManifold() ? "closed" : "BROKEN",
+        model, share, who, m.triangles, asked, m.topology.closedManifold() ? "closed" : "BROKEN",
         m.topology.badSides, m.topology.badPoints, m.topology.collapsed, m.facingAgainst, m.largest,
         m.mean, 100 * m.volumeChange, seconds, build);
     std::fflush(stdout);
