@@ -261,13 +261,13 @@ void print(const char* model, double fraction, int asked, const char* who, const
            double seconds, double buildSeconds = -1) {
     char build[64] = "";
     if (buildSeconds >= 0) std::snprintf(build, sizeof build, "  build %.3f s", buildSeconds);
+    const char* share = fraction == 0.25 ? "1/4" : fraction == 0.1 ? "1/10" : "all";
     std::printf(
         "%-16s %-4s %-13s %7d tri (asked %7d) %s sides %d points %d collapsed %d against "
         "%d  largest %.3g mean %.3g of diag  volume %+.2f%%  %.3f s%s\n",
-        model, fraction == 0.25 ? "1/4" : "1/10", who, m.triangles, asked,
-        m.topology.closedManifold() ? "closed" : "BROKEN", m.topology.badSides,
-        m.topology.badPoints, m.topology.collapsed, m.facingAgainst, m.largest, m.mean,
-        100 * m.volumeChange, seconds, build);
+        model, share, who, m.triangles, asked, m.topology.closedManifold() ? "closed" : "BROKEN",
+        m.topology.badSides, m.topology.badPoints, m.topology.collapsed, m.facingAgainst, m.largest,
+        m.mean, 100 * m.volumeChange, seconds, build);
     std::fflush(stdout);
 }
 
@@ -295,76 +295,120 @@ Triangles meshoptimizerReduction(const Indexed& m, int asked, double& seconds) {
 }
 #endif
 
+// What compareReductions returns: the times of ours (the record's build, and the whole
+// reduction at the last fraction), CGAL's time there, and the largest distances there.
+struct Compared {
+    double build = 0, last = 0, cgalLast = 0, ourLargest = 0, meshoptLargest = 0;
+};
+
+// Ours and the peers' reductions of a model to each fraction of its triangles (0: step 0, the
+// model as it is), a line each.
+Compared compareReductions(const char* name, Original& original,
+                           const std::vector<double>& fractions, bool cgal) {
+    Compared r;
+    // Ours: the record once, then each count as the tool takes it.
+    NaTPolyMesh mesh;
+    solidOf(mesh, original.triangles);
+    const int start = mesh.getTriangleCount();
+    NaTPolyMesh_ReductionRecord record;
+    auto t0 = std::chrono::steady_clock::now();
+    mesh.buildReductionRecord(record, std::vector<bool>(static_cast<size_t>(start), true), nullptr);
+    r.build = secondsSince(t0);
+    const Indexed m = indexed(original.triangles);
+    for (const double fraction : fractions) {
+        const int asked = fraction > 0 ? static_cast<int>(std::lround(start * fraction)) : start;
+        t0 = std::chrono::steady_clock::now();
+        mesh.setReductionStep(
+            record, std::min(static_cast<int>(record.offsets.size()), (start - asked) / 2));
+        NaTPolyMesh out;
+        mesh.applyReduction(out);
+        out.lock();
+        r.last = r.build + secondsSince(t0);
+        const Measured ours = measure(original, trianglesOf(out));
+        print(name, fraction, asked, "ours", ours, r.last, r.build);
+        r.ourLargest = ours.largest;
+        if (fraction == 0) continue;
+#ifdef VELMORA_HAVE_MESHOPTIMIZER
+        double mo = 0;
+        const Measured peer = measure(original, meshoptimizerReduction(m, asked, mo));
+        print(name, fraction, asked, "meshoptimizer", peer, mo);
+        r.meshoptLargest = peer.largest;
+#endif
+#ifdef VELMORA_HAVE_CGAL_EIGEN
+        if (!cgal) continue;
+        double cg = 0;
+        const Measured peer2 =
+            measure(original, benchCgalReduction(m.points, m.corners, fraction, &cg));
+        print(name, fraction, asked, "CGAL", peer2, cg);
+        r.cgalLast = cg;
+#else
+        (void)cgal;
+#endif
+    }
+    mesh.setReductionStep(record, 0);
+    mesh.deleteReductionVertexData();
+    return r;
+}
+
+// The triangles as the solid holds them: corners the generator computed a rounding apart (a
+// ring's first and last point) are one point there, and so for the peers.
+Triangles asSolidHoldsThem(const Triangles& triangles) {
+    NaTPolyMesh solid;
+    solidOf(solid, triangles);
+    return trianglesOf(solid);
+}
+
+void printInput(const char* name, const Triangles& triangles) {
+    const SurfaceTopology input = surfaceTopology(triangles);
+    std::printf("%-16s input %d triangles, %s (sides %d points %d)\n", name,
+                static_cast<int>(triangles.size()),
+                input.closedManifold() ? "closed" : "NOT CLOSED", input.badSides, input.badPoints);
+}
+
 // Argument: the model's index in kModels.
 void BM_ReductionBesidePeers(benchmark::State& state) {
     const Model& model = kModels[state.range(0)];
-    // The triangles as the solid holds them: corners the generator computed a rounding apart
-    // (a ring's first and last point) are one point there, and so for the peers.
-    Original original(
-        [&] {
-            NaTPolyMesh solid;
-            solidOf(solid, model.make());
-            return trianglesOf(solid);
-        }(),
-        model.distances);
-    const int count = static_cast<int>(original.triangles.size());
-    const SurfaceTopology input = surfaceTopology(original.triangles);
-    std::printf("%-16s input %d triangles, %s (sides %d points %d)\n", model.name, count,
-                input.closedManifold() ? "closed" : "NOT CLOSED", input.badSides, input.badPoints);
-    double ourBuild = 0, ourTenth = 0, cgalTenth = 0, ourLargest = 0, meshoptLargest = 0;
-    for (auto _ : state) {
-        // Ours: the record once, then each count as the tool takes it.
-        NaTPolyMesh mesh;
-        solidOf(mesh, original.triangles);
-        const int start = mesh.getTriangleCount();
-        NaTPolyMesh_ReductionRecord record;
-        auto t0 = std::chrono::steady_clock::now();
-        mesh.buildReductionRecord(record, std::vector<bool>(static_cast<size_t>(start), true),
-                                  nullptr);
-        ourBuild = secondsSince(t0);
-        const Indexed m = indexed(original.triangles);
-        for (const double fraction : kFractions) {
-            const int asked = static_cast<int>(std::lround(start * fraction));
-            t0 = std::chrono::steady_clock::now();
-            mesh.setReductionStep(
-                record, std::min(static_cast<int>(record.offsets.size()), (start - asked) / 2));
-            NaTPolyMesh out;
-            mesh.applyReduction(out);
-            out.lock();
-            const double seconds = ourBuild + secondsSince(t0);
-            const Measured ours = measure(original, trianglesOf(out));
-            print(model.name, fraction, asked, "ours", ours, seconds, ourBuild);
-            if (fraction == 0.1) {
-                ourTenth = seconds;
-                ourLargest = ours.largest;
-            }
-#ifdef VELMORA_HAVE_MESHOPTIMIZER
-            double mo = 0;
-            const Measured peer = measure(original, meshoptimizerReduction(m, asked, mo));
-            print(model.name, fraction, asked, "meshoptimizer", peer, mo);
-            if (fraction == 0.1) meshoptLargest = peer.largest;
-#endif
-#ifdef VELMORA_HAVE_CGAL_EIGEN
-            if (!model.cgal) continue;
-            double cg = 0;
-            const Measured cgal =
-                measure(original, benchCgalReduction(m.points, m.corners, fraction, &cg));
-            print(model.name, fraction, asked, "CGAL", cgal, cg);
-            if (fraction == 0.1) cgalTenth = cg;
-#endif
-        }
-        mesh.setReductionStep(record, 0);
-        mesh.deleteReductionVertexData();
-    }
-    state.counters["triangles"] = count;
-    state.counters["build_s"] = ourBuild;
-    state.counters["tenth_s"] = ourTenth;
-    if (cgalTenth > 0) state.counters["cgal_tenth_s"] = cgalTenth;
-    state.counters["largest_tenth"] = ourLargest;
-    if (meshoptLargest > 0) state.counters["meshopt_largest_tenth"] = meshoptLargest;
+    Original original(asSolidHoldsThem(model.make()), model.distances);
+    printInput(model.name, original.triangles);
+    Compared c;
+    for (auto _ : state)
+        c = compareReductions(model.name, original, {kFractions[0], kFractions[1]}, model.cgal);
+    state.counters["triangles"] = static_cast<double>(original.triangles.size());
+    state.counters["build_s"] = c.build;
+    state.counters["tenth_s"] = c.last;
+    if (c.cgalLast > 0) state.counters["cgal_tenth_s"] = c.cgalLast;
+    state.counters["largest_tenth"] = c.ourLargest;
+    if (c.meshoptLargest > 0) state.counters["meshopt_largest_tenth"] = c.meshoptLargest;
 }
 BENCHMARK(BM_ReductionBesidePeers)
     ->DenseRange(0, static_cast<int>(std::size(kModels)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The sphere (128 x 64) and the cone (3000 sectors) as the add tool makes them, at a tenth of
+// that size (2 across) and at 1/100, 1, 100 and 10^4 times that: the reduction must give the
+// same model at every scale, scaled, keep every triangle at step 0, and come as near to the
+// original, as a share of its size. At 1/100 they are models of 2 cm drawn in metres.
+// Arguments: the model (0 the sphere, 1 the cone), the exponent of ten of the scale.
+void BM_ReductionAcrossScales(benchmark::State& state) {
+    static const Triangles models[] = {uvSphere(128, 64), cone(3000, false)};
+    const Triangles& model = models[state.range(0)];
+    const double scale = 0.1 * std::pow(10.0, static_cast<double>(state.range(1)));
+    Triangles scaled;
+    for (const Na3DTriangle& t : model)
+        scaled.emplace_back(t.getPoint0() * scale, t.getPoint1() * scale, t.getPoint2() * scale);
+    char name[32];
+    std::snprintf(name, sizeof name, "%s x10^%d", state.range(0) == 0 ? "sphere" : "cone",
+                  static_cast<int>(state.range(1)));
+    Original original(asSolidHoldsThem(scaled), true);
+    printInput(name, original.triangles);
+    Compared c;
+    for (auto _ : state) c = compareReductions(name, original, {0, 0.25, 0.1}, false);
+    state.counters["largest_tenth"] = c.ourLargest;
+    if (c.meshoptLargest > 0) state.counters["meshopt_largest_tenth"] = c.meshoptLargest;
+}
+BENCHMARK(BM_ReductionAcrossScales)
+    ->ArgsProduct({{0, 1}, {-2, 0, 2, 4}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

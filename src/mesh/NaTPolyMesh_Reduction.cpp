@@ -8,12 +8,14 @@
 // deleteReductionVertexData.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "foundation/NaParallel.h"
+#include "mesh/NaReductionLimits.h"
 #include "mesh/NaTPolyMeshOperations.h"
 
 namespace {
@@ -65,6 +67,20 @@ double triangleArea(const Tri* t) {
 
 bool pairwiseDifferent(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c) {
     return !(a == b) && !(b == c) && !(a == c);
+}
+
+// Whether a triangle with three different corners has no plane (naReductionWithoutPlane).
+bool reductionFlatTriangle(const Na3DPoint& c0, const Na3DPoint& c1, const Na3DPoint& c2) {
+    return naReductionWithoutPlane(crossProduct(c1 - c0, c2 - c0), c0, c1, c2);
+}
+
+// The unit normal of the plane a cluster's first triangle defines: (c2 - c1) x (c0 - c2),
+// scaled to unit length however small the triangle is (zero only for a triangle without any
+// area), so that a small model's clusters are judged as a large one's.
+Na3DPoint reductionClusterNormal(const Na3DPoint& c0, const Na3DPoint& c1, const Na3DPoint& c2) {
+    const Na3DPoint n = crossProduct(c2 - c1, c0 - c2);
+    const double length = n.length();
+    return length > 0 ? n * (1.0 / length) : Na3DPoint();
 }
 
 bool sameBits(const Na3DPoint& a, const Na3DPoint& b) {
@@ -542,14 +558,20 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     auto blocksOf = [](size_t n) { return (n + kBlock - 1) / kBlock; };
     // A mesh that was never prepared for reduction gets vertex records for this call only.
     // Whether a point lacks one is asked on all threads: a prepared mesh has them all.
+    // The same pass takes the model's size, for the judging of planes below.
     std::atomic<bool> lacking{false};
+    std::vector<NaReductionBox> boxes(blocksOf(m_points.size()));
     NaParallelForBlocks(0, m_points.size(), kBlock, threads, [&](size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i)
-            if (!m_points[i]->addedData) {
-                lacking.store(true, std::memory_order_relaxed);
-                return;
-            }
+        NaReductionBox& box = boxes[first / kBlock];
+        for (size_t i = first; i < last; ++i) {
+            const Point* p = m_points[i];
+            if (!p->addedData) lacking.store(true, std::memory_order_relaxed);
+            box.add(p->x, p->y, p->z);
+        }
     });
+    NaReductionBox box;
+    for (const NaReductionBox& part : boxes) box.add(part);
+    const double planarLimit = naReductionPlanarLimit(box.diagonal());
     bool temporaryRecords = false;
     for (size_t i = 0; lacking.load() && i < m_points.size(); ++i) {
         if (m_points[i]->addedData) continue;
@@ -561,7 +583,7 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     NaTPolyMesh_ReductionRecord repairs;
     auto isFlat = [](const Tri* t) {
         const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
-        return pairwiseDifferent(c0, c1, c2) && crossProduct(c1 - c0, c2 - c0) == Na3DPoint();
+        return pairwiseDifferent(c0, c1, c2) && reductionFlatTriangle(c0, c1, c2);
     };
     // The flat triangles in list order, and which triangles have three distinct corners: each
     // block of the list on a thread of its own, the blocks' finds joined in block order. A
@@ -581,7 +603,7 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
                 const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
                 kept[i] = pairwiseDifferent(c0, c1, c2);
                 t->addedData = kept[i] ? nullptr : &collapsed;
-                if (kept[i] && crossProduct(c1 - c0, c2 - c0) == Na3DPoint()) found[k].push_back(t);
+                if (kept[i] && reductionFlatTriangle(c0, c1, c2)) found[k].push_back(t);
             }
         });
         NaAppendBlockLists(flat, found);
@@ -645,14 +667,14 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
                     if (!pairwiseDifferent(c0, c1, c2)) return true;
                     if (!first) {
                         first = t;
-                        n = crossProduct(c2 - c1, c0 - c2).normalized();
+                        n = reductionClusterNormal(c0, c1, c2);
                         origin = c0;
                         return true;
                     }
                     if (t == first) return true;
                     second = true;
                     for (const Na3DPoint& c : {c0, c1, c2}) {
-                        if (std::fabs(dotProduct(c - origin, n)) > 1e-6) {
+                        if (std::fabs(dotProduct(c - origin, n)) > planarLimit) {
                             planar = false;
                             return false;
                         }
@@ -694,12 +716,12 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
                 if (!pairwiseDifferent(c0, c1, c2)) continue;
                 good.push_back(t);
                 if (good.size() == 1) {
-                    n = crossProduct(c2 - c1, c0 - c2).normalized();
+                    n = reductionClusterNormal(c0, c1, c2);
                     origin = c0;
                     continue;
                 }
                 for (const Na3DPoint& c : {c0, c1, c2}) {
-                    if (std::fabs(dotProduct(c - origin, n)) > 1e-6) {
+                    if (std::fabs(dotProduct(c - origin, n)) > planarLimit) {
                         planar = false;
                         break;
                     }
@@ -734,7 +756,8 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
             b = *g[1];
         }
         const Na3DPoint q = a + b - *v * 2.0;
-        double bestScore = 1e9;
+        // (A score is at most twice the model's diagonal: any bound would stop a large model.)
+        double bestScore = HUGE_VAL;
         Point* target = nullptr;
         for (Tri* t : good) {
             for (int k = 0; k < 3; ++k) {

@@ -34,6 +34,7 @@
 #include <utility>
 
 #include "foundation/NaParallel.h"
+#include "mesh/NaReductionLimits.h"
 #include "mesh/NaTPolyMeshOperations.h"
 #include "platform/NaLargePageAllocator.h"
 #include "platform/NaLargePages.h"
@@ -44,22 +45,11 @@ using Point = NaTSolidBase_PointTag_tag<char>;
 using Side = NaTSolidBase_SideTag_tag<char>;
 using Tri = NaTSolidBase_TriangleTag_tag<char>;
 
-// Whether a triangle has no plane: the cross product of its sides from c0 (given as `cross`)
-// lies within 1e-7 of the zero vector in every coordinate, measured in the units of the
-// triangle's own longest side (a cross product scales with the square of the lengths), so that a
-// model drawn small keeps its planes. The set-up's planes and the collapses' check for flat
-// triangles ask the same.
-bool withoutPlane(const Na3DPoint& cross, const Na3DPoint& c0, const Na3DPoint& c1,
-                  const Na3DPoint& c2) {
-    const double limit = 1e-7 * std::max({(c1 - c0).squaredLength(), (c2 - c0).squaredLength(),
-                                          (c2 - c1).squaredLength()});
-    return std::fabs(cross.x) < limit && std::fabs(cross.y) < limit && std::fabs(cross.z) < limit;
-}
-
-// The unit normal of a triangle's plane, zero for a triangle without one (withoutPlane).
+// The unit normal of a triangle's plane, zero for a triangle without one
+// (naReductionWithoutPlane: a model drawn small keeps its planes).
 void planeNormal(double n[3], const Na3DPoint& c0, const Na3DPoint& c1, const Na3DPoint& c2) {
     Na3DPoint c = crossProduct(c1 - c0, c2 - c0);
-    if (withoutPlane(c, c0, c1, c2)) {
+    if (naReductionWithoutPlane(c, c0, c1, c2)) {
         n[0] = n[1] = n[2] = 0.0;
         return;
     }
@@ -310,7 +300,9 @@ public:
     static double squaredLimit(double length) {
         return leastReaching([](double q) { return std::sqrt(q); }, length, length * length);
     }
-    const double shortSide = squaredLimit(NaEpsilon);
+    // The squared length below which a side has no candidates (naReductionShortSide), set from
+    // the model's size.
+    double shortSide = 0.0;
 
     // A triangle is there while its corners stand for three different points; a collapse of
     // one of its sides takes it away.
@@ -913,8 +905,8 @@ public:
         return busyPairs.count(pairKey(p, q)) != 0;
     }
     // Whether triangle t (of R's, without K) turns over or becomes flat when R moves onto K's
-    // position `to`: flat for its own sides' lengths, or as the reduced copy's repair of flat
-    // triangles would see it (that would collapse its middle corner away, unchecked).
+    // position `to`: flat for its own sides' lengths, as the reduced copy's repair of flat
+    // triangles sees it too (that would collapse its middle corner away, unchecked).
     bool spoiled(const TriRec& tr, int R, const Na3DPoint& to) const {
         Na3DPoint c[3], d[3];
         for (int k = 0; k < 3; ++k) {
@@ -934,10 +926,7 @@ public:
             !(dotProduct(start, after) >
               0.5 * std::sqrt(start.squaredLength() * after.squaredLength())))
             return true;
-        // (A triangle of a model drawn very small may be flat for the repair already: it is the
-        // repair's, whether it moves or not.)
-        if (after == Na3DPoint() && !(before == Na3DPoint())) return true;
-        return withoutPlane(after, d[0], d[1], d[2]);
+        return naReductionWithoutPlane(after, d[0], d[1], d[2]);
     }
     // Around R from triangle t over its side to point p: the next triangle and its far corner.
     // False where the solid does not lead on (a side already gone, a triangle not there).
@@ -1186,8 +1175,11 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     makeLists(b->members);
     std::vector<int> incident(static_cast<size_t>(nP));
     std::atomic<bool> farPoint{false};
+    // The model's size, each block's box apart.
+    std::vector<NaReductionBox> boxes((static_cast<size_t>(nP) + kBlock - 1) / kBlock);
     forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
         bool far = false;
+        NaReductionBox& box = boxes[a / kBlock];
         for (size_t i = a; i < e; ++i) {
             const Point* p = m_points[i];
             b->pts[i] = ReductionBuild::PointRec{p->x, p->y, p->z, static_cast<int>(i), 0};
@@ -1196,10 +1188,17 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             // Written so that NaN counts as far.
             far = far ||
                   !(std::fabs(p->x) <= 1e18 && std::fabs(p->y) <= 1e18 && std::fabs(p->z) <= 1e18);
+            box.add(p->x, p->y, p->z);
         }
         if (far) farPoint.store(true, std::memory_order_relaxed);
     });
     b->costsCompare = !farPoint.load();
+    {
+        NaReductionBox box;
+        for (const NaReductionBox& part : boxes) box.add(part);
+        const double shortest = naReductionShortSide(box.diagonal());
+        b->shortSide = shortest > 0 ? ReductionBuild::squaredLimit(shortest) : 0.0;
+    }
     b->sides.resize(static_cast<size_t>(nS));
     b->sideTris.resize(static_cast<size_t>(nS));
     b->sideFlags.resize(static_cast<size_t>(nS));
@@ -1441,7 +1440,9 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
             }
         }
         const ReductionBuild::Entry top = b->heap.front();
-        if (top.cost > 9999999998.0f) break;
+        // A cost no float holds is no measure of a collapse: the sequence ends there. (Every
+        // other cost is the planes' distances in the model's own units, however large.)
+        if (top.cost == HUGE_VALF) break;
         const int S = static_cast<int>(top.sideDir >> 1);
         const bool keepEnd = (top.sideDir & 1) != 0;
         const ReductionBuild::SideRec& sr = b->sides[static_cast<size_t>(S)];

@@ -312,7 +312,7 @@ TEST(Reduction, FlatAreasCollapseFirstAndTheShorterSideOfEqualCostWins) {
     EXPECT_NEAR(removed.x, 1.0, 1e-12);
 }
 
-TEST(Reduction, BadSelectionsAndHugeCostsGiveNoSteps) {
+TEST(Reduction, BadSelectionsGiveNoStepsAndAHugeModelReducesAsASmallOne) {
     const Tris s = sphere({0, 0, 0}, 1, 6, 8);
     {
         NaTPolyMesh m;
@@ -326,11 +326,12 @@ TEST(Reduction, BadSelectionsAndHugeCostsGiveNoSteps) {
         EXPECT_TRUE(record.offsets.empty());
         EXPECT_EQ(m.getPoint(0)->addedData, nullptr);
     }
-    // Far from the origin every collapse costs more than the queue's limit.
+    // A model a million units across reduces as far as the same model at a size of 1: its
+    // costs are large in its own units, not impossible.
     Built huge(sphere({0, 0, 0}, 1e6, 6, 8));
-    EXPECT_EQ(huge.steps(), 0);
     Built small(s);
     EXPECT_GT(small.steps(), 0);
+    EXPECT_EQ(huge.steps(), small.steps());
 }
 
 TEST(Reduction, ApplyingCopiesTheSurvivorsAndLeavesTheLiveMeshAlone) {
@@ -784,11 +785,12 @@ TEST(Reduction, SidesShorterThanTheLimitAreNeverCollapsed) {
 // After a collapse the two other sides of each vanished triangle lie on each other: the one at
 // the removed point leaves, and the one at the kept point takes over the triangle beyond the
 // other, whose corner the next collapse over that side finds across it. Left with the vanished
-// triangle, the side could never collapse again, and the spheres' sequences part from these at
-// steps 5 and 12. Both spheres are reduced as far as the record goes: the larger one (points 0
-// the top pole, 1-3 the upper ring, 4-6 the equator, 7-9 the lower ring, 10 the bottom pole)
-// ends as a tetrahedron, whose sides no collapse may take (it would lay the two other triangles
-// on each other); the small one, whose sides are about 1e-4 long, ends with six points.
+// triangle, the side could never collapse again: the larger sphere's sequence parts from this at
+// step 5, and the small one's ends at step 16. Both spheres are reduced as far as the record
+// goes: the larger one (points 0 the top pole, 1-3 the upper ring, 4-6 the equator, 7-9 the lower
+// ring, 10 the bottom pole) ends as a tetrahedron, whose sides no collapse may take (it would lay
+// the two other triangles on each other), and so does the small one, whose sides are about 1e-4
+// long: beside its size they are no shorter than a larger sphere's.
 TEST(Reduction, ASideFoldedOntoAnotherTakesOverTheTriangleBeyondIt) {
     struct Case {
         const char* name;
@@ -801,9 +803,9 @@ TEST(Reduction, ASideFoldedOntoAnotherTakesOverTheTriangleBeyondIt) {
          {{2, 0}, {6, 3}, {4, 7}, {5, 8}, {9, 10}, {1, 0}, {7, 10}}},
         {"small sphere",
          sphere({0.1, 0.2, 0.3}, 1e-4, 3, 12),
-         {{1, 13}, {14, 2},  {15, 3},  {16, 4},  {17, 5},  {18, 6},  {19, 7},
-          {20, 8}, {21, 9},  {22, 10}, {23, 11}, {24, 12}, {12, 13}, {0, 11},
-          {2, 13}, {25, 13}, {3, 13},  {4, 13},  {5, 13},  {13, 6}}},
+         {{3, 2}, {6, 5},   {9, 8},   {12, 11}, {14, 15}, {17, 18}, {20, 21}, {23, 24},
+          {1, 2}, {7, 8},   {19, 18}, {13, 24}, {4, 5},   {10, 11}, {16, 15}, {22, 21},
+          {0, 5}, {25, 15}, {21, 8},  {24, 11}, {2, 15},  {18, 5}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -962,5 +964,100 @@ TEST(Reduction, AClosedModelStaysClosedAndManifoldWithNothingTurnedOver) {
             EXPECT_EQ(turned, 0);
         }
         b.mesh.setReductionStep(b.record, 0);
+    }
+}
+
+// A model reduces alike whatever units it is drawn in. A ball 2 cm across drawn in metres has
+// triangles around its poles a few hundredths of a millimetre wide: taken for flat, they were
+// collapsed away at step 0 already (a third of the ball's triangles), and at a quarter the ball
+// came out with too few triangles and three times as far from its surface as the same ball
+// drawn in centimetres. A cone as wide, of 1500 sectors, has sides around its base shorter than
+// a fixed limit for a side worth a collapse, and was not reduced at all. Step 0 is the model as
+// it is, and its quarter closed and manifold with the count asked. At 2^7 times its size (exact
+// in floating point) every step, every offset and the reduced solid are its own scaled, bit for
+// bit. At 100 times, the costs round otherwise and costs that are equal on the model (around
+// every ring) fall another way: the record is as long, the quarter has the same count and is as
+// closed, and its largest distance, as a share of the size, is within a tenth of the small one's.
+TEST(Reduction, AModelReducesAlikeWhateverUnitsItIsDrawnIn) {
+    auto scaled = [](const Tris& tris, double scale) {
+        Tris out;
+        for (const Na3DTriangle& t : tris)
+            out.emplace_back(t.getPoint0() * scale, t.getPoint1() * scale, t.getPoint2() * scale);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Tris tris;
+        // At a quarter, as a share of the diagonal; 0: not measured (on the cone, every point
+        // near the apex would look through all of its triangles).
+        double largest;
+    };
+    const Case cases[] = {
+        {"ball", sphere({0.003, -0.002, 0.001}, 0.01, 64, 128), 0.002},
+        {"cone", scaled(flatCappedCone(1500), 0.001), 0},
+    };
+    auto coordinates = [](const std::vector<Na3DPoint>& points) {
+        std::vector<double> out;
+        for (const Na3DPoint& p : points) out.insert(out.end(), {p.x, p.y, p.z});
+        return out;
+    };
+    auto corners = [&](const Tris& tris) {
+        std::vector<Na3DPoint> out;
+        for (const Na3DTriangle& t : tris)
+            out.insert(out.end(), {t.getPoint0(), t.getPoint1(), t.getPoint2()});
+        return coordinates(out);
+    };
+    struct Reduced {
+        std::vector<int> moved, target;
+        std::vector<double> offsets, quarter;  // the quarter's corners
+        size_t count = 0;
+        double largest = 0;  // as a share of the diagonal
+    };
+    auto reduce = [&](const Tris& model, bool measured) {
+        Built b(model);
+        Reduced r;
+        r.moved = b.record.movedPoints;
+        r.target = b.record.targetPoints;
+        const int start = b.mesh.getTriangleCount();
+        const std::vector<double> whole = corners(triangles(b.mesh));
+        EXPECT_TRUE(sameBits(corners(triangles(reducedTo(b, start))), whole))
+            << "step 0 is the model as it is";
+        const Tris quarter = triangles(reducedTo(b, start / 4));
+        r.count = quarter.size();
+        r.quarter = corners(quarter);
+        r.offsets = coordinates(std::vector<Na3DPoint>(
+            b.record.offsets.begin(), b.record.offsets.begin() + b.record.stepCount));
+        const SurfaceTopology topology = surfaceTopology(quarter);
+        EXPECT_TRUE(topology.closedManifold())
+            << topology.badSides << " sides, " << topology.badPoints << " points, "
+            << topology.collapsed << " collapsed triangles";
+        EXPECT_NEAR(static_cast<double>(r.count), start / 4, 0.01 * (start / 4));
+        const double size = diagonal(model);
+        if (measured) r.largest = largestDistance(model, quarter, size / 100) / size;
+        b.mesh.setReductionStep(b.record, 0);
+        return r;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool measured = c.largest > 0;
+        const Reduced metres = reduce(c.tris, measured);
+        if (measured) EXPECT_LT(metres.largest, c.largest);
+        {
+            SCOPED_TRACE("2^7 times the size");
+            const Reduced larger = reduce(scaled(c.tris, 128), false);
+            EXPECT_TRUE(larger.moved == metres.moved && larger.target == metres.target);
+            std::vector<double> offsets = metres.offsets, quarter = metres.quarter;
+            for (double& v : offsets) v *= 128;
+            for (double& v : quarter) v *= 128;
+            EXPECT_TRUE(sameBits(larger.offsets, offsets));
+            EXPECT_TRUE(sameBits(larger.quarter, quarter));
+        }
+        {
+            SCOPED_TRACE("100 times the size");
+            const Reduced larger = reduce(scaled(c.tris, 100), measured);
+            EXPECT_EQ(larger.moved.size(), metres.moved.size());
+            EXPECT_EQ(larger.count, metres.count);
+            EXPECT_NEAR(larger.largest, metres.largest, 0.1 * metres.largest);
+        }
     }
 }
