@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <algorithm>
+#include <vector>
 
 #include "animation/NaCameraPathCommands.h"
 #include "animation/NaMakeCPathFromPLineHandler.h"
@@ -61,6 +63,16 @@ void registerCameraPathCommands() {
     });
 }
 
+// The camera paths of the manager's document in figure-list order: the numbering of the camera
+// path a document's animation settings name.
+std::vector<Na3DViewCameraPath*> cameraPathsForAnimationSettings(Na3DViewManager* manager) {
+    std::vector<Na3DViewCameraPath*> paths;
+    if (CTalvixDoc* doc = manager ? manager->document() : nullptr)
+        for (Na3DViewFigureBase* f : doc->m_figures)
+            if (auto* p = dynamic_cast<Na3DViewCameraPath*>(f)) paths.push_back(p);
+    return paths;
+}
+
 // The key-frame window in tool pane 7 of the manager's main frame, bound to the manager, its
 // settings in the settings file and in documents, and the notifications of joints and curves.
 void hostKeyFrameWindow(Na3DViewManager& manager) {
@@ -97,9 +109,19 @@ void hostKeyFrameWindow(Na3DViewManager& manager) {
         guard->getImageSize(w, h);
         s.animationImageWidth = static_cast<uint32_t>(w);
         s.animationImageHeight = static_cast<uint32_t>(h);
+        const std::vector<Na3DViewCameraPath*> paths =
+            cameraPathsForAnimationSettings(guard->viewManager());
+        const auto at = std::find(paths.begin(), paths.end(), guard->cameraPath());
+        s.animationCameraPath =
+            guard->cameraPath() && at != paths.end() ? static_cast<uint32_t>(at - paths.begin()) + 1
+                                                     : 0;
     };
     link.apply = [guard](const NaNativeSettings& s) {
         if (!guard) return;
+        const std::vector<Na3DViewCameraPath*> paths =
+            cameraPathsForAnimationSettings(guard->viewManager());
+        const uint32_t k = s.animationCameraPath;
+        guard->setCameraPath(k >= 1 && k <= paths.size() ? paths[k - 1] : nullptr);
         guard->setFrameCount(static_cast<int>(std::min<uint32_t>(s.animationFrames, 100000000)),
                              false);
         guard->setInterval(s.animationInterval);

@@ -273,12 +273,18 @@ protected:
         return true;
     }
 
-    // The weighted corner normals (not renormalised) or the face normal.
+    // The weighted corner normals brought back to unit length, or the face normal. The weighted
+    // sum of unit normals is shorter inside a triangle than at its corners (by a few hundredths
+    // across the facets of a coarse sphere), and the lighting takes the normal's length as
+    // brightness: left as it is, every facet would show as a darker patch with a dimmer
+    // highlight. A sum that cancels out (corner normals facing apart) keeps the face normal.
     Na3DPoint shading(const Hit& h) const {
         if (!kind().smooth()) return h.normal;
         Na3DPoint n[3];
         kind().cornerNormals(n);
-        return n[0] * h.w[0] + n[1] * h.w[1] + n[2] * h.w[2];
+        const Na3DPoint sum = n[0] * h.w[0] + n[1] * h.w[1] + n[2] * h.w[2];
+        const double length = sum.length();
+        return length > 1e-9 ? sum * (1.0 / length) : h.normal;
     }
 
     // Channel 1 tilts the shading normal along the surface directions of the texture's u and v.

@@ -85,6 +85,7 @@ Na3DView::Na3DView(Na3DViewHost* host, QWidget* parent)
     frame->m_showBackgroundImage = true;
     frame->m_showSkyImage = true;
     frame->setViewAngles(roll, elevation, azimuth);
+    setEditLightDirection(lightElevation, lightAzimuth);
     dragCursor = QCursor(Qt::SizeAllCursor);
 }
 

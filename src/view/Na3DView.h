@@ -189,7 +189,10 @@ public:
     bool showDrawingPlane = true;
     int clipMode = 0;
     bool fixViewpoint = false;
-    double lightAzimuth = 0, lightElevation = -45;
+    // The editing light's angles in degrees; the constructor gives the frame the direction they
+    // describe, so that what the angles say (and a document keeps) is the light in force. The
+    // defaults give the frame's first light, from above the eye's upward side.
+    double lightAzimuth = 90, lightElevation = -45;
     bool showRenderRange = false;
     uint32_t renderRangeColor = 0x0000FF;
     bool pickOnFigures = true;

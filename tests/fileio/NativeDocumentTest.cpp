@@ -151,6 +151,7 @@ TEST(NativeDocument, SettingsComeBackAndFilesValuesAreBroughtIntoRange) {
     s.animationTime = 0.75f;
     s.animationFrames = 1;  // a file of another writer may say so
     s.animationImageWidth = 0;
+    s.animationCameraPath = 2;
     s.render.causticsPrecision = 25;
     s.voxelSize = 0;
     doc.m_skyImage = new NaBmp(4, 4);
@@ -177,6 +178,7 @@ TEST(NativeDocument, SettingsComeBackAndFilesValuesAreBroughtIntoRange) {
     EXPECT_EQ(r.animationTime, 0.75f);
     EXPECT_EQ(r.animationFrames, 2u);
     EXPECT_EQ(r.animationImageWidth, 1u);
+    EXPECT_EQ(r.animationCameraPath, 2u);
     EXPECT_EQ(r.render.causticsPrecision, 10u);
     EXPECT_EQ(r.voxelSize, 1e-5f);
     ASSERT_TRUE(r.skyImage);

@@ -125,7 +125,7 @@ TEST(MeshPart, TrianglesNormalsSubMaterialsAndTextures) {
     mesh->setTexCoords(nullptr, 1);
 
     // Smooth drawing: the draw object's corner normals (installed as the add dialogs do),
-    // interpolated by the weights and not renormalised.
+    // interpolated by the weights and brought back to unit length.
     std::vector<float> normals;
     for (int i = 0; i < 8; ++i)
         normals.insert(normals.end(), {0.6f, 0, 0.8f, -0.6f, 0, 0.8f, 0, 0, 1});
@@ -136,7 +136,7 @@ TEST(MeshPart, TrianglesNormalsSubMaterialsAndTextures) {
     c = nearest(so.parts, Na3DPoint(0.7, 0.2, 3), down);
     ASSERT_NE(c.part, nullptr);
     EXPECT_NE(c.sn, c.gn);
-    EXPECT_LT(c.sn.length(), 1.0);
+    EXPECT_NEAR(c.sn.length(), 1.0, 1e-12);
     EXPECT_GT(c.sn.z, 0.8);
     Na3DVRTMaterial::detachAll({&figureMaterial, &sub});
 }

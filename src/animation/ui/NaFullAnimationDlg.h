@@ -68,6 +68,8 @@ public:
     bool repeats() const { return m_repeat; }
     bool savesMovie() const { return m_saveMovie; }
     Na3DViewCameraPath* cameraPath() const { return m_cameraPath; }
+    // The camera path the frames are seen from (null: the fixed eye), as a document brings it.
+    void setCameraPath(Na3DViewCameraPath* path) { m_cameraPath = path; }
     // The set-up dialog's values, taken as its OK takes them (for scripted set-ups).
     struct SetUp {
         int frameCount = 100;

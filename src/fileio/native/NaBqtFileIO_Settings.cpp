@@ -34,6 +34,7 @@ void animationChunks(Settings& s, Chunk&& chunk) {
     chunk(NaTag::AnimationMode, s.animationFrameMode);
     chunk(NaTag::AnimationImageSize, NaClampedValue{s.animationImageWidth, 1u, kU32Max},
           NaClampedValue{s.animationImageHeight, 1u, kU32Max});
+    chunk(NaTag::AnimationCameraPath, s.animationCameraPath);
 }
 
 // The render settings' chunks of plain values, in the order they are written: the functional
@@ -240,6 +241,9 @@ void NaBqtFileIO::readBackgroundImage() {
 
 void NaBqtFileIO::readAnimationSettings() {
     NaNativeSettings& s = m_target->settings;
+    // A file that names no camera path (one of an earlier version, too) shows its frames from
+    // the fixed eye: the present document's choice means nothing for its figures.
+    s.animationCameraPath = 0;
     enterChunk();
     uint16_t tag;
     while (nextChild(tag)) {

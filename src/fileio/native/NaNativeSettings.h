@@ -98,4 +98,7 @@ struct NaNativeSettings {
     uint32_t animationFrameMode = 0;
     uint32_t animationImageWidth = 320;
     uint32_t animationImageHeight = 240;
+    // The eye the frames are seen from: 0 the fixed eye, k the k-th camera path of the
+    // document's figure list.
+    uint32_t animationCameraPath = 0;
 };

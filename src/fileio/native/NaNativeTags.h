@@ -87,6 +87,9 @@ inline constexpr uint16_t AnimationFrames = 0x1510;
 inline constexpr uint16_t AnimationInterval = 0x1520;
 inline constexpr uint16_t AnimationMode = 0x1530;
 inline constexpr uint16_t AnimationImageSize = 0x1540;
+// The eye of the frames: 0 fixed, k the document's k-th camera path. Readers that do not know
+// it pass over it, as over every chunk they do not know.
+inline constexpr uint16_t AnimationCameraPath = 0x1550;
 
 // Materials and textures.
 inline constexpr uint16_t Material = 0x2100;

@@ -148,6 +148,8 @@ NaNativeSettings NaNativeFormat::settingsSnapshot(CTalvixDoc& doc, Na3DViewManag
         main->getEditLightDirection(y, z);
         s.editLightRotateY = static_cast<float>(y);
         s.editLightRotateZ = static_cast<float>(z);
+        // Whether the light turns with the eye is the main view's, as the render finds it.
+        s.editLightRotation = main->frame->m_lightFollowsView;
     }
     return s;
 }
@@ -214,8 +216,12 @@ void NaNativeFormat::applyOpenedSettings(Na3DViewManager* manager, const NaNativ
     if (NaRenderWindowLink* w = manager ? manager->renderWindow() : nullptr)
         w->setRenderImageSize(inRange(s.render.imageWidth, 1, 8000),
                               inRange(s.render.imageHeight, 1, 8000));
-    if (Na3DView* main = manager ? manager->getMainView() : nullptr)
+    if (Na3DView* main = manager ? manager->getMainView() : nullptr) {
         main->setEditLightDirection(s.editLightRotateY, s.editLightRotateZ);
+        // Every view turns its light with the eye or not, as the menu switches them together.
+        for (int i = 0; i < manager->viewCount(); ++i)
+            manager->getView(i)->frame->m_lightFollowsView = s.editLightRotation;
+    }
 }
 
 void NaNativeFormat::report(const NaNativeReadResult& result, const NaNativeReadTarget& target,

@@ -1,0 +1,140 @@
+// A document saved by the running program renders, once opened again in a new run, as it
+// rendered before it was saved: the lights, the material and the key animation's settings with
+// the camera path its frames are seen from all come back.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "animation/ui/NaFullAnimationDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CTalvixApp.h"
+#include "app/NaFramePane.h"
+#include "document/CTalvixDoc.h"
+#include "figures/NaAppSession.h"
+#include "figures/basic/Na3DViewLight.h"
+#include "figures/basic/Na3DViewPoint.h"
+#include "figures/basic/Na3DViewTriangle.h"
+#include "figures/camera/Na3DViewCameraPath.h"
+#include "figures/camera/NaCameraPathFigure.h"
+#include "fileio/ui/NaNativeFormat.h"
+#include "foundation/NaBmp.h"
+#include "render/ui/NaRenderWnd.h"
+#include "view/Na3DView.h"
+#include "view/NaOpenGLFrame.h"
+#include "viewmanager/Na3DViewManager.h"
+
+namespace {
+
+NaFullAnimationDlg* keyFrameWindow(NaAppSession& s) {
+    return qobject_cast<NaFullAnimationDlg*>(s.frame()->toolPane(7)->hostedWindow());
+}
+
+// A red ball over a white floor under a point light, and a camera path of three keys that
+// circles it; the key-frame window shows its three frames from the path, rendered at 64 x 48.
+// The editing light (on, as by default) is switched from the eye to the world.
+void buildAnimatedScene(NaAppSession& s) {
+    CTalvixDoc& doc = s.document();
+    auto* ball =
+        new Na3DViewPoint(Na3DPoint(0, 0, 0), doc.GetMaterialByColor(0x0000FF, true, false));
+    ball->setRadius(2.0f);
+    doc.m_figures.push_back(ball);
+    doc.m_figures.push_back(new Na3DViewTriangle(
+        Na3DTriangle(Na3DPoint(-12, -12, -2), Na3DPoint(12, -12, -2), Na3DPoint(0, 12, -2)),
+        doc.GetMaterialByColor(0xFFFFFF, true, false)));
+    doc.m_figures.push_back(new Na3DViewLight(Na3DPoint(6, 3, 9), 0xFFFFFF, 1.0, 2));
+    const std::vector<Na3DPoint> eyes{{14, 0, 7}, {10, 10, 8}, {0, 14, 7}};
+    std::vector<Na3DPoint> targets(3, Na3DPoint(0, 0, 0)), ups;
+    for (const Na3DPoint& e : eyes) ups.push_back(e + Na3DPoint(0, 0, 1));
+    doc.m_figures.push_back(new Na3DViewCameraPath(NaCameraPathFigure(eyes, targets, ups)));
+    doc.m_sceneChanged = true;
+    // The editing light stays with the world, not with the eye.
+    ASSERT_TRUE(s.clickMenu({QStringLiteral("設定"), QStringLiteral("編集用光源"),
+                             QStringLiteral("視点とともに回転")}));
+    ASSERT_FALSE(s.manager()->getMainView()->frame->m_lightFollowsView);
+    const double mx[3] = {12, 12, 6}, mn[3] = {-12, -12, -2};
+    s.manager()->setViewBox(mx, mn);
+    NaAppSession::settle(100);
+    NaFullAnimationDlg* w = keyFrameWindow(s);
+    ASSERT_NE(w, nullptr);
+    w->rebuildGroupTree();
+    NaFullAnimationDlg::SetUp setUp;
+    setUp.frameCount = 3;
+    setUp.outputKind = 1;
+    setUp.width = 64;
+    setUp.height = 48;
+    setUp.cameraPathIndex = 0;
+    w->applySetUp(setUp);
+}
+
+// Frame n as the recording renders it: the window moves the eye along the path, the render
+// window renders the frame at the window's image size.
+NaBmp renderFrame(NaAppSession& s, int n) {
+    NaFullAnimationDlg* w = keyFrameWindow(s);
+    w->goToFrame(n);
+    NaAppSession::settle(50);
+    int width = 0, height = 0;
+    w->getImageSize(width, height);
+    NaBmp picture;
+    EXPECT_TRUE(NaRenderWnd::instance()->renderFrame(picture, width, height, QStringLiteral("")));
+    return picture;
+}
+
+int differingPixels(const NaBmp& a, const NaBmp& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int n = 0;
+    for (uint32_t y = 0; y < a.height; ++y)
+        for (uint32_t x = 0; x < a.width; ++x) {
+            uint8_t r1, g1, b1, r2, g2, b2;
+            a.getPixel(r1, g1, b1, x, y);
+            b.getPixel(r2, g2, b2, x, y);
+            if (r1 != r2 || g1 != g2 || b1 != b2) ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(NativeRenderAgain, AnAnimatedDocumentRendersAfterOpeningAsBeforeSaving) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("animated.vlm"));
+    std::vector<NaBmp> before;
+    {
+        NaAppSession s;
+        ASSERT_TRUE(s.started());
+        buildAnimatedScene(s);
+        for (int n = 1; n <= 3; ++n) before.push_back(renderFrame(s, n));
+        QString error;
+        ASSERT_TRUE(NaNativeFormat::instance().write(s.document(), path, error, false))
+            << error.toStdString();
+    }
+
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.app()->openDocumentFile(path, false));
+    NaAppSession::settle(200);
+    NaFullAnimationDlg* w = keyFrameWindow(s);
+    ASSERT_NE(w, nullptr);
+    // The window's settings as they were: the frames, the rendered output of 64 x 48 and the
+    // eye on the document's camera path.
+    EXPECT_EQ(w->getFrameCount(), 3);
+    EXPECT_EQ(w->getOutputKind(), 1);
+    int width = 0, height = 0;
+    w->getImageSize(width, height);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    ASSERT_NE(w->cameraPath(), nullptr);
+    EXPECT_FALSE(s.manager()->getMainView()->frame->m_lightFollowsView);
+    for (int n = 1; n <= 3; ++n) {
+        const NaBmp after = renderFrame(s, n);
+        // Something was rendered: the ball's red is in the frame.
+        int red = 0;
+        for (uint32_t y = 0; y < after.height; ++y)
+            for (uint32_t x = 0; x < after.width; ++x) {
+                uint8_t r, g, b;
+                after.getPixel(r, g, b, x, y);
+                if (r > 100 && g < 40) ++red;
+            }
+        EXPECT_GT(red, 20) << "frame " << n;
+        EXPECT_EQ(differingPixels(after, before[size_t(n - 1)]), 0) << "frame " << n;
+    }
+}

@@ -1,0 +1,107 @@
+// A sphere of the add dialog (a triangle mesh of 12 by 12 facets with the sphere's own normals at
+// its corners) renders as smoothly as the analytic sphere of a point figure: over the lit part of
+// the sphere the luminance changes without steps from facet to facet.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/NaAppSettings.h"
+#include "document/CTalvixDoc.h"
+#include "figures/basic/Na3DViewLight.h"
+#include "figures/basic/Na3DViewPoint.h"
+#include "figures/basic/Na3DViewTriangle.h"
+#include "foundation/NaBmp.h"
+#include "render/NaRenderDriver.h"
+#include "tools/add/NaAddFigureCommit.h"
+#include "tools/add/NaAddPlacement.h"
+#include "tools/add/NaMeshPrimitiveFields.h"
+#include "tools/add/NaMeshPrimitives.h"
+
+namespace {
+
+// A red sphere of radius 10 at the origin (a mesh as "球の追加" makes it, or a point with that
+// radius), a white floor below it and a point light above, rendered at the default settings.
+NaBmp renderRedSphere(bool asMesh) {
+    CTalvixDoc doc;
+    auto* red = doc.GetMaterialByColor(0x0000FF, true, false);
+    auto* white = doc.GetMaterialByColor(0xFFFFFF, true, false);
+    if (asMesh) {
+        NaSphereFields f;
+        f.radius = 10;
+        const NaPlacement place = naIdentityPlacement();
+        NaMeshAddOptions options;
+        options.undoName = L"球の追加";
+        std::wstring message;
+        EXPECT_NE(naAddMeshFigure(
+                      doc, red, options,
+                      [&](NaTriangleSink& sink) { naGenerateSphere(f, place, sink); }, message),
+                  nullptr);
+    } else {
+        auto* ball = new Na3DViewPoint(Na3DPoint(0, 0, 0), red);
+        ball->setRadius(10);
+        doc.m_figures.push_back(ball);
+    }
+    doc.m_figures.push_back(new Na3DViewTriangle(
+        Na3DTriangle(Na3DPoint(-60, -60, -10), Na3DPoint(60, -60, -10), Na3DPoint(0, 60, -10)),
+        white));
+    doc.m_figures.push_back(new Na3DViewLight(Na3DPoint(20, 10, 40), 0xFFFFFF, 1.0, 2));
+
+    NaAppSettings app;
+    app.resetToDefaults(2);
+    NaRenderSettings settings = app.render;
+    NaRenderDriver driver(settings);
+    EXPECT_TRUE(driver.setImageSize(160, 120));
+    NaRenderViewSetup view;
+    view.camera.setViewport(160, 120);
+    view.camera.setTarget(Na3DPoint(0, 0, 0), 12, true);
+    view.editingLightDirection = Na3DPoint(-1, 0, -1);
+    EXPECT_TRUE(driver.renderNow(&doc, view, {0, 0, 160, 120}));
+    return driver.image();
+}
+
+// How many pixels of the lit sphere (clearly red, and lit: red above 110) have a second
+// difference of luminance along their scan line above `limit`, with the scan line's four
+// nearest neighbours on the lit sphere too; and how many were looked at.
+struct Steps {
+    int steep = 0, looked = 0;
+};
+
+Steps stepsOverLitSphere(const NaBmp& image, double limit) {
+    auto luminance = [&](int x, int y) {
+        uint8_t r, g, b;
+        image.getPixel(r, g, b, x, y);
+        return 0.299 * r + 0.587 * g + 0.114 * b;
+    };
+    auto lit = [&](int x, int y) {
+        uint8_t r, g, b;
+        image.getPixel(r, g, b, x, y);
+        return r > 110 && r > 2 * g + 20;
+    };
+    Steps s;
+    for (int y = 0; y < int(image.height); ++y)
+        for (int x = 2; x + 2 < int(image.width); ++x) {
+            bool inside = true;
+            for (int k = -2; k <= 2; ++k) inside = inside && lit(x + k, y);
+            if (!inside) continue;
+            ++s.looked;
+            const double d2 = luminance(x - 1, y) - 2 * luminance(x, y) + luminance(x + 1, y);
+            if (std::fabs(d2) > limit) ++s.steep;
+        }
+    return s;
+}
+
+}  // namespace
+
+TEST(SmoothShading, AMeshSphereShadesAsSmoothlyAsTheAnalyticSphere) {
+    const Steps analytic = stepsOverLitSphere(renderRedSphere(false), 2.5);
+    const Steps mesh = stepsOverLitSphere(renderRedSphere(true), 2.5);
+    // Both show most of the sphere lit; the highlight's own curvature gives the analytic sphere
+    // a few steep pixels. Darker or brighter facets would add steps along every facet border.
+    ASSERT_GT(analytic.looked, 3000);
+    ASSERT_GT(mesh.looked, 3000);
+    EXPECT_LE(mesh.steep, 2 * analytic.steep + 10)
+        << mesh.steep << " of " << mesh.looked << " pixels against " << analytic.steep << " of "
+        << analytic.looked;
+}
