@@ -633,8 +633,11 @@ TEST(Shell, PanesAndToolDialogsBelongToTheMainWindow) {
         const QList<QWidget*> panes = shownBesideMain(frame);
         EXPECT_GE(panes.size(), 9);
         for (QWidget* w : panes) expectBelongsToMain(w, frame, "pane");
-        for (const QStringList& item : NaAppSession::paneMenuItems())
-            ASSERT_TRUE(s.clickMenu(item)) << item.join('>').toStdString();
+        // An item hides its pane when the pane is in front and brings a covered one forward:
+        // the panes go from the last shown, which lies above the others.
+        const QList<QStringList> items = NaAppSession::paneMenuItems();
+        for (auto item = items.crbegin(); item != items.crend(); ++item)
+            ASSERT_TRUE(s.clickMenu(*item)) << item->join('>').toStdString();
         NaAppSession::settle(100);
         ASSERT_TRUE(shownBesideMain(frame).isEmpty());
 
