@@ -21,6 +21,7 @@
 #include "fileio/hiddenline/NaHiddenLineRemoval.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"
+#include "mesh/SolidShapes.h"
 
 namespace {
 
@@ -356,6 +357,50 @@ TEST(HiddenLineVisibility, ACubeShowsTheEdgesOfItsFacesThatFaceTheViewer) {
         EXPECT_EQ(visible, 9);
         EXPECT_EQ(hidden, 3);
         EXPECT_EQ(drawing.runs.size(), 9u);
+    }
+}
+
+TEST(HiddenLineVisibility, ASmallModelIsDrawnAsTheSameModelAHundredTimesLarger) {
+    // A ball a few centimetres across in metres, with a box half behind it: the occluding
+    // triangles are millimetres wide. The camera frames each model alike, so the window drawings
+    // should agree to rounding.
+    auto drawingAt = [](double scale, bool smooth) {
+        solid_shapes::Tris tris = solid_shapes::sphere({0, 0, 0}, 2 * scale, 24, 48);
+        const solid_shapes::Tris box =
+            solid_shapes::box(Na3DPoint(-3, -3.5, -1) * scale, Na3DPoint(-1, -1.5, 1) * scale);
+        tris.insert(tris.end(), box.begin(), box.end());
+        Figures figures;
+        Na3DViewTPolyMesh* m = figures.add(mesh_test::meshOf(tris).release());
+        m->m_smoothingAngle = 30;
+        m->setSmoothDrawing(smooth);
+        NaViewCamera camera;
+        camera.setViewport(400, 300);
+        const double box3[6] = {3 * scale,  -3 * scale, 3 * scale,
+                                -3 * scale, 3 * scale,  -3 * scale};
+        camera.fitToBox(box3);
+        const double a0 = 0, a1 = -30, a2 = -40;
+        camera.setAngles(&a0, &a1, &a2);
+        camera.perspective = true;
+        camera.setTarget(Na3DPoint(0, 0, 0), camera.radius, true);
+        NaHiddenLineRemoval run;
+        EXPECT_TRUE(run.setupFromCamera(camera, 400, 300));
+        NaHiddenLineDrawing drawing;
+        run.run(figures.list, drawing);
+        return drawing;
+    };
+    for (bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "smooth" : "flat");
+        {
+            const NaHiddenLineDrawing small = drawingAt(0.01, smooth);
+            const NaHiddenLineDrawing large = drawingAt(1, smooth);
+            ASSERT_EQ(small.runs.size(), large.runs.size());
+            int differing = 0;
+            for (size_t k = 0; k < small.runs.size(); ++k)
+                differing += !sameStroke(small.runs[k], large.runs[k].x0, large.runs[k].y0,
+                                         large.runs[k].x1, large.runs[k].y1, 1e-6);
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(small.pieces.size(), large.pieces.size());
+        }
     }
 }
 
