@@ -373,15 +373,7 @@ TEST(HiddenLineVisibility, ASmallModelIsDrawnAsTheSameModelAHundredTimesLarger) 
         Na3DViewTPolyMesh* m = figures.add(mesh_test::meshOf(tris).release());
         m->m_smoothingAngle = 30;
         m->setSmoothDrawing(smooth);
-        NaViewCamera camera;
-        camera.setViewport(400, 300);
-        const double box3[6] = {3 * scale,  -3 * scale, 3 * scale,
-                                -3 * scale, 3 * scale,  -3 * scale};
-        camera.fitToBox(box3);
-        const double a0 = 0, a1 = -30, a2 = -40;
-        camera.setAngles(&a0, &a1, &a2);
-        camera.perspective = true;
-        camera.setTarget(Na3DPoint(0, 0, 0), camera.radius, true);
+        const NaViewCamera camera = obliqueCamera(true, 3 * scale);
         NaHiddenLineRemoval run;
         EXPECT_TRUE(run.setupFromCamera(camera, 400, 300));
         NaHiddenLineDrawing drawing;
@@ -390,17 +382,15 @@ TEST(HiddenLineVisibility, ASmallModelIsDrawnAsTheSameModelAHundredTimesLarger) 
     };
     for (bool smooth : {true, false}) {
         SCOPED_TRACE(smooth ? "smooth" : "flat");
-        {
-            const NaHiddenLineDrawing small = drawingAt(0.01, smooth);
-            const NaHiddenLineDrawing large = drawingAt(1, smooth);
-            ASSERT_EQ(small.runs.size(), large.runs.size());
-            int differing = 0;
-            for (size_t k = 0; k < small.runs.size(); ++k)
-                differing += !sameStroke(small.runs[k], large.runs[k].x0, large.runs[k].y0,
-                                         large.runs[k].x1, large.runs[k].y1, 1e-6);
-            EXPECT_EQ(differing, 0);
-            EXPECT_EQ(small.pieces.size(), large.pieces.size());
-        }
+        const NaHiddenLineDrawing small = drawingAt(0.01, smooth);
+        const NaHiddenLineDrawing large = drawingAt(1, smooth);
+        ASSERT_EQ(small.runs.size(), large.runs.size());
+        int differing = 0;
+        for (size_t k = 0; k < small.runs.size(); ++k)
+            differing += !sameStroke(small.runs[k], large.runs[k].x0, large.runs[k].y0,
+                                     large.runs[k].x1, large.runs[k].y1, 1e-6);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(small.pieces.size(), large.pieces.size());
     }
 }
 
