@@ -390,7 +390,13 @@ TEST(HiddenLineVisibility, ASmallModelIsDrawnAsTheSameModelAHundredTimesLarger) 
             differing += !sameStroke(small.runs[k], large.runs[k].x0, large.runs[k].y0,
                                      large.runs[k].x1, large.runs[k].y1, 1e-6);
         EXPECT_EQ(differing, 0);
-        EXPECT_EQ(small.pieces.size(), large.pieces.size());
+        // The pieces (the metafile's drawing) cover the same lines, however they are split.
+        auto length = [](const std::vector<NaHiddenLineStroke>& strokes) {
+            double sum = 0;
+            for (const NaHiddenLineStroke& s : strokes) sum += std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+            return sum;
+        };
+        EXPECT_NEAR(length(small.pieces), length(large.pieces), 1e-6 * length(large.pieces));
     }
 }
 
