@@ -6,11 +6,9 @@ namespace {
 constexpr double kParallel = 5e-7;
 }
 
-namespace {
-
-bool solveRayTriangle(double& t, double& u, double& v, const Na3DPoint& origin,
-                      const Na3DPoint& direction, const Na3DPoint& p0, const Na3DPoint& p1,
-                      const Na3DPoint& p2, bool relative) {
+bool intersectRayTriangle(double& t, double& u, double& v, const Na3DPoint& origin,
+                          const Na3DPoint& direction, const Na3DPoint& p0, const Na3DPoint& p1,
+                          const Na3DPoint& p2) {
     // Columns of the system: (e1, e2, -direction) times (u, v, t) = origin - p2.
     const double e1x = p0.x - p2.x, e1y = p0.y - p2.y, e1z = p0.z - p2.z;
     const double e2x = p1.x - p2.x, e2y = p1.y - p2.y, e2z = p1.z - p2.z;
@@ -18,12 +16,12 @@ bool solveRayTriangle(double& t, double& u, double& v, const Na3DPoint& origin,
     const double ny = e1z * e2x - e1x * e2z;
     const double nz = e1x * e2y - e1y * e2x;
     const double det = direction.x * nx + direction.y * ny + direction.z * nz;
-    double limit = kParallel;
-    if (relative)
-        limit *= std::sqrt((nx * nx + ny * ny + nz * nz) *
-                           (direction.x * direction.x + direction.y * direction.y +
-                            direction.z * direction.z));
-    if (!(std::fabs(det) >= limit) || det == 0) return false;  // also refuses NaN
+    // The parallel test compares the angle, not the determinant itself, which shrinks with the
+    // square of the triangle's size: squared, so that no root is taken per triangle.
+    const double n2 = nx * nx + ny * ny + nz * nz;
+    const double d2 =
+        direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
+    if (!(det * det >= kParallel * kParallel * (n2 * d2)) || det == 0) return false;  // and NaN
     const double sx = origin.x - p2.x, sy = origin.y - p2.y, sz = origin.z - p2.z;
     const double tt = -(sx * nx + sy * ny + sz * nz) / det;
     if (!(tt >= 0)) return false;
@@ -35,20 +33,6 @@ bool solveRayTriangle(double& t, double& u, double& v, const Na3DPoint& origin,
     u = -(e2x * qx + e2y * qy + e2z * qz) / det;
     v = (e1x * qx + e1y * qy + e1z * qz) / det;
     return true;
-}
-
-}  // namespace
-
-bool intersectRayTriangle(double& t, double& u, double& v, const Na3DPoint& origin,
-                          const Na3DPoint& direction, const Na3DPoint& p0, const Na3DPoint& p1,
-                          const Na3DPoint& p2) {
-    return solveRayTriangle(t, u, v, origin, direction, p0, p1, p2, false);
-}
-
-bool intersectRayTriangleScaled(double& t, double& u, double& v, const Na3DPoint& origin,
-                                const Na3DPoint& direction, const Na3DPoint& p0,
-                                const Na3DPoint& p1, const Na3DPoint& p2) {
-    return solveRayTriangle(t, u, v, origin, direction, p0, p1, p2, true);
 }
 
 bool intersectRayPlane(double& t, const Na3DPoint& origin, const Na3DPoint& direction, double a,

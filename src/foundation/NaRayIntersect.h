@@ -6,19 +6,14 @@
 // figure. Both report a miss by false and then leave their outputs unwritten.
 
 // origin + t * direction = u * p0 + v * p1 + (1 - u - v) * p2, solved by Cramer's rule with
-// e1 = p0 - p2 and e2 = p1 - p2. |direction . (e1 x e2)| < 5e-7 is a miss, as is t < 0; t = 0
-// (the origin on the triangle) is a hit. u and v are not limited to the triangle: callers test
-// them. t is in units of the direction's length; the tolerance is absolute.
+// e1 = p0 - p2 and e2 = p1 - p2. A ray within 5e-7 of the triangle's plane in direction,
+// |direction . (e1 x e2)| < 5e-7 |direction| |e1 x e2|, is a miss, as is t < 0; t = 0 (the
+// origin on the triangle) is a hit. The test holds for a triangle and a ray of any size, as for
+// ones of unit size. u and v are not limited to the triangle: callers test them. t is in units of
+// the direction's length.
 bool intersectRayTriangle(double& t, double& u, double& v, const Na3DPoint& origin,
                           const Na3DPoint& direction, const Na3DPoint& p0, const Na3DPoint& p1,
                           const Na3DPoint& p2);
-
-// The same solve with the parallel test taken relative to the sizes: a miss when
-// |direction . (e1 x e2)| < 5e-7 |direction| |e1 x e2| (the ray within 5e-7 of the plane's
-// direction), so that a triangle of any size is found as one of unit size.
-bool intersectRayTriangleScaled(double& t, double& u, double& v, const Na3DPoint& origin,
-                                const Na3DPoint& direction, const Na3DPoint& p0,
-                                const Na3DPoint& p1, const Na3DPoint& p2);
 
 // The ray against the plane a x + b y + c z + d = 0: |(a, b, c) . direction| < 5e-7 is a miss;
 // otherwise true when t >= 0 (t = 0 included).

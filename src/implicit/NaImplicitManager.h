@@ -121,7 +121,8 @@ public:
     Corner* evaluateWithColor(float x, float y, float z, Factor* const* list, int count, bool keep);
     // Field minus iso level over the factors whose boxes contain the point.
     double evaluateAt(float x, float y, float z);
-    // Ten times the central difference of the field at the point (steps of 0.0005).
+    // Ten times the derivative of the field at the point along each axis, by central differences
+    // with the step of naImplicitGradientStep (0.0005 within 512 of the origin).
     void getGradient(double& gx, double& gy, double& gz, double x, double y, double z);
 
     // ---- seeds ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "implicit/Na3DViewImplicitColorParam.h"
 #include "implicit/NaImplicitManager.h"
 #include "implicit/NaMetaBallFigure.h"
+#include "mesh/NaTPolyMeshOperations.h"
 
 namespace {
 
@@ -248,10 +249,11 @@ void NaImplicitManager<T>::getGradient(double& gx, double& gy, double& gz, doubl
     const float fx = static_cast<float>(x), fy = static_cast<float>(y), fz = static_cast<float>(z);
     int n = 0;
     Factor** list = findFactorsAtPoint(n, fx, fy, fz);
-    const float h = 0.0005f;
-    gx = (evaluate(list, n, fx + h, fy, fz) - evaluate(list, n, fx - h, fy, fz)) * 10000;
-    gy = (evaluate(list, n, fx, fy + h, fz) - evaluate(list, n, fx, fy - h, fz)) * 10000;
-    gz = (evaluate(list, n, fx, fy, fz + h) - evaluate(list, n, fx, fy, fz - h)) * 10000;
+    double factor = 0;
+    const float h = naImplicitGradientStep(factor, fx, fy, fz);
+    gx = (evaluate(list, n, fx + h, fy, fz) - evaluate(list, n, fx - h, fy, fz)) * factor;
+    gy = (evaluate(list, n, fx, fy + h, fz) - evaluate(list, n, fx, fy - h, fz)) * factor;
+    gz = (evaluate(list, n, fx, fy, fz + h) - evaluate(list, n, fx, fy, fz - h)) * factor;
     delete[] list;
 }
 

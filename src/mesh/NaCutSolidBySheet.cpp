@@ -1,9 +1,11 @@
 #include "mesh/NaCutSolidBySheet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "foundation/Na3DOctree.h"
+#include "foundation/Na3DTMatrix.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
 #include "mesh/CutLineDataForOneTriangle.h"
@@ -76,11 +78,51 @@ void cutByStrip(Record& record, const Na3DSegment& ru, const Na3DSegment& rv, bo
     if (count == 2) addCut(record, Na3DSegment(found[0], found[1]));
 }
 
-}  // namespace
+// The tolerances of the cut (NaEpsilon as a length, as an area, as the padding of the single
+// precision boxes) are absolute: they suit a solid of the sizes models are drawn at. A solid whose
+// extent lies outside them is cut as a copy scaled by a power of two into that range, which
+// changes no digit of any coordinate, so that a model gives the same pieces at any size.
+constexpr double kSheetCutSmallest = 1;
+constexpr double kSheetCutLargest = 1024;
 
-void insertCutLines(NaTSForCutting<char>& work, const NaTSolidBase<char>& source,
-                    const std::vector<Na3DSegment>& rays, bool frontSideOnly) {
+double sheetCutScale(const NaTSolidBase<char>& solid) {
+    double extent = 0;
+    if (solid.getPointCount() > 0) {
+        Na3DPoint lo = *solid.getPoint(0), hi = lo;
+        for (int i = 1; i < solid.getPointCount(); ++i) {
+            const Na3DPoint& p = *solid.getPoint(i);
+            lo = Na3DPoint(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = Na3DPoint(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+        extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    }
+    if (!(extent > 0) || !std::isfinite(extent)) return 1;
+    double scale = 1;
+    while (extent * scale < kSheetCutSmallest && scale < 0x1p500) scale *= 2;
+    while (extent * scale > kSheetCutLargest && scale > 0x1p-500) scale /= 2;
+    return scale;
+}
+
+void scaleSheetCutSolid(NaTSolidBase<char>& solid, double scale) {
+    Na3DTMatrix m;
+    setScaleMatrix(m, scale, scale, scale);
+    solid.transform(m);
+    solid.recalcBoundingBox();
+}
+
+// insertCutLines on the copy of the source scaled by `scale`, which `work` keeps.
+void insertCutLinesScaled(NaTSForCutting<char>& work, const NaTSolidBase<char>& source,
+                          const std::vector<Na3DSegment>& givenRays, bool frontSideOnly,
+                          double scale) {
     work.copyFrom(source);
+    std::vector<Na3DSegment> scaledRays;
+    if (scale != 1) {
+        scaleSheetCutSolid(work, scale);
+        scaledRays.reserve(givenRays.size());
+        for (const Na3DSegment& r : givenRays)
+            scaledRays.emplace_back(r.getPoint0() * scale, r.getPoint1() * scale);
+    }
+    const std::vector<Na3DSegment>& rays = scale != 1 ? scaledRays : givenRays;
     const int nT = work.getTriangleCount();
     std::vector<std::unique_ptr<Record>> records;
     records.reserve(static_cast<size_t>(nT));
@@ -161,10 +203,20 @@ void insertCutLines(NaTSForCutting<char>& work, const NaTSolidBase<char>& source
     }
 }
 
+}  // namespace
+
+void insertCutLines(NaTSForCutting<char>& work, const NaTSolidBase<char>& source,
+                    const std::vector<Na3DSegment>& rays, bool frontSideOnly) {
+    const double scale = sheetCutScale(source);
+    insertCutLinesScaled(work, source, rays, frontSideOnly, scale);
+    if (scale != 1) scaleSheetCutSolid(work, 1 / scale);
+}
+
 bool cutSolidBySheet(std::vector<NaTPolyMesh*>& pieces, const NaTSolidBase<char>& solid,
                      const std::vector<Na3DSegment>& rays, bool frontSideOnly) {
     NaTSForCutting<char> work;
-    insertCutLines(work, solid, rays, frontSideOnly);
+    const double scale = sheetCutScale(solid);
+    insertCutLinesScaled(work, solid, rays, frontSideOnly, scale);
     const int nT = work.getTriangleCount();
     if (nT == 0) return true;
     std::vector<NaTSForCutting_TAddedDataForCut> islands(static_cast<size_t>(nT));
@@ -202,7 +254,11 @@ bool cutSolidBySheet(std::vector<NaTPolyMesh*>& pieces, const NaTSolidBase<char>
         const Tri* t = work.getTriangleTag(i);
         pieces[first + static_cast<size_t>(islandOf(t))]->addTriangle(t->geometry(), 0);
     }
-    for (size_t k = first; k < pieces.size(); ++k) pieces[k]->lock();
+    for (size_t k = first; k < pieces.size(); ++k) {
+        pieces[k]->lock();
+        // Built at the scale of the cut, so that points join as they do at that scale.
+        if (scale != 1) scaleSheetCutSolid(*pieces[k], 1 / scale);
+    }
     for (int i = 0; i < nT; ++i) work.getTriangleTag(i)->addedData = nullptr;
     return true;
 }

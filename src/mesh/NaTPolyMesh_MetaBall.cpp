@@ -7,13 +7,30 @@
 #include "foundation/NaLinePlane.h"
 #include "mesh/NaTPolyMeshOperations.h"
 
+float naImplicitGradientStep(double& factor, float x, float y, float z) {
+    float h = 0.0005f;
+    factor = 10000.0;
+    const float largest = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
+    if (!std::isfinite(largest)) return h;
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    // Sixteen units in the last place of the largest coordinate: 2^(exponent - 20).
+    const float coarsest = std::ldexp(1.0f, exponent - 20);
+    while (h < coarsest) {
+        h *= 2;
+        factor *= 0.5;
+    }
+    return h;
+}
+
 void NaTPolyMeshImplicitField::getGradient(double& gx, double& gy, double& gz, double x, double y,
                                            double z) const {
     const float fx = static_cast<float>(x), fy = static_cast<float>(y), fz = static_cast<float>(z);
-    const float h = 0.0005f;
-    gx = (evaluate(fx + h, fy, fz) - evaluate(fx - h, fy, fz)) * 10000.0;
-    gy = (evaluate(fx, fy + h, fz) - evaluate(fx, fy - h, fz)) * 10000.0;
-    gz = (evaluate(fx, fy, fz + h) - evaluate(fx, fy, fz - h)) * 10000.0;
+    double factor = 0;
+    const float h = naImplicitGradientStep(factor, fx, fy, fz);
+    gx = (evaluate(fx + h, fy, fz) - evaluate(fx - h, fy, fz)) * factor;
+    gy = (evaluate(fx, fy + h, fz) - evaluate(fx, fy - h, fz)) * factor;
+    gz = (evaluate(fx, fy, fz + h) - evaluate(fx, fy, fz - h)) * factor;
 }
 
 namespace {
@@ -75,7 +92,9 @@ void NaTPolyMesh::makeFromMetaBall(NaTPolyMeshImplicitField& field) {
             const double fp = f(p);
             Na3DPoint g;
             field.getGradient(g.x, g.y, g.z, p.x, p.y, p.z);
-            if (g.length() < NaEpsilon) continue;
+            // A gradient that changes the field by less than NaEpsilon over a cell (or over a
+            // unit, for cells below one) gives no direction to follow.
+            if (g.length() * std::max(cell, 1.0) < NaEpsilon) continue;
             g.setLength(stepLength);
             Na3DPoint neg = p, pos = p;
             double fneg = fp, fpos = fp;

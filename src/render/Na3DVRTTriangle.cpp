@@ -84,8 +84,8 @@ bool Na3DVRTTriangle::cross(double& t, double& b0, double& b1, Na3DPoint& normal
                             const Na3DPoint& origin, const Na3DPoint& direction) const {
     const Na3DTriangle& tri = triangleOf(m_figure);
     double tt, u, v;
-    if (!intersectRayTriangleScaled(tt, u, v, origin, direction, tri.getPoint0(),
-                                    tri.getPoint1(), tri.getPoint2()))
+    if (!intersectRayTriangle(tt, u, v, origin, direction, tri.getPoint0(), tri.getPoint1(),
+                              tri.getPoint2()))
         return false;
     if (u < -NaEpsilon || u > 1 + NaEpsilon || v < -NaEpsilon || v > 1 + NaEpsilon || u + v > 1)
         return false;

@@ -48,6 +48,29 @@ TEST(MetaBallRelax, PointsSettleOnTheSurface) {
     EXPECT_VALID(m);
 }
 
+TEST(MetaBallRelax, ABallSettlesAlikeAtAnySize) {
+    // The same ball at unit size and far larger: each point settles where the unit ball's point
+    // does, scaled.
+    NaTPolyMesh unit = make(sphere({0, 0, 0}, 1.04, 8, 12));
+    Field unitBall(
+        [](double x, double y, double z) { return 1.0 - std::sqrt(x * x + y * y + z * z); });
+    unit.makeFromMetaBall(unitBall);
+    for (double size : {1e4, 1e6}) {
+        SCOPED_TRACE(size);
+        NaTPolyMesh m = make(sphere({0, 0, 0}, 1.04 * size, 8, 12));
+        ASSERT_EQ(m.getPointCount(), unit.getPointCount());
+        Field ball([size](double x, double y,
+                          double z) { return 1.0 - std::sqrt(x * x + y * y + z * z) / size; },
+                   0.1 * size);
+        m.makeFromMetaBall(ball);
+        for (int i = 0; i < m.getPointCount(); ++i) {
+            const Na3DPoint p = *m.getPoint(i) * (1 / size);
+            EXPECT_NEAR(p.length(), 1.0, 1e-4) << i;
+            EXPECT_LT((p - *unit.getPoint(i)).length(), 5e-4) << i;
+        }
+    }
+}
+
 TEST(MetaBallRelax, BorderPointsAreProjectedButNotRelaxed) {
     Tris g = grid(4, 0.25);
     for (Na3DTriangle& t : g)

@@ -325,3 +325,63 @@ TEST(SheetCut, ShortLinesAndLinesEndingInsideATriangleCutOnlyWhereTheyRun) {
     EXPECT_NEAR(a, 1.0, 1e-12);
     EXPECT_EQ(work.checkConsistency(), "");
 }
+
+TEST(SheetCut, AModelFallsApartAlikeAtAnySize) {
+    // A cone stage and a ball, 10 across, cut by sheets of vertical eye rays; the same cuts of
+    // the model a thousandth the size up to ten thousand times it give the same pieces.
+    struct Model {
+        const char* name;
+        Tris tris;
+    } models[] = {{"cone", coneStage(32, 5, 1, -5, 10, 0.3)},
+                  {"ball", sphere({0, 0, 0}, 5, 16, 24)}};
+    struct Line {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        size_t pieces;
+    } lines[] = {{"straight across", {{-8, -1.3}, {8.2, 1.7}}, 2},
+                 {"bent across", {{-8, 2.1}, {0.3, -0.9}, {7.9, 2.6}}, 2},
+                 {"ending inside", {{-8, 0.7}, {1.1, 0.4}}, 1}};
+    struct Piece {
+        int triangles;
+        double area;
+    };
+    auto cut = [](const Tris& tris, const std::vector<std::pair<double, double>>& points,
+                  double scale) {
+        Tris scaled;
+        for (const Na3DTriangle& t : tris)
+            scaled.emplace_back(t.getPoint0() * scale, t.getPoint1() * scale,
+                                t.getPoint2() * scale);
+        const NaTPolyMesh m = make(scaled);
+        std::vector<Na3DSegment> rays;
+        for (const auto& [x, y] : points)
+            rays.emplace_back(Na3DPoint(x, y, 20) * scale, Na3DPoint(x, y, -20) * scale);
+        std::vector<NaTPolyMesh*> out;
+        EXPECT_TRUE(cutSolidBySheet(out, m, rays, false));
+        std::vector<Piece> pieces;
+        for (NaTPolyMesh* p : out) {
+            EXPECT_VALID(*p);
+            pieces.push_back({p->getTriangleCount(), area(*p) / (scale * scale)});
+            delete p;
+        }
+        return pieces;
+    };
+    for (const Model& model : models) {
+        SCOPED_TRACE(model.name);
+        for (const Line& line : lines) {
+            SCOPED_TRACE(line.name);
+            const std::vector<Piece> unit = cut(model.tris, line.points, 1);
+            ASSERT_EQ(unit.size(), line.pieces);
+            EXPECT_GT(unit[0].triangles + (unit.size() > 1 ? unit[1].triangles : 0),
+                      static_cast<int>(model.tris.size()));
+            for (double scale : {1e-3, 1e2, 1e4}) {
+                SCOPED_TRACE(scale);
+                const std::vector<Piece> got = cut(model.tris, line.points, scale);
+                ASSERT_EQ(got.size(), unit.size());
+                for (size_t k = 0; k < got.size(); ++k) {
+                    EXPECT_EQ(got[k].triangles, unit[k].triangles) << k;
+                    EXPECT_NEAR(got[k].area, unit[k].area, 1e-9 * unit[k].area) << k;
+                }
+            }
+        }
+    }
+}

@@ -1,11 +1,45 @@
 #include "figures/mesh/NaMeshPicker.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "figures/mesh/Na3DViewTPolyMesh.h"
-#include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaRayIntersect.h"
 #include "view/Na3DViewHost.h"
+
+namespace {
+
+// The nearest triangle that the ray meets at or beyond its start, sides included: its index,
+// with the crossing in `point`; -1, with `point` unwritten, when the ray meets none. A mesh and
+// its ray scaled alike give the same triangle at any size.
+int nearestMeshTriangleOnRay(Na3DPoint& point, const NaTSolidBase<char>& solid,
+                             const Na3DSegment& ray) {
+    // The slack beyond a side, in barycentric weight: what the area test of a point in a
+    // triangle allows on a triangle of unit doubled area, here for a triangle of any size.
+    constexpr double kSlack = 2.5e-6;
+    const Na3DPoint D = ray.getVector();
+    const Na3DPoint& R0 = ray.getPoint0();
+    double best = NaHugeValue;
+    int found = -1;
+    for (int i = 0; i < solid.getTriangleCount(); ++i) {
+        Na3DTriangle t;
+        solid.getTriangle(t, i);
+        double h, u, v;
+        if (!intersectRayTriangle(h, u, v, R0, D, t.getPoint0(), t.getPoint1(), t.getPoint2()))
+            continue;
+        if (u < -kSlack || v < -kSlack || u + v > 1 + kSlack) continue;
+        const Na3DPoint c = R0 + D * h;
+        const double e = (c - R0).length();
+        if (!(e < best)) continue;
+        best = e;
+        found = i;
+        point = c;
+    }
+    return found;
+}
+
+}  // namespace
 
 bool pickTriangleMesh(Na3DView& view, Na3DPoint& point, Na3DPoint& normal, int& element,
                       Na3DViewFigureBase* figure, const Na3DSegment& ray,
@@ -54,34 +88,30 @@ bool pickTriangleMesh(Na3DView& view, Na3DPoint& point, Na3DPoint& normal, int& 
     }
 
     // ---- Faces: the nearest crossing along the ray.
-    for (int i = 0; i < s->getTriangleCount(); ++i) {
-        Na3DTriangle t;
-        s->getTriangle(t, i);
-        Na3DPoint c;
-        if (!intersectLineTrianglePlane(c, ray, t) || !isPointInTriangle(c, t)) continue;
-        if (dotProduct(c - R0, D) < 0) continue;
-        const double e = (c - R0).length();
-        if (!(e < best)) continue;
-        best = e;
-        hit = true;
-        element = i;
-        normal = t.getNormal();
-        point = c;
-        if (mode == 1) {
-            double nearest = NaHugeValue;
-            for (const Na3DPoint* k : {&t.getPoint0(), &t.getPoint1(), &t.getPoint2()}) {
-                const double d = (*k - c).length();
-                if (d < nearest) {
-                    nearest = d;
-                    point = *k;
-                }
+    const int i = nearestMeshTriangleOnRay(point, *s, ray);
+    if (i < 0) return false;
+    element = i;
+    Na3DTriangle t;
+    s->getTriangle(t, i);
+    normal = t.getNormal();
+    if (mode == 1) {
+        const Na3DPoint c = point;
+        double nearest = NaHugeValue, longest = 0;
+        for (const Na3DPoint* k : {&t.getPoint0(), &t.getPoint1(), &t.getPoint2()}) {
+            const double d = (*k - c).length();
+            if (d < nearest) {
+                nearest = d;
+                point = *k;
             }
         }
+        for (const Na3DPoint& side : {t.getPoint1() - t.getPoint0(), t.getPoint2() - t.getPoint1(),
+                                      t.getPoint0() - t.getPoint2()})
+            longest = std::max(longest, side.length());
+        // A corner coordinate that is nothing beside the triangle's size shows as 0.
+        const double zero = NaEpsilon * longest;
+        if (std::fabs(point.x) < zero) point.x = 0;
+        if (std::fabs(point.y) < zero) point.y = 0;
+        if (std::fabs(point.z) < zero) point.z = 0;
     }
-    if (hit && mode == 1) {
-        if (std::fabs(point.x) < NaEpsilon) point.x = 0;
-        if (std::fabs(point.y) < NaEpsilon) point.y = 0;
-        if (std::fabs(point.z) < NaEpsilon) point.z = 0;
-    }
-    return hit;
+    return true;
 }

@@ -36,8 +36,14 @@ Na3DPoint unitNormal(const Na3DTriangle& t) {
     const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
     const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
     const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (len < 1e-9) return Na3DPoint(0, 0, 0);
-    return Na3DPoint(nx / len, ny / len, nz / len);
+    if (len > 0 && std::isfinite(len)) return Na3DPoint(nx / len, ny / len, nz / len);
+    // The squares left the range of doubles (sides of 1e-80 or 1e80): measured in the largest
+    // component, the direction is there all the same. Only a triangle without area has none.
+    const double m = std::max({std::fabs(nx), std::fabs(ny), std::fabs(nz)});
+    if (!(m > 0) || !std::isfinite(m)) return Na3DPoint(0, 0, 0);
+    const double x = nx / m, y = ny / m, z = nz / m;
+    const double l = std::sqrt(x * x + y * y + z * z);
+    return Na3DPoint(x / l, y / l, z / l);
 }
 
 void putFloat(char*& p, double v) {

@@ -95,6 +95,29 @@ TEST(StlWriter, AsciiLinesOfAUnitTriangle) {
                                "endfacet\r\nendsolid\r\n"));
 }
 
+TEST(StlWriter, EveryTriangleWithAnAreaHasItsNormal) {
+    struct Case {
+        const char* name;
+        Na3DTriangle triangle;
+        const char* normal;
+    } cases[] = {
+        {"a corner of a part drawn in metres", Na3DTriangle({0, 0, 0}, {2e-5, 0, 0}, {0, 2e-5, 0}),
+         "facet normal 0 0 1\r\n"},
+        {"a sliver", Na3DTriangle({0, 0, 0}, {1, 0, 0}, {0.5, 1e-10, 0}), "facet normal 0 0 1\r\n"},
+        {"far from the origin", Na3DTriangle({1e6, 0, 0}, {1e6, 3e-5, 0}, {1e6, 0, 3e-5}),
+         "facet normal 1 0 0\r\n"},
+        {"corners in a line", Na3DTriangle({0, 0, 0}, {1, 0, 0}, {3, 0, 0}),
+         "facet normal 0 0 0\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NaTPolyMesh m = meshOf({c.triangle});
+        ASSERT_EQ(m.getTriangleCount(), 1);
+        const QByteArray text = written(m, NaStlVariant::Ascii);
+        EXPECT_TRUE(text.contains(c.normal)) << text.constData();
+    }
+}
+
 TEST(StlWriter, TenSignificantDigitsUnderAnyLocale) {
     const NaTPolyMesh m =
         meshOf({Na3DTriangle({0.1234567890123, 0, 0}, {1e20, 0, 0}, {0, 1.5, 0})});

@@ -23,11 +23,12 @@ inline void topView(NaHiddenLineRemoval& run) {
     run.setupHiddenLineFrame(rays, 0, 0, 100, 100);
 }
 
-// A camera looking at the origin from above, in front and to the side.
-inline NaViewCamera obliqueCamera(bool perspective) {
+// A camera looking at the origin from above, in front and to the side, framing the cube of
+// half side `reach` around it.
+inline NaViewCamera obliqueCamera(bool perspective, double reach = 3) {
     NaViewCamera c;
     c.setViewport(400, 300);
-    const double box[6] = {3, -3, 3, -3, 3, -3};
+    const double box[6] = {reach, -reach, reach, -reach, reach, -reach};
     c.fitToBox(box);
     const double a0 = 0, a1 = -30, a2 = -40;
     c.setAngles(&a0, &a1, &a2);

@@ -21,6 +21,7 @@
 #include "fileio/hiddenline/NaHiddenLineRemoval.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"
+#include "mesh/SolidShapes.h"
 
 namespace {
 
@@ -356,6 +357,46 @@ TEST(HiddenLineVisibility, ACubeShowsTheEdgesOfItsFacesThatFaceTheViewer) {
         EXPECT_EQ(visible, 9);
         EXPECT_EQ(hidden, 3);
         EXPECT_EQ(drawing.runs.size(), 9u);
+    }
+}
+
+TEST(HiddenLineVisibility, ASmallModelIsDrawnAsTheSameModelAHundredTimesLarger) {
+    // A ball a few centimetres across in metres, with a box half behind it: the occluding
+    // triangles are millimetres wide. The camera frames each model alike, so the window drawings
+    // should agree to rounding.
+    auto drawingAt = [](double scale, bool smooth) {
+        solid_shapes::Tris tris = solid_shapes::sphere({0, 0, 0}, 2 * scale, 24, 48);
+        const solid_shapes::Tris box =
+            solid_shapes::box(Na3DPoint(-3, -3.5, -1) * scale, Na3DPoint(-1, -1.5, 1) * scale);
+        tris.insert(tris.end(), box.begin(), box.end());
+        Figures figures;
+        Na3DViewTPolyMesh* m = figures.add(mesh_test::meshOf(tris).release());
+        m->m_smoothingAngle = 30;
+        m->setSmoothDrawing(smooth);
+        const NaViewCamera camera = obliqueCamera(true, 3 * scale);
+        NaHiddenLineRemoval run;
+        EXPECT_TRUE(run.setupFromCamera(camera, 400, 300));
+        NaHiddenLineDrawing drawing;
+        run.run(figures.list, drawing);
+        return drawing;
+    };
+    for (bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "smooth" : "flat");
+        const NaHiddenLineDrawing small = drawingAt(0.01, smooth);
+        const NaHiddenLineDrawing large = drawingAt(1, smooth);
+        ASSERT_EQ(small.runs.size(), large.runs.size());
+        int differing = 0;
+        for (size_t k = 0; k < small.runs.size(); ++k)
+            differing += !sameStroke(small.runs[k], large.runs[k].x0, large.runs[k].y0,
+                                     large.runs[k].x1, large.runs[k].y1, 1e-6);
+        EXPECT_EQ(differing, 0);
+        // The pieces (the metafile's drawing) cover the same lines, however they are split.
+        auto length = [](const std::vector<NaHiddenLineStroke>& strokes) {
+            double sum = 0;
+            for (const NaHiddenLineStroke& s : strokes) sum += std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+            return sum;
+        };
+        EXPECT_NEAR(length(small.pieces), length(large.pieces), 1e-6 * length(large.pieces));
     }
 }
 
