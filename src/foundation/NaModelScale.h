@@ -1,0 +1,158 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "foundation/Na3DPoint.h"
+
+// A model's scale, for the judgements of geometry that must hold alike whatever units the model is
+// drawn in (a part of a few millimetres drawn in metres, a site of kilometres drawn in
+// millimetres). Two ways are offered, and every kernel uses these rather than a box of its own:
+//
+// - A tolerance in proportion to what it judges: a share of the box's diagonal or extent.
+// - For a kernel whose many tolerances hang together and suit models of a certain range of sizes,
+//   a frame: the model moved and scaled by a power of two into that range, worked on there, and
+//   the result mapped back. The frame's move and scale are exact in binary, so a point that the
+//   kernel does not touch comes back with every digit it had.
+
+// A box grown point by point. Empty until a point is added; an empty box has extent and diagonal 0.
+class NaPointBounds {
+public:
+    NaPointBounds() = default;
+
+    void add(const Na3DPoint& p) { add(p.x, p.y, p.z); }
+    void add(double x, double y, double z) {
+        const double v[3] = {x, y, z};
+        for (size_t k = 0; k < 3; ++k) {
+            m_lo[k] = std::min(m_lo[k], v[k]);
+            m_hi[k] = std::max(m_hi[k], v[k]);
+        }
+    }
+    void add(const NaPointBounds& b) {
+        for (size_t k = 0; k < 3; ++k) {
+            m_lo[k] = std::min(m_lo[k], b.m_lo[k]);
+            m_hi[k] = std::max(m_hi[k], b.m_hi[k]);
+        }
+    }
+
+    // A box over a range of Na3DPoint (or over what `point(element)` gives for each element).
+    template <class Range>
+    static NaPointBounds of(const Range& points) {
+        NaPointBounds box;
+        for (const Na3DPoint& p : points) box.add(p);
+        return box;
+    }
+    template <class Range, class PointOf>
+    static NaPointBounds of(const Range& elements, PointOf point) {
+        NaPointBounds box;
+        for (const auto& e : elements) box.add(point(e));
+        return box;
+    }
+
+    bool empty() const { return !(m_lo[0] <= m_hi[0]); }
+    Na3DPoint lo() const { return Na3DPoint(m_lo[0], m_lo[1], m_lo[2]); }
+    Na3DPoint hi() const { return Na3DPoint(m_hi[0], m_hi[1], m_hi[2]); }
+    double lo(size_t axis) const { return m_lo[axis]; }
+    double hi(size_t axis) const { return m_hi[axis]; }
+
+    // The longest side of the box; 0 while empty.
+    double extent() const {
+        if (empty()) return 0.0;
+        return std::max({m_hi[0] - m_lo[0], m_hi[1] - m_lo[1], m_hi[2] - m_lo[2]});
+    }
+    // The length of the box's diagonal; 0 while empty.
+    double diagonal() const {
+        if (empty()) return 0.0;
+        const double dx = m_hi[0] - m_lo[0], dy = m_hi[1] - m_lo[1], dz = m_hi[2] - m_lo[2];
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    // The largest magnitude of any coordinate in the box: with the extent, it says what a double
+    // resolves there (see naResolutionAt). 0 while empty.
+    double largestMagnitude() const {
+        if (empty()) return 0.0;
+        double m = 0;
+        for (size_t k = 0; k < 3; ++k) m = std::max({m, std::fabs(m_lo[k]), std::fabs(m_hi[k])});
+        return m;
+    }
+
+private:
+    double m_lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double m_hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+};
+
+// The spacing of doubles at a coordinate of the given magnitude (its unit in the last place): the
+// finest distance that two coordinates there can differ by. 0 for 0, or for what is not finite.
+inline double naResolutionAt(double magnitude) {
+    const double m = std::fabs(magnitude);
+    if (!(m > 0) || !std::isfinite(m)) return 0.0;
+    return std::nextafter(m, HUGE_VAL) - m;
+}
+
+// The power of two by which a length `extent` is multiplied to lie within [smallest, largest]
+// (largest at least twice smallest). 1 for a length that is 0, negative or not finite, which
+// has no scale to bring anywhere. Scaling by it changes no digit of a coordinate.
+inline double naPowerOfTwoScale(double extent, double smallest, double largest) {
+    if (!(extent > 0) || !std::isfinite(extent)) return 1.0;
+    // extent = f * 2^e with f in [1, 2).
+    const int e = std::ilogb(extent);
+    double scale = 1.0;
+    if (extent < smallest) {
+        scale = std::ldexp(1.0, std::ilogb(smallest) - e);
+        while (extent * scale < smallest) scale *= 2;
+    } else if (extent > largest) {
+        scale = std::ldexp(1.0, std::ilogb(largest) - e);
+        while (extent * scale > largest) scale /= 2;
+    }
+    return scale;
+}
+
+// A move and a power-of-two scale that bring a model into the range a kernel's tolerances were
+// written for: inside the frame a point is (p - origin) * scale. The origin moves only along an
+// axis on which the box lies wholly on one side of 0 with its far side at most twice its near
+// side; there it is the box's middle, and for every coordinate x of the box, x - origin is exact
+// (the two lie within a factor of 2 of each other), so both ways are exact for every point of the
+// box. (A box nearer 0 needs no move: its coordinates are no larger than its extent.)
+class NaModelFrame {
+public:
+    // The identity.
+    NaModelFrame() = default;
+
+    // The frame that brings `box`'s longest side into [smallest, largest].
+    static NaModelFrame into(const NaPointBounds& box, double smallest, double largest) {
+        NaModelFrame frame;
+        if (box.empty()) return frame;
+        frame.m_scale = naPowerOfTwoScale(box.extent(), smallest, largest);
+        double origin[3] = {0, 0, 0};
+        for (size_t k = 0; k < 3; ++k) {
+            const double lo = box.lo(k), hi = box.hi(k);
+            if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
+            const bool away = (lo > 0 && hi <= 2 * lo) || (hi < 0 && lo >= 2 * hi);
+            if (away) origin[k] = std::clamp(lo + (hi - lo) / 2, lo, hi);
+        }
+        frame.m_origin = Na3DPoint(origin[0], origin[1], origin[2]);
+        return frame;
+    }
+
+    double scale() const { return m_scale; }
+    const Na3DPoint& origin() const { return m_origin; }
+    bool isIdentity() const {
+        return m_scale == 1.0 && m_origin.x == 0 && m_origin.y == 0 && m_origin.z == 0;
+    }
+
+    Na3DPoint toFrame(const Na3DPoint& p) const {
+        return Na3DPoint((p.x - m_origin.x) * m_scale, (p.y - m_origin.y) * m_scale,
+                         (p.z - m_origin.z) * m_scale);
+    }
+    Na3DPoint fromFrame(const Na3DPoint& q) const {
+        return Na3DPoint(q.x / m_scale + m_origin.x, q.y / m_scale + m_origin.y,
+                         q.z / m_scale + m_origin.z);
+    }
+    // A length, an area and a volume into and out of the frame.
+    double lengthToFrame(double length) const { return length * m_scale; }
+    double lengthFromFrame(double length) const { return length / m_scale; }
+
+private:
+    double m_scale = 1.0;
+    Na3DPoint m_origin;
+};
