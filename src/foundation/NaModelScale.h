@@ -156,3 +156,27 @@ private:
     double m_scale = 1.0;
     Na3DPoint m_origin;
 };
+
+// Directions judged against the lengths they were made from, so that a small part and a large site
+// keep the directions the same shape has at unit size.
+
+// The unit vector along v, or (0, 0, 0) when v is no longer than `share` of `reference`, a length
+// of the operands v was made from (a side for a difference, the product of two sides for a cross
+// product): shorter than that, v is what rounding left and has no direction. Also (0, 0, 0) for a
+// v that is not finite.
+inline Na3DPoint naDirection(const Na3DPoint& v, double reference, double share = 1e-12) {
+    const double len = v.length();
+    if (!(len > share * reference) || !(len > 0) || !std::isfinite(len)) return Na3DPoint();
+    return Na3DPoint(v.x / len, v.y / len, v.z / len);
+}
+
+// The unit normal of the triangle (p0, p1, p2) by the right-hand rule, or (0, 0, 0) for a triangle
+// without a plane: one whose cross product is no longer than `share` of its longest side squared
+// (the sine of its largest angle, near enough, below `share`).
+inline Na3DPoint naTriangleUnitNormal(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoint& p2,
+                                      double share = 1e-12) {
+    const Na3DPoint a = p1 - p0, b = p2 - p0, c = p2 - p1;
+    const Na3DPoint n(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    const double longest = std::max({a.squaredLength(), b.squaredLength(), c.squaredLength()});
+    return naDirection(n, longest, share);
+}

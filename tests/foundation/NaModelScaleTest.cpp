@@ -110,3 +110,24 @@ TEST(ModelScale, FrameOfNothingIsTheIdentity) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same triangles at every size get the same normals; a sliver that rounding made has none.
+TEST(ModelScale, DirectionsDoNotDependOnTheUnits) {
+    for (double s : {1e-9, 1e-3, 1.0, 1e4, 1e9}) {
+        SCOPED_TRACE(s);
+        const Na3DPoint n = naTriangleUnitNormal(Na3DPoint(0, 0, 0) * s, Na3DPoint(1, 0, 0) * s,
+                                                 Na3DPoint(0, 1e-6, 0) * s);
+        EXPECT_NEAR(n.z, 1.0, 1e-15);
+        EXPECT_EQ(naTriangleUnitNormal(Na3DPoint(0, 0, 0) * s, Na3DPoint(1, 1, 1) * s,
+                                       Na3DPoint(2, 2, 2) * s),
+                  Na3DPoint());
+        EXPECT_NEAR(naDirection(Na3DPoint(3, 0, 4) * s, 5 * s).x, 0.6, 1e-15);
+        EXPECT_EQ(naDirection(Na3DPoint(1e-13, 0, 0) * s, s), Na3DPoint());
+    }
+    EXPECT_EQ(naDirection(Na3DPoint(NAN, 0, 0), 1), Na3DPoint());
+    EXPECT_EQ(naDirection(Na3DPoint(), 0), Na3DPoint());
+}
+
+}  // namespace
