@@ -903,9 +903,11 @@ void CMainFrame::OnAutoSaveTimer() {
     if (result == NaAutoSaveResult::Written) autoSaveFailureReported_ = false;
     if (result == NaAutoSaveResult::NoOwnFolder && !autoSaveFolderReported_) {
         autoSaveFolderReported_ = true;
-        statusBar()->showMessage(
+        QString told =
             QStringLiteral("自動保存用のフォルダ %1 が使用できないため、自動保存できません。")
-                .arg(NaUserFolder::location()));
+                .arg(NaUserFolder::location());
+        if (!why.isEmpty()) told += QLatin1Char(' ') + why;  // the system's reason: read-only, ...
+        statusBar()->showMessage(told);
     } else if (result == NaAutoSaveResult::Failed && !why.isEmpty() && !autoSaveFailureReported_) {
         autoSaveFailureReported_ = true;
         statusBar()->showMessage(QStringLiteral("自動保存できませんでした。%1").arg(why));
