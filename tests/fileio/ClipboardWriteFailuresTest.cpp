@@ -86,7 +86,6 @@ void pasteWithItsDialog(NaAppSession& s) {
     NaAppSession::settle();
 }
 
-
 // The user's folder on a disk that is full, or that has no inode left: the copy that cannot be
 // written says so and why, the clipboard keeps the figures copied before (a paste would bring
 // them, not the ones the user meant), and a paste that cannot write its file says so too.

@@ -132,7 +132,6 @@ struct OpenFolder {
     OpenFolder() { ::chmod(path.c_str(), 0755); }
 };
 
-
 // Replacing a file needs only the folder's write permission, but a save is refused where an
 // in-place write would be: a user's own read-only file, and another member's file in a group's
 // folder that the group may only read or not even that. Nothing changes, no temporary is left,

@@ -80,7 +80,6 @@ std::vector<std::string> temporariesIn(const QString& folder) {
     return found;
 }
 
-
 TEST(NaUserFolderSweep, KilledAutoSavesTemporariesGoAtTheNextLoneStartWhileTheCopiesStay) {
     QTemporaryDir tmp;
     NaEnvironmentValue env("TMP", tmp.path());
