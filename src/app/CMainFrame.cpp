@@ -903,9 +903,11 @@ void CMainFrame::OnAutoSaveTimer() {
     if (result == NaAutoSaveResult::Written) autoSaveFailureReported_ = false;
     if (result == NaAutoSaveResult::NoOwnFolder && !autoSaveFolderReported_) {
         autoSaveFolderReported_ = true;
-        statusBar()->showMessage(
+        QString told =
             QStringLiteral("自動保存用のフォルダ %1 が使用できないため、自動保存できません。")
-                .arg(NaUserFolder::location()));
+                .arg(NaUserFolder::location());
+        if (!why.isEmpty()) told += QLatin1Char(' ') + why;  // the system's reason: read-only, ...
+        statusBar()->showMessage(told);
     } else if (result == NaAutoSaveResult::Failed && !why.isEmpty() && !autoSaveFailureReported_) {
         autoSaveFailureReported_ = true;
         statusBar()->showMessage(QStringLiteral("自動保存できませんでした。%1").arg(why));
@@ -923,43 +925,15 @@ bool CMainFrame::OnClose() {
     if (endTool_) endTool_();
     NaDocumentLink* doc = app_ ? app_->document() : nullptr;
     if (doc && doc->isModified() && !terminating_) {
-        const QString name = doc->pathName().isEmpty() ? QStringLiteral("無題") : doc->pathName();
-        NaMessageRequest q;
-        q.text = name + QStringLiteral("への変更を保存しますか？");
-        q.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        q.icon = QMessageBox::Warning;
-        const QMessageBox::StandardButton answer = naMessageBox(q, this);
-        if (answer == QMessageBox::Cancel) return false;
-        if (answer == QMessageBox::Yes) {
-            QString path = doc->pathName();
-            if (path.isEmpty() || QFileInfo(path).suffix().toLower() != QLatin1String("vlm")) {
-                const QString folder = QString::fromStdWString(app_->workFolder);
-                if (saveDialog_) {
-                    path = saveDialog_(folder);
-                } else {
-                    QFileDialog dlg(this, QString(), folder,
-                                    QStringLiteral("Velmoraファイル (*.vlm)"));
-                    dlg.setAcceptMode(QFileDialog::AcceptSave);
-                    dlg.setDefaultSuffix(QStringLiteral("vlm"));
-                    dlg.setOption(QFileDialog::DontUseNativeDialog);
-                    path =
-                        dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
-                }
-                if (path.isEmpty()) return false;
-                app_->SetWorkFolder(getFolderOfPath(path.toStdWString()));
-            }
-            // A failed save keeps the frame open: closing now would lose the changes.
-            QString error;
-            if (!doc->writeFile(path, error)) {
-                naMessage(
-                    error.isEmpty() ? QStringLiteral("ファイルを保存できませんでした。") : error,
-                    QMessageBox::Warning, this);
-                return false;
-            }
-        }
+        // A termination request while the question (or what it leads to) is open ends it
+        // unanswered (closeWithoutQuestion): the close then goes on as a termination.
+        asking_ = true;
+        const bool mayClose = askToSaveBeforeClosing(*doc);
+        asking_ = false;
+        if (!mayClose && !terminating_) return false;
     }
     // Ended without the question: the changes survive as an auto-save copy instead.
-    if (doc && doc->isModified() && terminating_) doc->keepRecoveryCopy();
+    if (terminating_) keepRecoveryCopy(doc);
     StopAutoSaveTimer();
     if (app_) app_->SaveSettings();
     savePaneRegistry();
@@ -970,8 +944,62 @@ bool CMainFrame::OnClose() {
     return true;
 }
 
+bool CMainFrame::askToSaveBeforeClosing(NaDocumentLink& doc) {
+    const QString name = doc.pathName().isEmpty() ? QStringLiteral("無題") : doc.pathName();
+    NaMessageRequest q;
+    q.text = name + QStringLiteral("への変更を保存しますか？");
+    q.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    q.icon = QMessageBox::Warning;
+    const QMessageBox::StandardButton answer = naMessageBox(q, this);
+    // Each step that waits for the user may have been ended by a termination request: its
+    // answer is nobody's, and nothing more is asked or written.
+    if (terminating_ || answer == QMessageBox::Cancel) return false;
+    if (answer != QMessageBox::Yes) return true;
+    QString path = doc.pathName();
+    if (path.isEmpty() || QFileInfo(path).suffix().toLower() != QLatin1String("vlm")) {
+        const QString folder = QString::fromStdWString(app_->workFolder);
+        if (saveDialog_) {
+            path = saveDialog_(folder);
+        } else {
+            QFileDialog dlg(this, QString(), folder, QStringLiteral("Velmoraファイル (*.vlm)"));
+            dlg.setAcceptMode(QFileDialog::AcceptSave);
+            dlg.setDefaultSuffix(QStringLiteral("vlm"));
+            dlg.setOption(QFileDialog::DontUseNativeDialog);
+            path = dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
+        }
+        if (terminating_ || path.isEmpty()) return false;
+        app_->SetWorkFolder(getFolderOfPath(path.toStdWString()));
+    }
+    // A failed save keeps the frame open: closing now would lose the changes.
+    QString error;
+    if (doc.writeFile(path, error)) return true;
+    naMessage(error.isEmpty() ? QStringLiteral("ファイルを保存できませんでした。") : error,
+              QMessageBox::Warning, this);
+    return false;
+}
+
+void CMainFrame::keepRecoveryCopy(NaDocumentLink* doc) {
+    if (doc && doc->isModified() && !recoveryKept_) recoveryKept_ = doc->keepRecoveryCopy();
+}
+
 void CMainFrame::closeWithoutQuestion() {
     terminating_ = true;
+    if (asking_) {
+        // The close asks, and nobody is there to answer: Qt takes no second close meanwhile. The
+        // changes are kept first, then every modal window of ours ends, the innermost first,
+        // each returning to the step of the close that opened it.
+        keepRecoveryCopy(app_ ? app_->document() : nullptr);
+        QWidget* last = nullptr;
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            if (modal == last) break;  // one that will not end: the request ends no more
+            last = modal;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+        return;
+    }
     if (closing_) {
         // Closed already: whatever is left of the program ends now, the changes kept.
         NaDocumentLink* doc = app_ ? app_->document() : nullptr;

@@ -14,6 +14,7 @@
 
 class CTalvixApp;
 class Na3DViewFramePane;
+class NaDocumentLink;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -95,7 +96,9 @@ public:
     // A termination request of the system (SIGTERM at logout or shutdown): the frame closes
     // without the save question, which nobody would be there to answer; a modified document is
     // kept as a recovery copy. A frame that closed already announces its closing again, so the
-    // request always ends the program.
+    // request always ends the program. While the frame's own close is asking (its question, or
+    // the file dialog or message it led to, is open), the copy is written at once and what is
+    // open is ended unanswered: that close then goes on as a termination.
     void closeWithoutQuestion();
 
     // ---- auto-save ----
@@ -191,7 +194,15 @@ private:
     std::function<bool(const QString&)> openUrl_;
     bool closing_ = false;
     bool terminating_ = false;
+    // OnClose is asking (the save question, the file dialog, a failed save's message are open).
+    bool asking_ = false;
+    // The recovery copy of this termination is written.
+    bool recoveryKept_ = false;
 
+    // Asks whether to save the modified document and saves it; true when the frame may close.
+    bool askToSaveBeforeClosing(NaDocumentLink& doc);
+    // Writes the recovery copy of a termination, once.
+    void keepRecoveryCopy(NaDocumentLink* doc);
     // Every other top-level window of ours goes with the frame.
     void hideOtherWindows();
 

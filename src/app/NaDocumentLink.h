@@ -31,7 +31,8 @@ public:
     // message to show.
     virtual bool writeFile(const QString& path, QString& error) = 0;
     // Writes the next numbered auto-save copy of the document; the document's path and modified
-    // flag stay. When it fails, `why` (when given) receives the copy's path and the reason.
+    // flag stay. When it fails, `why` (when given) receives the copy's path and the reason; when
+    // the user's own folder cannot be had, the system's reason where it gave one (else nothing).
     virtual NaAutoSaveResult writeAutoSaveCopy(QString* why = nullptr) {
         (void)why;
         return NaAutoSaveResult::Failed;

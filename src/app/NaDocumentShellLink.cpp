@@ -7,6 +7,7 @@
 #include "app/NaExtensions.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "platform/NaUserFolder.h"
 
 bool NaUnreadableFileReader::readFile(CTalvixDoc& document, const std::wstring& path) {
     (void)document;
@@ -74,7 +75,14 @@ NaAutoSaveResult NaDocumentShellLink::writeAutoSaveCopy(QString* why) {
     NaDocumentFiles* files = NaExtensions::documentFiles();
     if (!files) return NaAutoSaveResult::Failed;
     std::wstring path;
-    if (!document_.PrepareAutoSavePath(path)) return NaAutoSaveResult::NoOwnFolder;
+    if (!document_.PrepareAutoSavePath(path)) {
+        // What the system said when the folder could not be made or looked at (a read-only file
+        // system, a full disk), where that is the reason.
+        int error = 0;
+        NaUserFolder::prepare(nullptr, &error);
+        if (why && error != 0) *why = qt_error_string(error);
+        return NaAutoSaveResult::NoOwnFolder;
+    }
     QString error;
     const QString copy = QString::fromStdWString(path);
     if (files->writePrivateCopy(document_, copy, error)) return NaAutoSaveResult::Written;

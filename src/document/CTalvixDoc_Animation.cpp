@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <dirent.h>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -49,24 +51,51 @@ bool nameTaken(const std::wstring& p) {
     return fs::exists(fs::symlink_status(localPath(p), ec)) && !ec;
 }
 
+// Whether `name` is a numbered copy (base~<digits>.vlm) of some base, and which.
+bool isNumberedCopy(std::string_view name, std::string_view& base) {
+    if (!name.ends_with(".vlm")) return false;
+    const size_t tilde = name.rfind('~');
+    if (tilde == std::string_view::npos) return false;
+    const std::string_view number = name.substr(tilde + 1, name.size() - tilde - 1 - 4);
+    if (number.empty() ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    base = name.substr(0, tilde);
+    return true;
+}
+
 // The names in `folder` that are numbered copies of `base` (base~<digits>.vlm), whatever they are;
 // both as the file system takes them.
 std::vector<std::string> numberedCopiesIn(const std::string& folder, const std::string& base) {
-    const std::string start = base + '~';
     std::vector<std::string> found;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return found;
     while (const dirent* e = ::readdir(dir)) {
-        const std::string_view name(e->d_name);
-        if (!name.starts_with(start) || !name.ends_with(".vlm")) continue;
-        const std::string_view number = name.substr(start.size(), name.size() - start.size() - 4);
-        if (!number.empty() &&
-            std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            found.emplace_back(name);
+        std::string_view of;
+        if (isNumberedCopy(e->d_name, of) && of == base) found.emplace_back(e->d_name);
     }
     ::closedir(dir);
     return found;
 }
+
+// The bases of which `folder` holds numbered copies, from one listing.
+std::set<std::string, std::less<>> basesWithCopiesIn(const std::string& folder) {
+    std::set<std::string, std::less<>> bases;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return bases;
+    while (const dirent* e = ::readdir(dir)) {
+        std::string_view of;
+        if (isNumberedCopy(e->d_name, of)) bases.emplace(of);
+    }
+    ::closedir(dir);
+    return bases;
+}
+
+// How many names held by others the search for a document's name passes over before it gives up
+// (names with copies there cost nothing and are not counted). More documents of one title than
+// this do not run at once; where every name is refused (a lock emulated over a network file
+// system that refuses each one), the search must end.
+constexpr int kNamesHeldElsewhereAtMost = 64;
 
 std::string autoSaveLocalName(const std::wstring& w) {
     return QFile::encodeName(QString::fromStdWString(w)).toStdString();
@@ -93,17 +122,25 @@ bool CTalvixDoc::PrepareAutoSavePath(std::wstring& path) {
     if (folder.isEmpty()) return false;
     const std::string local = QFile::encodeName(folder).toStdString();
     // The base name for this document's copies: the title's, unless another document holds it
-    // or copies of it are there already; then the first free of "title(2)", "title(3)" ... Each
-    // name is refused only for a holder or a copy that exists, so the search ends.
+    // or copies of it are there already; then the first free of "title(2)", "title(3)" ...
+    // Copies found under a name nobody holds are an ended instance's, kept to recover. The names
+    // with copies are finite and the names held elsewhere are counted, so the search ends; when
+    // it ends without a name, no copy is written.
     const std::wstring title = AutoSaveBaseName(m_title);
     if (!m_autoSaveName.holdsIn(local) || m_autoSaveNameFor != title) {
         m_autoSaveName.release();
+        const auto withCopies = basesWithCopiesIn(local);
+        int heldElsewhere = 0;
         for (int k = 1; !m_autoSaveName.held(); ++k) {
             const std::string base =
                 autoSaveLocalName(k == 1 ? title : title + L"(" + std::to_wstring(k) + L")");
+            if (withCopies.count(base)) continue;
             const NaNameClaim::Result r = m_autoSaveName.take(local, base);
             if (r == NaNameClaim::Result::Failed) return false;
-            // Copies found under a name nobody holds are an ended instance's, kept to recover.
+            if (r == NaNameClaim::Result::HeldElsewhere &&
+                ++heldElsewhere >= kNamesHeldElsewhereAtMost)
+                return false;
+            // Copies that appeared since the listing: another's, that this one would not write.
             if (r == NaNameClaim::Result::Taken && !numberedCopiesIn(local, base).empty())
                 m_autoSaveName.release();
         }

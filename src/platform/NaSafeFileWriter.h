@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <sys/types.h>
 
 // Replaces a file so that the previous file survives every failure: the data goes into a new
 // temporary file in the target's folder, and only a complete, synced file is renamed over the
@@ -22,22 +23,29 @@
 //   seek back and patch what it wrote (as a TIFF encoder does), and read it again.
 // - The first failure (no space, file-size limit, I/O error) is remembered: every later write
 //   fails at once, and commit() refuses. Callers may check only commit()'s result.
-// - commit() syncs the file to disk, closes it and checks the close, renames it over the target
-//   and syncs the folder. true only when every step succeeded. When commit() fails before the
-//   rename, the target is exactly as it was; when only the folder sync after the rename fails,
-//   the new file is complete in place but its survival of a power loss is not assured, and
-//   commit() still reports the failure.
+// - commit() gives the file its attributes and permission bits, syncs it to disk, closes it and
+//   checks the close, renames it over the target and syncs the folder. true only when every step
+//   succeeded. When commit() fails before the rename, the target is exactly as it was; when only
+//   the folder sync after the rename fails, the new file is complete in place but its survival
+//   of a power loss is not assured, and commit() still reports the failure.
 // - On any failure, on cancelWriting(), on close() and in the destructor without a commit, the
 //   temporary file is removed.
 // - Only a regular file (or nothing) is replaced: a folder, device or pipe at the path is refused
 //   at open().
 // - A target that is a symbolic link is replaced at the link's destination; the link stays. An
-//   existing target's owner (where the writer may give a file away) and permission bits carry over
-//   to the new file (the group too where the user belongs to it; where the file must stay in the
-//   user's own group instead, that group gets only what everybody else had); a new file gets 0666
-//   less the umask. Until then the temporary file is the user's alone (0600), so no one opens it
-//   who could not open the file it replaces. A link that leads nowhere file-like (a
-//   loop) or a name the file system cannot hold is refused at open(), before anything is written.
+//   existing target's owner (where the writer may give a file away), permission bits, access
+//   list and the other extended attributes the writer may set carry over to the new file (the
+//   group too where the user belongs to it; where the file must stay in the user's own group
+//   instead, that group gets only what everybody else had, and a file no longer its owner's
+//   loses its set-user and set-group ids); a new file gets 0666 less the umask, or what its
+//   folder's default access list gives. The temporary file is the user's alone (0600) until
+//   commit() has it whole and has given it owner, group and attributes; its permission bits
+//   come last, just before the rename. So no one opens it who could not open the file it
+//   replaces, nor a new file before it is complete.
+// - An existing target that the user may not write (as the system judges an open for writing: a
+//   read-only file, another user's file in a shared folder) is refused at open(), although the
+//   folder would let the writer replace it; so is a link that leads nowhere file-like (a loop)
+//   or a name the file system cannot hold. Nothing is written then.
 // - A private copy (the program's copies of a document in the user's own folder) is different:
 //   the path is taken as it stands, so a symbolic link there is replaced by the file rather than
 //   followed, and the file is readable and writable by the user alone (0600).
@@ -97,7 +105,9 @@ private:
 
     QString target_;
     Target kind_;
-    QByteArray tempName_;  // encoded path of the temporary file, empty when none exists
+    QByteArray tempName_;        // encoded path of the temporary file, empty when none exists
+    mode_t finalBits_ = 0600;    // the permission bits the file gets just before the rename
+    QByteArray attributesFrom_;  // encoded path of the file whose attributes it takes, or empty
     int fd_ = -1;
     qint64 offset_ = 0;
     int error_ = 0;

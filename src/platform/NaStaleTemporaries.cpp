@@ -123,12 +123,28 @@ bool naIsTemporaryName(std::string_view name, std::string_view prefix) {
     return true;
 }
 
+bool naIsWriterTemporaryName(std::string_view name) {
+    constexpr std::string_view kMark = ".velmora-";
+    constexpr size_t kTail = kMark.size() + kRandomLength + kTemporaryEnding.size();
+    if (name.size() < 2 + kTail || name.size() > 1 + kNaTemporaryTargetNameBytes + kTail ||
+        name[0] != '.')
+        return false;
+    // What the name holds of the target is not judged: any byte but '/' may be in a name.
+    const size_t random = name.size() - kRandomLength - kTemporaryEnding.size();
+    return name.substr(random - kMark.size(), kMark.size()) == kMark &&
+           naIsTemporaryName(name, name.substr(0, random));
+}
+
 uint64_t naOpenFileListingsSoFar() {
     return g_openFileListings.load(std::memory_order_relaxed);
 }
 
-NaSweepResult naRemoveStaleTemporaries(const char* folder, std::string_view prefix,
-                                       const timespec& startedAt, int ownFd) {
+namespace {
+
+// The sweep of naRemoveStaleTemporaries, for the names `isTemporary` takes.
+template <typename NameTest>
+NaSweepResult sweep(const char* folder, const NameTest& isTemporary, const timespec& startedAt,
+                    int ownFd) {
     NaSweepResult result;
     // The caller's own new temporary: its time, from the file system's coarser clock, may lie
     // before `startedAt`.
@@ -146,7 +162,7 @@ NaSweepResult naRemoveStaleTemporaries(const char* folder, std::string_view pref
     std::vector<Candidate> candidates;
     std::set<FileId> ids;
     while (const dirent* e = ::readdir(dir)) {
-        if (!naIsTemporaryName(e->d_name, prefix)) continue;
+        if (!isTemporary(std::string_view(e->d_name))) continue;
         struct stat st {};
         if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
@@ -187,4 +203,17 @@ NaSweepResult naRemoveStaleTemporaries(const char* folder, std::string_view pref
     }
     ::closedir(dir);
     return result;
+}
+
+}  // namespace
+
+NaSweepResult naRemoveStaleTemporaries(const char* folder, std::string_view prefix,
+                                       const timespec& startedAt, int ownFd) {
+    return sweep(
+        folder, [prefix](std::string_view name) { return naIsTemporaryName(name, prefix); },
+        startedAt, ownFd);
+}
+
+NaSweepResult naRemoveStaleWriterTemporaries(const char* folder, const timespec& startedAt) {
+    return sweep(folder, naIsWriterTemporaryName, startedAt, -1);
 }

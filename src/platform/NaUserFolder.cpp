@@ -1,10 +1,10 @@
 #include "platform/NaUserFolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -113,6 +113,18 @@ NaUserFolder::State checkWayTo(const QString& path, uid_t owner) {
     return NaUserFolder::State::Usable;
 }
 
+// Makes the folder `path` with `mode`, and the folders on the way to it that are missing as any
+// program makes them (0777 less the umask). 0, or the errno value of the first folder that could
+// not be made: a read-only file system names itself there, not as a missing folder further on.
+int makeFolder(const QByteArray& path, mode_t mode) {
+    if (::mkdir(path.constData(), mode) == 0 || errno == EEXIST) return 0;
+    if (errno != ENOENT) return errno;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0) return ENOENT;
+    if (const int e = makeFolder(path.left(slash), 0777); e != 0) return e;
+    return ::mkdir(path.constData(), mode) == 0 || errno == EEXIST ? 0 : errno;
+}
+
 }  // namespace
 
 QString NaUserFolder::location() {
@@ -137,17 +149,23 @@ NaUserFolder::State NaUserFolder::check(const QString& path, uid_t owner) {
     return State::Usable;
 }
 
-QString NaUserFolder::prepare(State* state) {
+QString NaUserFolder::prepare(State* state, int* error) {
     const QString path = location();
+    const QByteArray name = QFile::encodeName(path);
     const uid_t me = ::geteuid();
     State found = check(path, me);
+    int why = 0;
     if (found == State::Missing) {
-        QDir().mkpath(temporaryFolder());
         // Made for the user alone from the start: no moment in which another user could enter.
-        ::mkdir(QFile::encodeName(path).constData(), 0700);
+        why = makeFolder(name, 0700);
         found = check(path, me);
     }
+    if (found == State::Unreadable) {
+        struct stat st {};
+        why = ::lstat(name.constData(), &st) != 0 ? errno : 0;
+    }
     if (state) *state = found;
+    if (error) *error = found == State::Missing || found == State::Unreadable ? why : 0;
     return found == State::Usable ? path : QString();
 }
 
@@ -157,16 +175,28 @@ NaUserFolderClaim::NaUserFolderClaim(const QStringList& stems) : stems_(stems) {
 
 void NaUserFolderClaim::claim() {
     removed_ = 0;
-    const QString folder = NaUserFolder::prepare();
+    const QString folder = NaUserFolder::prepare(nullptr, &error_);
     if (folder.isEmpty()) return;
-    const int dir =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0) return;
+    const QByteArray path = QFile::encodeName(folder);
+    const int dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        error_ = errno;
+        return;
+    }
     fd_ = ::openat(dir, kInstancesLock, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) error_ = errno;  // no room for it, a read-only file system, ...
     if (fd_ >= 0) {
-        // Alone: every earlier instance has ended, and what it left can go.
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) removed_ = removeLeftovers(dir, stems_);
+        // Alone: every earlier instance has ended, and what it left can go. The temporaries of
+        // writers killed there (an auto-save copy's, under a name no later run may write again)
+        // go by the writer's own rules, which also spare one that some other program holds.
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            timespec started{};
+            ::clock_gettime(CLOCK_REALTIME, &started);
+            removed_ = removeLeftovers(dir, stems_);
+            removed_ += naRemoveStaleWriterTemporaries(path.constData(), started).removed;
+        }
         if (!lockRetrying(fd_, LOCK_SH)) {
+            error_ = errno;
             ::close(fd_);
             fd_ = -1;
         }
@@ -175,7 +205,7 @@ void NaUserFolderClaim::claim() {
 }
 
 QString NaUserFolderClaim::folder() {
-    QString folder = NaUserFolder::prepare();
+    QString folder = NaUserFolder::prepare(nullptr, &error_);
     if (folder.isEmpty()) return {};
     // The folder held may have gone since (removed by the user, or by a cleaner of the temporary
     // folder) and a new one taken its place: the claim is on the lock file found there now.

@@ -41,8 +41,10 @@ public:
     static State check(const QString& path, uid_t owner);
     // The folder, made (0700, and the temporary folder with it when that is missing) when there is
     // none; empty when no usable folder can be had. `state` (when given) receives what was found
-    // at the end.
-    static QString prepare(State* state = nullptr);
+    // at the end, and `error` (when given) the errno value of what kept the folder from being made
+    // or looked at (a read-only file system, a full disk, a folder on the way that cannot be
+    // searched); 0 when the folder is usable or what is at its name is the reason.
+    static QString prepare(State* state = nullptr, int* error = nullptr);
 };
 
 // Holds the user's folder as one of the program's running instances for as long as it lives; the
@@ -51,7 +53,10 @@ public:
 // temporary documents are, a stem of `stems` followed by six letters or digits and ".vlm"
 // ("velmora-copy-" gives "velmora-copy-a1B2c3.vlm"), and the temporaries that the one writer
 // stages for such names. Nothing else matches: a copy of a document whose name only begins like
-// a stem ("velmora-copy-plan~1.vlm") stays. Files of an instance still running are never touched.
+// a stem ("velmora-copy-plan~1.vlm") stays. The one writer's temporaries of any other file there
+// (an auto-save copy's, ".plan(2)~1.vlm.velmora-0123456789abcdef.tmp") go too, by the writer's own
+// rules (platform/NaStaleTemporaries.h): older than the start, the user's, with no other name,
+// open and locked nowhere. Files of an instance still running are never touched.
 class NaUserFolderClaim {
 public:
     explicit NaUserFolderClaim(const QStringList& stems);
@@ -61,6 +66,9 @@ public:
 
     // Whether the folder is held (false when there is no usable folder).
     bool held() const { return fd_ >= 0; }
+    // Why the folder could not be had at the last claim (at the start, or in folder()): the errno
+    // value of making or holding it, 0 when it is held or when what is at its name is the reason.
+    int error() const { return error_; }
     // How many left-over files went.
     size_t removed() const { return removed_; }
     // The folder, for files this instance makes there; when it is not held yet (it was not usable
@@ -75,4 +83,5 @@ private:
     QStringList stems_;
     int fd_ = -1;
     size_t removed_ = 0;
+    int error_ = 0;
 };

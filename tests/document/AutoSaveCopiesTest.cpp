@@ -5,7 +5,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -107,4 +110,43 @@ TEST_F(AutoSaveCopies, CopiesOfAnEndedInstanceStayForTheUser) {
     idle.reset();
     later.reset();
     EXPECT_EQ(copies(), kept);
+}
+
+// Where every name is refused (as locks emulated over a network file system may refuse each one),
+// the search for a name of the document's own ends, and no copy is written; once names can be
+// held again, the document takes its title's.
+TEST_F(AutoSaveCopies, WhereNoNameCanBeHeldNoCopyIsWritten) {
+    {
+        auto first = document(L"plan.vlm", 1);  // makes the folder and its lock file
+        std::wstring path;
+        ASSERT_TRUE(first->PrepareAutoSavePath(path));
+    }
+    // A lock over the whole lock file: every name's byte is held elsewhere.
+    const std::string lockFile = folder() + '/' + NaUserFolder::kInstancesLock;
+    const int holder = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    struct flock everything {};
+    everything.l_type = F_WRLCK;
+    everything.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &everything), 0);
+
+    // In a child, so that a search that never ends fails the test instead of hanging it.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(30);
+        auto doc = document(L"plan.vlm", 1);
+        std::wstring path = L"before";
+        const bool prepared = doc->PrepareAutoSavePath(path);
+        ::_exit(!prepared && path.empty() ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "the search for a name never ended";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a name was prepared";
+    EXPECT_EQ(copies(), std::vector<std::string>{});
+
+    ::close(holder);
+    auto later = document(L"plan.vlm", 1);
+    EXPECT_EQ(writeCopy(*later, "p1"), "plan~1.vlm");
 }

@@ -276,8 +276,9 @@ TEST(NaSafeFileWriter, LinksAndPermissionsSurviveTheReplacement) {
 }
 
 // A temporary is never more open than the file it becomes: it is made for the user alone and
-// gets the bits of the file it replaces only once it carries that file's owner and group, so a
-// watcher of the folder who opens it as it appears cannot read what the old file kept from them.
+// gets the bits of the file it replaces (or of a new file) only at the commit, once it is whole
+// and carries that file's owner and group, so a watcher of the folder who opens it as it appears
+// cannot read what the old file kept from them.
 TEST(NaSafeFileWriter, TheTemporaryIsNeverMoreOpenThanItsTarget) {
     const mode_t mask = ::umask(022);
     QTemporaryDir dir;
@@ -294,8 +295,9 @@ TEST(NaSafeFileWriter, TheTemporaryIsNeverMoreOpenThanItsTarget) {
         const char* what;
         int mode;  // of the file replaced; -1 for none
         mode_t temporary;
-    } cases[] = {{"a private file", 0600, 0600}, {"a file of the group", 0640, 0640},
-                 {"a new file", -1, 0644}};
+    } cases[] = {{"a private file", 0600, 0600},
+                 {"a file of the group", 0640, 0600},
+                 {"a new file", -1, 0600}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString target = dir.filePath(QStringLiteral("secret.vlm"));
@@ -340,8 +342,8 @@ TEST(NaSafeFileWriter, AUsersSaveKeepsTheGroupTheFileIsSharedIn) {
         mode_t modeAfter;
     } cases[] = {
         {"the team's file", kTeam, 0664, kTeam, 0664},
-        {"a group the user is not in", kOthers, 0640, kUserGroup, 0600},
-        {"a group the user is not in, readable by all", kOthers, 0664, kUserGroup, 0644},
+        {"a group the user is not in", kOthers, 0662, kUserGroup, 0622},
+        {"a group the user is not in, open to all", kOthers, 0666, kUserGroup, 0666},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -239,7 +239,8 @@ TEST(NaUserFolder, AFolderOnTheWayThatOthersCanChangeIsRefused) {
 
 // Only the clipboard's documents ("velmora-copy-" and six letters or digits, ".vlm") and their
 // writer's temporaries are leftovers: auto-save copies of a document whose name begins the same
-// way are the user's work and stay.
+// way are the user's work and stay (the writer's temporaries of such a copy go, as a dead
+// writer's temporaries of any file there do).
 TEST(NaUserFolder, OnlyTheClipboardsOwnNamesAreLeftovers) {
     QTemporaryDir tmp;
     NaEnvironmentValue env("TMP", tmp.path());
@@ -254,7 +255,7 @@ TEST(NaUserFolder, OnlyTheClipboardsOwnNamesAreLeftovers) {
         {".velmora-paste-ZZ9zz9.vlm.velmora-0123456789abcdef.tmp", true},
         {"velmora-copy-plan~1.vlm", false},
         {"velmora-copy-plan12~1.vlm", false},
-        {".velmora-copy-plan~1.vlm.velmora-0123456789abcdef.tmp", false},
+        {".velmora-copy-plan~1.vlm.velmora-0123456789abcdef.tmp", true},
         {"velmora-copy-a1B2c3.vlm.bak", false},
         {"velmora-copy-a1B2.vlm", false},
         {"velmora-copy-a1B2c3d.vlm", false},

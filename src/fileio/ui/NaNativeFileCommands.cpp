@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QTemporaryFile>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
@@ -100,22 +104,67 @@ NaUserFolderClaim& clipboardFolder() {
     return claim;
 }
 
+// The clipboard's document in the user's own folder: a file made new for the user alone (0600),
+// named "<stem>-" and six letters or digits, ".vlm", and removed when this goes.
+class ClipboardDocument {
+public:
+    ClipboardDocument() = default;
+    ~ClipboardDocument() {
+        if (!path_.isEmpty()) ::unlink(QFile::encodeName(path_).constData());
+    }
+    ClipboardDocument(const ClipboardDocument&) = delete;
+    ClipboardDocument& operator=(const ClipboardDocument&) = delete;
+
+    // Makes the file in `folder`; 0, or the errno value of the failure.
+    int make(const QString& folder, const char* stem) {
+        QByteArray name =
+            QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(stem)) + "-XXXXXX.vlm";
+        const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+        if (fd < 0) return errno;
+        ::close(fd);
+        path_ = QFile::decodeName(name);
+        return 0;
+    }
+    const QString& fileName() const { return path_; }
+
+private:
+    QString path_;
+};
+
+// The words of every writer for a write that failed (foundation/NaWriteFailureMessage.h), and
+// where they do not give the system's reason, a line with the file (or folder) and that reason:
+// what failed and why.
+QString writeFailureText(const std::wstring& shared, const QString& fileAndReason) {
+    QString text = QString::fromStdWString(shared);
+    if (!text.contains(QLatin1Char('\n')) && !fileAndReason.isEmpty())
+        text += QLatin1Char('\n') + fileAndReason;
+    return text;
+}
+
 // A file for the clipboard's document in the user's own folder, the user's alone, removed when it
 // goes. Where that folder cannot be had, the user is told that `what` ("コピー", "貼り付け")
-// cannot be done, and nothing is written: any other place could let others read the figures or
-// put a link where the file goes.
-std::unique_ptr<QTemporaryFile> temporaryDocument(const char* stem, const QString& what) {
-    const QString folder = clipboardFolder().folder();
+// cannot be done, with the system's reason when it gave one (a read-only file system), and
+// nothing is written: any other place could let others read the figures or put a link where the
+// file goes. Where the file cannot be made there (no space, no free inodes), the user is told
+// that and why.
+std::unique_ptr<ClipboardDocument> temporaryDocument(const char* stem, const QString& what) {
+    NaUserFolderClaim& claim = clipboardFolder();
+    const QString folder = claim.folder();
     if (folder.isEmpty()) {
-        naMessage(QStringLiteral("一時ファイル用のフォルダ %1 が使用できないため、%2できません。")
-                      .arg(NaUserFolder::location(), what),
+        QString text =
+            QStringLiteral("一時ファイル用のフォルダ %1 が使用できないため、%2できません。")
+                .arg(NaUserFolder::location(), what);
+        if (claim.error() != 0) text += QLatin1Char('\n') + qt_error_string(claim.error());
+        naMessage(text, QMessageBox::Warning, window());
+        return nullptr;
+    }
+    auto file = std::make_unique<ClipboardDocument>();
+    if (const int error = file->make(folder, stem); error != 0) {
+        naMessage(writeFailureText(naWriteFailureMessage(error, false),
+                                   folder + QStringLiteral(": ") + qt_error_string(error)),
                   QMessageBox::Warning, window());
         return nullptr;
     }
-    auto file = std::make_unique<QTemporaryFile>(folder + QLatin1Char('/') +
-                                                 QLatin1String(stem) + QStringLiteral("-XXXXXX.vlm"));
-    if (!file->open()) return nullptr;
-    file->close();
     return file;
 }
 
@@ -290,7 +339,8 @@ void OnEditCopy(CTalvixDoc& doc, Na3DViewManager* manager) {
         if (f->isSelected()) figures.push_back(f);
     if (figures.empty()) return;
     // The temporary file goes with `file`.
-    std::unique_ptr<QTemporaryFile> file = temporaryDocument("velmora-copy", QStringLiteral("コピー"));
+    std::unique_ptr<ClipboardDocument> file =
+        temporaryDocument("velmora-copy", QStringLiteral("コピー"));
     if (!file) return;
     manager->endTransientTool();
     manager->beginUpdate();
@@ -298,13 +348,26 @@ void OnEditCopy(CTalvixDoc& doc, Na3DViewManager* manager) {
     std::unique_ptr<NaChangeAnimationTimeCommand> pose(doc.SetAnimationTime(0.0f));
     QString error;
     QByteArray bytes;
-    if (NaNativeFormat::writeFigures(doc, figures, file->fileName().toStdWString(), error, true)) {
-        QFile written(file->fileName());
-        if (written.open(QIODevice::ReadOnly)) bytes = written.readAll();
-    }
+    const bool written =
+        NaNativeFormat::writeFigures(doc, figures, file->fileName().toStdWString(), error, true);
+    QFile back(file->fileName());
+    if (written && back.open(QIODevice::ReadOnly)) bytes = back.readAll();
     if (pose) pose->swapTimeAndUndo();
     manager->endUpdate();
-    if (bytes.isEmpty() || bytes.size() > 0x7FFFFFFF) return;
+    // The clipboard keeps what it held: a paste would bring older figures than the user copied,
+    // so the user hears why the copy was not made.
+    if (!written) {
+        naMessage(writeFailureText(error.toStdWString(), file->fileName()), QMessageBox::Warning,
+                  window());
+        return;
+    }
+    if (bytes.isEmpty()) {
+        naMessage(QStringLiteral("ファイルが開けません。\n%1: %2")
+                      .arg(file->fileName(), back.errorString()),
+                  QMessageBox::Warning, window());
+        return;
+    }
+    if (bytes.size() > 0x7FFFFFFF) return;
     QByteArray payload;
     const uint32_t n = static_cast<uint32_t>(bytes.size());
     for (int i = 0; i < 4; ++i) payload.append(static_cast<char>((n >> (8 * i)) & 0xFF));
@@ -333,15 +396,16 @@ void OnEditPaste(CTalvixDoc& doc, Na3DViewManager* manager) {
         naMessage(QStringLiteral("ファイルが壊れています。"), QMessageBox::Warning, window());
         return;
     }
-    std::unique_ptr<QTemporaryFile> file =
+    std::unique_ptr<ClipboardDocument> file =
         temporaryDocument("velmora-paste", QStringLiteral("貼り付け"));
     if (!file) return;
     {
         NaSafeFileWriter out(file->fileName(), NaSafeFileWriter::Target::PrivateCopy);
         if (!out.open(QIODevice::WriteOnly) || out.write(payload.constData() + 4, n) != qint64(n) ||
             !out.commit()) {
-            naMessage(QString::fromStdWString(naWriteFailureMessage(out)), QMessageBox::Warning,
-                      window());
+            // The writer's reason names the file and what the system said.
+            naMessage(writeFailureText(naWriteFailureMessage(out), out.errorString()),
+                      QMessageBox::Warning, window());
             return;
         }
     }
