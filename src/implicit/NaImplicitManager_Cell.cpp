@@ -77,7 +77,8 @@ void NaImplicitManager<T>::edgeVertex(Corner& colour, NaImplicitManager_FPoint& 
         vertex.nz = known->nz;
         return;
     }
-    const float h = 0.0005f;
+    // The step is a power of two times 0.0005 (see lengthUnit): exact in single precision.
+    const float h = 0.0005f * static_cast<float>(m_lengthUnit);
     const double f0 = evaluate(list, count, vertex.x, vertex.y, vertex.z);
     const double fx = evaluate(list, count, vertex.x + h, vertex.y, vertex.z);
     const double fy = evaluate(list, count, vertex.x, vertex.y + h, vertex.z);
