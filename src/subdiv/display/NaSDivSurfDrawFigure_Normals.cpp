@@ -8,22 +8,31 @@
 
 namespace {
 
-// Sums are kept in double and stored as float; a sum shorter than 1e-9 gives the zero normal.
+// A sum that is no longer than this share of its terms' sizes is what the rounding of the
+// single-precision cells left of terms that cancel: it has no direction.
+constexpr double kNoDirection = 1e-6;
+
+// Sums of the cells' cross products, kept in double and stored as float, with the sum of the
+// terms' sizes (their largest components added up) that the sum's length is judged against, so
+// that the cells of a part in metres give it the normal the same part in millimetres has.
 struct D3 {
     double x = 0, y = 0, z = 0;
+    double size = 0;
     void add(NaV3 v) {
         x += v.x;
         y += v.y;
         z += v.z;
+        size += std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
     }
     void add(const D3& v) {
         x += v.x;
         y += v.y;
         z += v.z;
+        size += v.size;
     }
     NaV3 unit() const {
         const double len = std::sqrt(x * x + y * y + z * z);
-        if (len < 1e-9) return {};
+        if (!(len > kNoDirection * size)) return {};
         return {static_cast<float>(x / len), static_cast<float>(y / len),
                 static_cast<float>(z / len)};
     }
