@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/NaScaleFixtures.h"
+#include "implicit/Na3DVImplicitWarp.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
 #include "implicit/NaImplicitManager.h"
 #include "implicit/NaMetaBallFigure.h"
@@ -58,6 +59,36 @@ Factors mixedModel(double s) {
                                         0, nullptr));
     f.emplace_back(new NaSMetaBallFigure(1.0, 1.3 * s, 0.6 * s, 0.9 * s, 2, 4, 2, 0, 35, 10, 1.0,
                                          at(1.2, 1.6, -1.1), 0, 0, 0, nullptr));
+    return f;
+}
+
+// Factors given the smallest values (no rounding, nearly equal radii), and a ball warped by a
+// taper, a twist, a bend and a move (the taper and twist as totals over its extent).
+Factors sharpModel(double s) {
+    static std::vector<std::unique_ptr<Na3DVImplicitWarp>> warps;
+    auto at = [s](double x, double y, double z) { return (kHome + Na3DPoint(x, y, z)) * s; };
+    Factors f;
+    f.emplace_back(new NaMetaBoxFigure(1.0, 2.4 * s, 1.6 * s, 1.2 * s, 0, 10, 20, 30, 1.0,
+                                       at(1.9, 0.3, 0.1), 0, 0, 0, nullptr));
+    f.emplace_back(new NaMetaConeFigure(1.0, 1.1 * s, 2.2 * s, 0, 15, 0, 40, 1.0,
+                                        at(-0.4, 1.8, 0.2), 0, 0, 0, nullptr));
+    f.emplace_back(new NaMetaLineFigure(1.0, 0.6 * s, (0.6 + 2e-5) * s, 1.0,
+                                        Na3DSegment(at(-2.6, 0.8, -0.6), at(-0.8, 2.4, 1.3)), 0, 0,
+                                        0, nullptr));
+    auto* ball = new NaMetaBallFigure(1.0, 1.4 * s / NaMetaBallFigure::kHalfValueRadius, 1.0,
+                                      at(0.2, -1.6, -0.3), 0, 0, 0, nullptr);
+    warps.push_back(std::make_unique<Na3DVImplicitWarp>());
+    Na3DVImplicitWarp& warp = *warps.back();
+    const float extent = static_cast<float>(2.8 * s);
+    warp.setExtent(extent, extent, extent);
+    // Shear, scale, rotation, move, taper and twist totals, bend, wring.
+    const float values[24] = {0, 0, 0, 1,    1, 1, 0,  0,  0, 0, static_cast<float>(0.1 * s),
+                              0, 0, 0, 0.3f, 0, 0, 40, 20, 0, 0, 0,
+                              0, 0};
+    warp.fromDialogValues(values);
+    warp.rebuild();
+    ball->setWarp(&warp);
+    f.emplace_back(ball);
     return f;
 }
 
@@ -119,7 +150,9 @@ TEST(ImplicitScale, TheSurfaceIsTheSameShapeAtEverySize) {
         const char* name;
         std::function<Factors(double)> model;
     };
-    const Case cases[] = {{"ball", ballModel}, {"one factor of each kind", mixedModel}};
+    const Case cases[] = {{"ball", ballModel},
+                          {"one factor of each kind", mixedModel},
+                          {"sharp and warped factors", sharpModel}};
     for (const Case& c : cases) {
         for (bool smooth : {true, false}) {
             SCOPED_TRACE(testing::Message() << c.name << (smooth ? ", smooth" : ", flat"));
