@@ -225,7 +225,8 @@ typename NaImplicitManager<T>::Factor** NaImplicitManager<T>::cellFactors(int i,
 }
 
 template <class T>
-NaImplicitManager<T>::CellList::CellList(NaImplicitManager& m, int i, int j, int k) : m_manager(m) {
+NaImplicitManager<T>::CellList::CellList(NaImplicitManager& m, int i, int j, int k)
+    : m_manager(m) {
     int* blends = nullptr;
     if (m.m_binIndex) {
         CellMemo& memo = m.cellMemo(i, j, k);
@@ -400,7 +401,8 @@ typename NaImplicitManager<T>::CellMemo& NaImplicitManager<T>::cellMemo(int i, i
 }
 
 template <class T>
-void NaImplicitManager<T>::gatherCellFactors(const Bin& bin, int i, int j, int k, CellMemo& out) {
+void NaImplicitManager<T>::gatherCellFactors(const Bin& bin, int i, int j, int k,
+                                             CellMemo& out) {
     float q[6];
     cellBox(i, j, k, q);
     m_binVisited.resize(bin.nodes.size());
@@ -409,8 +411,9 @@ void NaImplicitManager<T>::gatherCellFactors(const Bin& bin, int i, int j, int k
     for (size_t n = 0; n < bin.nodes.size(); ++n) {
         const BinNode& node = bin.nodes[n];
         // The query reaches a node only through its ancestors.
-        const bool reached = (node.parent < 0 || m_binVisited[static_cast<size_t>(node.parent)]) &&
-                             !boxApart(node.box, q);
+        const bool reached =
+            (node.parent < 0 || m_binVisited[static_cast<size_t>(node.parent)]) &&
+            !boxApart(node.box, q);
         m_binVisited[n] = reached;
         if (!reached) continue;
         for (int t = node.itemBegin; t < node.itemEnd; ++t) {

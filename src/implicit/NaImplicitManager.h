@@ -259,7 +259,7 @@ private:
     static constexpr int kBinCells = 8;
     struct BinNode {
         const float* box;
-        int parent;              // index in the block's node list; -1 for the root
+        int parent;            // index in the block's node list; -1 for the root
         int itemBegin, itemEnd;  // the node's listed entries in `items`
     };
     struct BinItem {
@@ -322,7 +322,7 @@ private:
         }
         void insert(int i, int j, int k) {
             block(i >> 3, j >> 3, k >> 3, true)[k & 7] |= std::uint64_t(1)
-                                                          << (((j & 7) << 3) | (i & 7));
+                                                         << (((j & 7) << 3) | (i & 7));
         }
 
     private:
@@ -371,7 +371,7 @@ private:
     // The budgets of the running full rebuild: per surface, and over all its surfaces.
     long long m_surfaceBudget = kSurfaceCellBudget;
     long long m_passBudget = 4 * kSurfaceCellBudget;
-    long long m_passCells = 0;                // cells visited by the running full rebuild
+    long long m_passCells = 0;  // cells visited by the running full rebuild
     Factor* const* m_blendingList = nullptr;  // the held cell list whose pairs all blend
     Factor* const* m_termsList = nullptr;     // the held cell list with ball terms, and them
     const BallTerms* m_terms = nullptr;

@@ -47,12 +47,11 @@ NaDisplayMemory& spare() {
 }  // namespace
 
 // The block and array members, in one list for handing them over.
-#define NA_DISPLAY_MEMORY(X)                                                                      \
-    X(m_vertexBlock, vertices)                                                                    \
-    X(m_halfEdgeBlock, halfEdges) X(m_faceBlock, faces) X(m_store, store)                         \
-        X(m_nextStore, nextStore) X(m_normalStore, normalStore) X(m_zeroNormals, zeroNormals)     \
-            X(m_facePoints, facePoints) X(m_midpoints, midpoints) X(m_vertexPoints, vertexPoints) \
-                X(m_sidePoints, sidePoints) X(m_edgePoints, edgePoints)
+#define NA_DISPLAY_MEMORY(X)                                                                     \
+    X(m_vertexBlock, vertices) X(m_halfEdgeBlock, halfEdges) X(m_faceBlock, faces)               \
+    X(m_store, store) X(m_nextStore, nextStore) X(m_normalStore, normalStore)                    \
+    X(m_zeroNormals, zeroNormals) X(m_facePoints, facePoints) X(m_midpoints, midpoints)          \
+    X(m_vertexPoints, vertexPoints) X(m_sidePoints, sidePoints) X(m_edgePoints, edgePoints)
 
 NaSDivSurfDrawFigure::NaSDivSurfDrawFigure(int channelCount)
     : m_channelCount(std::max(channelCount, 0)) {
@@ -108,10 +107,9 @@ void NaSDivSurfDrawFigure::placeGrids() {
 void NaSDivSurfDrawFigure::makeNormalGrids() {
     const size_t per = 3 * static_cast<size_t>(m_n) * static_cast<size_t>(m_n);
     atLeast(m_normalStore, per * m_faces.size());
-    std::fill(m_normalStore.begin(),
-              m_normalStore.begin() + static_cast<long>(per * m_faces.size()), 0.0f);
-    for (size_t f = 0; f < m_faces.size(); ++f)
-        m_faces[f]->normals = m_normalStore.data() + f * per;
+    std::fill(m_normalStore.begin(), m_normalStore.begin() + static_cast<long>(per * m_faces.size()),
+              0.0f);
+    for (size_t f = 0; f < m_faces.size(); ++f) m_faces[f]->normals = m_normalStore.data() + f * per;
 }
 
 bool NaSDivSurfDrawFigure::load(const NaSDivSurfFigure& control, bool smooth) {
