@@ -168,7 +168,8 @@ void NaImplicitManager<T>::polygonizeCell(Voxel& cell, Corner* const corners[8],
                               u[0] * w[1] - u[1] * w[0]};
         const double len =
             std::sqrt(double(nrm[0]) * nrm[0] + double(nrm[1]) * nrm[1] + double(nrm[2]) * nrm[2]);
-        if (len > 1e-14)
+        // An area, measured in the square of the polygoniser's length unit (see lengthUnit).
+        if (len > 1e-14 * m_lengthUnit * m_lengthUnit)
             for (int a = 0; a < 3; ++a) poly.normal[a] = static_cast<float>(nrm[a] / len);
     }
     m_polygonCount += polygonCount;
