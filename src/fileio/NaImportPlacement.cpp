@@ -1,6 +1,9 @@
 #include "fileio/NaImportPlacement.h"
 
+#include <algorithm>
+
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 
 NaImportPlacementChoice& naImportPlacementChoice() {
     static NaImportPlacementChoice choice;
@@ -9,11 +12,17 @@ NaImportPlacementChoice& naImportPlacementChoice() {
 
 Na3DTMatrix naImportPlacementMatrix(const double boxMax[3], const double boxMin[3],
                                     const NaImportCursor& cursor, int sizeMode) {
+    // An axis is flat when its extent is below NaEpsilon in the units of a box of one to a
+    // thousand units (the same share of a box of another size), so that a part drawn in metres
+    // is fitted to the cursor as the same part drawn in millimetres is.
+    const double largest =
+        std::max({boxMax[0] - boxMin[0], boxMax[1] - boxMin[1], boxMax[2] - boxMin[2]});
+    const double thinnest = NaEpsilon / naPowerOfTwoScale(largest, 1, 1024);
     double scale[3];
     bool flat[3];
     for (int k = 0; k < 3; ++k) {
         const double extent = boxMax[k] - boxMin[k];
-        flat[k] = !(extent >= NaEpsilon);
+        flat[k] = !(extent >= thinnest);
         scale[k] = flat[k] ? 1 : cursor.size[k] / extent;
     }
     if (sizeMode == 1) {

@@ -6,6 +6,7 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 #include "implicit/NaPointWarpBase.h"
 
 bool Na3DVImplicitFactorBase::getCentre(double& x, double& y, double& z) const {
@@ -80,6 +81,10 @@ double Na3DVImplicitFactorBase::profile(double u) const {
 double Na3DVImplicitFactorBase::profileSquared(double u2) const {
     if (std::fabs(1.0 - m_softness) < NaEpsilon) return m_weight * m_potential->valueAtSquared(u2);
     return profile(std::sqrt(u2));
+}
+
+double Na3DVImplicitFactorBase::smallestLength(double size) {
+    return NaEpsilon / naPowerOfTwoScale(std::fabs(size), 1, 1024);
 }
 
 void Na3DVImplicitFactorBase::copyBase(const Na3DVImplicitFactorBase& o) {

@@ -1,10 +1,12 @@
 #include "implicit/Na3DVImplicitWarp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 #include "implicit/NaPointWarps.h"
 
 namespace {
@@ -14,6 +16,27 @@ bool isSet(const float* v, float neutral) {
     for (int a = 0; a < 3; ++a)
         if (std::fabs(double(v[a]) - neutral) > NaEpsilon) return true;
     return false;
+}
+
+// A component per unit of the extent (taper, twist) is set when its total over the extent (what
+// the dialog shows) is, so that a warp of a factor drawn in millimetres keeps the taper it has
+// drawn in metres; along an axis of no extent, by its own value.
+bool componentSetOverExtent(const float* v, const float* extent, int a) {
+    const double total = extent[a] != 0 ? double(v[a]) * extent[a] : double(v[a]);
+    return std::fabs(total) > NaEpsilon;
+}
+bool isSetOverExtent(const float* v, const float* extent) {
+    for (int a = 0; a < 3; ++a)
+        if (componentSetOverExtent(v, extent, a)) return true;
+    return false;
+}
+
+// An extent shorter than this has nothing to measure against: NaEpsilon for a factor of one to a
+// thousand units, and the same share of a factor of another size.
+double smallestExtent(const float* extent) {
+    const double largest = std::max(
+        {std::fabs(double(extent[0])), std::fabs(double(extent[1])), std::fabs(double(extent[2]))});
+    return NaEpsilon / naPowerOfTwoScale(largest, 1, 1024);
 }
 
 template <class W>
@@ -88,7 +111,8 @@ void Na3DVImplicitWarp::setTriple(float* v, float x, float y, float z) {
 
 bool Na3DVImplicitWarp::anySet() const {
     return isSet(m_move, 0) || isSet(m_rotation, 0) || isSet(m_scale, 1) || isSet(m_shear, 0) ||
-           isSet(m_taper, 0) || isSet(m_twist, 0) || isSet(m_bend, 0) || isSet(m_wring, 0);
+           isSetOverExtent(m_taper, m_extent) || isSetOverExtent(m_twist, m_extent) ||
+           isSet(m_bend, 0) || isSet(m_wring, 0);
 }
 
 bool Na3DVImplicitWarp::withinLimits() const {
@@ -112,9 +136,20 @@ bool Na3DVImplicitWarp::withinLimits() const {
 void Na3DVImplicitWarp::rebuild() {
     const float hx = m_extent[0] / 2, hy = m_extent[1] / 2, hz = m_extent[2] / 2;
 
-    m_taperWarp = warpIfSet<NaTaperWarp>(m_taper, m_taper[0], m_taper[1], m_taper[2]);
-    m_twistWarp = warpIfSet<NaTwistWarp>(m_twist, radians(m_twist[0]), radians(m_twist[1]),
-                                         radians(m_twist[2]));
+    // Taper and twist act along the axes whose totals are set.
+    m_taperWarp.reset();
+    if (isSetOverExtent(m_taper, m_extent)) {
+        m_taperWarp = std::make_unique<NaTaperWarp>(m_taper[0], m_taper[1], m_taper[2]);
+        for (int a = 0; a < 3; ++a)
+            m_taperWarp->m_active[a] = componentSetOverExtent(m_taper, m_extent, a);
+    }
+    m_twistWarp.reset();
+    if (isSetOverExtent(m_twist, m_extent)) {
+        m_twistWarp = std::make_unique<NaTwistWarp>(radians(m_twist[0]), radians(m_twist[1]),
+                                                    radians(m_twist[2]));
+        for (int a = 0; a < 3; ++a)
+            m_twistWarp->m_active[a] = componentSetOverExtent(m_twist, m_extent, a);
+    }
     m_bendWarp =
         warpIfSet<NaBendWarp>(m_bend, radians(m_bend[0]), radians(m_bend[1]), radians(m_bend[2]));
     if (m_bendWarp) m_bendWarp->setRange(hx, hy, hz);
@@ -154,8 +189,9 @@ void Na3DVImplicitWarp::rebuild() {
         append(m, mi);
     }
     if (shearSet) {
-        auto coefficient = [](float shear, float num, float den) {
-            return std::fabs(den) < NaEpsilon ? 0.0 : 2.0 * shear * num / den;
+        const double smallest = smallestExtent(m_extent);
+        auto coefficient = [smallest](float shear, float num, float den) {
+            return std::fabs(den) < smallest ? 0.0 : 2.0 * shear * num / den;
         };
         const double a = coefficient(m_shear[0], m_extent[0], m_extent[1]);
         const double b = coefficient(m_shear[1], m_extent[1], m_extent[2]);
@@ -193,11 +229,12 @@ void Na3DVImplicitWarp::rebuildOrDelete(Na3DVImplicitWarp*& chain) {
 void Na3DVImplicitWarp::rescale(Na3DVImplicitWarp*& chain, float ex, float ey, float ez) {
     if (!chain) return;
     const float next[3] = {ex, ey, ez};
+    const double smallest = std::min(smallestExtent(chain->m_extent), smallestExtent(next));
     for (int a = 0; a < 3; ++a) {
         const double oldExtent = chain->m_extent[a];
         const double newExtent = next[a];
         double k = 1.0;
-        if (std::fabs(newExtent) >= NaEpsilon && std::fabs(oldExtent) >= NaEpsilon)
+        if (std::fabs(newExtent) >= smallest && std::fabs(oldExtent) >= smallest)
             k = oldExtent / newExtent;
         chain->m_taper[a] = static_cast<float>(chain->m_taper[a] * k);
         chain->m_twist[a] = static_cast<float>(chain->m_twist[a] * k);
@@ -220,12 +257,13 @@ void Na3DVImplicitWarp::toDialogValues(float v[24]) const {
 }
 
 void Na3DVImplicitWarp::fromDialogValues(const float v[24]) {
+    const double smallest = smallestExtent(m_extent);
     for (int a = 0; a < 3; ++a) {
         m_shear[a] = v[0 + a];
         m_scale[a] = v[3 + a];
         m_rotation[a] = v[6 + a];
         m_move[a] = v[9 + a];
-        const bool measured = m_extent[a] > NaEpsilon;
+        const bool measured = m_extent[a] > smallest;
         m_taper[a] = measured ? v[12 + a] / m_extent[a] : 0.0f;
         m_twist[a] = measured ? v[15 + a] / m_extent[a] : 0.0f;
         m_bend[a] = v[18 + a];

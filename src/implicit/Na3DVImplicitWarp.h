@@ -19,7 +19,10 @@ class NaWringWarp;
 // taper and twist as totals over the extent.
 //
 // Invariant after every rebuild: a concrete warp exists exactly when its triple is set (a
-// component's magnitude above NaEpsilon; for the scale its distance from 1). Copies are deep.
+// component's magnitude above NaEpsilon; for the scale its distance from 1; for taper and twist
+// their totals over the extent). Copies are deep. An extent shorter than NaEpsilon in the units
+// of a factor of one to a thousand units (the same share of a factor of another size) counts as
+// none.
 // Warping only reads the chain; everything that changes it runs on the user-interface thread.
 class Na3DVImplicitWarp : public NaPointWarpBase {
 public:
@@ -74,7 +77,7 @@ public:
     // As rebuild, but a chain with nothing set is deleted and the owner's pointer cleared.
     static void rebuildOrDelete(Na3DVImplicitWarp*& chain);
     // Gives an existing chain a new extent: taper and twist are rescaled so that their totals
-    // over the extent stay the same (an axis whose old or new extent is below NaEpsilon keeps
+    // over the extent stay the same (an axis whose old or new extent counts as none keeps
     // them), bend and wring take the new half extents, then rebuildOrDelete.
     static void rescale(Na3DVImplicitWarp*& chain, float ex, float ey, float ez);
 
@@ -83,7 +86,7 @@ public:
     // as shown (the chain keeps 0.8 times the shown wring).
     void toDialogValues(float values[24]) const;
     // Stores the dialog's values back (taper and twist divided by the extent of their axis, or 0
-    // where that extent is not above NaEpsilon); no rebuild.
+    // where that extent counts as none); no rebuild.
     void fromDialogValues(const float values[24]);
 
     // The concrete warps (null when absent), for tests and drawing.

@@ -9,20 +9,23 @@
 #include <vector>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
 #include "implicit/NaMetaBallFigure.h"
+
+namespace {
+// The largest cell edges for which the polygoniser's fixed lengths hold as written: about the
+// document's default cell of 3 (see lengthUnit).
+constexpr double kOrdinaryCellLow = 2;
+constexpr double kOrdinaryCellHigh = 4;
+}  // namespace
 
 template <class T>
 NaImplicitManager<T>::NaImplicitManager(double maxX, double maxY, double maxZ, double minX,
                                         double minY, double minZ)
     : m_lattice{maxX, maxY, maxZ, minX, minY, minZ} {
     const double size[3] = {(maxX - minX) / 100, (maxY - minY) / 100, (maxZ - minZ) / 100};
-    for (int a = 0; a < 3; ++a) {
-        m_cellSize[a] = size[a];
-        m_inverseCellSize[a] = 1.0 / size[a];
-        m_cellBoxSize[a] = 1.25 * size[a];
-    }
-    m_snap = 10 * NaEpsilon / std::max({size[0], size[1], size[2]});
+    applyCellSize(size);
     m_factors = new FactorIndex(static_cast<float>(maxX), static_cast<float>(maxY),
                                 static_cast<float>(maxZ), static_cast<float>(minX),
                                 static_cast<float>(minY), static_cast<float>(minZ));
@@ -50,13 +53,20 @@ template <class T>
 bool NaImplicitManager<T>::setCellSize(double sx, double sy, double sz) {
     if (sx < NaEpsilon || sy < NaEpsilon || sz < NaEpsilon) return false;
     const double size[3] = {sx, sy, sz};
+    applyCellSize(size);
+    return true;
+}
+
+template <class T>
+void NaImplicitManager<T>::applyCellSize(const double size[3]) {
     for (int a = 0; a < 3; ++a) {
         m_cellSize[a] = size[a];
         m_inverseCellSize[a] = 1.0 / size[a];
         m_cellBoxSize[a] = 1.25 * size[a];
     }
-    m_snap = 10 * NaEpsilon / std::max({sx, sy, sz});
-    return true;
+    const double largest = std::max({size[0], size[1], size[2]});
+    m_lengthUnit = 1.0 / naPowerOfTwoScale(largest, kOrdinaryCellLow, kOrdinaryCellHigh);
+    m_snap = 10 * NaEpsilon * m_lengthUnit / largest;
 }
 
 template <class T>

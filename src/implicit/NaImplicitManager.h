@@ -80,7 +80,7 @@ public:
 
     // ---- lattice and factors ----------------------------------------------------------------
     // False (nothing changes) when a size is below NaEpsilon. Stored cells are not touched: the
-    // caller rebuilds.
+    // caller rebuilds. Sets the snap fraction and the length unit with the size.
     bool setCellSize(double sx, double sy, double sz);
     // Registers the factor and records its box as changed; the surface is not updated.
     void addFactor(Factor* factor);
@@ -165,6 +165,8 @@ public:
     double m_cellSize[3] = {1, 1, 1};
     double m_cellBoxSize[3] = {1.25, 1.25, 1.25};
     double m_inverseCellSize[3] = {1, 1, 1};
+    // A vertex whose share of its lattice edge, from either end, is below this lies on that end:
+    // 0.0005 length units over the largest cell edge (see lengthUnit).
     double m_snap = 0;
     double m_changed[6] = {0, 0, 0, 0, 0, 0};
     double m_lattice[6] = {0, 0, 0, 0, 0, 0};
@@ -200,6 +202,16 @@ public:
     // is so, an update rebuilds in full under the same budget, so that the surface shown stays
     // the one a rebuild of the scene gives.
     bool budgetExhausted() const { return m_budgetExhausted; }
+
+    // The length in which the polygoniser's fixed lengths are measured: the snap distance and the
+    // step of the central differences (0.0005 each) and the slack of a ray's slab test. Those
+    // lengths suit the document's default cell of 3 units: for a cell of 2 to 4 units (on its
+    // largest axis) the unit is 1, and for any other it is the power of two that brings the cell
+    // into that range. A cell of any size thus snaps and steps by the same share of itself,
+    // within a factor of two, so that a model drawn a thousand times smaller or larger (a part in
+    // metres, a site in millimetres) with its cell in proportion is polygonised as at ordinary
+    // size, and the default cell keeps every digit.
+    double lengthUnit() const { return m_lengthUnit; }
 
 private:
     struct FaceRecord {
@@ -288,6 +300,8 @@ private:
     }
     void cellBox(int i, int j, int k, float box[6]) const;
     void latticePoint(int i, int j, int k, double p[3]) const;
+    // Sets the cell size with what follows from it: reciprocal, widened box, unit and snap.
+    void applyCellSize(const double size[3]);
     static bool faceCrossed(Corner* const c[4]);
     static void neighbour(int f, int& i, int& j, int& k);
     void destroyCell(Voxel* cell);
@@ -364,4 +378,5 @@ private:
     int m_termsCount = 0;
     int m_blendingCount = 0;
     bool m_budgetExhausted = false;
+    double m_lengthUnit = 1;
 };

@@ -77,7 +77,8 @@ void NaImplicitManager<T>::edgeVertex(Corner& colour, NaImplicitManager_FPoint& 
         vertex.nz = known->nz;
         return;
     }
-    const float h = 0.0005f;
+    // The step is a power of two times 0.0005 (see lengthUnit): exact in single precision.
+    const float h = 0.0005f * static_cast<float>(m_lengthUnit);
     const double f0 = evaluate(list, count, vertex.x, vertex.y, vertex.z);
     const double fx = evaluate(list, count, vertex.x + h, vertex.y, vertex.z);
     const double fy = evaluate(list, count, vertex.x, vertex.y + h, vertex.z);
@@ -167,7 +168,8 @@ void NaImplicitManager<T>::polygonizeCell(Voxel& cell, Corner* const corners[8],
                               u[0] * w[1] - u[1] * w[0]};
         const double len =
             std::sqrt(double(nrm[0]) * nrm[0] + double(nrm[1]) * nrm[1] + double(nrm[2]) * nrm[2]);
-        if (len > 1e-14)
+        // An area, measured in the square of the polygoniser's length unit (see lengthUnit).
+        if (len > 1e-14 * m_lengthUnit * m_lengthUnit)
             for (int a = 0; a < 3; ++a) poly.normal[a] = static_cast<float>(nrm[a] / len);
     }
     m_polygonCount += polygonCount;

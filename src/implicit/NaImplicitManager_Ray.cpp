@@ -61,18 +61,21 @@ bool NaImplicitManager<T>::intersectRayInCell(double& t, Na3DPoint& normal, Fact
     const double o[3] = {origin.x, origin.y, origin.z};
     const double d[3] = {direction.x, direction.y, direction.z};
     double tIn = -NaHugeValue, tOut = NaHugeValue;
+    // The slab test's lengths, in the polygoniser's length unit: a direction is measured as a
+    // length here (a pick ray's is the view's depth).
+    const double slack = NaEpsilon * m_lengthUnit;
     for (int a = 0; a < 3; ++a) {
         const double lo = (index[a] - kCellBoxLow) * m_cellSize[a] + m_lattice[a + 3];
         const double hi = lo + m_cellBoxSize[a];
         double enter, leave;
-        if (d[a] > NaEpsilon) {
+        if (d[a] > slack) {
             enter = (lo - o[a]) / d[a];
             leave = (hi - o[a]) / d[a];
-        } else if (d[a] < -NaEpsilon) {
+        } else if (d[a] < -slack) {
             enter = (hi - o[a]) / d[a];
             leave = (lo - o[a]) / d[a];
         } else {
-            if (o[a] < lo - NaEpsilon || o[a] > hi + NaEpsilon) return false;
+            if (o[a] < lo - slack || o[a] > hi + slack) return false;
             enter = -NaHugeValue;
             leave = NaHugeValue;
         }
@@ -90,7 +93,9 @@ bool NaImplicitManager<T>::intersectRayInCell(double& t, Na3DPoint& normal, Fact
     // The field grows towards the inside: the normal is the negated gradient.
     const float hx = static_cast<float>(hit.x), hy = static_cast<float>(hit.y),
                 hz = static_cast<float>(hit.z);
-    const float h = kGradientStep;
+    // A power of two times the step (see lengthUnit): exact in single precision. The differences
+    // are scaled alike at every size: only the normal's direction is kept.
+    const float h = kGradientStep * static_cast<float>(m_lengthUnit);
     const double g[3] = {
         (evaluate(factors, count, hx + h, hy, hz) - evaluate(factors, count, hx - h, hy, hz)) *
             10000,
@@ -99,6 +104,8 @@ bool NaImplicitManager<T>::intersectRayInCell(double& t, Na3DPoint& normal, Fact
         (evaluate(factors, count, hx, hy, hz + h) - evaluate(factors, count, hx, hy, hz - h)) *
             10000};
     const double len = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+    // The limit judges the field's change over the step (1e-10 of a field value), which does not
+    // depend on the model's size.
     normal = len > 1e-6 ? Na3DPoint(-g[0] / len, -g[1] / len, -g[2] / len) : Na3DPoint(0, 0, 0);
     return true;
 }

@@ -9,15 +9,18 @@
 #include "implicit/NaPointWarpBase.h"
 
 namespace {
-constexpr double kMinRadius = 0.00005;
+// A radius is kept at the smallest length of its own size (0.00005 for a radius of 0).
+double keptRadius(double r) {
+    return std::max(r, Na3DVImplicitFactorBase::smallestLength(r));
 }
+}  // namespace
 
 NaMetaBallFigure::NaMetaBallFigure(double weight, double radius, double softness,
                                    const Na3DPoint& centre, unsigned char red, unsigned char green,
                                    unsigned char blue, Na3DViewFigureBase* owner)
     : m_centre(centre) {
     setCommonValues(weight, softness, red, green, blue, owner);
-    m_radius = std::max(radius, kMinRadius);
+    m_radius = keptRadius(radius);
     m_radiusSquared = m_radius * m_radius;
     updateBounds();
 }
@@ -38,7 +41,7 @@ NaMetaBallFigure& NaMetaBallFigure::operator=(const NaMetaBallFigure& other) {
 }
 
 void NaMetaBallFigure::setRadius(double r) {
-    m_radius = std::max(r, kMinRadius);
+    m_radius = keptRadius(r);
     m_radiusSquared = m_radius * m_radius;
     updateBounds();
 }

@@ -49,10 +49,12 @@ void NaMetaBoxFigure::localHalfExtents(double& hx, double& hy, double& hz) const
 
 void NaMetaBoxFigure::updateBounds() {
     const double h = kHalfValueRadius;
-    for (double& s : m_size) s = std::max(s, NaEpsilon);
+    const double smallest = smallestLength(std::max({m_size[0], m_size[1], m_size[2]}));
+    for (double& s : m_size) s = std::max(s, smallest);
     buildPlacement();
-    // A roundness of 0 would divide by zero below; the rounding works with at least NaEpsilon.
-    const double r = std::max(m_roundness, NaEpsilon);
+    // A roundness of 0 would divide by zero below; the rounding works with at least the
+    // smallest length of the box's size.
+    const double r = std::max(m_roundness, smallest);
     for (int a = 0; a < 3; ++a) m_offset[a] = m_size[a] / 2 + (r * h - r);
     m_inverseRounding = 1.0 / (r * h);
     // Side planes of the pyramid: unit normal (a, b) in the local xz (yz) plane of the line

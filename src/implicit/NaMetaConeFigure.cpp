@@ -31,11 +31,12 @@ NaMetaConeFigure& NaMetaConeFigure::operator=(const NaMetaConeFigure& other) {
 void NaMetaConeFigure::updateBounds() {
     const double h = kHalfValueRadius;
     buildPlacement();
-    // The rounding and the base rim radius are divided by below: both are kept at NaEpsilon or
-    // more so that shapes reached by direct edits stay finite.
-    const double r = std::max(m_roundness, NaEpsilon);
+    // The rounding and the base rim radius are divided by below: both are kept at the smallest
+    // length of the cone's size or more so that shapes reached by direct edits stay finite.
+    const double smallest = smallestLength(std::max(std::fabs(m_radius), std::fabs(m_height)));
+    const double r = std::max(m_roundness, smallest);
     m_inverseRounding = 1.0 / (r * h);
-    m_baseRadius = std::max(m_radius - r + r * h, NaEpsilon);
+    m_baseRadius = std::max(m_radius - r + r * h, smallest);
     m_halfHeight = m_height / 2 - r + r * h;
     const double f = 4 * m_halfHeight / m_baseRadius, n = std::sqrt(f * f + 4);
     m_a = f / n;

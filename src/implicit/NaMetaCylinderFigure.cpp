@@ -37,9 +37,10 @@ NaMetaCylinderFigure& NaMetaCylinderFigure::operator=(const NaMetaCylinderFigure
 
 void NaMetaCylinderFigure::updateBounds() {
     buildPlacement();
-    // The rim radius is divided by; a roundness reached by direct edits is kept at NaEpsilon or
-    // more so that the field stays finite.
-    const double u = std::max(m_roundness, NaEpsilon);
+    // The rim radius is divided by; a roundness reached by direct edits is kept at the smallest
+    // length of the cylinder's size or more so that the field stays finite.
+    const double u =
+        std::max(m_roundness, smallestLength(std::max(std::fabs(m_radius), std::fabs(m_height))));
     const double g = kHalfValueRadius * u;
     m_rimScale = 1.0 / g;
     m_surfaceHalf = m_height / 2 - u + g;

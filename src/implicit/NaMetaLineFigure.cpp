@@ -78,7 +78,10 @@ void NaMetaLineFigure::updateBounds() {
     m_lengthSquared = m_length * m_length;
     m_twiceLength = 2 * m_length;
     m_midpoint = s + (e - s) * 0.5;
-    m_equalRadii = std::fabs(m_startRadius - m_endRadius) < NaEpsilon;
+    // Lengths below the smallest length of the line's size are taken for none.
+    m_smallest =
+        smallestLength(std::max({m_length, std::fabs(m_startRadius), std::fabs(m_endRadius)}));
+    m_equalRadii = std::fabs(m_startRadius - m_endRadius) < m_smallest;
     if (m_equalRadii) m_radiusSquared = m_startRadius * m_startRadius;
     const double rs = m_startRadius, re = m_endRadius;
     const double hi[3] = {std::max(s.x + rs, e.x + re), std::max(s.y + rs, e.y + re),
@@ -132,7 +135,7 @@ double NaMetaLineFigure::evaluate(double x, double y, double z) const {
     const double d0sq = (start - p).squaredLength();
 
     // A segment without length is a ball of the larger radius.
-    if (m_length < NaEpsilon) {
+    if (m_length < m_smallest) {
         const double r = std::max(rA, rB);
         return profileSquared(d0sq / (r * r));
     }
@@ -152,31 +155,31 @@ double NaMetaLineFigure::evaluate(double x, double y, double z) const {
     // Hull distance H: 1 on the surface of the end spheres and their tangent cone, growing by
     // 1 / rmin per unit of distance outside it.
     double H;
-    if (std::fabs(delta) >= m_length - NaEpsilon) {
+    if (std::fabs(delta) >= m_length - m_smallest) {
         // One end sphere holds the other: there is no tangent cone (its slope would need the
         // root of a negative number), and the hull is the thicker end's sphere.
         const double dThick = std::sqrt(delta >= 0 ? d1sq : d0sq);
         if (dThick > rmax) return 0.0;
-        H = rmin < NaEpsilon ? 0.0 : (dThick - std::fabs(delta)) / rmin;
+        H = rmin < m_smallest ? 0.0 : (dThick - std::fabs(delta)) / rmin;
     } else {
         if (rho2 > rmax * rmax) return 0.0;
         const double rho = std::sqrt(std::max(rho2, 0.0));
         const double D = delta * rho / std::sqrt(m_lengthSquared - delta * delta);
         const double F = m + D;
         if (F < 0) {
-            if (rmin < NaEpsilon)
+            if (rmin < m_smallest)
                 H = 0.0;
             else
                 H = delta >= 0 ? std::sqrt(d0sq) / rmin : (std::sqrt(d0sq) + delta) / rmin;
         } else if (F > m_length) {
-            if (rmin < NaEpsilon)
+            if (rmin < m_smallest)
                 H = 0.0;
             else
                 H = delta >= 0 ? (std::sqrt(d1sq) - delta) / rmin : std::sqrt(d1sq) / rmin;
         } else {
-            // A vanishing end radius would divide by zero here; the smallest radius kept is
-            // NaEpsilon, which leaves the field finite.
-            const double r = std::max(rmin, NaEpsilon);
+            // A vanishing end radius would divide by zero here; the smallest radius kept is the
+            // smallest length, which leaves the field finite.
+            const double r = std::max(rmin, m_smallest);
             const double I = std::sqrt(D * D + rho * rho);
             H = delta > 0 ? (I - delta * F / m_length) / r
                           : (I + delta * (m_length - F) / m_length) / r;

@@ -39,6 +39,7 @@ private:
     float m_box[6] = {0, 0, 0, 0, 0, 0};
     Na3DSegment m_segment;
     bool m_equalRadii = true;
+    double m_smallest = NaEpsilon;  // see Na3DVImplicitFactorBase::smallestLength
     double m_length = 0, m_lengthSquared = 0, m_twiceLength = 0;
     double m_radiusSquared = 0;
     Na3DPoint m_midpoint;

@@ -50,10 +50,13 @@ void NaMetaTorusFigure::updateBounds() {
     m_ringRadius = (m_outer + m_inner) / 2;
     const double rt = (m_outer - m_inner) / 2;
     m_tubeRadiusSquared = rt * rt;
+    // A tube thinner than the smallest length of the ring's size has no field.
+    const double smallest = smallestLength(m_outer);
+    m_noTube = m_tubeRadiusSquared < smallest * smallest;
 }
 
 double NaMetaTorusFigure::evaluate(double x, double y, double z) const {
-    if (m_tubeRadiusSquared < NaEpsilon * NaEpsilon) return 0.0;
+    if (m_noTube) return 0.0;
     float lx, ly, lz;
     localPoint(x, y, z, lx, ly, lz);
     const float rho = std::sqrt(lx * lx + ly * ly);

@@ -35,4 +35,5 @@ private:
     double m_outer = 0, m_inner = 0;
     double m_ringRadius = 0;
     double m_tubeRadiusSquared = 0;
+    bool m_noTube = true;  // the tube is thinner than the smallest length of the ring's size
 };

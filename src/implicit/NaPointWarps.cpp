@@ -4,9 +4,18 @@
 #include <cmath>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 
 namespace {
 constexpr float kActiveLimit = 0.00005f;
+
+// A half extent measures a bend or a wring when it is longer than kActiveLimit in the units of
+// ranges of one to a thousand units (the same share of the largest of other ranges), so that a
+// factor drawn in metres bends as it does drawn in millimetres.
+double shortestRange(const float* range) {
+    const double largest = std::max({double(range[0]), double(range[1]), double(range[2])});
+    return kActiveLimit / naPowerOfTwoScale(largest, 1, 1024);
+}
 
 void applyRows(const float* m, float& x, float& y, float& z) {
     const double px = x, py = y, pz = z;
@@ -133,8 +142,9 @@ void NaBendWarp::setRange(float rx, float ry, float rz) {
     m_range[0] = rx;
     m_range[1] = ry;
     m_range[2] = rz;
+    const double shortest = shortestRange(m_range);
     for (int a = 0; a < 3; ++a)
-        m_active[a] = std::fabs(m_angle[a]) > kActiveLimit && m_range[a] > kActiveLimit;
+        m_active[a] = std::fabs(m_angle[a]) > kActiveLimit && m_range[a] > shortest;
 }
 
 NaPointWarpBase* NaBendWarp::clone() const {
@@ -166,7 +176,9 @@ bool bendInverse(double& along, double& across, double angle, double range) {
     const double e = across - r;
     const double a = along;
     double theta;
-    if (std::fabs(e) < NaEpsilon) {
+    // Across within the smallest length of the range (NaEpsilon at one to a thousand units, the
+    // same share of another range) lies on the centre line.
+    if (std::fabs(e) < NaEpsilon / naPowerOfTwoScale(range, 1, 1024)) {
         theta = a > 0 ? -NaHalfPi : NaHalfPi;
     } else {
         theta = std::atan(-a / e);
@@ -224,8 +236,9 @@ void NaWringWarp::setRange(float rx, float ry, float rz) {
     m_range[0] = rx;
     m_range[1] = ry;
     m_range[2] = rz;
+    const double shortest = shortestRange(m_range);
     for (int a = 0; a < 3; ++a)
-        m_active[a] = std::fabs(m_amount[a]) > kActiveLimit && m_range[a] > kActiveLimit;
+        m_active[a] = std::fabs(m_amount[a]) > kActiveLimit && m_range[a] > shortest;
 }
 
 NaPointWarpBase* NaWringWarp::clone() const {

@@ -56,7 +56,8 @@ void NaSMetaBallFigure::localHalfExtents(double& hx, double& hy, double& hz) con
 void NaSMetaBallFigure::updateBounds() {
     // Compared as unsigned, so a negative exponent becomes 12.
     for (unsigned& e : m_roundness) e = std::clamp(e, 2u, 12u);
-    for (double& r : m_radius) r = std::max(r, NaEpsilon);
+    const double smallest = smallestLength(std::max({m_radius[0], m_radius[1], m_radius[2]}));
+    for (double& r : m_radius) r = std::max(r, smallest);
     m_allQuadratic = m_roundness[0] == 2 && m_roundness[1] == 2 && m_roundness[2] == 2;
     buildPlacement();
     updateBox(true);

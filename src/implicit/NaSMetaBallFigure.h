@@ -10,8 +10,8 @@ class NaSMetaBallFigure : public NaMetaShapedFactor {
 public:
     static constexpr double kSuperScale = 0.20629947397283596;  // h^2
 
-    // Softness is clamped into [0, 1]; exponents are kept in 2..12 and radii at NaEpsilon or more
-    // by every recomputation.
+    // Softness is clamped into [0, 1]; exponents are kept in 2..12 and radii at the smallest
+    // length of the largest radius or more (see smallestLength) by every recomputation.
     NaSMetaBallFigure(double weight, double radiusX, double radiusY, double radiusZ, int roundnessX,
                       int roundnessY, int roundnessZ, double angleX, double angleY, double angleZ,
                       double softness, const Na3DPoint& centre, unsigned char red,

@@ -15,6 +15,7 @@
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaAngleTables.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 #include "foundation/NaRotationAngles.h"
 #include "implicit/Na3DVImplicitWarp.h"
 #include "implicit/NaMetaBoxFigure.h"
@@ -289,7 +290,10 @@ void Na3DVMetaLineDrawObject::squareHalfWidths(double g, double r1, double r2, d
                                                double& w2) {
     const double d = r2 - r1;
     const double den = g * g - d * d;
-    if (g < NaEpsilon || den <= NaEpsilon * NaEpsilon) {
+    // Lengths judged in proportion to the line's size, as its factor judges them.
+    const double smallest =
+        Na3DVImplicitFactorBase::smallestLength(std::max({g, std::fabs(r1), std::fabs(r2)}));
+    if (g < smallest || den <= smallest * smallest) {
         w1 = r1;
         w2 = r2;
         return;
@@ -306,14 +310,18 @@ void Na3DVMetaLineDrawObject::drawOutline(NaOpenGLFrame*) {
     const double r1 = f->getVisibleStartRadius(), r2 = f->getVisibleEndRadius();
     const Na3DPoint d = p2 - p1;
     const double g = d.length();
-    const Na3DPoint u = g < NaEpsilon ? Na3DPoint(1, 0, 0) : d * (1.0 / g);
+    const double smallest =
+        Na3DVImplicitFactorBase::smallestLength(std::max({g, std::fabs(r1), std::fabs(r2)}));
+    const Na3DPoint u = g < smallest ? Na3DPoint(1, 0, 0) : d * (1.0 / g);
     const Na3DPoint e1 = p1 - u * r1, e2 = p2 + u * r2;
     double w1, w2;
     squareHalfWidths(g, r1, r2, w1, w2);
     // The cross-section's axes; a segment without direction keeps the world axes.
     Na3DPoint ya(0, 1, 0), za(0, 0, 1);
     double ay = 0, az = 0;
-    if (getRotateAnglesXToDirection(ay, az, d)) {
+    // The direction scaled by the power of two that brings it into 1..1024 units (exact): the
+    // angles of a line of a part drawn in metres are those of the part drawn in millimetres.
+    if (getRotateAnglesXToDirection(ay, az, d * naPowerOfTwoScale(g, 1, 1024))) {
         Na3DTMatrix r;
         setRotateXYZMatrix(r, 0, ay, az);
         Na3DHVector y, z;

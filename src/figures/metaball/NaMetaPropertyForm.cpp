@@ -17,6 +17,7 @@
 #include "figures/metaball/Na3DViewSMetaBall.h"
 #include "figures/metaball/ui/NaMetaPropertyDlg.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 #include "implicit/Na3DVImplicitFactorBase.h"
 #include "implicit/Na3DVImplicitWarp.h"
 #include "implicit/NaMetaCylinderFigure.h"
@@ -30,7 +31,8 @@ namespace {
 constexpr double kDegToRad = 0.0174532925199433;
 constexpr double kRadToDeg = 57.2957795130823;
 
-// The smallest and largest value of one quantity over the figures.
+// The smallest and largest value of one quantity over the figures; mixed when they differ by
+// more than the tolerance of the quantity.
 struct Spread {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
@@ -38,8 +40,25 @@ struct Spread {
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
-    bool mixed() const { return hi - lo > NaEpsilon; }
+    bool mixed(double tolerance) const { return hi - lo > tolerance; }
 };
+
+// Lengths of the figures differ when they differ by more than NaEpsilon in the units of a
+// selection of one to a thousand units: a selection of another size takes the same share of
+// itself (by the power of two that brings its box into that range), so that two balls of a
+// part drawn in metres keep their own centres and radii as those of the part drawn in
+// millimetres do.
+double lengthTolerance(const std::vector<Na3DViewFigureBase*>& figures) {
+    NaPointBounds box;
+    for (Na3DViewFigureBase* f : figures) {
+        double b[6] = {NAN, NAN, NAN, NAN, NAN, NAN};
+        f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        if (!std::all_of(b, b + 6, [](double v) { return std::isfinite(v); })) continue;
+        box.add(b[0], b[1], b[2]);
+        box.add(b[3], b[4], b[5]);
+    }
+    return NaEpsilon / naPowerOfTwoScale(box.extent(), 1, 1024);
+}
 
 Na3DPoint toUcs(const CTalvixDoc* doc, Na3DPoint p) {
     if (doc) doc->PointWorldToUCS(p);
@@ -60,14 +79,14 @@ void tiltToWorld(const CTalvixDoc* doc, double t[3]) {
     for (int a = 0; a < 3; ++a) t[a] *= kRadToDeg;
 }
 
-void setShown(NaMetaField& f, double v, const Spread& s) {
+void setShown(NaMetaField& f, double v, const Spread& s, double tolerance) {
     f.value = static_cast<float>(v);
-    f.keep = s.mixed();
+    f.keep = s.mixed(tolerance);
 }
 
 template <class F>
 void pointFields(NaMetaField (&out)[3], const std::vector<Na3DViewFigureBase*>& figures,
-                 const CTalvixDoc* doc, F&& pointOf) {
+                 const CTalvixDoc* doc, double tolerance, F&& pointOf) {
     Spread s[3];
     for (Na3DViewFigureBase* f : figures) {
         const Na3DPoint p = toUcs(doc, pointOf(f));
@@ -76,17 +95,18 @@ void pointFields(NaMetaField (&out)[3], const std::vector<Na3DViewFigureBase*>& 
         s[2].add(p.z);
     }
     const Na3DPoint first = toUcs(doc, pointOf(figures.front()));
-    setShown(out[0], first.x, s[0]);
-    setShown(out[1], first.y, s[1]);
-    setShown(out[2], first.z, s[2]);
+    setShown(out[0], first.x, s[0], tolerance);
+    setShown(out[1], first.y, s[1], tolerance);
+    setShown(out[2], first.z, s[2], tolerance);
 }
 
+// A value of the figures: a weight or a softness, or with a length's tolerance a length.
 template <class F>
 void valueField(NaMetaField& out, const std::vector<Na3DViewFigureBase*>& figures, F&& valueOf,
-                double shown) {
+                double shown, double tolerance = NaEpsilon) {
     Spread s;
     for (Na3DViewFigureBase* f : figures) s.add(valueOf(f));
-    setShown(out, shown, s);
+    setShown(out, shown, s, tolerance);
 }
 
 void tiltFields(NaMetaField (&out)[3], const std::vector<Na3DViewFigureBase*>& figures,
@@ -101,7 +121,8 @@ void tiltFields(NaMetaField (&out)[3], const std::vector<Na3DViewFigureBase*>& f
             if (n == 0) first[a] = t[a];
         }
     }
-    for (int a = 0; a < 3; ++a) setShown(out[a], first[a], s[a]);
+    // Angles in degrees.
+    for (int a = 0; a < 3; ++a) setShown(out[a], first[a], s[a], NaEpsilon);
 }
 
 Na3DViewMetaFigure* meta(Na3DViewFigureBase* f) {
@@ -155,20 +176,21 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
     auto centreOf = [](Na3DViewFigureBase* f) {
         return static_cast<Na3DViewMetaCentredFigure*>(f)->getCenter();
     };
+    const double lengths = lengthTolerance(figures);
     switch (static_cast<NaFigureType>(form.kind)) {
         case kFigMetaBall: {
-            pointFields(form.centre, figures, document, centreOf);
+            pointFields(form.centre, figures, document, lengths, centreOf);
             auto* b = static_cast<Na3DViewMetaBall*>(first);
             valueField(
                 form.radius, figures,
                 [](Na3DViewFigureBase* f) {
                     return static_cast<Na3DViewMetaBall*>(f)->getRadius();
                 },
-                b->getVisibleRadius());
+                b->getVisibleRadius(), lengths);
             break;
         }
         case kFigEllipsoidMetaBall: {
-            pointFields(form.centre, figures, document, centreOf);
+            pointFields(form.centre, figures, document, lengths, centreOf);
             tiltFields(form.tilt, figures, document);
             auto* e = static_cast<Na3DViewSMetaBall*>(first);
             for (int a = 0; a < 3; ++a) {
@@ -177,7 +199,7 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
                     [a](Na3DViewFigureBase* f) {
                         return static_cast<Na3DViewSMetaBall*>(f)->getRadius(a);
                     },
-                    h * e->getRadius(a));
+                    h * e->getRadius(a), lengths);
                 const int exponent = e->shapeFactor()->getRoundness(a);
                 form.coefficient[a].value = static_cast<float>(exponent - 2);
                 form.coefficient[a].keep = false;
@@ -190,10 +212,10 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
         }
         case kFigLineMetaBall: {
             auto* l = static_cast<Na3DViewMetaLine*>(first);
-            pointFields(form.centre, figures, document, [](Na3DViewFigureBase* f) {
+            pointFields(form.centre, figures, document, lengths, [](Na3DViewFigureBase* f) {
                 return static_cast<Na3DViewMetaLine*>(f)->getStartPoint();
             });
-            pointFields(form.end, figures, document, [](Na3DViewFigureBase* f) {
+            pointFields(form.end, figures, document, lengths, [](Na3DViewFigureBase* f) {
                 return static_cast<Na3DViewMetaLine*>(f)->getEndPoint();
             });
             valueField(
@@ -201,18 +223,18 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
                 [](Na3DViewFigureBase* f) {
                     return static_cast<Na3DViewMetaLine*>(f)->getVisibleStartRadius();
                 },
-                l->getVisibleStartRadius());
+                l->getVisibleStartRadius(), lengths);
             valueField(
                 form.radius2, figures,
                 [](Na3DViewFigureBase* f) {
                     return static_cast<Na3DViewMetaLine*>(f)->getVisibleEndRadius();
                 },
-                l->getVisibleEndRadius());
+                l->getVisibleEndRadius(), lengths);
             break;
         }
         case kFigBoxMetaBall:
         case kFigPyramidMetaBall: {
-            pointFields(form.centre, figures, document, centreOf);
+            pointFields(form.centre, figures, document, lengths, centreOf);
             tiltFields(form.tilt, figures, document);
             auto* b = static_cast<Na3DViewMetaBox*>(first);
             const double visible[3] = {b->getVisibleSizeX(), b->getVisibleSizeY(),
@@ -226,18 +248,18 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
                                : a == 1 ? g->getVisibleSizeY()
                                         : g->getVisibleSizeZ();
                     },
-                    visible[a]);
+                    visible[a], lengths);
             valueField(
                 form.roundness, figures,
                 [](Na3DViewFigureBase* f) {
                     return static_cast<Na3DViewMetaBox*>(f)->getRoundness();
                 },
-                b->getVisibleRoundness());
+                b->getVisibleRoundness(), lengths);
             break;
         }
         case kFigConeMetaBall:
         case kFigCylinderMetaBall: {
-            pointFields(form.centre, figures, document, centreOf);
+            pointFields(form.centre, figures, document, lengths, centreOf);
             tiltFields(form.tilt, figures, document);
             auto* c = static_cast<Na3DViewMetaAxialFigure*>(first);
             auto axial = [](Na3DViewFigureBase* f) {
@@ -246,15 +268,15 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
             valueField(
                 form.radius, figures,
                 [&](Na3DViewFigureBase* f) { return axial(f)->getVisibleRadius(); },
-                c->getVisibleRadius());
+                c->getVisibleRadius(), lengths);
             valueField(
                 form.height, figures,
                 [&](Na3DViewFigureBase* f) { return axial(f)->getVisibleHeight(); },
-                c->getVisibleHeight());
+                c->getVisibleHeight(), lengths);
             valueField(
                 form.roundness, figures,
                 [&](Na3DViewFigureBase* f) { return axial(f)->getRoundness(); },
-                c->getVisibleRoundness());
+                c->getVisibleRoundness(), lengths);
             if (form.kind == kFigCylinderMetaBall) {
                 const NaMetaCylinderFigure* cf =
                     static_cast<Na3DViewMetaCylinder*>(first)->cylinderFactor();
@@ -271,7 +293,7 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
             break;
         }
         case kFigTorusMetaBall: {
-            pointFields(form.centre, figures, document, centreOf);
+            pointFields(form.centre, figures, document, lengths, centreOf);
             tiltFields(form.tilt, figures, document);
             auto* t = static_cast<Na3DViewMetaTorus*>(first);
             valueField(
@@ -279,13 +301,13 @@ void NaMetaProperties::fill(NaMetaPropertyForm& form,
                 [](Na3DViewFigureBase* f) {
                     return static_cast<Na3DViewMetaTorus*>(f)->getVisibleOuterRadius();
                 },
-                t->getVisibleOuterRadius());
+                t->getVisibleOuterRadius(), lengths);
             valueField(
                 form.radius2, figures,
                 [](Na3DViewFigureBase* f) {
                     return static_cast<Na3DViewMetaTorus*>(f)->getVisibleInnerRadius();
                 },
-                t->getVisibleInnerRadius());
+                t->getVisibleInnerRadius(), lengths);
             break;
         }
         NA_FIG_CASES_NOT_METABALL:

@@ -11,7 +11,8 @@ class Na3DVImplicitWarp;
 class NaCommandComposite;
 
 // One shown field of a metaball property dialog: the value and whether the figures keep their
-// own values for it (they differ by more than NaEpsilon and the user has not typed into it).
+// own values for it (they differ and the user has not typed into it). Values differ by more
+// than NaEpsilon; lengths by more than that share of a selection of one to a thousand units.
 struct NaMetaField {
     float value = 0.0f;
     bool keep = false;

@@ -9,6 +9,7 @@
 
 #include "foundation/NaDecimalReal.h"
 #include "foundation/NaFinitePoint.h"
+#include "foundation/NaModelScale.h"
 #include "fileio/exchange/NaLoadMonitor.h"
 
 namespace {
@@ -117,9 +118,9 @@ NaCsvReadResult naReadCsv(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
 
 namespace {
 
-// The cell of a coordinate in a grid of 1e-4 (twice the tolerance), held inside the int64 range.
-int64_t cellOf(double v) {
-    const double c = std::floor(v / 1e-4);
+// The cell of a coordinate in a grid of `size` (twice the tolerance), held inside the int64 range.
+int64_t gridCellOf(double v, double size) {
+    const double c = std::floor(v / size);
     if (c > 4e18) return int64_t(4e18);
     if (c < -4e18) return int64_t(-4e18);
     return static_cast<int64_t>(c);
@@ -145,7 +146,15 @@ std::vector<Na3DPoint> naDistinctPoints(const std::vector<Na3DPoint>& points) {
     // A point's tolerance box spans at most two grid cells a side: the kept points that could
     // lie in it are found in at most eight cells, so the cost does not grow with how the points
     // line up (a point index scanning one axis visits a whole row of a grid-shaped mesh).
-    constexpr double d = 5e-05;
+    // The tolerance is 5e-05 in the units of points spread over one to a thousand units, and the
+    // same share of points spread over another size (by the power of two that brings them into
+    // that range), so that a part drawn in metres keeps the points it keeps drawn in millimetres.
+    NaPointBounds box;
+    for (const Na3DPoint& p : points)
+        if (naIsFinite(p)) box.add(p);
+    const double unit = 1 / naPowerOfTwoScale(box.extent(), 1, 1024);
+    const double d = 5e-05 * unit, cell = 1e-4 * unit;
+    auto cellOf = [cell](double v) { return gridCellOf(v, cell); };
     std::unordered_map<Cell, std::vector<int>, CellHash> cells;
     cells.reserve(points.size());
     std::vector<Na3DPoint> kept;

@@ -28,6 +28,7 @@
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaModelScale.h"
 #include "foundation/NaWriteFailureMessage.h"
 #include "implicit/NaImplicitManager.h"
 #include "mesh/NaPolyLine.h"
@@ -40,10 +41,17 @@ namespace {
 constexpr double kTwoPi = 6.28318530717959;
 constexpr double kToDegrees = 57.2957795130823;
 
-// Points are the same when every coordinate differs by less than 1e-7.
-bool samePoint(const Na3DPoint& a, const Na3DPoint& b) {
-    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 &&
-           std::fabs(a.z - b.z) < 1e-7;
+// Points of a chain are the same when every coordinate differs by less than 1e-7 in the units of
+// a chain of one to a thousand units, or the same share of a chain of another size (by the power
+// of two that brings its box into that range): a polyline of a part drawn in metres closes as it
+// does drawn in millimetres.
+double samePointTolerance(const NaPointBounds& chain) {
+    return 1e-7 / naPowerOfTwoScale(chain.extent(), 1, 1024);
+}
+
+bool samePoint(const Na3DPoint& a, const Na3DPoint& b, double tolerance) {
+    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance &&
+           std::fabs(a.z - b.z) < tolerance;
 }
 
 // A world point in the OCS: its dot products with the three columns.
@@ -280,9 +288,15 @@ private:
         for (const auto& chain : chains) {
             if (chain.empty()) continue;
             std::vector<Na3DSegment> segments;
-            for (const auto& it : chain) segments.push_back(it.getSegment().first);
+            NaPointBounds box;
+            for (const auto& it : chain) {
+                segments.push_back(it.getSegment().first);
+                box.add(segments.back().getPoint0());
+                box.add(segments.back().getPoint1());
+            }
             // Walked backwards when the first segment starts where the second ends.
-            if (segments.size() > 1 && samePoint(segments[0].getPoint0(), segments[1].getPoint1()))
+            if (segments.size() > 1 && samePoint(segments[0].getPoint0(), segments[1].getPoint1(),
+                                                 samePointTolerance(box)))
                 std::reverse(segments.begin(), segments.end());
             std::vector<Na3DPoint> points = {segments.front().getPoint0()};
             for (const Na3DSegment& s : segments) points.push_back(s.getPoint1());
@@ -294,7 +308,8 @@ private:
     // system, the form every reader of the release the header names takes; any other as a 3D
     // polyline of world points.
     void writeChain(std::vector<Na3DPoint> points, const std::wstring& layer, int c) {
-        const bool closed = samePoint(points.front(), points.back());
+        const bool closed =
+            samePoint(points.front(), points.back(), samePointTolerance(NaPointBounds::of(points)));
         if (closed) points.pop_back();
         NaOcsMatrix ocs;
         double elevation = 0;
@@ -379,7 +394,8 @@ private:
         if (lines.empty()) return;
         // The plane and the rotation of the first line hold for all lines.
         const Na3DPoint u = c[1] - c[0], v = c[2] - c[0];
-        const Na3DPoint n = crossProduct(u, v).normalized();
+        // Judged against the line's own sides: a text of a part drawn in metres keeps its plane.
+        const Na3DPoint n = naDirection(crossProduct(u, v), u.length() * v.length());
         const NaOcsMatrix ocs = makeOcsMatrix(n);
         const Na3DPoint x = ocs.column(0);
         double angle = 0;

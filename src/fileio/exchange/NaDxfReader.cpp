@@ -39,6 +39,7 @@
 #include "foundation/NaDecimalReal.h"
 #include "foundation/NaFinitePoint.h"
 #include "foundation/NaLegacyText.h"
+#include "foundation/NaModelScale.h"
 #include "foundation/NaRotationAngles.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"
@@ -666,13 +667,23 @@ static bool cornerCode(int code) {
     return code >= 10 && code <= 33 && code % 10 <= 3;
 }
 
-static bool dxfCornersDiffer(const Na3DPoint& a, const Na3DPoint& b) {
-    return std::fabs(a.x - b.x) > NaEpsilon || std::fabs(a.y - b.y) > NaEpsilon ||
-           std::fabs(a.z - b.z) > NaEpsilon;
+// How far apart two corners of a face may lie and be one corner written twice: NaEpsilon in the
+// units of a face of one to a thousand units, and the same share of a smaller or larger face (by
+// the power of two that brings its corners' box into that range), so that the faces of a part
+// drawn in metres keep the corners they have drawn in millimetres.
+static double dxfCornerTolerance(const Na3DPoint c[4]) {
+    NaPointBounds box;
+    for (int k = 0; k < 4; ++k) box.add(c[k]);
+    return NaEpsilon / naPowerOfTwoScale(box.extent(), 1, 1024);
+}
+
+static bool dxfCornersDiffer(const Na3DPoint& a, const Na3DPoint& b, double tolerance) {
+    return std::fabs(a.x - b.x) > tolerance || std::fabs(a.y - b.y) > tolerance ||
+           std::fabs(a.z - b.z) > tolerance;
 }
 
 static bool fourthDiffers(const Na3DPoint c[4]) {
-    return dxfCornersDiffer(c[3], c[2]);
+    return dxfCornersDiffer(c[3], c[2], dxfCornerTolerance(c));
 }
 
 bool NaDxfReader::readDxf3DFace(std::vector<NaDxfMade>& out) {
@@ -691,11 +702,12 @@ bool NaDxfReader::readDxf3DFace(std::vector<NaDxfMade>& out) {
     // A triangle is often written as a face whose corners repeat (the fourth equal to the third,
     // or to the first, or the first written twice): the face is the outline of its distinct
     // corners, in order.
+    const double tolerance = dxfCornerTolerance(c);
     Na3DPoint outline[4];
     int n = 0;
     for (int k = 0; k < 4; ++k)
-        if (n == 0 || dxfCornersDiffer(c[k], outline[n - 1])) outline[n++] = c[k];
-    if (n > 1 && !dxfCornersDiffer(outline[n - 1], outline[0])) --n;
+        if (n == 0 || dxfCornersDiffer(c[k], outline[n - 1], tolerance)) outline[n++] = c[k];
+    if (n > 1 && !dxfCornersDiffer(outline[n - 1], outline[0], tolerance)) --n;
     Na3DViewMaterial* m = style.material(*this);
     if (n < 3) {
         // Fewer than three distinct corners: the face as written, flat as it is.

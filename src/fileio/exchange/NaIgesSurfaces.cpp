@@ -8,6 +8,7 @@
 #include "fileio/exchange/NaIgesReadContext.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaModelScale.h"
 #include "nurbs/Na3DNurbsSurface.h"
 #include "nurbs/NaCurveSurfaceOps.h"
 #include "nurbs/NaKnotBasis.h"
@@ -132,8 +133,14 @@ std::unique_ptr<Na3DNurbsSurface> NaIgesReadContext::parseRevolutionSurface(
     if (const Na3DTMatrix* m = matrixOf(axisEntry.matrixPointer())) axis.transform(*m);
     Na3DPoint P, end;
     axis.getPoints(P, end);
+    // An axis without a direction (its ends the same point, as far as their digits tell) turns
+    // nothing.
     const Na3DPoint A = end - P;
-    if (A.length() < NaEpsilon) return nullptr;
+    if (naDirection(A, std::max(P.length(), end.length())) == Na3DPoint()) return nullptr;
+    // The rotation and the feet on the axis are worked out with the axis scaled by the power of
+    // two that brings it into 1..1024 units: exact, nothing for an axis of that length, and an
+    // axis of a part drawn in metres turns as that of the part drawn in millimetres.
+    const double axisScale = naPowerOfTwoScale(A.length(), 1, 1024);
 
     std::vector<Na3DNurbsCurve> generatrix = curvesOfEntity(integer(f, 2));
     if (generatrix.size() != 1) return nullptr;
@@ -151,7 +158,7 @@ std::unique_ptr<Na3DNurbsSurface> NaIgesReadContext::parseRevolutionSurface(
     std::vector<std::vector<Na3DPoint>> O(static_cast<std::size_t>(m) + 1), T(O.size());
     for (int k = 0; k <= m; ++k) {
         Na3DTMatrix R, to, back;
-        setRotateAxisMatrix(R, sa + k * d, A);
+        setRotateAxisMatrix(R, sa + k * d, A * axisScale);
         setTranslateMatrix(to, P.x, P.y, P.z);
         setTranslateMatrix(back, -P.x, -P.y, -P.z);
         const Na3DTMatrix M = to * R * back;
@@ -160,8 +167,9 @@ std::unique_ptr<Na3DNurbsSurface> NaIgesReadContext::parseRevolutionSurface(
             Na3DPoint o;
             M.transformPoint(o, q);
             O[static_cast<std::size_t>(k)].push_back(o);
-            Na3DPoint t = crossProduct(A, q - P);
-            t.normalize();
+            // Judged against the lengths crossed: a generatrix of a part drawn in metres turns as
+            // the same part's drawn in millimetres. A point on the axis has no tangent.
+            const Na3DPoint t = naDirection(crossProduct(A, q - P), A.length() * (q - P).length());
             Na3DHVector tv(t.x, t.y, t.z, 0), rv;
             R.transformVector(rv, tv);
             T[static_cast<std::size_t>(k)].emplace_back(rv.x, rv.y, rv.z);
@@ -181,11 +189,14 @@ std::unique_ptr<Na3DNurbsSurface> NaIgesReadContext::parseRevolutionSurface(
             const Na3DPoint G = 0.5 * (o0[j] + o1[j]);
             Na3DPoint F;
             Na3DPoint X = o0[j];
-            if (getFootOnLine(F, G, Na3DSegment(P, P + A))) {
+            if (getFootOnLine(F, G * axisScale, Na3DSegment(P * axisScale, (P + A) * axisScale))) {
+                F = F * (1 / axisScale);
                 const double e = (F - G).length();
                 const double b = (o0[j] - G).length();
                 const double r = (o0[j] - F).length();
-                if (e > 1e-12 * std::max(1.0, r)) X = o0[j] + T[static_cast<std::size_t>(k)][j] * (r * b / e);
+                // Off the axis, e is a share of r fixed by the span's angle: what lies within
+                // rounding of the axis turns on a circle of no radius, whatever the size.
+                if (e > 1e-12 * r) X = o0[j] + T[static_cast<std::size_t>(k)][j] * (r * b / e);
             }
             const Na3DHPoint H0 = h(o0[j], w), H1 = h(o1[j], w), HX = h(X, w * wa);
             inner1.push_back((H0 + HX * 2.0) * (1.0 / 3));

@@ -8,6 +8,7 @@
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "fileio/hiddenline/NaHiddenLineRemoval.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTSolidBase.h"
 
@@ -26,8 +27,44 @@ bool facesApart(double a, double b, double tolerance) {
 
 }  // namespace
 
+double NaHiddenLineRemoval::judgingScaleOf(const std::vector<Na3DViewFigureBase*>& figures) {
+    NaPointBounds box;
+    for (Na3DViewFigureBase* f : figures) {
+        if (!f || !f->isShown()) continue;
+        switch (f->getType()) {
+            case kFigSegment:
+            case kFigTriangle:
+            case kFigTriangleMesh:
+            case kFigPolyline:
+            case kFigNurbsCurve:
+            case kFigNurbsSurface: {
+                double b[6];
+                f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+                box.add(b[0], b[1], b[2]);
+                box.add(b[3], b[4], b[5]);
+                break;
+            }
+            NA_FIG_CASES_METABALL:
+            case kFigPoint:
+            case kFigLight:
+            case kFigCameraPath:
+            case kFigSubdivisionSurface:
+            case kFigHeightField:
+            case kFigJoint:
+            case kFigPartReference:
+            case kFigArc:
+            case kFigText:
+                // They draw no line here (see addFigure).
+                break;
+        }
+    }
+    return naPowerOfTwoScale(box.extent(), 1, 1024);
+}
+
 void NaHiddenLineRemoval::extractEdges(const std::vector<Na3DViewFigureBase*>& figures) {
     beginPhase();
+    m_scale = judgingScaleOf(figures);
+    judgePlanes();
     const int n = static_cast<int>(figures.size());
     for (int i = 0; i < n; ++i) {
         Na3DViewFigureBase* f = figures[i];
@@ -83,21 +120,32 @@ void NaHiddenLineRemoval::addFigure(Na3DViewFigureBase* figure, int owner) {
 
 void NaHiddenLineRemoval::addSolidSides(const NaTSolidBase<char>& solid, bool everySide,
                                         double tolerance, const double* creaseLimit) {
+    addScaledSolidSides(solid, 1, everySide, tolerance, creaseLimit);
+}
+
+void NaHiddenLineRemoval::addScaledSolidSides(const NaTSolidBase<char>& solid, double scale,
+                                              bool everySide, double tolerance,
+                                              const double* creaseLimit) {
+    const double back = 1 / scale;
     const int sides = solid.getSideCount();
     for (int i = 0; i < sides; ++i) {
         const NaTSolidBase<char>::SideTag* side = solid.getSideTag(i);
-        const Na3DSegment segment(*side->start, *side->end);
+        const Na3DSegment segment(*side->start * back, *side->end * back);
         if (everySide || !side->secondTriangle) {
             addHiddenLineEdge(segment);
             continue;
         }
-        const Na3DPoint nA = side->firstTriangle->geometry().getNormal().normalized();
-        const Na3DPoint nB = side->secondTriangle->geometry().getNormal().normalized();
+        // A face's normal is judged against its own sides: the fine triangles of a small part
+        // have the normals the same part has drawn large.
+        const Na3DTriangle& a = side->firstTriangle->geometry();
+        const Na3DTriangle& b = side->secondTriangle->geometry();
+        const Na3DPoint nA = naTriangleUnitNormal(a.getPoint0(), a.getPoint1(), a.getPoint2());
+        const Na3DPoint nB = naTriangleUnitNormal(b.getPoint0(), b.getPoint1(), b.getPoint2());
         if (creaseLimit && dotProduct(nA, nB) < *creaseLimit) {
             addHiddenLineEdge(segment);
             continue;
         }
-        const Na3DPoint d = viewDirectionAt(side->midpoint());
+        const Na3DPoint d = viewDirectionAt(side->midpoint() * back);
         if (facesApart(dotProduct(nA, d), dotProduct(nB, d), tolerance)) addHiddenLineEdge(segment);
     }
 }
@@ -186,13 +234,17 @@ void NaHiddenLineRemoval::addGridSurface(Na3DViewNurbsSurface* figure, int owner
                   std::fabs(kv[k + pv + 1] - kv[k + pv]) > NaEpsilon))
                 continue;
             cache.getPatchGrid(positions.data(), normals.data(), j, k);
-            // Two face normals a cell: (C, A, B) and (C, B, D).
+            // Two face normals a cell: (C, A, B) and (C, B, D), each judged against the sides it
+            // is crossed from.
+            auto faceNormal = [](const Na3DPoint& u, const Na3DPoint& v) {
+                return naDirection(crossProduct(u, v), u.length() * v.length());
+            };
             for (int c = 0; c < d; ++c) {
                 for (int r = 0; r < d; ++r) {
                     const Na3DPoint A = P(r, c), B = P(r, c + 1), C = P(r + 1, c),
                                     D = P(r + 1, c + 1);
-                    nA[c * d + r] = crossProduct(A - C, B - A).normalized();
-                    nB[c * d + r] = crossProduct(B - C, D - B).normalized();
+                    nA[c * d + r] = faceNormal(A - C, B - A);
+                    nB[c * d + r] = faceNormal(B - C, D - B);
                 }
             }
             for (int c = 0; c < d; ++c) {
@@ -220,19 +272,22 @@ void NaHiddenLineRemoval::addGridSurface(Na3DViewNurbsSurface* figure, int owner
 
 void NaHiddenLineRemoval::addTrimmedSurface(Na3DViewNurbsSurface* figure, int owner) {
     // The tessellation's triangles joined where their corners meet, so that neighbours share
-    // their sides; the sides then show where they are open or on the silhouette.
+    // their sides; the sides then show where they are open or on the silhouette. The joining
+    // judges the corners scaled as every judgement here is (see judged).
     NaTSolidBase<char> solid;
     const int count = figure->getTriangleCount();
     for (int k = 0; k < count; ++k) {
         Na3DPoint p[3], n[3];
         figure->getTriangle(p, n, k);
-        solid.addTriangle(Na3DTriangle(p[0], p[1], p[2]), 0);
+        solid.addTriangle(judged(Na3DTriangle(p[0], p[1], p[2])), 0);
     }
     solid.lock();
-    addSolidSides(solid, false, kSurfaceTolerance, nullptr);
+    addScaledSolidSides(solid, m_scale, false, kSurfaceTolerance, nullptr);
     Na3DTriangle t;
     for (int i = 0; i < solid.getTriangleCount(); ++i) {
         solid.getTriangle(t, i);
-        addOccluder(t, owner);
+        addOccluder(
+            Na3DTriangle(unjudged(t.getPoint0()), unjudged(t.getPoint1()), unjudged(t.getPoint2())),
+            owner);
     }
 }

@@ -11,6 +11,7 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaModelScale.h"
 #include "foundation/NaRayIntersect.h"
 #include "fileio/hiddenline/NaHiddenLineBoxTree.h"
 #include "fileio/hiddenline/NaHiddenLineCrossingSearch.h"
@@ -91,7 +92,15 @@ void NaHiddenLineRemoval::setupHiddenLineFrame(const Na3DSegment rays[4], int le
     m_planes[2] = Na3DTriangle(br.getPoint0(), bl.getPoint0(), br.getPoint1());
     m_planes[3] = Na3DTriangle(bl.getPoint0(), tl.getPoint0(), bl.getPoint1());
     m_planes[4] = Na3DTriangle(tl.getPoint0(), bl.getPoint0(), tr.getPoint0());
-    for (int i = 0; i < 5; ++i) m_normals[i] = m_planes[i].getNormal().normalized();
+    // Judged against the planes' own corners: the frame of a view of a small part is small.
+    for (int i = 0; i < 5; ++i)
+        m_normals[i] = naTriangleUnitNormal(m_planes[i].getPoint0(), m_planes[i].getPoint1(),
+                                            m_planes[i].getPoint2());
+    judgePlanes();
+}
+
+void NaHiddenLineRemoval::judgePlanes() {
+    for (int i = 0; i < 5; ++i) m_judgedPlanes[i] = judged(m_planes[i]);
 }
 
 void NaHiddenLineRemoval::setWorldToWindowMatrix(const double m[16]) {
@@ -122,7 +131,7 @@ Na3DSegment NaHiddenLineRemoval::getHiddenLineEyeRay(double x, double y) const {
 Na3DPoint NaHiddenLineRemoval::viewDirectionAt(const Na3DPoint& p) const {
     double x, y;
     projectToWindow(x, y, p);
-    return (p - getHiddenLineEyeRay(x, y).getPoint0()).normalized();
+    return (judged(p) - judged(getHiddenLineEyeRay(x, y).getPoint0())).normalized();
 }
 
 bool NaHiddenLineRemoval::clipToHiddenLineFrustum(Na3DSegment& segment) const {
@@ -130,11 +139,14 @@ bool NaHiddenLineRemoval::clipToHiddenLineFrustum(Na3DSegment& segment) const {
     for (int i : {4, 3, 2, 1, 0}) {
         const Na3DPoint a = segment.getPoint0();
         const Na3DPoint b = segment.getPoint1();
-        const double d0 = getSignedDistanceToPlane(a, m_planes[i]);
-        const double d1 = getSignedDistanceToPlane(b, m_planes[i]);
+        const Na3DTriangle& plane = m_judgedPlanes[i];
+        const double d0 = getSignedDistanceToPlane(judged(a), plane);
+        const double d1 = getSignedDistanceToPlane(judged(b), plane);
         if (d0 > 0 && d1 > 0) return false;
         Na3DPoint cross;
-        if (d0 * d1 < 0 && intersectSegmentInteriorTrianglePlane(cross, segment, m_planes[i])) {
+        if (d0 * d1 < 0 && intersectSegmentInteriorTrianglePlane(
+                               cross, m_scale == 1 ? segment : judged(segment), plane)) {
+            cross = unjudged(cross);
             // Entering the volume: the start is outside.
             if (dotProduct(m_normals[i], b - a) < 0)
                 segment.setPoints(cross, b);
@@ -149,7 +161,7 @@ bool NaHiddenLineRemoval::addHiddenLineEdge(const Na3DSegment& segment) {
     Na3DSegment clipped = segment;
     if (!clipToHiddenLineFrustum(clipped)) return false;
     // Nothing of a segment of no length can be seen.
-    if (clipped.getPoint0() == clipped.getPoint1()) return false;
+    if (judged(clipped.getPoint0()) == judged(clipped.getPoint1())) return false;
     double x0, y0, x1, y1;
     projectToWindow(x0, y0, clipped.getPoint0());
     projectToWindow(x1, y1, clipped.getPoint1());
@@ -179,7 +191,7 @@ void NaHiddenLineRemoval::orderLikeTheOctree(int i, std::vector<std::pair<int, N
         double min[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
         for (const Na3DTriangle& t : m_occluders) {
             double a[3], b[3];
-            triangleBox(a, b, t);
+            triangleBox(a, b, judged(t));
             for (int k = 0; k < 3; ++k) {
                 max[k] = std::max(max[k], a[k]);
                 min[k] = std::min(min[k], b[k]);
@@ -214,24 +226,28 @@ void NaHiddenLineRemoval::addIntersectionLines() {
     const int n = occluderCount();
     if (n == 0) return;
     m_octreeOrder.reset();
+    // The boxes (and the triangles met) as judged: scaled (see judged).
     std::vector<float> boxes(6 * static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         double a[3], b[3];
-        triangleBox(a, b, m_occluders[i]);
+        triangleBox(a, b, judged(m_occluders[i]));
         floatBox(&boxes[6 * static_cast<size_t>(i)], a, b);
     }
     const NaHiddenLineBoxTree tree(boxes, m_owners);
     std::vector<int> found;
     std::vector<std::pair<int, Na3DSegment>> lines;
+    Na3DTriangle firstJudged, secondJudged;
     for (int i = 0; i < n; ++i) {
-        const Na3DTriangle& first = m_occluders[i];
+        const Na3DTriangle& first =
+            m_scale == 1 ? m_occluders[i] : (firstJudged = judged(m_occluders[i]));
         found.clear();
         // Each pair of figures once, from the earlier one; never two triangles of one figure.
         tree.findLaterOwners(found, &boxes[6 * static_cast<size_t>(i)], m_owners[i]);
         m_work.trianglePairs += static_cast<long long>(found.size());
         lines.clear();
         for (int g : found) {
-            const Na3DTriangle& second = m_occluders[g];
+            const Na3DTriangle& second =
+                m_scale == 1 ? m_occluders[g] : (secondJudged = judged(m_occluders[g]));
             Na3DSegment line;
             if (!intersectTriangles(line, first, second)) continue;
             const Na3DPoint& p = line.getPoint0();
@@ -243,7 +259,10 @@ void NaHiddenLineRemoval::addIntersectionLines() {
             lines.emplace_back(g, line);
         }
         if (lines.size() > 1) orderLikeTheOctree(i, lines, boxes);
-        for (const auto& line : lines) addHiddenLineEdge(line.second);
+        for (const auto& line : lines)
+            addHiddenLineEdge(m_scale == 1 ? line.second
+                                           : Na3DSegment(unjudged(line.second.getPoint0()),
+                                                         unjudged(line.second.getPoint1())));
         reportItem(0.2, 0.2, i, n);
     }
     m_octreeOrder.reset();
@@ -257,7 +276,10 @@ bool NaHiddenLineRemoval::cutEdge(int m, double s) {
     const Na3DSegment ray = getHiddenLineEyeRay(x, y);
     // The crossing located on the edge itself, whatever lies in front of it.
     double p, q;
-    if (!getLineIntersectionParams(p, q, m_segments[m], ray)) return false;
+    const bool met = m_scale == 1
+                         ? getLineIntersectionParams(p, q, m_segments[m], ray)
+                         : getLineIntersectionParams(p, q, judged(m_segments[m]), judged(ray));
+    if (!met) return false;
     if (p <= NaEpsilon || p >= 1 - NaEpsilon) return false;
     m_splits[m].push_back(p);
     return true;

@@ -70,6 +70,14 @@ struct NaHiddenLineDrawing {
 // pictures in the window. Where one triangle meets several of later figures, their lines are
 // added in the order an octree box query over every triangle would find the partners, worked
 // out along the way to them only.
+//
+// Size: the judgements of geometry the phases make (a side of no length, a segment's crossing
+// of a clipping plane, the line where two triangles meet, their shared corners, an edge's
+// crossing with an eye ray) hold their fixed lengths for models of one to a thousand units. The
+// tables keep the figures' own coordinates, but each judgement is made on its operands scaled
+// by the power of two that brings the shown figures into that range (found by extractEdges;
+// exact, and 1 for a model of that size, which is judged as given). A part drawn in metres and
+// a site drawn in millimetres are thus drawn as the same models of ordinary size.
 class NaHiddenLineRemoval {
 public:
     // After each item of a phase, at most once a wall-clock second: the fraction of the whole run
@@ -108,7 +116,8 @@ public:
     void addOccluder(const Na3DTriangle& triangle, int owner);
 
     // ---- phase 1 ----
-    // Every shown figure of the list; its position is its owner number.
+    // Every shown figure of the list; its position is its owner number. Sets the judging scale
+    // from the shown figures' boxes first (see Size above).
     void extractEdges(const std::vector<Na3DViewFigureBase*>& figures);
     // One figure; kinds that draw no line here (points, lights, metaballs, ...) add nothing.
     void addFigure(Na3DViewFigureBase* figure, int owner);
@@ -136,8 +145,27 @@ public:
     const Na3DTriangle& occluder(int i) const { return m_occluders[i]; }
     int occluderOwner(int i) const { return m_owners[i]; }
     const NaHiddenLineWork& work() const { return m_work; }
+    // The power of two the judgements scale their operands by (1 until extractEdges sets it).
+    double judgingScale() const { return m_scale; }
 
 private:
+    // Operands as the judgements take them (see Size above), and results back.
+    Na3DPoint judged(const Na3DPoint& p) const { return p * m_scale; }
+    Na3DSegment judged(const Na3DSegment& s) const {
+        return Na3DSegment(judged(s.getPoint0()), judged(s.getPoint1()));
+    }
+    Na3DTriangle judged(const Na3DTriangle& t) const {
+        return Na3DTriangle(judged(t.getPoint0()), judged(t.getPoint1()), judged(t.getPoint2()));
+    }
+    Na3DPoint unjudged(const Na3DPoint& p) const { return p * (1 / m_scale); }
+    // addSolidSides for a solid whose coordinates are the figures' times `scale` (a power of
+    // two).
+    void addScaledSolidSides(const NaTSolidBase<char>& solid, double scale, bool everySide,
+                             double tolerance, const double* creaseLimit);
+    // The clipping planes as judged (after the frame or the scale changes).
+    void judgePlanes();
+    // The judging scale of the figures that draw lines here.
+    static double judgingScaleOf(const std::vector<Na3DViewFigureBase*>& figures);
     void addMesh(Na3DViewFigureBase* figure, int owner);
     void addCurve(Na3DViewNurbsCurve* figure);
     void addSurface(Na3DViewNurbsSurface* figure, int owner);
@@ -170,6 +198,7 @@ private:
     Na3DSegment m_rays[4];
     int m_rect[4] = {0, 0, 1, 1};
     Na3DTriangle m_planes[5];
+    Na3DTriangle m_judgedPlanes[5];
     Na3DPoint m_normals[5];
     double m_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -187,4 +216,5 @@ private:
     Progress m_progress;
     std::time_t m_noted = 0;
     NaHiddenLineWork m_work;
+    double m_scale = 1;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/NaModelScale.h"
+
 void NaFigureBox::widen(double maxX, double maxY, double maxZ, double minX, double minY,
                         double minZ) {
     const double mx[3] = {maxX, maxY, maxZ}, mn[3] = {minX, minY, minZ};
@@ -13,10 +15,16 @@ void NaFigureBox::widen(double maxX, double maxY, double maxZ, double minX, doub
 
 Na3DTMatrix naPasteTransform(const NaFigureBox& box, const Na3DPoint& c, const double anglesDeg[3],
                              const double sizes[3], int fit) {
+    // An axis is flat when its extent is below 5e-05 in the units of a box of one to a thousand
+    // units (the same share of a box of another size): a part drawn in metres is fitted as the
+    // same part drawn in millimetres is.
+    const double largest =
+        std::max({box.max[0] - box.min[0], box.max[1] - box.min[1], box.max[2] - box.min[2]});
+    const double thinnest = 5e-05 / naPowerOfTwoScale(largest, 1, 1024);
     double k[3];
     for (int i = 0; i < 3; ++i) {
         const double extent = box.max[i] - box.min[i];
-        k[i] = extent < 5e-05 ? 1.0 : sizes[i] / extent;
+        k[i] = extent < thinnest ? 1.0 : sizes[i] / extent;
     }
     if (fit == 1) {
         k[0] = k[1] = k[2] = 1.0;

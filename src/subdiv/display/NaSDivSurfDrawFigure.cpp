@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "foundation/NaModelScale.h"
 #include "subdiv/display/NaSDivSurfGridMath.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
 
@@ -244,17 +245,16 @@ void NaSDivSurfDrawFigure::setFlatNormals() {
         f->normals[4 + i] = static_cast<float>(n.y);
         f->normals[8 + i] = static_cast<float>(n.z);
     };
+    // The normal of the corner between two sides, judged against the product of their lengths:
+    // a corner whose sides run (nearly) along one line has none, whatever the model's size.
+    auto cornerNormal = [](const Na3DPoint& a, const Na3DPoint& b) {
+        return naDirection(crossProduct(a, b), a.length() * b.length());
+    };
     makeNormalGrids();
     for (DFace* f : m_faces) {
-        Na3DPoint n00 = crossProduct(P(f, 0) - P(f, 2), P(f, 1) - P(f, 0));
-        Na3DPoint n01 = crossProduct(P(f, 1) - P(f, 0), P(f, 3) - P(f, 1));
-        Na3DPoint n10 = crossProduct(P(f, 2) - P(f, 3), P(f, 0) - P(f, 2));
-        n00.normalize();
-        n01.normalize();
-        n10.normalize();
-        putN(f, 0, n00);
-        putN(f, 1, n01);
-        putN(f, 2, n10);
+        putN(f, 0, cornerNormal(P(f, 0) - P(f, 2), P(f, 1) - P(f, 0)));
+        putN(f, 1, cornerNormal(P(f, 1) - P(f, 0), P(f, 3) - P(f, 1)));
+        putN(f, 2, cornerNormal(P(f, 2) - P(f, 3), P(f, 0) - P(f, 2)));
     }
     // Corner 2 of every face is the centre of its control face: one averaged normal there.
     const size_t nv = m_topo.cusp.size();
@@ -263,14 +263,17 @@ void NaSDivSurfDrawFigure::setFlatNormals() {
         centre[static_cast<size_t>(m_topo.corner[4 * f + 2])] = 1;
     for (size_t v = 0; v < nv; ++v) {
         if (!centre[v]) continue;
+        // The sum is judged against the sizes of its terms: terms that cancel leave no direction.
         Na3DPoint sum;
+        double size = 0;
         for (int i = m_topo.fanStart[v]; i < m_topo.fanStart[v + 1]; ++i) {
             const DFace* f =
                 m_faces[static_cast<size_t>(m_topo.fanSides[static_cast<size_t>(i)] / 4)];
-            sum += crossProduct(P(f, 3) - P(f, 1), P(f, 2) - P(f, 3));
+            const Na3DPoint a = P(f, 3) - P(f, 1), b = P(f, 2) - P(f, 3);
+            sum += crossProduct(a, b);
+            size += a.length() * b.length();
         }
-        const double len = sum.length();
-        const Na3DPoint n = len >= 1e-9 ? sum * (1.0 / len) : Na3DPoint();
+        const Na3DPoint n = naDirection(sum, size);
         for (int i = m_topo.fanStart[v]; i < m_topo.fanStart[v + 1]; ++i)
             putN(m_faces[static_cast<size_t>(m_topo.fanSides[static_cast<size_t>(i)] / 4)], 3, n);
     }

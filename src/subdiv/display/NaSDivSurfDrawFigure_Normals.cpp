@@ -8,7 +8,13 @@
 
 namespace {
 
-// Sums are kept in double and stored as float; a sum shorter than 1e-9 gives the zero normal.
+// A sum of cells' cross products that is no longer than this share of the mesh's mean cell area
+// is what the rounding of the single-precision cells left of terms that cancel: it has no
+// direction. Measured against the mesh's own cells, a part drawn in metres gets the normals the
+// same part drawn in millimetres has.
+constexpr double kNoDirection = 1e-6;
+
+// Sums are kept in double and stored as float.
 struct D3 {
     double x = 0, y = 0, z = 0;
     void add(NaV3 v) {
@@ -21,9 +27,10 @@ struct D3 {
         y += v.y;
         z += v.z;
     }
-    NaV3 unit() const {
+    // The unit vector, or zero for a sum no longer than `least`.
+    NaV3 unit(double least) const {
         const double len = std::sqrt(x * x + y * y + z * z);
-        if (len < 1e-9) return {};
+        if (!(len > least)) return {};
         return {static_cast<float>(x / len), static_cast<float>(y / len),
                 static_cast<float>(z / len)};
     }
@@ -45,6 +52,16 @@ void NaSDivSurfDrawFigure::recalcNormals() {
         return NaV3{g[i], g[nn + i], g[2 * nn + i]};
     };
     makeNormalGrids();
+    // The mean area of a cell: each face's grid spans the parallelogram of its two sides from
+    // its first corner, in (n - 1)^2 cells.
+    double area = 0;
+    for (size_t f = 0; f < F; ++f) {
+        const NaV3 o = P(f, 0);
+        const NaV3 a = P(f, n - 1) - o, b = P(f, nn - n) - o;
+        const NaV3 c = cross(a, b);
+        area += std::sqrt(double(c.x) * c.x + double(c.y) * c.y + double(c.z) * c.z);
+    }
+    const double least = kNoDirection * area / (static_cast<double>(F) * (n - 1) * (n - 1));
     auto putN = [&](size_t f, int i, NaV3 v) {
         float* g = m_faces[f]->normals;
         g[i] = v.x;
@@ -85,7 +102,7 @@ void NaSDivSurfDrawFigure::recalcNormals() {
                 sum.add(cross(d, l));
                 sum.add(cross(l, u));
                 sum.add(cross(u, r));
-                putN(f, i * n + j, sum.unit());
+                putN(f, i * n + j, sum.unit(least));
             }
     }
     // Shared sides get the sum of both faces' cells, creases and borders their own.
@@ -98,7 +115,8 @@ void NaSDivSurfDrawFigure::recalcNormals() {
             D3* own = &sideSum[h * static_cast<size_t>(inner)];
             if (t < 0 || crease[h] || crease[static_cast<size_t>(t)]) {
                 for (int k = 0; k < inner; ++k)
-                    putN(h / 4, naSidePoint(static_cast<int>(h % 4), k + 1, 0, n), own[k].unit());
+                    putN(h / 4, naSidePoint(static_cast<int>(h % 4), k + 1, 0, n),
+                         own[k].unit(least));
                 continue;
             }
             done[static_cast<size_t>(t)] = 1;
@@ -106,7 +124,7 @@ void NaSDivSurfDrawFigure::recalcNormals() {
             for (int k = 0; k < inner; ++k) {
                 D3 sum = own[k];
                 sum.add(other[inner - 1 - k]);
-                const NaV3 u = sum.unit();
+                const NaV3 u = sum.unit(least);
                 putN(h / 4, naSidePoint(static_cast<int>(h % 4), k + 1, 0, n), u);
                 putN(static_cast<size_t>(t) / 4, naSidePoint(t % 4, inner - k, 0, n), u);
             }
@@ -129,7 +147,7 @@ void NaSDivSurfDrawFigure::recalcNormals() {
                 const int h = m_topo.fanSides[static_cast<size_t>(e)];
                 sum.add(cornerCell(static_cast<size_t>(h / 4), h % 4));
             }
-            const NaV3 u = sum.unit();
+            const NaV3 u = sum.unit(least);
             for (int e = begin; e < end; ++e) {
                 const int h = m_topo.fanSides[static_cast<size_t>(e)];
                 putN(static_cast<size_t>(h / 4), naSidePoint(h % 4, 0, 0, n), u);
@@ -155,7 +173,7 @@ void NaSDivSurfDrawFigure::recalcNormals() {
             D3 sum;
             for (size_t k = start; k <= i; ++k)
                 sum.add(cornerCell(static_cast<size_t>(fan[k] / 4), fan[k] % 4));
-            const NaV3 u = sum.unit();
+            const NaV3 u = sum.unit(least);
             for (size_t k = start; k <= i; ++k)
                 putN(static_cast<size_t>(fan[k] / 4), naSidePoint(fan[k] % 4, 0, 0, n), u);
             start = i + 1;

@@ -5,6 +5,7 @@
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaModelScale.h"
 #include "subdiv/edit/NaSDivSurfFans.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
 #include "subdiv/kernel/NaSlotIndex.h"
@@ -214,7 +215,18 @@ bool NaSDivSurfFigure::cut(const std::vector<Na3DSegment>& sight, bool frontOnly
     for (size_t i = 0; i < hes.size(); ++i) hes[i]->addedData = &recs[i];
     auto rec = [](const HalfEdge* h) { return static_cast<CutRec*>(h->addedData); };
 
-    // Face normals for the front test.
+    // The cut judges the mesh and the sight in the frame that brings a mesh of another size into
+    // 1..1024 units (moved to the origin and scaled by a power of two; exact for the mesh): its
+    // crossings and their ends, the fixed lengths below. A mesh drawn in metres or in
+    // millimetres is judged as the same mesh of ordinary size; a mesh of that size is judged
+    // where it is. Only parameters along the half-edges leave the frame.
+    NaPointBounds bounds;
+    for (Vertex* v = firstVertex(); v; v = v->next) bounds.add(pos(v));
+    NaModelFrame frame = NaModelFrame::into(bounds, 1, 1024);
+    if (frame.scale() == 1) frame = NaModelFrame();
+    auto inFrame = [&frame](const Na3DPoint& p) { return frame.toFrame(p); };
+
+    // Face normals for the front test, each judged against the sides it is summed from.
     std::vector<Na3DPoint> normals;
     NaSlotIndex<Face> fi(firstFace());
     if (frontOnly) {
@@ -224,12 +236,14 @@ bool NaSDivSurfFigure::cut(const std::vector<Na3DSegment>& sight, bool frontOnly
             getFaceVertices(corners, f);
             const size_t n = corners.size();
             Na3DPoint sum;
+            double size = 0;
             for (size_t k = 0; k < n; ++k) {
                 const Na3DPoint ePrev = pos(corners[k]) - pos(corners[(k + n - 1) % n]);
                 const Na3DPoint eCur = pos(corners[(k + 1) % n]) - pos(corners[k]);
                 sum += crossProduct(ePrev, eCur);
+                size += ePrev.length() * eCur.length();
             }
-            const Na3DPoint u = sum.normalized();
+            const Na3DPoint u = naDirection(sum, size);
             normals.emplace_back(static_cast<float>(u.x), static_cast<float>(u.y),
                                  static_cast<float>(u.z));
         }
@@ -250,13 +264,14 @@ bool NaSDivSurfFigure::cut(const std::vector<Na3DSegment>& sight, bool frontOnly
             }
             continue;
         }
-        const Na3DPoint& o = pos(h->origin);
-        const Na3DPoint& e = pos(endOf(h));
+        const Na3DPoint o = inFrame(pos(h->origin));
+        const Na3DPoint e = inFrame(pos(endOf(h)));
         const Na3DSegment seg(o, e);
         const double len = (e - o).length();
         for (size_t k = 1; k < sight.size(); ++k) {
-            const Na3DSegment& s0 = sight[k - 1];
-            const Na3DSegment& s1 = sight[k];
+            const Na3DSegment s0(inFrame(sight[k - 1].getPoint0()),
+                                 inFrame(sight[k - 1].getPoint1()));
+            const Na3DSegment s1(inFrame(sight[k].getPoint0()), inFrame(sight[k].getPoint1()));
             if (frontOnly && h->twin) {
                 const Na3DPoint d1 = s0.getPoint1() - s0.getPoint0();
                 const Na3DPoint d2 = s1.getPoint1() - s1.getPoint0();

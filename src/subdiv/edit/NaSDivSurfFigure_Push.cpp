@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "foundation/Na3DPOctree.h"
+#include "foundation/NaModelScale.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
 #include "subdiv/kernel/NaSlotIndex.h"
 
@@ -139,11 +140,17 @@ Na3DPoint fanDirection(const NaHalfEdgeStructBase& mesh, Vertex* p) {
     if (ends.empty()) return Na3DPoint();
     ends.push_back(ends.front());
     const Na3DPoint& c = Na3DHalfEdgeStruct::pos(p);
+    // The sum is judged against the sides it is made of: a fan of a small part has the direction
+    // the same fan has drawn large.
     Na3DPoint sum;
-    for (size_t k = 1; k < ends.size(); ++k)
-        sum += crossProduct(Na3DHalfEdgeStruct::pos(ends[k - 1]) - c,
-                            Na3DHalfEdgeStruct::pos(ends[k]) - c);
-    return sum.normalized();
+    double size = 0;
+    for (size_t k = 1; k < ends.size(); ++k) {
+        const Na3DPoint a = Na3DHalfEdgeStruct::pos(ends[k - 1]) - c;
+        const Na3DPoint b = Na3DHalfEdgeStruct::pos(ends[k]) - c;
+        sum += crossProduct(a, b);
+        size += a.length() * b.length();
+    }
+    return naDirection(sum, size);
 }
 
 }  // namespace
@@ -355,10 +362,23 @@ void NaSDivSurfFigure::merge(const Na3DSubdivSurface& other, bool weld) {
     hi.release();
     fi.release();
 
+    // Coinciding ends are judged in the frame that brings meshes of another size into 1..1024
+    // units (moved to the origin and scaled by a power of two; exact): the borders of a part drawn
+    // in metres or in millimetres join as those of the same part at ordinary size, and meshes of
+    // that size are judged where they are.
+    NaModelFrame frame;
+    if (weld) {
+        NaPointBounds bounds;
+        for (Vertex* v = firstVertex(); v; v = v->next) bounds.add(pos(v));
+        for (const Vertex* v : vs) bounds.add(pos(v));
+        frame = NaModelFrame::into(bounds, 1, 1024);
+        if (frame.scale() == 1) frame = NaModelFrame();
+    }
+    auto at = [&frame](const Vertex* v) { return frame.toFrame(pos(v)); };
     Na3DPOctree<HalfEdge*> index;
     if (weld)
         for (HalfEdge* h = firstHalfEdge(); h; h = h->next)
-            if (!h->twin) index.insert(pos(h->origin) + pos(endOf(h)), h);
+            if (!h->twin) index.insert(at(h->origin) + at(endOf(h)), h);
     for (Vertex* v : vs) appendVertex(v);
     for (HalfEdge* h : hs) appendHalfEdge(h);
     for (Face* f : fs) appendFace(f);
@@ -374,14 +394,14 @@ void NaSDivSurfFigure::merge(const Na3DSubdivSurface& other, bool weld) {
     std::unordered_map<const HalfEdge*, bool> paired;
     for (HalfEdge* g : hs) {
         if (g->twin) continue;
-        const Na3DPoint key = pos(g->origin) + pos(endOf(g));
+        const Na3DPoint key = at(g->origin) + at(endOf(g));
         const double box[6] = {key.x + NaEpsilon, key.y + NaEpsilon, key.z + NaEpsilon,
                                key.x - NaEpsilon, key.y - NaEpsilon, key.z - NaEpsilon};
         found.clear();
         if (!index.findInBox(found, box)) continue;
         for (HalfEdge* i : found) {
             if (i->twin || paired.count(i)) continue;
-            if (!(pos(i->origin) == pos(endOf(g))) || !(pos(endOf(i)) == pos(g->origin))) continue;
+            if (!(at(i->origin) == at(endOf(g))) || !(at(endOf(i)) == at(g->origin))) continue;
             pairs.emplace_back(g, i);
             paired[i] = true;
             auto mark = [&](Vertex* old, Vertex* by) {

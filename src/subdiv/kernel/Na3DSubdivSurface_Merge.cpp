@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "foundation/Na3DTriangle.h"
+#include "foundation/NaModelScale.h"
 #include "subdiv/kernel/Na3DSubdivSurface.h"
 
 namespace {
@@ -58,9 +59,10 @@ void Na3DSubdivSurface::mergeTrianglePairsToQuads(double angleDeg,
         f->addedData = &fr[i];
         if (sf(f)->cornerCount != 3) continue;
         const HalfEdge* h = f->halfEdge;
-        const Na3DTriangle t(pos(h->origin), pos(h->nextInLoop->origin),
-                             pos(h->prevInLoop->origin));
-        fr[i].normal = t.getNormal().normalized();
+        // Judged against the triangle's own sides: a fine mesh of a small part keeps its
+        // normals.
+        fr[i].normal = naTriangleUnitNormal(pos(h->origin), pos(h->nextInLoop->origin),
+                                            pos(h->prevInLoop->origin));
         if (faceFlags && i < faceFlags->size()) fr[i].flag = (*faceFlags)[i];
     }
 
