@@ -45,11 +45,12 @@ void NaRoundCorner::tangentPoints(Na3DPoint& t1, Na3DPoint& t2, double& weight, 
     Na3DPoint t = a - c, u = b - c;
     // The zero tests of the points' 1e-7 (on the legs and on their cross product) as they stand
     // for a corner of this size.
-    const double lt = t.length(), lu = u.length(), size = std::max(lt, lu);
-    const double same = naLengthTolerance(1e-7, size);
+    const double lt = t.length(), lu = u.length();
+    const double frame = naToleranceFrameScale(std::max(lt, lu));
+    const double same = 1e-7 / frame;
     const Na3DPoint zero;
     Na3DPoint e = crossProduct(t, u);
-    if (naSameWithin(e, zero, naAreaTolerance(1e-7, size))) {
+    if (naSameWithin(e, zero, same / frame)) {
         // Parallel legs: straight through, the arc shrinks to the corner; folded back, the
         // corner span runs through A, C and B.
         weight = 1.0;

@@ -5,30 +5,33 @@
 
 namespace {
 
-void addControlPoints(NaPointBounds& box, const std::vector<Na3DHPoint>& points) {
-    for (const Na3DHPoint& h : points)
-        if (h[3] != 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
-}
-
 std::vector<Na3DHPoint> scaledPoints(std::vector<Na3DHPoint> points, double f) {
     for (Na3DHPoint& h : points) h = Na3DHPoint(h[0] * f, h[1] * f, h[2] * f, h[3]);
     return points;
 }
 
+// The cached boxes of the Cartesian control points together.
+template <class Figure>
+double extentOf(const std::vector<const Figure*>& figures) {
+    NaPointBounds box;
+    for (const Figure* f : figures) {
+        if (!f || f->isEmpty()) continue;
+        double b[6];
+        f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        box.add(b[0], b[1], b[2]);
+        box.add(b[3], b[4], b[5]);
+    }
+    return box.extent();
+}
+
 }  // namespace
 
 double naCurvesFrameScale(const std::vector<const Na3DNurbsCurve*>& curves) {
-    NaPointBounds box;
-    for (const Na3DNurbsCurve* c : curves)
-        if (c) addControlPoints(box, c->getHControlPoints());
-    return naToleranceFrameScale(box.extent());
+    return naToleranceFrameScale(extentOf(curves));
 }
 
 double naSurfacesFrameScale(const std::vector<const Na3DNurbsSurface*>& surfaces) {
-    NaPointBounds box;
-    for (const Na3DNurbsSurface* s : surfaces)
-        if (s) addControlPoints(box, s->getHControlNet());
-    return naToleranceFrameScale(box.extent());
+    return naToleranceFrameScale(extentOf(surfaces));
 }
 
 Na3DNurbsCurve naScaled(const Na3DNurbsCurve& curve, double f) {

@@ -28,8 +28,10 @@
 inline constexpr double kNaToleranceSmallestSize = 1.0;
 inline constexpr double kNaToleranceLargestSize = 1000.0;
 
-// The power of two that brings a model of the given size into the range above.
+// The power of two that brings a model of the given size into the range above (1 for a model
+// already in it, asked first: the kernels ask this in their loops).
 inline double naToleranceFrameScale(double size) {
+    if (size >= kNaToleranceSmallestSize && size <= kNaToleranceLargestSize) return 1.0;
     return naPowerOfTwoScale(size, kNaToleranceSmallestSize, kNaToleranceLargestSize);
 }
 
@@ -79,13 +81,19 @@ inline Na3DPoint naWithLength(const Na3DPoint& v, double length, double referenc
     return Na3DPoint(v.x * f, v.y * f, v.z * f);
 }
 
-// The unit normal of the triangle (p0, p1, p2) by the right-hand rule, judged as
-// naTriangleUnitNormal judges it (against its longest side squared), with the arithmetic of
-// (p1 - p0) x (p2 - p0) normalized(): (0, 0, 0) for a triangle without a plane.
+// The unit normal of the triangle (p0, p1, p2) by the right-hand rule, with the arithmetic of
+// (p1 - p0) x (p2 - p0) normalized(): (0, 0, 0) for a triangle without a plane, one whose cross
+// product is no longer than 1e-12 of the product of the two sides it is made of (the sine of the
+// angle at p0 below 1e-12: what rounding leaves of three points in a line). Drawing passes ask
+// this of every triangle: the judgement is made on squares, before the one square root.
 inline Na3DPoint naUnitNormal(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoint& p2) {
-    const Na3DPoint a = p1 - p0, b = p2 - p0, c = p2 - p1;
-    const double longest = std::max({a.squaredLength(), b.squaredLength(), c.squaredLength()});
-    return naUnit(crossProduct(a, b), longest);
+    const Na3DPoint a = p1 - p0, b = p2 - p0;
+    const Na3DPoint n = crossProduct(a, b);
+    const double nn = n.squaredLength();
+    if (!(nn > 1e-24 * (a.squaredLength() * b.squaredLength())) || !std::isfinite(nn))
+        return Na3DPoint();
+    const double f = 1.0 / std::sqrt(nn);
+    return Na3DPoint(n.x * f, n.y * f, n.z * f);
 }
 inline Na3DPoint naUnitNormal(const Na3DTriangle& t) {
     return naUnitNormal(t.getPoint0(), t.getPoint1(), t.getPoint2());

@@ -53,8 +53,8 @@ Corners cornersOf(const NaTPolyMesh* s, int i) {
     return {*t->getCorner(0), *t->getCorner(1), *t->getCorner(2)};
 }
 
-// The unit normal, or (0, 0, 0) for a triangle without a plane (judged against its own longest
-// side, so that a part drawn in metres keeps its normals).
+// The unit normal, or (0, 0, 0) for a triangle without a plane (judged against its own sides, so
+// that a part drawn in metres keeps its normals).
 Na3DPoint faceNormal(const Corners& k) {
     return naUnitNormal(k.a, k.b, k.c);
 }
