@@ -243,12 +243,17 @@ bool edgeCentreAndNormal(Na3DPoint& centre, Na3DPoint& normal,
     Na3DPoint c(0, 0, 0);
     for (const Na3DPoint& p : points) c = c + p;
     c = c * (1.0 / static_cast<double>(points.size()));
+    // The polygon's normal, judged against the lengths its parts were made of: a straight edge
+    // has none, however large or small it is drawn.
     Na3DPoint n(0, 0, 0);
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-        n = n + crossProduct(points[i] - c, points[i + 1] - c);
-    n.normalize();
+    double reference = 0;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const Na3DPoint a = points[i] - c, b = points[i + 1] - c;
+        n = n + crossProduct(a, b);
+        reference += a.length() * b.length();
+    }
     centre = c;
-    normal = n;
+    normal = naUnit(n, reference);
     return true;
 }
 

@@ -167,7 +167,13 @@ void naApplyHFieldProperties(const NaHFieldProperties& p,
             float maxH, minH;
             h.getHeightRange(maxH, minH);
             const double range = static_cast<double>(maxH) - minH;
-            if (columns > 0 && rows > 0 && range > NaEpsilon) {
+            // A field with relief (as its statistics judge it) takes the new height.
+            float w, d;
+            h.getSize(w, d);
+            const double size =
+                std::max({static_cast<double>(w) * (columns > 0 ? columns - 1 : 0),
+                          static_cast<double>(d) * (rows > 0 ? rows - 1 : 0), range});
+            if (columns > 0 && rows > 0 && range > naLengthTolerance(NaEpsilon, size)) {
                 const double scale = p.height.value / range;
                 for (uint32_t r = 0; r < rows; ++r) {
                     float* row = h.getRow(r);
