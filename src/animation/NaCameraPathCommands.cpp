@@ -11,8 +11,10 @@
 #include "document/NaAddCommand.h"
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/basic/Na3DViewSegment.h"
+#include "figures/basic/NaPropertyValues.h"
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
@@ -24,9 +26,10 @@ namespace NaCameraPathCommands {
 
 namespace {
 
+// A vector without a direction: the look a key is given to mean "none yet" is exactly zero, and
+// any other has a direction however short it is (a path along a small part).
 bool isZeroVector(const Na3DPoint& v) {
-    return std::fabs(v.x) < NaPointEqualLimit && std::fabs(v.y) < NaPointEqualLimit &&
-           std::fabs(v.z) < NaPointEqualLimit;
+    return naUnit(v, 0.0) == Na3DPoint();
 }
 
 // Applies `edit` to every key of each selected camera path, one swap record per path.
@@ -69,6 +72,8 @@ bool sampleThrough(std::vector<Na3DPoint>& out, const std::vector<Na3DPoint>& po
 
 // The chain of keys 33060 builds: eye points and look-at and up vectors.
 struct KeyChain {
+    // Eyes are one within the points' 1e-7 as it stands for figures of this size.
+    double same = NaPointEqualLimit;
     std::vector<Na3DPoint> eyes, looks, ups;
     void add(const Na3DPoint& eye, const Na3DPoint& look = {}, const Na3DPoint& up = {}) {
         eyes.push_back(eye);
@@ -77,7 +82,7 @@ struct KeyChain {
     }
     // A point that continues the chain where it ends is not repeated.
     void addJoining(const Na3DPoint& eye) {
-        if (!eyes.empty() && eyes.back() == eye) return;
+        if (!eyes.empty() && naSameWithin(eyes.back(), eye, same)) return;
         add(eye);
     }
 };
@@ -85,8 +90,9 @@ struct KeyChain {
 }  // namespace
 
 Na3DPoint tiltedUp(const Na3DPoint& direction) {
+    // The angles of the direction itself, whatever the length it comes with.
     double ay = 0, az = 0;
-    getRotateAnglesXToDirection(ay, az, direction);
+    getRotateAnglesXToDirection(ay, az, naUnit(direction, 0.0));
     Na3DTMatrix r;
     setRotateXYZMatrix(r, 0, ay, az);
     return Na3DPoint(r.get(0, 2), r.get(1, 2), r.get(2, 2));
@@ -95,8 +101,15 @@ Na3DPoint tiltedUp(const Na3DPoint& direction) {
 std::vector<Na3DSegment> chainInOrder(const std::vector<NaPolyLine::SegmentIterator>& chain) {
     std::vector<Na3DSegment> out;
     for (const auto& it : chain) out.push_back(it.getSegment().first);
-    if (out.size() >= 3 && out[0].getPoint1() != out[1].getPoint0())
-        std::reverse(out.begin(), out.end());
+    if (out.size() >= 3) {
+        // The first segment ends where the second starts within the points' 1e-7 as it stands
+        // for segments of their lengths.
+        const Na3DSegment &a = out[0], &b = out[1];
+        const double size = std::max((a.getPoint1() - a.getPoint0()).length(),
+                                     (b.getPoint1() - b.getPoint0()).length());
+        if (!naSameWithin(a.getPoint1(), b.getPoint0(), naLengthTolerance(1e-7, size)))
+            std::reverse(out.begin(), out.end());
+    }
     return out;
 }
 
@@ -134,7 +147,10 @@ bool interpolateCameraPath(NaCameraPathFigure& out, const NaCameraPathFigure& pa
         if (!(options.length >= NaEpsilon)) return false;
         double length = 0;
         for (size_t k = 1; k < E.size(); ++k) length += (E[k] - E[k - 1]).length();
-        n = static_cast<int>(std::ceil(length / options.length));
+        // As many pieces as the length takes, up to a bound that keeps the count an int and
+        // the path one the program can hold.
+        constexpr double kMostPieces = 1e6;
+        n = static_cast<int>(std::min(std::ceil(length / options.length), kMostPieces));
     }
     // A path whose eyes all coincide has no length to divide: it is kept as it is.
     if (n <= 0) return false;
@@ -192,13 +208,12 @@ void defaultKeyOrientation(const CTalvixDoc& doc, const std::vector<Na3DPoint>& 
                                : (eyes[i + 1] - eyes[i - 1]) * 0.5;
     const double w = d.length() / 2;
     if (isZeroVector(d)) d = Na3DPoint(1, 0, 0);
-    look = d;
-    look.setLength(w);
+    look = naWithLength(d, w, 0.0);
     Na3DPoint inUCS = d;
     doc.VectorWorldToUCS(inUCS);
     up = tiltedUp(inUCS);
     doc.VectorUCSToWorld(up);
-    if (!up.setLength(w)) up = Na3DPoint();
+    up = naWithLength(up, w, 0.0);
 }
 
 void makeCameraPathFromFigures(CTalvixDoc& doc, const Ask<std::wstring>& ask) {
@@ -219,6 +234,9 @@ void makeCameraPathFromFigures(CTalvixDoc& doc, const Ask<std::wstring>& ask) {
 
     frame.beginUpdate();
     KeyChain chain;
+    std::vector<Na3DViewFigureBase*> figures;
+    for (int i : indices) figures.push_back(frame.figure(i));
+    chain.same = naLengthTolerance(NaPointEqualLimit, naFiguresSize(figures));
     for (int i : indices) {
         Na3DViewFigureBase* f = frame.figure(i);
         if (auto* s = dynamic_cast<Na3DViewSegment*>(f)) {
@@ -240,7 +258,8 @@ void makeCameraPathFromFigures(CTalvixDoc& doc, const Ask<std::wstring>& ask) {
                 path.getEyePoint(e, k);
                 path.getTargetPoint(t, k);
                 path.getUpPoint(u, k);
-                if (k == 0 && !chain.eyes.empty() && chain.eyes.back() == e) {
+                if (k == 0 && !chain.eyes.empty() &&
+                    naSameWithin(chain.eyes.back(), e, chain.same)) {
                     // The path continues the chain: its first key merges into the chain's last.
                     if (!isZeroVector(chain.looks.back())) {
                         chain.looks.back() = (chain.looks.back() + t) * 0.5;

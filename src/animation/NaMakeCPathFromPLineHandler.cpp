@@ -9,6 +9,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "document/NaAddCommand.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "navigation/NaNavCursors.h"
@@ -18,21 +19,15 @@
 
 namespace {
 
-bool isZeroVector(const Na3DPoint& v) {
-    return std::fabs(v.x) < NaPointEqualLimit && std::fabs(v.y) < NaPointEqualLimit &&
-           std::fabs(v.z) < NaPointEqualLimit;
-}
-
-// Appends the key at `p` looking along `a` at distance `w` (user coordinates).
+// Appends the key at `p` looking along `a` at distance `w` (user coordinates). Directions are
+// taken from vectors of any length, so that a path drawn along a small part looks along it.
 void addKey(const Na3DPoint& p, Na3DPoint a, double w, std::vector<Na3DPoint>& eyes,
             std::vector<Na3DPoint>& targets, std::vector<Na3DPoint>& ups) {
-    if (isZeroVector(a)) a = Na3DPoint(1, 0, 0);
-    a.setLength(w);
+    if (naUnit(a, 0.0) == Na3DPoint()) a = Na3DPoint(1, 0, 0);
     // A key whose look-at distance is 0 (a zero-length segment) keeps no direction at all.
-    if (a.length() < NaNormalizeLimit) a = Na3DPoint();
+    a = naWithLength(a, w, 0.0);
     Na3DPoint up = NaCameraPathCommands::tiltedUp(a);
-    up.setLength(w);
-    if (w < NaNormalizeLimit) up = Na3DPoint();
+    up = naWithLength(up, w, 0.0);
     eyes.push_back(p);
     targets.push_back(p + a);
     ups.push_back(p + up);
@@ -53,13 +48,16 @@ void naCameraKeysFromChain(const std::vector<Na3DSegment>& chain, const NaCamera
         }
         switch (look.mode) {
             case 0: {
-                const Na3DPoint a =
-                    i + 1 < chain.size() ? (chain[i + 1].getPoint1() - A) * 0.5 : b;
+                const Na3DPoint a = i + 1 < chain.size() ? (chain[i + 1].getPoint1() - A) * 0.5 : b;
                 addKey(B, a, a.length() / 2, eyes, targets, ups);
                 break;
             }
-            case 1: addKey(B, v, b.length(), eyes, targets, ups); break;
-            default: addKey(B, v - B, b.length() / 2, eyes, targets, ups); break;
+            case 1:
+                addKey(B, v, b.length(), eyes, targets, ups);
+                break;
+            default:
+                addKey(B, v - B, b.length() / 2, eyes, targets, ups);
+                break;
         }
     }
 }
@@ -193,9 +191,15 @@ void NaMakeCPathFromPLineHandler::onMouseMove(const QPoint& point, Na3DView* vie
 
 void NaMakeCPathFromPLineHandler::getPrompt(std::wstring& text) {
     switch (lookMode()) {
-        case 1: text = L"左クリック：カメラの向く方向を二点で指定します。"; break;
-        case 2: text = L"左クリック：カメラの見る位置を指定します。"; break;
-        default: text.clear(); break;
+        case 1:
+            text = L"左クリック：カメラの向く方向を二点で指定します。";
+            break;
+        case 2:
+            text = L"左クリック：カメラの見る位置を指定します。";
+            break;
+        default:
+            text.clear();
+            break;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "animation/NaWalkThroughMove.h"
 #include "animation/ui/NaWalkThroughDlg.h"
+#include "figures/NaModelTolerance.h"
 #include "navigation/NaNavCursors.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -69,8 +70,9 @@ void NaWalkThroughHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     Na3DPoint eye, d, u;
     // Without perspective the view gives no eye: such a view cannot be walked through.
     if (!view->frame->getEye(eye, d, u)) return;
-    drag.direction = d.normalized();
-    drag.up = u.normalized();
+    // The eye's directions, whatever the size of the scene it looks at.
+    drag.direction = naUnit(d, 0.0);
+    drag.up = naUnit(u, 0.0);
     Na3DPoint nearDirection, nearUp;
     view->frame->getEyeAtNearPlane(drag.nearEye, nearDirection, nearUp);
 
@@ -96,10 +98,18 @@ void NaWalkThroughHandler::onMouseMove(const QPoint& point, Na3DView* view) {
 
 void NaWalkThroughHandler::getPrompt(std::wstring& text) {
     switch (m_dialog ? m_dialog->mode : 0) {
-        case 1: text = L"ドラッグ：カメラを上下、左右に移動させます。"; break;
-        case 2: text = L"ドラッグ：カメラを左右に回転させます。"; break;
-        case 3: text = L"ドラッグ：カメラの傾きを設定します。"; break;
-        default: text = L"ドラッグ：カメラを前後に移動させます。"; break;
+        case 1:
+            text = L"ドラッグ：カメラを上下、左右に移動させます。";
+            break;
+        case 2:
+            text = L"ドラッグ：カメラを左右に回転させます。";
+            break;
+        case 3:
+            text = L"ドラッグ：カメラの傾きを設定します。";
+            break;
+        default:
+            text = L"ドラッグ：カメラを前後に移動させます。";
+            break;
     }
 }
 

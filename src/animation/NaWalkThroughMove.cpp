@@ -6,6 +6,7 @@
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
@@ -84,7 +85,7 @@ void naWalkThroughMove(const CTalvixDoc& doc, const NaWalkDrag& drag, double box
             doc.VectorWorldToUCS(newUp);
             doc.VectorWorldToUCS(newBack);
             double ax = 0, ay = 0, az = 0;
-            if (getRotateAnglesFromAxes(ax, ay, az, newBack, newUp)) {
+            if (getRotateAnglesFromAxes(ax, ay, az, naUnit(newBack, 0.0), naUnit(newUp, 0.0))) {
                 angles[0] = ax / kToRadians;
                 angles[1] = ay / kToRadians;
                 angles[2] = az / kToRadians;

@@ -7,6 +7,7 @@
 // there, chamfering a straight span whose ends lie a distance from C along the legs; everything
 // around the corner (full multiplicity, straight legs, the new knots) is shared by both.
 
+#include <memory>
 #include <vector>
 
 #include "foundation/Na3DHPoint.h"
@@ -21,12 +22,13 @@ public:
                                const Na3DPoint& c, const Na3DPoint& b) const = 0;
     // The p + 1 control points of the corner span at degree p, from T1 to T2.
     virtual std::vector<Na3DHPoint> cornerSpan(const Na3DPoint& t1, const Na3DPoint& c,
-                                               double weight, const Na3DPoint& t2,
-                                               int p) const = 0;
+                                               double weight, const Na3DPoint& t2, int p) const = 0;
     // Curves and surface directions of a lower degree are left as they are.
     virtual int minimumDegree() const = 0;
     // Whether a rebuilt curve loses the spans that ran together into one point.
     virtual bool removesCollapsedSpans() const = 0;
+    // The same construction for the curve scaled by f (its radius or distance scaled alike).
+    virtual std::unique_ptr<NaCornerConstruction> scaledBy(double f) const = 0;
 };
 
 // The corner rounded by the arc of the circle of `radius` that touches both legs: a rational
@@ -42,6 +44,9 @@ public:
                                        const Na3DPoint& t2, int p) const override;
     int minimumDegree() const override { return 2; }
     bool removesCollapsedSpans() const override { return true; }
+    std::unique_ptr<NaCornerConstruction> scaledBy(double f) const override {
+        return std::make_unique<NaRoundCorner>(m_radius * f);
+    }
 
 private:
     double m_radius;
@@ -58,6 +63,9 @@ public:
                                        const Na3DPoint& t2, int p) const override;
     int minimumDegree() const override { return 1; }
     bool removesCollapsedSpans() const override { return false; }
+    std::unique_ptr<NaCornerConstruction> scaledBy(double f) const override {
+        return std::make_unique<NaCutCorner>(m_distance * f);
+    }
 
 private:
     double m_distance;

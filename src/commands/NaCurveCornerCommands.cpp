@@ -8,9 +8,11 @@
 #include "commands/NaCornerConstruction.h"
 #include "commands/NaCurveCommands.h"
 #include "commands/NaCurveSurfaceScan.h"
+#include "commands/NaNurbsFrame.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/nurbs/Na3DVNCurveCPropCommand.h"
 #include "figures/nurbs/Na3DVNSurfaceCPropCommand.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
@@ -28,10 +30,6 @@ using NaBreakPoints::wrapIndex;
 
 namespace {
 
-bool isZero(const Na3DPoint& v) {
-    return v == Na3DPoint(0, 0, 0);
-}
-
 Na3DHPoint weighted(const Na3DPoint& p, double w) {
     return Na3DHPoint(p.x * w, p.y * w, p.z * w, w);
 }
@@ -45,19 +43,25 @@ Na3DPoint toCartesian(const Na3DHPoint& p) {
 void NaRoundCorner::tangentPoints(Na3DPoint& t1, Na3DPoint& t2, double& weight, const Na3DPoint& a,
                                   const Na3DPoint& c, const Na3DPoint& b) const {
     Na3DPoint t = a - c, u = b - c;
+    // The zero tests of the points' 1e-7 (on the legs and on their cross product) as they stand
+    // for a corner of this size.
+    const double lt = t.length(), lu = u.length();
+    const double frame = naToleranceFrameScale(std::max(lt, lu));
+    const double same = 1e-7 / frame;
+    const Na3DPoint zero;
     Na3DPoint e = crossProduct(t, u);
-    if (isZero(e)) {
+    if (naSameWithin(e, zero, same / frame)) {
         // Parallel legs: straight through, the arc shrinks to the corner; folded back, the
         // corner span runs through A, C and B.
         weight = 1.0;
         const bool straight = dotProduct(t, u) < 0;
-        t1 = isZero(t) ? a : (straight ? c : a);
-        t2 = isZero(u) ? b : (straight ? c : b);
+        t1 = naSameWithin(t, zero, same) ? a : (straight ? c : a);
+        t2 = naSameWithin(u, zero, same) ? b : (straight ? c : b);
         return;
     }
-    e.setLength(m_radius);
-    t.normalize();
-    u.normalize();
+    e = e * (m_radius / e.length());
+    t = t * (1.0 / lt);
+    u = u * (1.0 / lu);
     // d and o point from each leg towards the other, both of the radius' length; the centre lies
     // on both legs moved by them.
     const Na3DPoint d = crossProduct(e, t), o = crossProduct(u, e);
@@ -65,14 +69,12 @@ void NaRoundCorner::tangentPoints(Na3DPoint& t1, Na3DPoint& t2, double& weight, 
     intersectLines(centre, Na3DSegment(c + d, a + d), Na3DSegment(c + o, b + o));
     t1 = centre - d;
     t2 = centre - o;
-    weight = dotProduct((c - t1).normalized(), (t2 - t1).normalized());
+    weight = dotProduct(naUnit(c - t1, m_radius), naUnit(t2 - t1, m_radius));
 }
 
 std::vector<Na3DHPoint> NaRoundCorner::cornerSpan(const Na3DPoint& t1, const Na3DPoint& c,
-                                                  double weight, const Na3DPoint& t2,
-                                                  int p) const {
-    const std::vector<Na3DHPoint> arc = {weighted(t1, 1.0), weighted(c, weight),
-                                         weighted(t2, 1.0)};
+                                                  double weight, const Na3DPoint& t2, int p) const {
+    const std::vector<Na3DHPoint> arc = {weighted(t1, 1.0), weighted(c, weight), weighted(t2, 1.0)};
     if (p <= 2) return arc;
     std::vector<Na3DHPoint> raised;
     NaCurveSurfaceOps::elevateBezierDegree(raised, arc, p);
@@ -81,11 +83,15 @@ std::vector<Na3DHPoint> NaRoundCorner::cornerSpan(const Na3DPoint& t1, const Na3
 
 void NaCutCorner::tangentPoints(Na3DPoint& t1, Na3DPoint& t2, double& weight, const Na3DPoint& a,
                                 const Na3DPoint& c, const Na3DPoint& b) const {
-    Na3DPoint t = a - c, u = b - c;
+    const Na3DPoint t = a - c, u = b - c;
+    // A leg is none within the points' 1e-7 as it stands for a corner of this size.
+    const double lt = t.length(), lu = u.length();
+    const double same = naLengthTolerance(1e-7, std::max(lt, lu));
+    const Na3DPoint zero;
     t1 = c;
     t2 = c;
-    if (!isZero(t) && t.setLength(m_distance)) t1 = c + t;
-    if (!isZero(u) && u.setLength(m_distance)) t2 = c + u;
+    if (!naSameWithin(t, zero, same)) t1 = c + t * (m_distance / lt);
+    if (!naSameWithin(u, zero, same)) t2 = c + u * (m_distance / lu);
     weight = 1.0;
 }
 
@@ -353,11 +359,13 @@ void periodicEnds(std::vector<double>& K, int p, int n) {
     const int N = static_cast<int>(K.size());
     if (N != n + 2 * p + 1) return;
     for (int i = p - 1; i >= 0; --i)
-        K[static_cast<size_t>(i)] = K[static_cast<size_t>(i + 1)] -
-                                    (K[static_cast<size_t>(i + n + 1)] - K[static_cast<size_t>(i + n)]);
+        K[static_cast<size_t>(i)] =
+            K[static_cast<size_t>(i + 1)] -
+            (K[static_cast<size_t>(i + n + 1)] - K[static_cast<size_t>(i + n)]);
     for (int i = n + p + 1; i < N; ++i)
-        K[static_cast<size_t>(i)] = K[static_cast<size_t>(i - 1)] +
-                                    (K[static_cast<size_t>(i - n)] - K[static_cast<size_t>(i - n - 1)]);
+        K[static_cast<size_t>(i)] =
+            K[static_cast<size_t>(i - 1)] +
+            (K[static_cast<size_t>(i - n)] - K[static_cast<size_t>(i - n - 1)]);
 }
 
 // The interpolating control rows of the creases of the other direction (break lines whose knot
@@ -406,6 +414,11 @@ void alignAtCreases(CornerRows& rows, const std::vector<int>& creases, bool othe
             marks[0] = 1;
     }
     const std::vector<int>& corners = rows.corners();
+    // Points are one within the points' 1e-7 as it stands for rows of this size.
+    NaPointBounds box;
+    for (int r = 0; r < m; ++r)
+        for (int k = 0; k < rows.count(); ++k) box.add(rows.point(static_cast<size_t>(r), k));
+    const double same = naLengthTolerance(1e-7, box.extent());
     for (int l = 0; l < m; ++l) {
         const int s = marks[static_cast<size_t>(l)];
         if (s == 0) continue;
@@ -414,12 +427,12 @@ void alignAtCreases(CornerRows& rows, const std::vector<int>& creases, bool othe
             const int k = corners[j];
             const Tangents& crease = rows.tangents()[static_cast<size_t>(c)][j];
             Tangents& own = rows.tangents()[static_cast<size_t>(l)][j];
-            if (crease.t1 == crease.t2) continue;
+            if (naSameWithin(crease.t1, crease.t2, same)) continue;
             const Na3DPoint Pl = rows.point(static_cast<size_t>(l), k);
             const Na3DPoint D = Pl - rows.point(static_cast<size_t>(c), k);
             auto slide = [&](Na3DPoint& target, const Na3DPoint& from, int neighbour) {
                 const Na3DPoint leg = rows.point(static_cast<size_t>(l), neighbour);
-                if (from + D == from || Pl == leg) return;
+                if (naSameWithin(from + D, from, same) || naSameWithin(Pl, leg, same)) return;
                 // Parallel lines leave the parameter at 0.
                 double s1 = 0, s2 = 0;
                 Na3DPoint closest;
@@ -435,7 +448,9 @@ void alignAtCreases(CornerRows& rows, const std::vector<int>& creases, bool othe
 
 }  // namespace
 
-bool rebuildCurveCorners(Na3DNurbsCurve& out, const Na3DNurbsCurve& curve,
+namespace {
+
+bool curveCornersInFrame(Na3DNurbsCurve& out, const Na3DNurbsCurve& curve,
                          const std::vector<bool>& selection, const NaCornerConstruction& how) {
     const int p = curve.getDegree();
     const bool closed = curve.isClosed();
@@ -459,13 +474,13 @@ bool rebuildCurveCorners(Na3DNurbsCurve& out, const Na3DNurbsCurve& curve,
     return true;
 }
 
-bool rebuildSurfaceCorners(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface,
+bool surfaceCornersInFrame(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface,
                            const std::vector<bool>& selection, const NaCornerConstruction& how) {
     if (surface.isEmpty()) return false;
-    const int cu = NaBreakPoints::count(surface.getKnotCount(1), surface.getDegree(1),
-                                        surface.isClosed(1));
-    const int cv = NaBreakPoints::count(surface.getKnotCount(2), surface.getDegree(2),
-                                        surface.isClosed(2));
+    const int cu =
+        NaBreakPoints::count(surface.getKnotCount(1), surface.getDegree(1), surface.isClosed(1));
+    const int cv =
+        NaBreakPoints::count(surface.getKnotCount(2), surface.getDegree(2), surface.isClosed(2));
     if (static_cast<int>(selection.size()) != cu + cv) return false;
     Na3DNurbsSurface S = surface;
     bool changed = false;
@@ -496,15 +511,15 @@ bool rebuildSurfaceCorners(Na3DNurbsSurface& out, const Na3DNurbsSurface& surfac
         std::vector<Na3DHPoint> net(static_cast<size_t>(n) * static_cast<size_t>(m));
         for (int r = 0; r < m; ++r)
             for (int i = 0; i < n; ++i) {
-                const size_t at = dir == 1 ? static_cast<size_t>(i + r * n)
-                                           : static_cast<size_t>(r + i * m);
+                const size_t at =
+                    dir == 1 ? static_cast<size_t>(i + r * n) : static_cast<size_t>(r + i * m);
                 net[at] = newRows[static_cast<size_t>(r)][static_cast<size_t>(i)];
             }
         // The surface's setData empties it on refusal: a copy keeps the source safe.
         Na3DNurbsSurface result;
         if (!result.setData(dir == 1 ? knots : S.getKnots(1), dir == 1 ? S.getKnots(2) : knots,
-                            dir == 1 ? n : m, dir == 1 ? m : n, net, S.getDegree(1),
-                            S.getDegree(2), S.isClosed(1), S.isClosed(2)))
+                            dir == 1 ? n : m, dir == 1 ? m : n, net, S.getDegree(1), S.getDegree(2),
+                            S.isClosed(1), S.isClosed(2)))
             return false;
         S = result;
         changed = true;
@@ -514,10 +529,35 @@ bool rebuildSurfaceCorners(Na3DNurbsSurface& out, const Na3DNurbsSurface& surfac
     return true;
 }
 
+}  // namespace
+
+bool rebuildCurveCorners(Na3DNurbsCurve& out, const Na3DNurbsCurve& curve,
+                         const std::vector<bool>& selection, const NaCornerConstruction& how) {
+    // Worked on as a curve of 1 to 1000 units.
+    const double f = naCurvesFrameScale({&curve});
+    if (f == 1) return curveCornersInFrame(out, curve, selection, how);
+    Na3DNurbsCurve rebuilt;
+    if (!curveCornersInFrame(rebuilt, naScaled(curve, f), selection, *how.scaledBy(f)))
+        return false;
+    out = naScaled(rebuilt, 1 / f);
+    return true;
+}
+
+bool rebuildSurfaceCorners(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface,
+                           const std::vector<bool>& selection, const NaCornerConstruction& how) {
+    // Worked on as a surface of 1 to 1000 units.
+    const double f = naSurfacesFrameScale({&surface});
+    if (f == 1) return surfaceCornersInFrame(out, surface, selection, how);
+    Na3DNurbsSurface rebuilt;
+    if (!surfaceCornersInFrame(rebuilt, naScaled(surface, f), selection, *how.scaledBy(f)))
+        return false;
+    out = naScaled(rebuilt, 1 / f);
+    return true;
+}
+
 namespace {
 
-void changeCorners(CTalvixDoc& doc, unsigned id, bool rounding,
-                   const Ask<NaCornerOptions>& ask) {
+void changeCorners(CTalvixDoc& doc, unsigned id, bool rounding, const Ask<NaCornerOptions>& ask) {
     NaCommandFrame frame(doc, id);
     if (!selectCurveOrSurfaceParts(frame)) return;
     const int minimumDegree = rounding ? 2 : 1;

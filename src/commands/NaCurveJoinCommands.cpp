@@ -6,9 +6,11 @@
 #include "commands/NaCommandFrame.h"
 #include "commands/NaCurveCommands.h"
 #include "commands/NaJoinedFigure.h"
+#include "commands/NaNurbsFrame.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "foundation/NaConstants.h"
 #include "nurbs/NaCurveSurfaceOps.h"
@@ -17,10 +19,22 @@ namespace NaCurveCommands {
 
 namespace {
 
-bool equalH(const Na3DHPoint& a, const Na3DHPoint& b) {
+// Whether two control points agree within NaEpsilon: the weights as they stand, the weighted
+// coordinates within NaEpsilon as it stands for curves of the given size.
+bool equalH(const Na3DHPoint& a, const Na3DHPoint& b, double size) {
+    const double length = naLengthTolerance(NaEpsilon, size);
     for (unsigned i = 0; i < 4; ++i)
-        if (std::fabs(a[i] - b[i]) > NaEpsilon) return false;
+        if (std::fabs(a[i] - b[i]) > (i < 3 ? length : NaEpsilon)) return false;
     return true;
+}
+
+// The extent of the control points of two curves.
+double sizeOf(const Na3DNurbsCurve& a, const Na3DNurbsCurve& b) {
+    NaPointBounds box;
+    for (const Na3DNurbsCurve* c : {&a, &b})
+        for (const Na3DHPoint& h : c->getHControlPoints())
+            box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+    return box.extent();
 }
 
 Na3DPoint cartesian(const Na3DHPoint& p) {
@@ -33,9 +47,8 @@ void appendBridge(std::vector<Na3DHPoint>& out, const Na3DHPoint& p, const Na3DH
                   const Na3DHPoint& g, const Na3DHPoint& q, int degree) {
     const Na3DPoint E = cartesian(e), P = cartesian(p), G = cartesian(g), Q = cartesian(q);
     const double d = 0.5 * (E - G).length();
-    Na3DPoint tE = E - P, tG = G - Q;
-    tE.setLength(d);
-    tG.setLength(d);
+    // The end tangents at half the gap's length; a tangent without a direction adds nothing.
+    const Na3DPoint tE = naWithLength(E - P, d, d), tG = naWithLength(G - Q, d, d);
     const Na3DHPoint h1 = e + Na3DHPoint(e[3] * tE.x, e[3] * tE.y, e[3] * tE.z, 0);
     const Na3DHPoint h2 = g + Na3DHPoint(g[3] * tG.x, g[3] * tG.y, g[3] * tG.z, 0);
     out.push_back(h1);
@@ -44,8 +57,10 @@ void appendBridge(std::vector<Na3DHPoint>& out, const Na3DHPoint& p, const Na3DH
     out.push_back(h2);
 }
 
-bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& curveA, bool startOfA,
-                const Na3DNurbsCurve& curveB, bool startOfB) {
+namespace {
+
+bool joinInFrame(Na3DNurbsCurve& joined, const Na3DNurbsCurve& curveA, bool startOfA,
+                 const Na3DNurbsCurve& curveB, bool startOfB) {
     if (curveA.isEmpty() || curveB.isEmpty() || curveA.isClosed() || curveB.isClosed())
         return false;
     const int N = std::max({3, curveA.getDegree(), curveB.getDegree()});
@@ -65,7 +80,7 @@ bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& curveA, bool start
     if (bReversedSecond) std::reverse(ps.begin(), ps.end());
     if (pf.size() < 2 || ps.size() < 2) return false;
 
-    const bool splice = equalH(pf.back(), ps.front());
+    const bool splice = equalH(pf.back(), ps.front(), sizeOf(A, B));
     std::vector<Na3DHPoint> points = pf;
     if (splice) {
         points.insert(points.end(), ps.begin() + 1, ps.end());
@@ -103,6 +118,20 @@ bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& curveA, bool start
     Na3DNurbsCurve result(knots, points, N, false, true, 0.1);
     if (result.isEmpty()) return false;
     joined = result;
+    return true;
+}
+
+}  // namespace
+
+bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& curveA, bool startOfA,
+                const Na3DNurbsCurve& curveB, bool startOfB) {
+    // Worked on as curves of 1 to 1000 units.
+    const double f = naCurvesFrameScale({&curveA, &curveB});
+    if (f == 1) return joinInFrame(joined, curveA, startOfA, curveB, startOfB);
+    Na3DNurbsCurve out;
+    if (!joinInFrame(out, naScaled(curveA, f), startOfA, naScaled(curveB, f), startOfB))
+        return false;
+    joined = naScaled(out, 1 / f);
     return true;
 }
 

@@ -3,20 +3,17 @@
 
 #include "commands/NaCommandFrame.h"
 #include "commands/NaCurveCommands.h"
+#include "commands/NaNurbsFrame.h"
+#include "commands/NaOffsetPlane.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
 #include "document/NaCommandComposite.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
-#include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"
 
 namespace NaCurveCommands {
 
 namespace {
-
-bool isZero(const Na3DPoint& v) {
-    return v == Na3DPoint(0, 0, 0);
-}
 
 std::vector<Na3DPoint> cartesianPoints(const Na3DNurbsCurve& c) {
     std::vector<Na3DPoint> out;
@@ -30,47 +27,17 @@ std::vector<Na3DPoint> cartesianPoints(const Na3DNurbsCurve& c) {
 bool curvePlaneNormal(Na3DPoint& normal, const Na3DNurbsCurve& curve, const Na3DPoint& xAxis,
                       const Na3DPoint& yAxis, const Na3DPoint& zAxis) {
     const std::vector<Na3DPoint> P = cartesianPoints(curve);
-    const int n = static_cast<int>(P.size());
-    if (n == 0) return false;
-    auto turn = [&P](int j) {
-        const size_t k = static_cast<size_t>(j);
-        return crossProduct(P[k] - P[k - 1], P[k + 1] - P[k]);
-    };
-    Na3DPoint N;
-    bool found = false;
-    for (int j = 1; j + 1 < n && !found; ++j) {
-        const Na3DPoint c = turn(j);
-        if (!isZero(c)) {
-            N = c.normalized();
-            found = true;
-        }
-    }
-    if (!found) {
-        const Na3DPoint t = P.back() - P.front();
-        Na3DPoint q = crossProduct(t, zAxis);
-        if (isZero(q)) q = crossProduct(t, yAxis);
-        if (isZero(q)) q = xAxis;
-        normal = q.normalized();
-        return true;
-    }
-    for (int j = 1; j + 1 < n; ++j) {
-        const Na3DPoint c = turn(j);
-        const double l = c.length();
-        if (l < NaEpsilon) continue;
-        if (std::fabs(std::fabs(dotProduct(N, c)) / l - 1) > NaEpsilon) return false;
-    }
-    const double comps[3] = {N.x, N.y, N.z};
-    int positive = 0, negative = 0;
-    for (double v : comps) {
-        positive += v > NaEpsilon ? 1 : 0;
-        negative += v < -NaEpsilon ? 1 : 0;
-    }
-    if (negative > positive) N = N * -1.0;
-    normal = N;
-    return true;
+    if (P.empty()) return false;
+    // The sides of the control polygon; the closing side of a closed curve takes no part.
+    std::vector<Na3DPoint> sides;
+    for (size_t k = 1; k < P.size(); ++k) sides.push_back(P[k] - P[k - 1]);
+    return naOffsetPlaneNormal(normal, sides, P.back() - P.front(), xAxis, yAxis, zAxis);
 }
 
-Na3DNurbsCurve offsetControlPoints(const Na3DNurbsCurve& curve, const Na3DPoint& N, double d) {
+namespace {
+
+// The offset of a curve of 1 to 1000 units (the crossings of the moved edges judged as such).
+Na3DNurbsCurve offsetInFrame(const Na3DNurbsCurve& curve, const Na3DPoint& N, double d) {
     const std::vector<Na3DPoint> P = cartesianPoints(curve);
     const int n = static_cast<int>(P.size());
     const bool closed = curve.isClosed();
@@ -78,9 +45,7 @@ Na3DNurbsCurve offsetControlPoints(const Na3DNurbsCurve& curve, const Na3DPoint&
     auto at = [&P, n](int k) { return P[static_cast<size_t>(((k % n) + n) % n)]; };
     std::vector<Na3DPoint> o(static_cast<size_t>(std::max(m, 0)));
     for (int k = 0; k < m; ++k) {
-        Na3DPoint v = crossProduct(at(k + 1) - at(k), N);
-        v.normalize();
-        o[static_cast<size_t>(k)] = v;
+        o[static_cast<size_t>(k)] = naOffsetDirection(at(k + 1) - at(k), N);
     }
     std::vector<Na3DPoint> moved;
     for (int k = 0; k < m; ++k) {
@@ -109,6 +74,14 @@ Na3DNurbsCurve offsetControlPoints(const Na3DNurbsCurve& curve, const Na3DPoint&
     Na3DNurbsCurve out;
     out.setData(curve.getKnots(), h, curve.getDegree(), closed);
     return out;
+}
+
+}  // namespace
+
+Na3DNurbsCurve offsetControlPoints(const Na3DNurbsCurve& curve, const Na3DPoint& N, double d) {
+    const double f = naCurvesFrameScale({&curve});
+    if (f == 1) return offsetInFrame(curve, N, d);
+    return naScaled(offsetInFrame(naScaled(curve, f), N, d * f), 1 / f);
 }
 
 void offsetCurves2D(CTalvixDoc& doc, const Ask<NaCurveOffsetOptions>& ask) {

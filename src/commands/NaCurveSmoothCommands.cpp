@@ -1,5 +1,6 @@
 // Smoothing creases: the two neighbours of each selected crease's corner control point turned
 // onto one straight line through it.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -8,6 +9,7 @@
 #include "commands/NaCurveSurfaceScan.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/nurbs/Na3DVNCurveCPropCommand.h"
 #include "figures/nurbs/Na3DVNSurfaceCPropCommand.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
@@ -20,6 +22,12 @@ namespace {
 
 bool isZero(const Na3DPoint& v) {
     return v == Na3DPoint(0, 0, 0);
+}
+
+// Points one within the points' 1e-7 as it stands for a corner whose longest leg is `size`: the
+// same corner drawn in metres or in millimetres keeps or loses its legs alike.
+bool samePoint(const Na3DPoint& a, const Na3DPoint& b, double size) {
+    return naSameWithin(a, b, naLengthTolerance(1e-7, size));
 }
 
 // Whether the knot of break point b lies in a run of at least `degree` equal knots.
@@ -66,9 +74,10 @@ bool smoothCorner(Na3DHPoint& a, const Na3DHPoint& corner, Na3DHPoint& b) {
     const Na3DPoint A = cartesian(a), C = cartesian(corner), B = cartesian(b);
     Na3DPoint e = A - C, f = B - C;
     const double le = e.length(), lf = f.length();
-    if (isZero(e) || isZero(f)) return false;
-    e.normalize();
-    f.normalize();
+    const double size = std::max(le, lf);
+    if (samePoint(A, C, size) || samePoint(B, C, size)) return false;
+    e = e * (1.0 / le);
+    f = f * (1.0 / lf);
     if (dotProduct(e, f) < NaEpsilon - 1) return false;
     Na3DPoint g = crossProduct(e, f);
     if (isZero(g)) g = Na3DPoint(0, 0, 1);
@@ -94,7 +103,7 @@ void smoothCreases(CTalvixDoc& doc) {
             if (c->curve()->getDegree() < 3) return NaScanVerdict::Skip;
             if (NaCommandFrame::isBoneBound(c)) return NaScanVerdict::Bone;
             return qualifies(breakPointBits(*c), c->curve()->isClosed()) ? NaScanVerdict::Take
-                                                                          : NaScanVerdict::Skip;
+                                                                         : NaScanVerdict::Skip;
         },
         [&qualifies](Na3DViewNurbsSurface* s) {
             if (NaCommandFrame::isBoneBound(s)) return NaScanVerdict::Bone;
@@ -205,9 +214,11 @@ void smoothCreases(CTalvixDoc& doc) {
                 s->getControlPoint(R, unsigned(i), unsigned(k));
                 s->getControlPoint(S, unsigned(a), unsigned(k));
                 s->getControlPoint(P, unsigned(i), unsigned(j));
-                if (Q == S || R == S) continue;
+                const double size = std::max((Q - S).length(), (R - S).length());
+                if (samePoint(Q, S, size) || samePoint(R, S, size)) continue;
                 const Na3DPoint target = Q + R - S;
-                if (!(target == P)) s->setControlPoint(target, unsigned(i), unsigned(j));
+                if (!samePoint(target, P, size))
+                    s->setControlPoint(target, unsigned(i), unsigned(j));
             }
         }
         f->setGeometry(s);

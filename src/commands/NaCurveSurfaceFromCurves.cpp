@@ -5,6 +5,7 @@
 #include "commands/NaCurveCommands.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "nurbs/NaCurveSurfaceOps.h"
@@ -120,22 +121,29 @@ bool coonsSurface(Na3DNurbsSurface& out, std::vector<Na3DNurbsCurve> curves) {
         return c.getControlPoint(s, 0) &&
                c.getControlPoint(e, static_cast<unsigned>(c.getControlPointCount() - 1));
     };
+    // The corners meet within the points' 1e-7 as it stands for curves of this size.
+    NaPointBounds box;
+    for (const Na3DNurbsCurve& c : curves)
+        for (const Na3DHPoint& h : c.getHControlPoints())
+            box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+    const double same = naLengthTolerance(1e-7, box.extent());
+    auto meet = [same](const Na3DPoint& a, const Na3DPoint& b) { return naSameWithin(a, b, same); };
     Na3DPoint P0, P1, I, J;
     if (!ends(curves[0], P0, P1)) return false;
     bool atP0 = false, atP1 = false;
     for (size_t k = 1; k < 4; ++k) {
         Na3DPoint s, e;
         if (!ends(curves[k], s, e)) return false;
-        if (s == P0) {
+        if (meet(s, P0)) {
             I = e;
             atP0 = true;
-        } else if (e == P0) {
+        } else if (meet(e, P0)) {
             I = s;
             atP0 = true;
-        } else if (s == P1) {
+        } else if (meet(s, P1)) {
             J = e;
             atP1 = true;
-        } else if (e == P1) {
+        } else if (meet(e, P1)) {
             J = s;
             atP1 = true;
         }
@@ -147,17 +155,17 @@ bool coonsSurface(Na3DNurbsSurface& out, std::vector<Na3DNurbsCurve> curves) {
         Na3DPoint s, e;
         ends(curves[k], s, e);
         Na3DNurbsCurve c = curves[k];
-        if (s == P0 && e == I) {
+        if (meet(s, P0) && meet(e, I)) {
             Ca = c, hasA = true;
-        } else if (s == I && e == P0) {
+        } else if (meet(s, I) && meet(e, P0)) {
             c.reverse(), Ca = c, hasA = true;
-        } else if (s == I && e == J) {
+        } else if (meet(s, I) && meet(e, J)) {
             Cc = c, hasC = true;
-        } else if (s == J && e == I) {
+        } else if (meet(s, J) && meet(e, I)) {
             c.reverse(), Cc = c, hasC = true;
-        } else if (s == P1 && e == J) {
+        } else if (meet(s, P1) && meet(e, J)) {
             Cb = c, hasB = true;
-        } else if (s == J && e == P1) {
+        } else if (meet(s, J) && meet(e, P1)) {
             c.reverse(), Cb = c, hasB = true;
         }
     }

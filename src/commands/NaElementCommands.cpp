@@ -1,6 +1,7 @@
 // Snapping nearby vertices together, and halving the elements of figures.
 #include "commands/NaElementCommands.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/subdiv/Na3DViewSDivSurf.h"
 #include "foundation/Na3DOctree.h"
 #include "foundation/NaConstants.h"
@@ -80,10 +82,18 @@ void harmonizeVertices(CTalvixDoc& doc, const std::function<bool(NaHarmonizeOpti
     auto* step = new NaCommandComposite(L"頂点の位置を合わせる");
     auto* moves = new NaMoveCPointCommand;
     step->add(moves);
-    const float grow = d + 1e-6f;
-    Na3DOctree<int> kept(static_cast<float>(box[0]) + grow, static_cast<float>(box[1]) + grow,
-                         static_cast<float>(box[2]) + grow, static_cast<float>(box[3]) - grow,
-                         static_cast<float>(box[4]) - grow, static_cast<float>(box[5]) - grow);
+    // The index holds the positions from the box's low corner, in single precision: measured from
+    // there a float resolves a millionth of the vertices' spread, where survey coordinates of
+    // tens of kilometres in millimetres would leave it a few millimetres. Its root is the box
+    // grown by the distance and a millionth of a unit as it stands for vertices of this spread.
+    const Na3DPoint low(box[3], box[4], box[5]);
+    const double spread = std::max({box[0] - box[3], box[1] - box[4], box[2] - box[5], 0.0});
+    const float grow = d + static_cast<float>(naLengthTolerance(1e-6, spread));
+    auto local = [&low](double v, int a) {
+        return static_cast<float>(v - (a == 0 ? low.x : a == 1 ? low.y : low.z));
+    };
+    Na3DOctree<int> kept(local(box[0], 0) + grow, local(box[1], 1) + grow, local(box[2], 2) + grow,
+                         -grow, -grow, -grow);
     struct Moves {
         std::vector<Na3DPoint> offsets;
         std::vector<int> indices;
@@ -93,8 +103,7 @@ void harmonizeVertices(CTalvixDoc& doc, const std::function<bool(NaHarmonizeOpti
     int moved = 0;
     for (size_t i = 0; i < records.size(); ++i) {
         const Na3DPoint& p = records[i].position;
-        const float x = static_cast<float>(p.x), y = static_cast<float>(p.y),
-                    z = static_cast<float>(p.z);
+        const float x = local(p.x, 0), y = local(p.y, 1), z = local(p.z, 2);
         int n = 0;
         std::unique_ptr<int[]> near(kept.findAtPoint(n, x, y, z));
         bool snapped = false;

@@ -10,6 +10,7 @@
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/basic/Na3DViewSegment.h"
@@ -31,8 +32,10 @@ using namespace NaCurveSurfaceOps;
 // ---- arcs ----------------------------------------------------------------------------------
 
 double angleOnArc(const Na3DArc& arc, const Na3DPoint& point) {
-    const Na3DPoint v = (point - arc.getCenter()).normalized();
-    const Na3DPoint s = arc.getStartVector().normalized();
+    // Directions from the centre, judged against the arc's radius.
+    const double radius = arc.getStartVector().length();
+    const Na3DPoint v = naUnit(point - arc.getCenter(), radius);
+    const Na3DPoint s = naUnit(arc.getStartVector(), radius);
     double angle = std::acos(std::clamp(dotProduct(v, s), -1.0, 1.0));
     // Measured in the sense of the sweep: anticlockwise about the normal for a positive sweep,
     // clockwise for a negative one.
@@ -127,7 +130,9 @@ void boxOfSegment(double b[6], const Na3DSegment& s) {
     b[5] = std::min(p.z, q.z);
 }
 
-// An octree holding element numbers with boxes grown by NaEpsilon. Its root is a cube around
+// An octree holding element numbers with boxes grown by NaEpsilon (as it stands for elements of
+// the size of all of them together, so that a small drawing's elements do not all overlap and a
+// large one's still meet where they touch). Its root is a cube around
 // all elements rather than their own box: lines drawn in one plane have a flat box, and an
 // octree split along a flat axis lists every element in every one of its slabs, so each level
 // doubled the work. In the cube the plane lies off every dyadic division (at 1/12 of the side),
@@ -135,7 +140,8 @@ void boxOfSegment(double b[6], const Na3DSegment& s) {
 class ElementIndex {
 public:
     explicit ElementIndex(const double box[6])
-        : m_tree(rootOf(box, 0), rootOf(box, 1), rootOf(box, 2), rootOf(box, 3), rootOf(box, 4),
+        : m_grow(growthOf(box)),
+          m_tree(rootOf(box, 0), rootOf(box, 1), rootOf(box, 2), rootOf(box, 3), rootOf(box, 4),
                  rootOf(box, 5)) {}
     void insert(const double b[6], int element) {
         m_tree.insert(up(b[0]), up(b[1]), up(b[2]), down(b[3]), down(b[4]), down(b[5]), element);
@@ -147,20 +153,25 @@ public:
     }
 
 private:
+    // NaEpsilon for elements that together span the box's largest extent.
+    static double growthOf(const double box[6]) {
+        double extent = 0;
+        for (int a = 0; a < 3; ++a) extent = std::max(extent, box[a] - box[a + 3]);
+        return naLengthTolerance(NaEpsilon, extent);
+    }
     // Coordinate k of the root cube (max x, y, z, min x, y, z): a side of 1.2 times the largest
     // extent (grown), starting a tenth of it below each axis' minimum.
-    static float rootOf(const double box[6], int k) {
-        double side = 2.0 * NaEpsilon;
-        for (int a = 0; a < 3; ++a) side = std::max(side, box[a] - box[a + 3] + 2.0 * NaEpsilon);
+    float rootOf(const double box[6], int k) const {
+        double side = 2.0 * m_grow;
+        for (int a = 0; a < 3; ++a) side = std::max(side, box[a] - box[a + 3] + 2.0 * m_grow);
         const int a = k % 3;
-        const double low = box[a + 3] - NaEpsilon - 0.1 * side;
+        const double low = box[a + 3] - m_grow - 0.1 * side;
         return k < 3 ? up(low + 1.2 * side) : down(low);
     }
-    // Grown by NaEpsilon and rounded outwards to single precision.
-    static float up(double v) { return std::nextafter(static_cast<float>(v + NaEpsilon), 1e30f); }
-    static float down(double v) {
-        return std::nextafter(static_cast<float>(v - NaEpsilon), -1e30f);
-    }
+    // Grown and rounded outwards to single precision.
+    float up(double v) const { return std::nextafter(static_cast<float>(v + m_grow), 1e30f); }
+    float down(double v) const { return std::nextafter(static_cast<float>(v - m_grow), -1e30f); }
+    double m_grow;
     Na3DOctree<int> m_tree;
 };
 
@@ -211,16 +222,16 @@ struct Pieces {
     std::vector<std::pair<Na3DViewFigureBase*, Na3DViewFigureGroup*>> made;
 };
 
-// Pieces of a segment figure through the sorted cut points: consecutive equal points make no
-// piece. The segment is replaced once it falls into `least` pieces.
+// Pieces of a segment figure through the sorted cut points: consecutive points within `same`
+// of each other make no piece. The segment is replaced once it falls into `least` pieces.
 void segmentPieces(Pieces& out, int index, Na3DViewSegment* s, std::vector<Na3DPoint> points,
-                   bool clones, size_t least) {
+                   bool clones, size_t least, double same) {
     std::vector<Na3DPoint> chain{s->segment().getPoint0()};
     chain.insert(chain.end(), points.begin(), points.end());
     chain.push_back(s->segment().getPoint1());
     std::vector<Na3DSegment> parts;
     for (size_t k = 0; k + 1 < chain.size(); ++k)
-        if (!(chain[k] == chain[k + 1])) parts.emplace_back(chain[k], chain[k + 1]);
+        if (!naSameWithin(chain[k], chain[k + 1], same)) parts.emplace_back(chain[k], chain[k + 1]);
     if (parts.empty() || parts.size() < least) return;
     out.erase.push_back(index);
     for (const Na3DSegment& part : parts) {
@@ -238,10 +249,10 @@ void segmentPieces(Pieces& out, int index, Na3DViewSegment* s, std::vector<Na3DP
 
 // Pieces of a polyline whose segments are cut at the given points (one list per segment, in
 // order along it); the polyline is divided at them (with `innerOnly`, only at those that are
-// not the ends of their segment).
+// not the ends of their segment). Points within `same` of each other are one.
 void polyLinePieces(Pieces& out, int index, Na3DViewPolyLine* p,
-                    const std::vector<std::vector<Na3DPoint>>& points, bool clones,
-                    bool innerOnly) {
+                    const std::vector<std::vector<Na3DPoint>>& points, bool clones, bool innerOnly,
+                    double same) {
     NaPolyLine cut;
     std::vector<Na3DPoint> cutPoints;
     bool any = false;
@@ -258,9 +269,12 @@ void polyLinePieces(Pieces& out, int index, Na3DViewPolyLine* p,
         chain.insert(chain.end(), at.begin(), at.end());
         chain.push_back(s.getPoint1());
         for (size_t j = 0; j + 1 < chain.size(); ++j)
-            if (!(chain[j] == chain[j + 1])) cut.addSegment(Na3DSegment(chain[j], chain[j + 1]), 0);
+            if (!naSameWithin(chain[j], chain[j + 1], same))
+                cut.addSegment(Na3DSegment(chain[j], chain[j + 1]), 0);
         for (const Na3DPoint& q : at)
-            if (!innerOnly || !(q == s.getPoint0() || q == s.getPoint1())) cutPoints.push_back(q);
+            if (!innerOnly ||
+                !(naSameWithin(q, s.getPoint0(), same) || naSameWithin(q, s.getPoint1(), same)))
+                cutPoints.push_back(q);
     }
     if (!any) return;
     std::vector<NaPolyLine*> parts;
@@ -443,6 +457,17 @@ void findCrossings(std::vector<LineElement>& elements, const std::vector<Na3DVie
     }
 }
 
+// The largest extent of the elements' common box.
+template <class Element>
+double extentOf(const std::vector<Element>& elements) {
+    double all[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
+                     NaHugeValue,  NaHugeValue,  NaHugeValue};
+    for (const Element& e : elements) growBox(all, e.box);
+    double extent = 0;
+    for (int a = 0; a < 3; ++a) extent = std::max(extent, all[a] - all[a + 3]);
+    return extent;
+}
+
 // Orders the points along a segment's direction.
 std::vector<Na3DPoint> alongSegment(const Na3DSegment& s, std::vector<Na3DPoint> points) {
     if (points.size() < 2) return points;
@@ -489,13 +514,16 @@ void intersectLines(CTalvixDoc& doc) {
             params[k].insert(params[k].end(), e.params.begin(), e.params.end());
     }
 
+    // Points are one within the points' 1e-7 as it stands for lines of this size.
+    const double same = naLengthTolerance(1e-7, extentOf(elements));
     Pieces pieces;
     for (size_t k = 0; k < lines.size(); ++k) {
         Na3DViewFigureBase* f = frame.figure(lines[k]);
         if (auto* s = dynamic_cast<Na3DViewSegment*>(f)) {
-            if (!points[k][0].empty()) segmentPieces(pieces, lines[k], s, points[k][0], false, 1);
+            if (!points[k][0].empty())
+                segmentPieces(pieces, lines[k], s, points[k][0], false, 1, same);
         } else if (auto* p = dynamic_cast<Na3DViewPolyLine*>(f)) {
-            polyLinePieces(pieces, lines[k], p, points[k], false, false);
+            polyLinePieces(pieces, lines[k], p, points[k], false, false, same);
         } else if (auto* c = dynamic_cast<Na3DViewNurbsCurve*>(f)) {
             if (!params[k].empty()) curvePieces(pieces, lines[k], c, params[k]);
         } else if (auto* a = dynamic_cast<Na3DViewArc*>(f)) {
@@ -618,6 +646,8 @@ void cutLinesByFaces(CTalvixDoc& doc) {
     Pieces pieces;
     if (!elements.empty()) {
         ElementIndex index(all);
+        // Points are one within the points' 1e-7 as it stands for faces of this size.
+        const double same = naLengthTolerance(1e-7, extentOf(elements));
         for (int k : spatialOrder(elements, all))
             index.insert(elements[static_cast<size_t>(k)].box, k);
         std::vector<int> near;
@@ -684,14 +714,15 @@ void cutLinesByFaces(CTalvixDoc& doc) {
                 const std::vector<double> ts = straightCuts(s->segment());
                 // A segment whose only cuts are at its ends stays: it would give itself and a
                 // piece of no length.
-                if (!ts.empty()) segmentPieces(pieces, i, s, pointsOf(s->segment(), ts), true, 2);
+                if (!ts.empty())
+                    segmentPieces(pieces, i, s, pointsOf(s->segment(), ts), true, 2, same);
             } else if (auto* p = dynamic_cast<Na3DViewPolyLine*>(f)) {
                 std::vector<std::vector<Na3DPoint>> at;
                 for (int k = 0; k < p->polyline().getSegmentCount(); ++k) {
                     const Na3DSegment s = p->polyline().getSegment(k).first;
                     at.push_back(pointsOf(s, straightCuts(s)));
                 }
-                polyLinePieces(pieces, i, p, at, true, true);
+                polyLinePieces(pieces, i, p, at, true, true, same);
             } else if (auto* c = dynamic_cast<Na3DViewNurbsCurve*>(f)) {
                 if (!c->curve()) continue;
                 const std::vector<double> ts = merged(curveCuts(*c->curve()));

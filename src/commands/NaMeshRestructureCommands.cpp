@@ -13,6 +13,7 @@
 #include "document/NaAddCommand.h"
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DViewSegment.h"
 #include "figures/basic/Na3DViewTriangle.h"
 #include "figures/mesh/Na3DVTPMCommandComposite.h"
@@ -263,8 +264,8 @@ void segmentsFromEdges(CTalvixDoc& doc) {
         for (int i = 0; i < s->getSideCount(); ++i) {
             const NaTPolyMesh::SideTag* side = s->getSideTag(i);
             if (m->isSmoothDrawing() && side->secondTriangle) {
-                const Na3DPoint a = side->firstTriangle->geometry().getNormal().normalized();
-                const Na3DPoint b = side->secondTriangle->geometry().getNormal().normalized();
+                const Na3DPoint a = naUnitNormal(side->firstTriangle->geometry());
+                const Na3DPoint b = naUnitNormal(side->secondTriangle->geometry());
                 if (dotProduct(a, b) > c + NaEpsilon) continue;
             }
             Na3DSegment segment;

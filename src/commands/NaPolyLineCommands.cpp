@@ -7,11 +7,13 @@
 #include <memory>
 
 #include "commands/NaCommandFrame.h"
+#include "commands/NaOffsetPlane.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
 #include "document/NaChangeFigureAllCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaTurnOverCommand.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DVPolyLineCPropCommand.h"
 #include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewPolyLine.h"
@@ -37,13 +39,17 @@ NaCommandSelection polyLines(bool whole, bool part) {
     return r;
 }
 
-bool isZero(const Na3DPoint& v) {
-    return v == Na3DPoint(0, 0, 0);
-}
-
 Na3DPoint directionOf(const NaPolyLine& p, int k) {
     const Na3DSegment s = p.getSegment(k).first;
     return s.getPoint1() - s.getPoint0();
+}
+
+// Whether the first segment ends where the second starts, within the points' 1e-7 as it stands
+// for segments of their lengths.
+bool joinsOn(const Na3DSegment& first, const Na3DSegment& second) {
+    const double size = std::max((first.getPoint1() - first.getPoint0()).length(),
+                                 (second.getPoint1() - second.getPoint0()).length());
+    return naSameWithin(first.getPoint1(), second.getPoint0(), naLengthTolerance(1e-7, size));
 }
 
 // The segments of one chain in the order they join, walked from its first listed segment
@@ -51,8 +57,7 @@ Na3DPoint directionOf(const NaPolyLine& p, int k) {
 std::vector<Na3DSegment> chainSegments(const std::vector<NaPolyLine::SegmentIterator>& chain) {
     std::vector<Na3DSegment> out;
     for (const auto& it : chain) out.push_back(it.getSegment().first);
-    if (out.size() >= 2 && !(out[0].getPoint1() == out[1].getPoint0()))
-        std::reverse(out.begin(), out.end());
+    if (out.size() >= 2 && !joinsOn(out[0], out[1])) std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -64,48 +69,27 @@ bool offsetPlaneNormal(Na3DPoint& normal, const NaPolyLine& polyline, const Na3D
                        const Na3DPoint& yAxis, const Na3DPoint& zAxis) {
     const int n = polyline.getSegmentCount();
     if (n == 0) return false;
-    // A straight polyline: a plane through its direction and an axis of the coordinate system.
-    auto straight = [&](const Na3DPoint& d) {
-        Na3DPoint v = crossProduct(d, zAxis);
-        if (isZero(v)) v = crossProduct(d, yAxis);
-        if (isZero(v)) v = xAxis;
-        normal = v.normalized();
-        return true;
-    };
-    if (n == 1) return straight(directionOf(polyline, 0));
-    Na3DPoint f;
-    bool turned = false;
-    for (int k = 1; k < n && !turned; ++k) {
-        f = crossProduct(directionOf(polyline, k - 1), directionOf(polyline, k));
-        turned = !isZero(f);
-    }
-    if (!turned) {
-        const Na3DPoint overall =
-            polyline.getSegment(n - 1).first.getPoint1() - polyline.getSegment(0).first.getPoint0();
-        return straight(overall);
-    }
-    f = f.normalized();
-    for (int k = 1; k < n; ++k) {
-        const Na3DPoint c = crossProduct(directionOf(polyline, k - 1), directionOf(polyline, k));
-        const double len = c.length();
-        if (len < NaEpsilon) continue;
-        if (std::fabs(std::fabs(dotProduct(f, c)) / len - 1.0) > NaEpsilon) return false;
-    }
-    int positive = 0, negative = 0;
-    for (double v : {f.x, f.y, f.z}) {
-        if (v > NaEpsilon) ++positive;
-        if (v < -NaEpsilon) ++negative;
-    }
-    normal = negative > positive ? f * -1.0 : f;
-    return true;
+    std::vector<Na3DPoint> steps;
+    for (int k = 0; k < n; ++k) steps.push_back(directionOf(polyline, k));
+    // A straight polyline lies along its overall direction (its one segment's, for one).
+    const Na3DPoint overall = n == 1 ? steps.front()
+                                     : polyline.getSegment(n - 1).first.getPoint1() -
+                                           polyline.getSegment(0).first.getPoint0();
+    return naOffsetPlaneNormal(normal, steps, overall, xAxis, yAxis, zAxis);
 }
 
 void offsetPolyLine(NaPolyLine& out, const NaPolyLine& polyline, const Na3DPoint& normal,
                     double distance) {
     out.clear();
+    // The segments are offset and crossed as those of a polyline of 1 to 1000 units: scaled by
+    // the power of two that brings them there, and the new ends scaled back (no digit changes).
+    NaPointBounds box;
+    for (int i = 0; i < polyline.getPointCount(); ++i) box.add(*polyline.getPointTag(i));
+    const double f = naToleranceFrameScale(box.extent());
     auto shifted = [&](const Na3DSegment& s) {
-        const Na3DPoint u = crossProduct(s.getPoint1() - s.getPoint0(), normal).normalized();
-        return Na3DSegment(s.getPoint0() + u * distance, s.getPoint1() + u * distance);
+        const Na3DPoint a = s.getPoint0() * f, b = s.getPoint1() * f;
+        const Na3DPoint u = naOffsetDirection(b - a, normal);
+        return Na3DSegment(a + u * (distance * f), b + u * (distance * f));
     };
     for (int k = 0; k < polyline.getSegmentCount(); ++k) {
         const NaPolyLine::SegmentIterator it = polyline.getSegmentIterator(k);
@@ -125,7 +109,7 @@ void offsetPolyLine(NaPolyLine& out, const NaPolyLine& polyline, const Na3DPoint
             else
                 ends[e] = (ends[e] + (e == 0 ? other.getPoint1() : other.getPoint0())) * 0.5;
         }
-        out.addSegment(Na3DSegment(ends[0], ends[1]), 0);
+        out.addSegment(Na3DSegment(ends[0] * (1 / f), ends[1] * (1 / f)), 0);
     }
 }
 
@@ -305,7 +289,13 @@ void assemble(CTalvixDoc& doc) {
     auto* f = new Na3DViewPolyLine;
     f->setGeometry(polyline.release());
     f->setMaterial(doc.m_materials.front());
-    f->setRadius(widest - narrowest < NaEpsilon ? widest : 0.0f);
+    // One width when they differ by less than NaEpsilon as it stands for lines of this size.
+    NaPointBounds box;
+    for (int k = 0; k < segments.getSegmentCount(); ++k) {
+        box.add(segments.getSegment(k).first.getPoint0());
+        box.add(segments.getSegment(k).first.getPoint1());
+    }
+    f->setRadius(widest - narrowest < naLengthTolerance(NaEpsilon, box.extent()) ? widest : 0.0f);
     f->setSelected(true);
     auto* add = new NaAddCommand(&doc);
     frame.append(add, f, group);
@@ -434,7 +424,7 @@ void interpolate(CTalvixDoc& doc, const Ask<NaInterpolationOptions>& ask) {
             const std::vector<Na3DSegment> walk = chainSegments(chain);
             std::vector<Na3DPoint> vertices;
             for (const Na3DSegment& s : walk) vertices.push_back(s.getPoint0());
-            const bool closed = walk.back().getPoint1() == vertices.front();
+            const bool closed = joinsOn(walk.back(), walk.front());
             if (!closed) vertices.push_back(walk.back().getPoint1());
             Na3DNurbsCurve curve;
             if (!NaCurveSurfaceOps::makeInterpolatingCurve(curve, vertices, closed)) continue;
@@ -445,7 +435,10 @@ void interpolate(CTalvixDoc& doc, const Ask<NaInterpolationOptions>& ask) {
                 for (size_t k = 1; k < vertices.size(); ++k)
                     length += (vertices[k] - vertices[k - 1]).length();
                 if (closed) length += (vertices.front() - vertices.back()).length();
-                m = static_cast<int>(std::ceil(length / options.length));
+                // As many pieces as the length takes, up to a bound that keeps the count an int
+                // and the polyline one the program can hold.
+                constexpr double kMostPieces = 1e6;
+                m = static_cast<int>(std::min(std::ceil(length / options.length), kMostPieces));
             }
             double lo = 0, hi = 0;
             if (m <= 0 || !curve.getParamRange(lo, hi)) continue;

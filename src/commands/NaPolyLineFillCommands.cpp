@@ -8,6 +8,7 @@
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/Na2DPoint.h"
@@ -176,8 +177,15 @@ std::vector<Na3DSegment> walkList(const NaPolyLine& polyline, double& total) {
     for (const auto& chain : chains) {
         std::vector<Na3DSegment> segments;
         for (const auto& it : chain) segments.push_back(it.getSegment().first);
-        if (segments.size() >= 2 && !(segments[0].getPoint1() == segments[1].getPoint0()))
-            std::reverse(segments.begin(), segments.end());
+        if (segments.size() >= 2) {
+            // The first segment ends where the second starts within the points' 1e-7 as it
+            // stands for segments of their lengths.
+            const Na3DSegment &a = segments[0], &b = segments[1];
+            const double size = std::max((a.getPoint1() - a.getPoint0()).length(),
+                                         (b.getPoint1() - b.getPoint0()).length());
+            if (!naSameWithin(a.getPoint1(), b.getPoint0(), naLengthTolerance(1e-7, size)))
+                std::reverse(segments.begin(), segments.end());
+        }
         for (const Na3DSegment& s : segments) {
             total += (s.getPoint1() - s.getPoint0()).length();
             out.push_back(s);

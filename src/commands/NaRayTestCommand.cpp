@@ -9,6 +9,7 @@
 #include "commands/NaElementCommands.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/basic/Na3DViewSegment.h"
@@ -80,7 +81,7 @@ void rayTest(CTalvixDoc& doc) {
     }
     frame.beginUpdate();
     const Na3DPoint start = segment->segment().getPoint0();
-    const Na3DPoint dir = (segment->segment().getPoint1() - start).normalized();
+    const Na3DPoint dir = naUnit(segment->segment().getPoint1() - start, 0.0);
     const double origin[3] = {start.x, start.y, start.z};
     const double direction[3] = {dir.x, dir.y, dir.z};
     auto entryOf = [&](Na3DSubdivSurface_OneFace& piece, double& t) {
@@ -91,9 +92,21 @@ void rayTest(CTalvixDoc& doc) {
     };
 
     std::multimap<double, Piece> queue;
+    // A piece is a hit once its box is smaller than 1e-6 as that stands for a surface of this
+    // size.
+    double hitSize = 1e-6;
     {
         std::vector<Piece> faces;
         surface->controlMesh()->decomposeAllFaces(faces);
+        NaPointBounds all;
+        for (Piece& p : faces) {
+            p->updateBoundingBox();
+            double b[6];
+            p->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+            all.add(b[0], b[1], b[2]);
+            all.add(b[3], b[4], b[5]);
+        }
+        hitSize = naLengthTolerance(1e-6, all.extent());
         for (Piece& p : faces) {
             double t;
             if (entryOf(*p, t)) queue.emplace(t, std::move(p));
@@ -108,7 +121,7 @@ void rayTest(CTalvixDoc& doc) {
         queue.erase(queue.begin());
         double box[6];
         piece->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
-        if (box[0] - box[3] < 1e-6 && box[1] - box[4] < 1e-6 && box[2] - box[5] < 1e-6) {
+        if (box[0] - box[3] < hitSize && box[1] - box[4] < hitSize && box[2] - box[5] < hitSize) {
             const Na3DPoint centre((box[0] + box[3]) / 2, (box[1] + box[4]) / 2,
                                    (box[2] + box[5]) / 2);
             frame.append(add, new Na3DViewPoint(centre, material), nullptr);

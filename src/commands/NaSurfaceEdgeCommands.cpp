@@ -5,6 +5,7 @@
 
 #include "commands/NaCommandFrame.h"
 #include "commands/NaCurveCommands.h"
+#include "commands/NaNurbsFrame.h"
 #include "commands/NaJoinedFigure.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
@@ -12,6 +13,7 @@
 #include "document/NaCommandComposite.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "figures/nurbs/Na3DVNSurfaceCPropCommand.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "foundation/NaConstants.h"
 #include "nurbs/NaCurveSurfaceOps.h"
@@ -21,10 +23,22 @@ namespace NaCurveCommands {
 
 namespace {
 
-bool equalH(const Na3DHPoint& a, const Na3DHPoint& b) {
+// Whether two control points agree within NaEpsilon: the weights as they stand, the weighted
+// coordinates within NaEpsilon as it stands for surfaces of the given size.
+bool equalH(const Na3DHPoint& a, const Na3DHPoint& b, double size) {
+    const double length = naLengthTolerance(NaEpsilon, size);
     for (unsigned i = 0; i < 4; ++i)
-        if (!(std::fabs(a[i] - b[i]) < NaEpsilon)) return false;
+        if (!(std::fabs(a[i] - b[i]) < (i < 3 ? length : NaEpsilon))) return false;
     return true;
+}
+
+// The extent of the control nets of two surfaces.
+double sizeOf(const Na3DNurbsSurface& a, const Na3DNurbsSurface& b) {
+    NaPointBounds box;
+    for (const Na3DNurbsSurface* s : {&a, &b})
+        for (const Na3DHPoint& h : s->getHControlNet())
+            box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+    return box.extent();
 }
 
 Na3DPoint cartesian(const Na3DHPoint& p) {
@@ -36,9 +50,9 @@ Na3DHPoint weighted(const Na3DPoint& p, double w) {
 }
 
 const Na3DHPoint& at(const Na3DNurbsSurface& s, int iu, int iv) {
-    return s.getHControlNet()[static_cast<size_t>(iu) +
-                              static_cast<size_t>(iv) *
-                                  static_cast<size_t>(s.getControlPointCount(1))];
+    return s
+        .getHControlNet()[static_cast<size_t>(iu) +
+                          static_cast<size_t>(iv) * static_cast<size_t>(s.getControlPointCount(1))];
 }
 
 // The boundary edge of a selected break line: which of the four edges of the surface it is, or
@@ -70,23 +84,41 @@ int alongDirection(int edge) {
 
 // ---- surface join ---------------------------------------------------------------------------
 
-bool joinSurfaces(Na3DNurbsSurface& joined, const Na3DNurbsSurface& a, int edgeA,
-                  const Na3DNurbsSurface& b, int edgeB) {
+namespace {
+
+bool joinInFrame(Na3DNurbsSurface& joined, const Na3DNurbsSurface& a, int edgeA,
+                 const Na3DNurbsSurface& b, int edgeB) {
     using namespace NaCurveSurfaceOps;
     if (a.isEmpty() || b.isEmpty()) return false;
     // A's edge becomes the u maximum of S1, B's the u minimum of S2.
     Na3DNurbsSurface S1 = a, S2 = b;
     switch (edgeA) {
-        case kSurfaceEdgeUMin: S1.reverse(1); break;
-        case kSurfaceEdgeVMin: swapSurfaceUV(S1); S1.reverse(1); break;
-        case kSurfaceEdgeVMax: swapSurfaceUV(S1); break;
-        default: break;
+        case kSurfaceEdgeUMin:
+            S1.reverse(1);
+            break;
+        case kSurfaceEdgeVMin:
+            swapSurfaceUV(S1);
+            S1.reverse(1);
+            break;
+        case kSurfaceEdgeVMax:
+            swapSurfaceUV(S1);
+            break;
+        default:
+            break;
     }
     switch (edgeB) {
-        case kSurfaceEdgeUMax: S2.reverse(1); break;
-        case kSurfaceEdgeVMin: swapSurfaceUV(S2); break;
-        case kSurfaceEdgeVMax: swapSurfaceUV(S2); S2.reverse(1); break;
-        default: break;
+        case kSurfaceEdgeUMax:
+            S2.reverse(1);
+            break;
+        case kSurfaceEdgeVMin:
+            swapSurfaceUV(S2);
+            break;
+        case kSurfaceEdgeVMax:
+            swapSurfaceUV(S2);
+            S2.reverse(1);
+            break;
+        default:
+            break;
     }
     // The joint needs open u directions and matching v directions.
     if (S1.isClosed(1) || S2.isClosed(1) || S1.isClosed(2) != S2.isClosed(2)) return false;
@@ -107,7 +139,8 @@ bool joinSurfaces(Na3DNurbsSurface& joined, const Na3DNurbsSurface& a, int edgeA
     if (S2.getControlPointCount(2) != nv || nu1 < 2 || nu2 < 2) return false;
 
     bool splice = true;
-    for (int j = 0; j < nv && splice; ++j) splice = equalH(at(S1, nu1 - 1, j), at(S2, 0, j));
+    const double size = sizeOf(S1, S2);
+    for (int j = 0; j < nv && splice; ++j) splice = equalH(at(S1, nu1 - 1, j), at(S2, 0, j), size);
     std::vector<Na3DHPoint> net;
     int nu = 0;
     std::vector<double> ku(S1.getKnots(1).begin(), S1.getKnots(1).end() - 1);
@@ -139,6 +172,8 @@ bool joinSurfaces(Na3DNurbsSurface& joined, const Na3DNurbsSurface& a, int edgeA
     joined = result;
     return true;
 }
+
+}  // namespace
 
 void joinSurfaceFigures(CTalvixDoc& doc) {
     NaCommandFrame frame(doc, kJoinSurfaces);
@@ -183,8 +218,9 @@ void joinSurfaceFigures(CTalvixDoc& doc) {
         }
     }
     if (candidates.size() < 2) {
-        NaCommandFrame::message(boneMet ? kNaBoneVertexMessage
-                                        : L"この操作は、二つの曲面の端を部分選択してから行ってください。");
+        NaCommandFrame::message(
+            boneMet ? kNaBoneVertexMessage
+                    : L"この操作は、二つの曲面の端を部分選択してから行ってください。");
         return;
     }
     auto* a = static_cast<Na3DViewNurbsSurface*>(frame.figure(candidates[0].index));
@@ -192,8 +228,7 @@ void joinSurfaceFigures(CTalvixDoc& doc) {
     frame.beginUpdate();
     Na3DNurbsSurface joined;
     // Surfaces that give no valid joint stay as they are.
-    if (!joinSurfaces(joined, *a->surface(), candidates[0].edge, *b->surface(),
-                      candidates[1].edge))
+    if (!joinSurfaces(joined, *a->surface(), candidates[0].edge, *b->surface(), candidates[1].edge))
         return;
     replaceByJoinedFigure(frame, a, candidates[0].index, b, candidates[1].index, joined,
                           L"曲面の連結");
@@ -202,22 +237,62 @@ void joinSurfaceFigures(CTalvixDoc& doc) {
 
 // ---- surface edge extrusion -----------------------------------------------------------------
 
-bool edgeCentreAndNormal(Na3DPoint& centre, Na3DPoint& normal, const std::vector<Na3DPoint>& points) {
+bool edgeCentreAndNormal(Na3DPoint& centre, Na3DPoint& normal,
+                         const std::vector<Na3DPoint>& points) {
     if (points.empty()) return false;
     Na3DPoint c(0, 0, 0);
     for (const Na3DPoint& p : points) c = c + p;
     c = c * (1.0 / static_cast<double>(points.size()));
+    // The polygon's normal, judged against the lengths its parts were made of: a straight edge
+    // has none, however large or small it is drawn.
     Na3DPoint n(0, 0, 0);
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-        n = n + crossProduct(points[i] - c, points[i + 1] - c);
-    n.normalize();
+    double reference = 0;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const Na3DPoint a = points[i] - c, b = points[i + 1] - c;
+        n = n + crossProduct(a, b);
+        reference += a.length() * b.length();
+    }
     centre = c;
-    normal = n;
+    normal = naUnit(n, reference);
     return true;
 }
 
+namespace {
+
+bool extrudeInFrame(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface, int edgeMask,
+                    double inward, double upward);
+bool joinInFrame(Na3DNurbsSurface& joined, const Na3DNurbsSurface& a, int edgeA,
+                 const Na3DNurbsSurface& b, int edgeB);
+
+}  // namespace
+
 bool extrudeSurfaceEdges(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface, int edgeMask,
                          double inward, double upward) {
+    // Worked on as a surface of 1 to 1000 units.
+    const double f = naSurfacesFrameScale({&surface});
+    if (f == 1) return extrudeInFrame(out, surface, edgeMask, inward, upward);
+    Na3DNurbsSurface grown;
+    if (!extrudeInFrame(grown, naScaled(surface, f), edgeMask, inward * f, upward * f))
+        return false;
+    out = naScaled(grown, 1 / f);
+    return true;
+}
+
+bool joinSurfaces(Na3DNurbsSurface& joined, const Na3DNurbsSurface& a, int edgeA,
+                  const Na3DNurbsSurface& b, int edgeB) {
+    // Worked on as surfaces of 1 to 1000 units.
+    const double f = naSurfacesFrameScale({&a, &b});
+    if (f == 1) return joinInFrame(joined, a, edgeA, b, edgeB);
+    Na3DNurbsSurface out;
+    if (!joinInFrame(out, naScaled(a, f), edgeA, naScaled(b, f), edgeB)) return false;
+    joined = naScaled(out, 1 / f);
+    return true;
+}
+
+namespace {
+
+bool extrudeInFrame(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface, int edgeMask,
+                    double inward, double upward) {
     if (surface.isEmpty() || edgeMask == 0) return false;
     std::vector<double> ku = surface.getKnots(1), kv = surface.getKnots(2);
     std::vector<Na3DHPoint> net = surface.getHControlNet();
@@ -252,7 +327,8 @@ bool extrudeSurfaceEdges(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface,
         const int count = uEdge ? nv : nu;
         std::vector<Na3DHPoint> edge;
         for (int i = 0; i < count; ++i)
-            edge.push_back(uEdge ? point(bit == 1 ? 0 : nu - 1, i) : point(i, bit == 4 ? 0 : nv - 1));
+            edge.push_back(uEdge ? point(bit == 1 ? 0 : nu - 1, i)
+                                 : point(i, bit == 4 ? 0 : nv - 1));
         std::vector<Na3DPoint> positions;
         for (const Na3DHPoint& e : edge) positions.push_back(cartesian(e));
         Na3DPoint c, N;
@@ -271,10 +347,12 @@ bool extrudeSurfaceEdges(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface,
         if (uEdge) {
             for (int iv = 0; iv < nv; ++iv) {
                 if (minimum)
-                    for (int f = p; f >= 1; --f) grown.push_back(strip[static_cast<size_t>(f - 1)][static_cast<size_t>(iv)]);
+                    for (int f = p; f >= 1; --f)
+                        grown.push_back(strip[static_cast<size_t>(f - 1)][static_cast<size_t>(iv)]);
                 for (int iu = 0; iu < nu; ++iu) grown.push_back(point(iu, iv));
                 if (!minimum)
-                    for (int f = 1; f <= p; ++f) grown.push_back(strip[static_cast<size_t>(f - 1)][static_cast<size_t>(iv)]);
+                    for (int f = 1; f <= p; ++f)
+                        grown.push_back(strip[static_cast<size_t>(f - 1)][static_cast<size_t>(iv)]);
             }
             nu += p;
         } else {
@@ -297,6 +375,8 @@ bool extrudeSurfaceEdges(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface,
     out = result;
     return true;
 }
+
+}  // namespace
 
 void extrudeSurfaceEdgeFigures(CTalvixDoc& doc, const Ask<NaEdgeExtrusionOptions>& ask) {
     NaCommandFrame frame(doc, kExtrudeSurfaceEdges);
@@ -321,8 +401,9 @@ void extrudeSurfaceEdgeFigures(CTalvixDoc& doc, const Ask<NaEdgeExtrusionOptions
         if (mask) candidates.emplace_back(f, mask);
     }
     if (candidates.empty()) {
-        NaCommandFrame::message(boneMet ? kNaBoneMoveMessage
-                                        : L"この操作は、閉じていない曲面の端を部分選択してから行ってください。");
+        NaCommandFrame::message(
+            boneMet ? kNaBoneMoveMessage
+                    : L"この操作は、閉じていない曲面の端を部分選択してから行ってください。");
         return;
     }
     NaEdgeExtrusionOptions options;

@@ -5,9 +5,11 @@
 
 #include "commands/NaCommandFrame.h"
 #include "commands/NaCurveCommands.h"
+#include "commands/NaNurbsFrame.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
@@ -18,15 +20,11 @@ namespace NaCurveCommands {
 
 namespace {
 
-bool isZero(const Na3DPoint& v) {
-    return v == Na3DPoint(0, 0, 0);
-}
-
 // One end's line of a net edge: it starts near that end and runs towards the other end. A line
-// whose ends coincide is missing.
+// whose ends coincide (within `same`) is missing.
 struct EdgeLine {
     Na3DPoint start, end;
-    bool present() const { return !(start == end); }
+    bool present(double same) const { return !naSameWithin(start, end, same); }
     EdgeLine reversed() const { return {end, start}; }
 };
 
@@ -42,6 +40,8 @@ public:
         // surface admits no weight at or below NaEpsilon.
         for (const Na3DHPoint& h : s.getHControlNet())
             m_points.emplace_back(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+        // Points are one within the points' 1e-7 as it stands for a net of this size.
+        m_same = naLengthTolerance(1e-7, NaPointBounds::of(m_points).extent());
         const size_t count = m_points.size();
         m_ua.resize(count);
         m_ub.resize(count);
@@ -76,6 +76,12 @@ private:
     }
     const Na3DPoint& P(int iu, int iv) const { return m_points[index(iu, iv)]; }
 
+    // The unit normal of a facet from the cross product of two of its sides, judged against the
+    // product of their lengths; (0, 0, 0) for a facet without a plane.
+    static Na3DPoint facetNormal(const Na3DPoint& cross, const Na3DPoint& a, const Na3DPoint& b) {
+        return naUnit(cross, a.length() * b.length());
+    }
+
     // The two lines of the edge from (iu, iv) to its u neighbour (uEdge) or v neighbour.
     void edgeLines(int iu, int iv, bool uEdge) {
         const Na3DPoint& A = P(iu, iv);
@@ -102,9 +108,11 @@ private:
             const Na3DPoint& Y = end == 0 ? B : A;
             if (next && previous) {
                 const Na3DPoint N = cross(end, 1), Q = cross(end, -1);
-                const Na3DPoint nn = nextNormal(N), nq = previousNormal(Q);
-                if (isZero(nn) || isZero(nq)) continue;
-                const Na3DPoint mn = nn.normalized() * m_d, mq = nq.normalized() * m_d;
+                // A facet whose sides run in one line (or have no length) has no normal.
+                const Na3DPoint un = facetNormal(nextNormal(N), A - N, B - A);
+                const Na3DPoint uq = facetNormal(previousNormal(Q), A - B, Q - A);
+                if (un == Na3DPoint() || uq == Na3DPoint()) continue;
+                const Na3DPoint mn = un * m_d, mq = uq * m_d;
                 const Na3DTriangle plane(A + mn, B + mn, N + mn);
                 const Na3DPoint Qm = Q + mq, Xm = X + mq, Ym = Y + mq;
                 // Where the previous facet's moved lines through Q meet the moved next facet's
@@ -116,16 +124,16 @@ private:
                 };
                 lines[end] = {onPlane(Xm), onPlane(Ym)};
             } else if (next || previous) {
-                const Na3DPoint n = (next ? nextNormal(cross(end, 1))
-                                          : previousNormal(cross(end, -1)))
-                                        .normalized() *
-                                    m_d;
+                const Na3DPoint side = next ? cross(end, 1) : cross(end, -1);
+                const Na3DPoint n =
+                    facetNormal(next ? nextNormal(side) : previousNormal(side), A - side, B - A) *
+                    m_d;
                 lines[end] = {X + n, Y + n};
             }
         }
-        if (!lines[0].present() && lines[1].present())
+        if (!lines[0].present(m_same) && lines[1].present(m_same))
             lines[0] = lines[1].reversed();
-        else if (!lines[1].present() && lines[0].present())
+        else if (!lines[1].present(m_same) && lines[0].present(m_same))
             lines[1] = lines[0].reversed();
         const size_t at = index(iu, iv);
         (uEdge ? m_ua : m_va)[at] = lines[0];
@@ -141,7 +149,7 @@ private:
         if (hasPrevious(iv, m_nv, m_closedV)) L[2] = &m_vb[index(iu, iv - 1)];
         if (hasNext(iv, m_nv, m_closedV)) L[3] = &m_va[index(iu, iv)];
         for (const EdgeLine*& l : L)
-            if (l && !l->present()) l = nullptr;
+            if (l && !l->present(m_same)) l = nullptr;
         Na3DPoint sum(0, 0, 0);
         int count = 0;
         const int pairs[4][2] = {{0, 2}, {2, 1}, {1, 3}, {3, 0}};
@@ -171,6 +179,7 @@ private:
     int m_nu, m_nv;
     bool m_closedU, m_closedV;
     double m_d;
+    double m_same = 1e-7;
     std::vector<Na3DPoint> m_points;
     std::vector<EdgeLine> m_ua, m_ub, m_va, m_vb;
 };
@@ -179,7 +188,10 @@ private:
 
 std::vector<Na3DPoint> offsetControlNet(const Na3DNurbsSurface& surface, double distance) {
     if (surface.isEmpty()) return {};
-    return NetOffset(surface, distance).positions();
+    // Worked on as a net of 1 to 1000 units (the crossings of its moved lines judged as such).
+    const double f = naSurfacesFrameScale({&surface});
+    if (f == 1) return NetOffset(surface, distance).positions();
+    return naScaled(NetOffset(naScaled(surface, f), distance * f).positions(), 1 / f);
 }
 
 void offsetSurfaces(CTalvixDoc& doc, const Ask<NaCurveOffsetOptions>& ask) {

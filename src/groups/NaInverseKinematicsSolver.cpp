@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/Na3DViewFigureGroup.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/joint/NaJointVDrawObject.h"
 #include "groups/NaJointFrame.h"
 #include "foundation/Na3DTMatrix.h"
@@ -30,9 +31,12 @@ using NaJointFrame::transposed;
 
 }  // namespace
 
-bool NaInverseKinematicsSolver::step(Na3DViewFigureGroup& n, const Na3DPoint& C,
-                                     const Na3DPoint& T, const Na3DPoint& ref, bool isEnd) {
+bool NaInverseKinematicsSolver::step(Na3DViewFigureGroup& n, const Na3DPoint& C, const Na3DPoint& T,
+                                     const Na3DPoint& ref, bool isEnd, double size) {
     const double a = n.m_value1, b = n.m_value2;
+    // No length: the points' 1e-7 as it stands for a chain of this size.
+    const double same = naLengthTolerance(1e-7, size);
+    auto none = [same](const Na3DPoint& v) { return naSameWithin(v, Na3DPoint(), same); };
     const Na3DPoint e = T - C;
     switch (n.getKind()) {
         case 1: {
@@ -43,14 +47,15 @@ bool NaInverseKinematicsSolver::step(Na3DViewFigureGroup& n, const Na3DPoint& C,
         }
         case 2: {
             const Na3DPoint p = C - n.m_centre, q = T - n.m_centre;
-            const Na3DPoint p2 = withoutComponent(p, n.m_zAxis), q2 = withoutComponent(q, n.m_zAxis);
-            if (p2 == Na3DPoint() || q2 == Na3DPoint()) return false;
+            const Na3DPoint p2 = withoutComponent(p, n.m_zAxis),
+                            q2 = withoutComponent(q, n.m_zAxis);
+            if (none(p2) || none(q2)) return false;
             if (p2.length() < 0.2 * p.length() || q2.length() < 0.2 * q.length()) return false;
             // The signed angle from p' to q' about the axis. Taken with atan2 it is exact for
             // small angles too: an arccosine cut off near 1 leaves the arm short of the target
             // by the cut-off angle times the arm's reach.
-            const double s = std::atan2(dotProduct(crossProduct(p2, q2), n.m_zAxis),
-                                        dotProduct(p2, q2));
+            const double s =
+                std::atan2(dotProduct(crossProduct(p2, q2), n.m_zAxis), dotProduct(p2, q2));
             double a2 = a + s;
             // Whole turns only: a solved angle past half a turn goes on smoothly.
             while (a2 > kPi) a2 -= 2 * kPi;
@@ -61,7 +66,7 @@ bool NaInverseKinematicsSolver::step(Na3DViewFigureGroup& n, const Na3DPoint& C,
         case 3: {
             const double u = dotProduct(e, n.m_xAxis);
             const double w = dotProduct(ref - n.m_centre, n.m_xAxis);
-            if (std::fabs(w) < 0.00001) return false;
+            if (std::fabs(w) < naLengthTolerance(0.00001, size)) return false;
             const double damping = 0.05 + 0.95 * (1 - std::min(std::fabs(a - 1), 1.0));
             const double a2 = a + (u * a / w) * damping;
             n.solveStep(clampTo(n, a2, n.m_min1, n.m_max1), b);
@@ -69,9 +74,10 @@ bool NaInverseKinematicsSolver::step(Na3DViewFigureGroup& n, const Na3DPoint& C,
         }
         case 4: {
             const Na3DPoint from = C - n.m_centre, to = T - n.m_centre;
-            if (from == Na3DPoint() || to == Na3DPoint()) return false;
+            if (none(from) || none(to)) return false;
             Na3DTMatrix rvv;
-            if (!setRotateVectorToVectorMatrix(rvv, from.normalized(), to.normalized())) return false;
+            if (!setRotateVectorToVectorMatrix(rvv, naUnit(from, 0.0), naUnit(to, 0.0)))
+                return false;
             const Na3DTMatrix f = frameOf(n);
             Na3DTMatrix rx, rz;
             setRotateXYZMatrix(rx, b, 0, 0);
@@ -115,19 +121,28 @@ bool NaInverseKinematicsSolver::step(Na3DViewFigureGroup& n, const Na3DPoint& C,
 int NaInverseKinematicsSolver::solve(Na3DViewFigureGroup* end, const NaJointVDrawObject& marker,
                                      const Na3DPoint& target) {
     if (!end) return 0;
-    double previous = 999999999.0;
+    // The chain's size: its joints' centres and the marker (the axes' drawn lengths are not
+    // the chain's).
+    NaPointBounds box;
+    box.add(marker.getPosition());
+    for (const Na3DViewFigureGroup* node = end; node; node = node->m_parent)
+        box.add(node->m_centre);
+    const double size = box.extent();
+    const double tolerance = naLengthTolerance(kTolerance, size);
+    const double stall = naLengthTolerance(kStall, size);
+    double previous = HUGE_VAL;
     int sweeps = 0;
     for (; sweeps < kMaxSweeps; ++sweeps) {
         const Na3DPoint start = marker.getPosition();
         const double distance = (target - start).length();
-        if (distance < kTolerance || std::fabs(distance - previous) < kStall) break;
+        if (distance < tolerance || std::fabs(distance - previous) < stall) break;
         previous = distance;
         Na3DPoint reference = start;
         for (Na3DViewFigureGroup* node = end; node; node = node->m_parent) {
             if (!node->m_ikLocked) {
                 const Na3DPoint current = marker.getPosition();
-                if ((target - current).length() < kTolerance) break;
-                step(*node, current, target, reference, node == end);
+                if ((target - current).length() < tolerance) break;
+                step(*node, current, target, reference, node == end, size);
             }
             reference = node->m_centre;
         }

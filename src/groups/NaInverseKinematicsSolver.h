@@ -12,6 +12,9 @@ class NaJointVDrawObject;
 class NaInverseKinematicsSolver {
 public:
     static constexpr int kMaxSweeps = 50;
+    // The distances below are those of a chain of 1 to 1000 units; the solve takes them as they
+    // stand for the size of the chain it moves (naLengthTolerance), so that a rig drawn in metres
+    // is solved as closely as the same rig drawn in millimetres.
     static constexpr double kTolerance = 0.0001;
     // A sweep that brings the marker no nearer than this ends the solve (the target is out of
     // reach). It is far below kTolerance: a reachable target, which CCD approaches slowly near
@@ -24,7 +27,8 @@ public:
                      const Na3DPoint& target);
 
     // One joint's step of a sweep: the marker at `current`, the target, and `reference` (the
-    // point last passed on the way up). Degenerate geometry skips the joint (false).
+    // point last passed on the way up). Degenerate geometry skips the joint (false); it is judged
+    // for a chain of the given size (0: as for one of 1 to 1000 units).
     static bool step(Na3DViewFigureGroup& node, const Na3DPoint& current, const Na3DPoint& target,
-                     const Na3DPoint& reference, bool isEnd);
+                     const Na3DPoint& reference, bool isEnd, double size = 0);
 };

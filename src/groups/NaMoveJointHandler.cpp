@@ -7,6 +7,7 @@
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaUpdateJointDialogsCommand.h"
+#include "figures/NaModelTolerance.h"
 #include "foundation/Na3DTMatrix.h"
 #include "groups/ui/NaMoveJointDlg.h"
 #include "nurbs/Na3DNurbsCurve.h"
@@ -44,11 +45,15 @@ NaMoveJointHandler::NaMoveJointHandler(Na3DViewManager* manager, Na3DViewFigureG
     m_dialog->sliderMoved = [this] { onSliderChanged(); };
     m_dialog->sliderReleased = [this] { commit(); };
     m_dialog->reset = [this] { reset(); };
-    static const wchar_t* const kTypes[] = {L"", L"移動", L"回転", L"拡大", L"自由回転", L"移動経路"};
+    static const wchar_t* const kTypes[] = {L"",     L"移動",     L"回転",
+                                            L"拡大", L"自由回転", L"移動経路"};
     const int kind = joint->getKind();
     if (kind >= 1 && kind <= 5) {
-        m_dialog->setJoint(QString::fromStdWString(joint->m_name), QString::fromStdWString(kTypes[kind]),
-                           kind == 2 ? 1 : kind == 4 ? 2 : 0);
+        m_dialog->setJoint(QString::fromStdWString(joint->m_name),
+                           QString::fromStdWString(kTypes[kind]),
+                           kind == 2   ? 1
+                           : kind == 4 ? 2
+                                       : 0);
         NaToolWindow::showAtCorner(m_dialog, m_manager, NaToolWindow::Focus::MovesToWindow);
     }
     if (CTalvixDoc* doc = m_manager->document()) doc->SetHistoryLock(true);
@@ -98,13 +103,20 @@ void NaMoveJointHandler::updateDialogValues() {
     QString text;
     switch (m_joint->getKind()) {
         case 1:
-        case 5: text = QString::asprintf("%.3lf", v1); break;
-        case 2: text = QString::asprintf("%.1lf度", v1 * kRadToDeg); break;
-        case 3: text = QString::asprintf("%.3lf倍", v1); break;
+        case 5:
+            text = QString::asprintf("%.3lf", v1);
+            break;
+        case 2:
+            text = QString::asprintf("%.1lf度", v1 * kRadToDeg);
+            break;
+        case 3:
+            text = QString::asprintf("%.3lf倍", v1);
+            break;
         case 4:
             text = QString::asprintf("傾き%.1lf度　方向%.1lf度", v1 * kRadToDeg, v2 * kRadToDeg);
             break;
-        default: break;
+        default:
+            break;
     }
     m_dialog->setValueText(text);
     // Rounded: a limit of a quarter turn shows at 270, not at 269.99999.
@@ -172,9 +184,15 @@ void NaMoveJointHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     const float f = static_cast<float>(dy / h + dx / w);
     const float v1 = static_cast<float>(m_startValue1), v2 = static_cast<float>(m_startValue2);
     switch (kind) {
-        case 1: replacePending(v1 + f, v2); break;
-        case 2: replacePending(v1 + 6.28318530717959f * f, v2); break;
-        case 3: replacePending(v1 + 2 * f, v2); break;
+        case 1:
+            replacePending(v1 + f, v2);
+            break;
+        case 2:
+            replacePending(v1 + 6.28318530717959f * f, v2);
+            break;
+        case 3:
+            replacePending(v1 + 2 * f, v2);
+            break;
         case 4: {
             const Na3DPoint& x = m_joint->m_xAxis;
             const Na3DPoint& z = m_joint->m_zAxis;
@@ -219,9 +237,14 @@ void NaMoveJointHandler::onMouseMove(const QPoint& point, Na3DView* view) {
             double s = std::min({std::fabs(volume[0] - volume[1]), std::fabs(volume[2] - volume[3]),
                                  std::fabs(volume[4] - volume[5])});
             if (view->frame->isPerspective()) s *= 20;
-            const double length = pathLength(m_joint->getPath());
-            // A path of no length gives no place along it to go to.
-            if (length < NaEpsilon) return;
+            const Na3DNurbsCurve* path = m_joint->getPath();
+            const double length = pathLength(path);
+            // A path of no length (below NaEpsilon as it stands for a path of its extent) gives
+            // no place along it to go to.
+            double box[6] = {0, 0, 0, 0, 0, 0};
+            if (path) path->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+            const double extent = naExtentOf(box[0], box[1], box[2], box[3], box[4], box[5]);
+            if (!(length >= naLengthTolerance(NaEpsilon, extent))) return;
             const float a = std::clamp(static_cast<float>(v1 + (s / length) * f), 0.0f, 1.0f);
             replacePending(a, v2);
             break;

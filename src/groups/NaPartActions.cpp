@@ -14,6 +14,8 @@
 #include "document/NaMEBlockCommand.h"
 #include "document/NaPartNesting.h"
 #include "document/NaSelectCommand.h"
+#include "figures/NaModelTolerance.h"
+#include "figures/basic/NaPropertyValues.h"
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "figures/parts/Na3DViewBlockRefCPropCommand.h"
 #include "groups/NaEditBlockCommand.h"
@@ -58,13 +60,16 @@ RefValues refValues(CTalvixDoc& doc, const std::vector<Na3DViewBlockRef*>& refs)
         numbersOf(doc, r, n);
         for (int k = 0; k < 9; ++k) lo[k] = std::min(lo[k], n[k]), hi[k] = std::max(hi[k], n[k]);
         parts.insert(r->getBlock());
-        if ((r->getDisplayMode() == Na3DViewBlockRef::kDrawBoxOnly) != v.boxOnly) v.boxOnlyMixed = true;
+        if ((r->getDisplayMode() == Na3DViewBlockRef::kDrawBoxOnly) != v.boxOnly)
+            v.boxOnlyMixed = true;
     }
     v.partMixed = parts.size() > 1;
     v.part = indexOf(doc, refs.front()->getBlock());
+    // Positions are one within NaEpsilon as it stands for references of their size.
+    const double size = naFiguresSize(std::vector<Na3DViewFigureBase*>(refs.begin(), refs.end()));
     for (int k = 0; k < 9; ++k) {
-        v.mixed[k] = hi[k] - lo[k] > NaEpsilon;
-        v.numbers[k] = static_cast<float>(k >= 3 && k < 6 ? first[k] * kRadToDeg : first[k]);
+        v.mixed[k] = hi[k] - lo[k] > (k < 3 ? naLengthTolerance(NaEpsilon, size) : NaEpsilon);
+        v.numbers[k] = k >= 3 && k < 6 ? first[k] * kRadToDeg : first[k];
     }
     return v;
 }
@@ -74,6 +79,17 @@ float clampScale(float s) {
     if (s < 0 && s > -0.0001f) return -0.0001f;
     return s;
 }
+
+namespace {
+
+// clampScale for a scale held in double precision: one already away from 0 is kept as it is.
+double keptScale(double s) {
+    if (s >= 0 && s < 0.0001) return clampScale(static_cast<float>(s));
+    if (s < 0 && s > -0.0001) return clampScale(static_cast<float>(s));
+    return s;
+}
+
+}  // namespace
 
 std::wstring applyRefValues(CTalvixDoc& doc, const std::vector<Na3DViewBlockRef*>& refs,
                             const RefValues& v, NaCommandComposite* composite) {
@@ -98,7 +114,8 @@ std::wstring applyRefValues(CTalvixDoc& doc, const std::vector<Na3DViewBlockRef*
             doc.m_parts[v.part] != r->getBlock())
             r->setBlock(doc.m_parts[v.part]);
         if (!v.boxOnlyMixed)
-            r->setDisplayMode(v.boxOnly ? Na3DViewBlockRef::kDrawBoxOnly : Na3DViewBlockRef::kDrawFigures);
+            r->setDisplayMode(v.boxOnly ? Na3DViewBlockRef::kDrawBoxOnly
+                                        : Na3DViewBlockRef::kDrawFigures);
         const NaBlockRef& b = *r->blockRef();
         Na3DPoint p(b.m_position[0], b.m_position[1], b.m_position[2]);
         doc.PointWorldToUCS(p);
@@ -114,7 +131,7 @@ std::wstring applyRefValues(CTalvixDoc& doc, const std::vector<Na3DViewBlockRef*
         doc.AnglesUCSToWorld(a[0], a[1], a[2]);
         double s[3] = {b.m_scales[0], b.m_scales[1], b.m_scales[2]};
         for (int k = 0; k < 3; ++k)
-            if (!v.mixed[6 + k]) s[k] = clampScale(v.numbers[6 + k]);
+            if (!v.mixed[6 + k]) s[k] = keptScale(v.numbers[6 + k]);
         r->blockRef()->setTransformParams(p.x, p.y, p.z, a[0], a[1], a[2], s[0], s[1], s[2]);
     }
     doc.m_sceneChanged = true;
@@ -161,13 +178,15 @@ void deleteParts(CTalvixDoc& doc, const std::vector<Na3DViewFigureBlock*>& parts
         for (Na3DViewFigureBlock* q : doc.m_parts) {
             std::vector<int> positions;
             for (size_t i = 0; i < q->m_figures.size(); ++i)
-                if (auto* r = dynamic_cast<Na3DViewBlockRef*>(q->m_figures[i]); r && r->getBlock() == p)
+                if (auto* r = dynamic_cast<Na3DViewBlockRef*>(q->m_figures[i]);
+                    r && r->getBlock() == p)
                     positions.push_back(static_cast<int>(i));
             if (!positions.empty()) record->recordPartFigureRemoval(q, positions);
         }
         std::vector<int> references;
         for (size_t i = 0; i < doc.m_figures.size(); ++i)
-            if (auto* r = dynamic_cast<Na3DViewBlockRef*>(doc.m_figures[i]); r && r->getBlock() == p)
+            if (auto* r = dynamic_cast<Na3DViewBlockRef*>(doc.m_figures[i]);
+                r && r->getBlock() == p)
                 references.push_back(static_cast<int>(i));
         if (!references.empty()) composite->add(doc.EraseFigures(references));
         composite->add(record);

@@ -23,7 +23,10 @@ struct RefValues {
     bool partMixed = false;
     bool boxOnly = false;
     bool boxOnlyMixed = false;
-    float numbers[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};  // position, angles, scales
+    // Position, angles (degrees), scales, as the first reference holds them: a field the user
+    // leaves as it is gives the references back the value they had, not its single-precision
+    // display.
+    double numbers[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
     bool mixed[9] = {};
 };
 RefValues refValues(CTalvixDoc& doc, const std::vector<Na3DViewBlockRef*>& refs);

@@ -5,6 +5,7 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaMEGroupCommand.h"
+#include "figures/NaModelTolerance.h"
 #include "groups/NaJointPlacement.h"
 #include "groups/ui/NaSetJointParamDlg.h"
 #include "view/Na3DView.h"
@@ -19,14 +20,14 @@ namespace {
 // the length of d.
 Na3DPoint across(const Na3DPoint& d, const Na3DPoint& other, bool rotation,
                  const Na3DPoint& fallback) {
+    // Parallel: a cross product that is nothing beside the two lengths.
     Na3DPoint a;
     const Na3DPoint b = rotation ? crossProduct(d, other) : crossProduct(other, d);
-    if (b == Na3DPoint())
+    if (naUnit(b, d.length() * other.length()) == Na3DPoint())
         a = fallback;
     else
         a = rotation ? crossProduct(b, d) : crossProduct(d, b);
-    a.setLength(d.length());
-    return a;
+    return naWithLength(a, d.length(), 0.0);
 }
 
 }  // namespace
@@ -52,7 +53,8 @@ NaSetJointParamHandler::NaSetJointParamHandler(Na3DViewManager* manager, Na3DVie
         doc->VectorWorldToUCS(direction);
     }
     m_dialog->showValues(position, direction);
-    if (Na3DViewFigureBase* f = joint->getJointFigure()) manager->addToolDrawObject(f->getDrawObject());
+    if (Na3DViewFigureBase* f = joint->getJointFigure())
+        manager->addToolDrawObject(f->getDrawObject());
     NaToolWindow::showAtCorner(m_dialog, manager, NaToolWindow::Focus::MovesToWindow);
     manager->redrawViews(0);
 }
@@ -98,11 +100,21 @@ NaSetJointParamHandler::~NaSetJointParamHandler() {
 
 void NaSetJointParamHandler::getPrompt(std::wstring& text) {
     switch (m_joint->getKind()) {
-        case 1: text = L"クリック：二点で移動方向の軸を指定します。"; break;
-        case 2: text = L"クリック：二点で回転軸を指定します。"; break;
-        case 3: text = L"クリック：二点で拡大方向の軸を指定します。"; break;
-        case 4: text = L"クリック：二点で回転の基準となる軸を指定します。"; break;
-        default: text.clear(); break;
+        case 1:
+            text = L"クリック：二点で移動方向の軸を指定します。";
+            break;
+        case 2:
+            text = L"クリック：二点で回転軸を指定します。";
+            break;
+        case 3:
+            text = L"クリック：二点で拡大方向の軸を指定します。";
+            break;
+        case 4:
+            text = L"クリック：二点で回転の基準となる軸を指定します。";
+            break;
+        default:
+            text.clear();
+            break;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "figures/NaModelTolerance.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRotationAngles.h"
@@ -59,12 +60,12 @@ bool frameFromTwoPoints(const Na3DPoint& first, const Na3DPoint& second, Na3DPoi
     const Na3DPoint v = second - first;
     if (v.length() == 0) return false;
     centre = (first + second) * 0.5;
-    Na3DPoint a = crossProduct(Na3DPoint(0, 0, 1), v);
+    // The axis across v, judged against v's own length: two points however close apart.
+    const Na3DPoint a = naUnit(crossProduct(Na3DPoint(0, 0, 1), v), v.length());
     angles[0] = angles[1] = angles[2] = 0;
     if (!(a == Na3DPoint(0, 0, 0))) {
-        a.normalize();
         double x = 0, y = 0, z = 0;
-        if (getRotateAnglesFromAxes(x, y, z, a, v)) {
+        if (getRotateAnglesFromAxes(x, y, z, a, naUnit(v, 0.0))) {
             angles[0] = x;
             angles[1] = y;
             angles[2] = z;

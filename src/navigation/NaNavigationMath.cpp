@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/NaModelTolerance.h"
 #include "document/NaViewCamera.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/NaConstants.h"
@@ -148,7 +149,7 @@ bool reaimPerspective(NaViewCamera& camera, double x, double y, double& a1, doub
     const double distance = (target - eye).length();
     Na3DSegment ray;
     camera.screenToRay(ray, x, y);
-    const Na3DPoint d = ray.getVector().normalized();
+    const Na3DPoint d = naUnit(ray.getVector(), 0.0);
     if (d.length() < 0.5) return false;
     const Na3DPoint newTarget = eye + d * distance;
     const Na3DPoint newUp = crossProduct(crossProduct(d, Na3DPoint(0, 0, 1)), d).normalized();
@@ -173,8 +174,9 @@ Na3DPoint panOffset(const NaViewCamera& camera, double px, double py, double x, 
         const double v = (y - py) / height * (b - t);
         Na3DPoint eye, dir, up;
         if (!camera.getEye(eye, dir, up)) return Na3DPoint(0, 0, 0);
-        dir.normalize();
-        up.normalize();
+        // The eye's directions, whatever the size of the scene.
+        dir = naUnit(dir, 0.0);
+        up = naUnit(up, 0.0);
         const Na3DPoint right = crossProduct(dir, up);
         return right * (u * -factor) + up * (v * -factor);
     }
@@ -206,7 +208,8 @@ bool trackballStep(const Na3DTMatrix& viewToWorld, const Na3DTMatrix* toUcs, int
     const Na3DPoint yv = applyPoint(viewToWorld, Na3DPoint(0, 1, 0)) - o;
     const Na3DPoint zv = applyPoint(viewToWorld, Na3DPoint(0, 0, 1)) - o;
     const Na3DPoint drag = yv * static_cast<double>(dy) + xv * static_cast<double>(-dx);
-    Na3DPoint axis = crossProduct(drag, zv).normalized();
+    // The axis across the drag, judged against the lengths it is made of.
+    Na3DPoint axis = naUnit(crossProduct(drag, zv), drag.length() * zv.length());
     if (axis == Na3DPoint(0, 0, 0)) return false;
     if (toUcs) axis = applyDirection(*toUcs, axis);
     const double angle = -NaPi * drag.length() / side;

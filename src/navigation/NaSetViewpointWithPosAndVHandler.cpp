@@ -2,6 +2,7 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewMaterial.h"
+#include "figures/NaModelTolerance.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRotationAngles.h"
 #include "navigation/NaNavCursors.h"
@@ -69,7 +70,7 @@ void NaSetViewpointWithPosAndVHandler::applyEye() {
     main->frame->setEyeAndDirection(eye, worldDirection);
     main->unlockScene();
     double ay = 0, az = 0;
-    if (getRotateAnglesXToDirection(ay, az, -1.0 * direction))
+    if (getRotateAnglesXToDirection(ay, az, naUnit(-1.0 * direction, 0.0)))
         m_manager->setViewAngles(0, ay * 180 / NaPi, az * 180 / NaPi);
     main->redraw();
 }

@@ -17,6 +17,7 @@
 #include "animation/ui/NaWAnimationOptionDlg.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "fileio/animation/NaAnimationImages.h"
 #include "render/ui/NaRenderWnd.h"
@@ -157,12 +158,13 @@ void NaWAnimationDlg::placeCamera(const Na3DPoint& eye, const Na3DPoint& directi
                                   const Na3DPoint& up) {
     Na3DView* main = m_manager ? m_manager->getMainView() : nullptr;
     if (!main) return;
-    if (!main->frame->isPerspective()) main->setPerspective(true, main->frame->getPerspectiveAngle());
+    if (!main->frame->isPerspective())
+        main->setPerspective(true, main->frame->getPerspectiveAngle());
     main->abortDraw();
     main->lockScene();
     double a[3] = {0, 0, 0};
     const bool placed =
-        main->frame->lookFrom(a[0], a[1], a[2], eye, direction.normalized() * screenDistance, up);
+        main->frame->lookFrom(a[0], a[1], a[2], eye, naUnit(direction, 0.0) * screenDistance, up);
     main->unlockScene();
     // The view keeps its own copy of the angles (and the angle panes follow it).
     if (placed) m_manager->setViewAngles(a[0], a[1], a[2]);

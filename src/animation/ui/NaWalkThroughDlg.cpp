@@ -15,6 +15,7 @@
 #include "animation/NaWalkThroughMove.h"
 #include "app/NaInputEdit.h"
 #include "app/NaInputEditLogic.h"
+#include "figures/NaModelTolerance.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -135,12 +136,13 @@ void NaWalkThroughDlg::onScroll(int) {
 void NaWalkThroughDlg::recordCamera() {
     Na3DView* view = m_manager ? m_manager->getMainView() : nullptr;
     if (!view) return;
-    if (!view->frame->isPerspective()) view->setPerspective(true, view->frame->getPerspectiveAngle());
+    if (!view->frame->isPerspective())
+        view->setPerspective(true, view->frame->getPerspectiveAngle());
     Na3DPoint e, d, u;
     if (!view->frame->getEye(e, d, u)) return;
     eyePoints.push_back(e);
     targetPoints.push_back(e + d);
-    upPoints.push_back(e + u.normalized() * (d.length() * 0.5));
+    upPoints.push_back(e + naUnit(u, 0.0) * (d.length() * 0.5));
 }
 
 void NaWalkThroughDlg::finish() {

@@ -42,14 +42,18 @@ inline void unitNormal(float* out, const double* n, float x, float y, float z) {
     out[0] = rx * inv, out[1] = ry * inv, out[2] = rz * inv;
 }
 
-// (b - a) x (c - a), normalised; (0, 0, 1) when degenerate.
+// (b - a) x (c - a), normalised; (0, 0, 1) when degenerate: when the cross product is nothing
+// beside the two sides (the sine of their angle below what a float resolves), whatever size the
+// cells are.
 inline void cornerNormal(float* out, const float* a, const float* b, const float* c) {
     const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
                         u[0] * v[1] - u[1] * v[0]};
     const float sq = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-    if (sq <= 1e-6f) {
+    const float uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+    const float vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    if (!(sq > 1e-12f * uu * vv)) {
         out[0] = 0, out[1] = 0, out[2] = 1;
         return;
     }

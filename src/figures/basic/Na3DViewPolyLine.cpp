@@ -185,11 +185,12 @@ NaCommandBase* Na3DViewPolyLine::cut(std::vector<int>&, int,
         if (crossings.empty()) continue;
         bits[i] = true;
         Na3DPoint previous = s.getPoint0();
+        const double size = (s.getPoint1() - s.getPoint0()).length();
         for (const Na3DPoint& x : crossings) {
-            if (naDiffers(previous, x)) pieces.emplace_back(previous, x);
+            if (naDiffers(previous, x, size)) pieces.emplace_back(previous, x);
             previous = x;
         }
-        if (naDiffers(previous, s.getPoint1())) pieces.emplace_back(previous, s.getPoint1());
+        if (naDiffers(previous, s.getPoint1(), size)) pieces.emplace_back(previous, s.getPoint1());
     }
     if (pieces.empty()) return nullptr;
     auto* composite = new NaCommandComposite;
@@ -469,9 +470,10 @@ bool Na3DViewPolyLine::chamferCorners(double length) {
 }
 
 namespace {
-Na3DPoint scaledTo(Na3DPoint v, double length) {
-    v.setLength(length);
-    return v;
+// v (made of unit directions) at the given length; (0, 0, 0) where the directions it was made
+// of run in one line (runsStraight).
+Na3DPoint scaledTo(const Na3DPoint& v, double length) {
+    return naWithLength(v, length, 1.0);
 }
 
 // The sides of a corner, as unit directions, run in one line to rounding: the corner takes the
@@ -486,7 +488,7 @@ bool runsStraight(const Na3DPoint& uHat, const Na3DPoint& vHat) {
 // meets it), along the unit direction so that short segments have their feet too; a without a
 // direction.
 Na3DPoint footOn(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& z) {
-    const Na3DPoint u = (b - a).normalized();
+    const Na3DPoint u = naUnit(b - a, 0.0);
     return a + u * dotProduct(z - a, u);
 }
 }  // namespace
@@ -513,14 +515,15 @@ bool Na3DViewPolyLine::rebuildCorners(double size, int divisions, bool round) {
         }
         const bool bit = v > 1;
         const Na3DPoint c = E - S;
-        const Na3DPoint cHat = c.normalized();
+        // Directions of segments however short: a polyline holds no segment without length.
+        const Na3DPoint cHat = naUnit(c, 0.0);
         Na3DPoint o = S, m = E;
         std::vector<Na3DSegment> corner;
         NaPolyLine::SegmentIterator before, after;
         if (pl.getNeighbourSegment(before, it, 0) && before.tag->value != 0) {
             const Na3DPoint P = *before.tag->start;
             const Na3DPoint p = S - P;
-            const Na3DPoint pHat = p.normalized();
+            const Na3DPoint pHat = naUnit(p, 0.0);
             if (!round) {
                 o = S + cHat * r;
                 corner.emplace_back(S - pHat * r, o);
@@ -549,7 +552,7 @@ bool Na3DViewPolyLine::rebuildCorners(double size, int divisions, bool round) {
                         if (getAngleBetween(phi, t1, t2)) {
                             if (dotProduct(crossProduct(t1, t2), N) < 0) phi = -phi;
                             Na3DTMatrix M;
-                            setRotateAxisMatrix(M, phi / n, N.normalized());
+                            setRotateAxisMatrix(M, phi / n, naUnit(N, 1.0));
                             Na3DPoint w = t1;
                             for (int k = 1; k <= n; ++k) {
                                 Na3DHVector in, out;
@@ -570,7 +573,7 @@ bool Na3DViewPolyLine::rebuildCorners(double size, int divisions, bool round) {
             if (!round) {
                 m = E - cHat * r;
             } else {
-                const Na3DPoint dHat = (F - E).normalized();
+                const Na3DPoint dHat = naUnit(F - E, 0.0);
                 const Na3DPoint N2 = crossProduct(dHat, cHat);
                 if (runsStraight(dHat, cHat)) {
                     m = E - cHat * r;

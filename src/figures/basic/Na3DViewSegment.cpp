@@ -57,8 +57,9 @@ NaCommandBase* Na3DViewSegment::cut(std::vector<int>& newIndices, int index,
     ends.insert(ends.end(), crossings.begin(), crossings.end());
     ends.push_back(segment().getPoint1());
     std::vector<Na3DViewFigureBase*> pieces;
+    const double size = (segment().getPoint1() - segment().getPoint0()).length();
     for (size_t j = 0; j + 1 < ends.size(); ++j) {
-        if (!naDiffers(ends[j], ends[j + 1])) continue;
+        if (!naDiffers(ends[j], ends[j + 1], size)) continue;
         auto* piece = new Na3DViewSegment(Na3DSegment(ends[j], ends[j + 1]), m_material);
         piece->copyDisplayAttributes(this);
         piece->setSelected(true);
@@ -141,12 +142,15 @@ void Na3DVSDrawObject::drawElement(int*, int, bool, bool selected, bool secondPa
     }
     const double r = m_figure->getRadius();
     const Na3DPoint d = b - a;
-    if (r > NaEpsilon && r > 0.01 * h && naDiffers(a, b)) {
+    // The tube shows for a radius above NaEpsilon as it stands for a segment of this length and
+    // above a hundredth of the view; its rings lie across the segment's own direction.
+    const double length = d.length();
+    if (r > naLengthTolerance(NaEpsilon, length) && r > 0.01 * h && naDiffers(a, b, length)) {
         Na3DPoint u = crossProduct(d, Na3DPoint(0, 0, 1));
-        if (u == Na3DPoint()) u = crossProduct(d, Na3DPoint(1, 0, 0));
+        if (naUnit(u, length) == Na3DPoint()) u = crossProduct(d, Na3DPoint(1, 0, 0));
         Na3DPoint v = crossProduct(d, u);
-        u.setLength(r);
-        v.setLength(r);
+        v = naWithLength(v, r, length * u.length());
+        u = naWithLength(u, r, length);
         float ring[2][24][3];
         for (int k = 0; k < 24; ++k) {
             const Na3DPoint o = u * cosDeg(k * 15) + v * sinDeg(k * 15);

@@ -12,6 +12,7 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaChangeFigureCommand.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/NaTextRectangle.h"
 #include "figures/basic/Na3DViewTextFigureCPropCommand.h"
 #include "figures/basic/Na3DViewTextFigureDrawObject.h"
@@ -145,10 +146,10 @@ NaCommandBase* Na3DViewTextFigure::makeTransformCommand(const Na3DTMatrix& m) {
     const Na3DPoint anchor = g[3 * v + h];
     Na3DPoint x = g[3 * v + 2] - g[3 * v];
     const Na3DPoint y = g[6 + h] - g[h];
-    Na3DPoint n = crossProduct(x, y);
+    // The text's frame from its own sides, however small the text.
     const double width = x.length();
-    x.normalize();
-    n.normalize();
+    const Na3DPoint n = naUnit(crossProduct(x, y), width * y.length());
+    x = naUnit(x, 0.0);
     t.setPosition(anchor);
     t.setWidth(width);
     double ax = t.angleX, ay = t.angleY, az = t.angleZ;
@@ -196,10 +197,10 @@ void Na3DViewTextFigure::turnOver() {
                                    (c[0] + c[1]) * 0.5,
                                    c[0]};
     t.setPosition(opposite[code]);
-    const Na3DPoint x = c[0] - c[1];
-    const Na3DPoint n = crossProduct(x, c[0] - c[2]);
+    const Na3DPoint x = c[0] - c[1], y = c[0] - c[2];
+    const Na3DPoint n = naUnit(crossProduct(x, y), x.length() * y.length());
     double ax = t.angleX, ay = t.angleY, az = t.angleZ;
-    getRotateAnglesFromAxes(ax, ay, az, x, n);
+    getRotateAnglesFromAxes(ax, ay, az, naUnit(x, 0.0), n);
     t.setRotation(ax, ay, az);
 }
 

@@ -9,6 +9,7 @@
 #include "document/NaAddCommand.h"
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DVTDrawObject.h"
 #include "figures/basic/Na3DVTriangleCPropCommand.h"
 #include "foundation/NaConstants.h"
@@ -236,7 +237,7 @@ void Na3DVTDrawObject::drawElement(int*, int, bool wireframe, bool selected, boo
         } else {
             glDisable(GL_TEXTURE_2D);
         }
-        const Na3DPoint n = t.getNormal().normalized();
+        const Na3DPoint n = naUnitNormal(t);
         glBegin(GL_TRIANGLES);
         glNormal3d(n.x, n.y, n.z);
         const Na3DPoint* c[3] = {&t.getPoint0(), &t.getPoint1(), &t.getPoint2()};
@@ -251,8 +252,7 @@ void Na3DVTDrawObject::drawElement(int*, int, bool wireframe, bool selected, boo
     }
     if (frame->m_drawFigureDirection) {
         const Na3DPoint centre = (t.getPoint0() + t.getPoint1() + t.getPoint2()) * 0.33333333;
-        const Na3DPoint tip =
-            centre + t.getNormal().normalized() * (0.025 * frame->getViewHalfSize());
+        const Na3DPoint tip = centre + naUnitNormal(t) * (0.025 * frame->getViewHalfSize());
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
         frame->setColor(diffuse);
@@ -267,10 +267,10 @@ void Na3DVTDrawObject::drawElement(int*, int, bool wireframe, bool selected, boo
 
 void Na3DVTDrawObject::drawElementForPick(int, bool, NaOpenGLFrame* frame) {
     Na3DTriangle& t = m_figure->triangle();
-    const Na3DPoint n = t.getNormal();
-    const double len = n.length();
-    if (len < 1e-9) return;
-    const Na3DPoint o = n * (0.001 * std::sqrt(t.getArea()) / len);
+    // The outline lifts off a triangle that has a plane, however small it is.
+    const Na3DPoint n = naUnitNormal(t);
+    if (n == Na3DPoint()) return;
+    const Na3DPoint o = n * (0.001 * std::sqrt(t.getArea()));
     const Na3DPoint &p0 = t.getPoint0(), &p1 = t.getPoint1(), &p2 = t.getPoint2();
     const Na3DPoint a = p0 * 0.96 + p1 * 0.02 + p2 * 0.02;
     const Na3DPoint b = p0 * 0.02 + p1 * 0.96 + p2 * 0.02;

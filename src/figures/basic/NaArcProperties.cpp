@@ -66,17 +66,25 @@ NaArcProperties naGatherArcProperties(const std::vector<Na3DViewFigureBase*>& fi
         p.radius.take(a.getRadius());
         p.renderRadius.take(arcOf(figures[i])->getRenderRadius());
     }
+    // The centre and the start vector are lengths; the normal is a direction.
+    const double size = naFiguresSize(figures);
     NaPropertyNumber* fields[3] = {p.centre, p.start, p.normal};
     for (int k = 0; k < 3; ++k) {
-        fields[k][0].settle(first[k].x);
-        fields[k][1].settle(first[k].y);
-        fields[k][2].settle(first[k].z);
+        if (k < 2) {
+            fields[k][0].settle(first[k].x, size);
+            fields[k][1].settle(first[k].y, size);
+            fields[k][2].settle(first[k].z, size);
+        } else {
+            fields[k][0].settle(first[k].x);
+            fields[k][1].settle(first[k].y);
+            fields[k][2].settle(first[k].z);
+        }
     }
     Na3DViewArc* f0 = arcOf(figures[0]);
     p.angle.settle(f0->arc().getAngle());
     p.angle.value *= kToDegrees;
-    p.radius.settle(f0->arc().getRadius());
-    p.renderRadius.settle(f0->getRenderRadius());
+    p.radius.settle(f0->arc().getRadius(), size);
+    p.renderRadius.settle(f0->getRenderRadius(), size);
     return p;
 }
 
@@ -97,12 +105,10 @@ bool naArcNormalEdited(NaArcProperties& p, int axis) {
     p.radius.mixed = false;
     const Na3DPoint s = vec(p.start);
     p.radius.value = s.length();
-    const Na3DPoint u = crossProduct(n, s).normalized();
-    if (!(u == Na3DPoint())) {
-        Na3DPoint turned = crossProduct(u, n);
-        turned.setLength(p.radius.value);
-        setVec(p.start, turned);
-    }
+    // The start direction turned into the plane of the new normal, judged against the lengths
+    // it is made of: an arc of any radius keeps its start.
+    const Na3DPoint u = naUnit(crossProduct(n, s), n.length() * s.length());
+    if (!(u == Na3DPoint())) setVec(p.start, naWithLength(crossProduct(u, n), p.radius.value, 0.0));
     return true;
 }
 
@@ -111,8 +117,7 @@ bool naArcRadiusEdited(NaArcProperties& p) {
     p.radius.value = std::max(p.radius.value, 1e-8);
     Na3DPoint s = vec(p.start);
     if (s == Na3DPoint()) s = perpendicularTo(vec(p.normal));
-    s.setLength(p.radius.value);
-    setVec(p.start, s);
+    setVec(p.start, naWithLength(s, p.radius.value, 0.0));
     return true;
 }
 
@@ -152,7 +157,7 @@ void naApplyArcProperties(NaArcProperties& p, const std::vector<Na3DViewFigureBa
         if (p.start[1].applies()) s.y = p.start[1].value;
         if (p.start[2].applies()) s.z = p.start[2].value;
         document->VectorUCSToWorld(s);
-        const Na3DPoint across = crossProduct(n, s).normalized();
+        const Na3DPoint across = naUnit(crossProduct(n, s), s.length());
         // A start direction along the normal spans no plane: the arc takes a direction at
         // right angles to the normal instead, so its frame never collapses.
         Na3DPoint unit = across == Na3DPoint() ? perpendicularTo(n) : crossProduct(across, n);

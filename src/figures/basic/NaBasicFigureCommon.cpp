@@ -12,6 +12,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "document/NaDocumentViewHooks.h"
 #include "document/NaPointTransfer.h"
+#include "figures/NaModelTolerance.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaIntersection.h"
@@ -50,9 +51,10 @@ uint32_t naDiffuseOf(const Na3DViewMaterial* material) {
 }
 
 void naDrawArrowhead(const Na3DPoint& tip, const Na3DPoint& direction, double length) {
-    const Na3DPoint d = direction.normalized();
+    // Any direction a line has, however short the line (the arrow's length is the view's).
+    const Na3DPoint d = naUnit(direction, 0.0);
     double ax = 0, ay = 0;
-    if (d.length() < NaEpsilon || !getRotateAnglesZToDirection(ax, ay, d)) return;
+    if (d == Na3DPoint() || !getRotateAnglesZToDirection(ax, ay, d)) return;
     Na3DTMatrix r;
     setRotateXYZMatrix(r, ax, ay, 0);
     const double c = 0.5 * length, e = -0.866 * length;
@@ -111,7 +113,9 @@ std::vector<Na3DPoint> naCutCrossings(const Na3DSegment& segment,
         Na3DPoint x;
         if (!intersectSegmentInteriorTrianglePlane(x, segment, a)) continue;
         if (!isPointInTriangle(x, a) && !isPointInTriangle(x, b)) continue;
-        if (dotProduct(x - s, along) < -NaEpsilon) continue;
+        // Not behind the segment's start: NaEpsilon on the projection onto `along` (an area) as
+        // it stands for a segment of this length.
+        if (dotProduct(x - s, along) < -naAreaTolerance(NaEpsilon, along.length())) continue;
         kept.push_back(x);
     }
     if (kept.empty()) return kept;
@@ -135,6 +139,9 @@ void naMoveByRule(const std::vector<Na3DPoint*>& points, std::vector<Na3DPoint>&
         origins[j] = *points[i];
         valid[j] = true;
     }
+    NaPointBounds box;
+    for (const Na3DPoint* p : points) box.add(*p);
+    const double size = box.extent();
     std::vector<Na3DPoint> moves;
     std::vector<int> moved;
     for (size_t k = 0; k < points.size(); ++k) {
@@ -145,7 +152,7 @@ void naMoveByRule(const std::vector<Na3DPoint*>& points, std::vector<Na3DPoint>&
             rule.transferPoint(c, *points[k], displacements[j], origins[j]);
             sum += c;
         }
-        if (!(sum == Na3DPoint())) {
+        if (!naNoMove(sum, size)) {
             *points[k] += sum;
             moves.push_back(sum);
             moved.push_back(static_cast<int>(k));

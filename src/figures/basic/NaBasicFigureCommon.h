@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "figures/NaModelTolerance.h"
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTMatrix.h"
@@ -31,7 +32,7 @@ int naMainTextureKind();     // the texture kind the main view shows, 0..6
 uint32_t naDiffuseOf(const Na3DViewMaterial* material);
 
 // Four barbs from `tip` leaning back by about 30 degrees against `direction` (any length), each
-// of length `length`. Nothing for a direction shorter than NaEpsilon. Issues GL_LINES only.
+// of length `length`. Nothing for a direction of no length. Issues GL_LINES only.
 void naDrawArrowhead(const Na3DPoint& tip, const Na3DPoint& direction, double length);
 
 // Makes `figure` a member of `group` with a fresh member record; a bone group then computes the
@@ -72,7 +73,9 @@ std::vector<Na3DPoint> naCutCrossings(const Na3DSegment& segment,
 void naMoveByRule(const std::vector<Na3DPoint*>& points, std::vector<Na3DPoint>& displacements,
                   std::vector<int>& indices, class NaPointTransfer& rule);
 
-// Whether two points differ by at least 1e-7 in some coordinate.
-inline bool naDiffers(const Na3DPoint& a, const Na3DPoint& b) {
-    return !(a == b);
+// Whether two points differ in some coordinate by at least the points' 1e-7 as it stands for a
+// figure of the given size (naLengthTolerance): a piece a part drawn in metres has is kept as
+// the one the same part drawn in millimetres has.
+inline bool naDiffers(const Na3DPoint& a, const Na3DPoint& b, double size) {
+    return !naSameWithin(a, b, naLengthTolerance(1e-7, size));
 }

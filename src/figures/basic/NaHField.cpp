@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "figures/NaModelTolerance.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRotationAngles.h"
@@ -185,8 +186,9 @@ bool NaHField::transform(const Na3DTMatrix& m) {
     m.transformVector(mx, x);
     m.transformVector(mz, z);
     double ax = m_angleX, ay = m_angleY, az = m_angleZ;
-    if (getRotateAnglesFromAxes(ax, ay, az, Na3DPoint(mx.x, mx.y, mx.z),
-                                Na3DPoint(mz.x, mz.y, mz.z))) {
+    // The axes' directions, whatever the matrix's scale.
+    if (getRotateAnglesFromAxes(ax, ay, az, naUnit(Na3DPoint(mx.x, mx.y, mx.z), 0.0),
+                                naUnit(Na3DPoint(mz.x, mz.y, mz.z), 0.0))) {
         m_angleX = ax;
         m_angleY = ay;
         m_angleZ = az;

@@ -1,5 +1,6 @@
 #include "figures/basic/NaHFieldProperties.h"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -29,8 +30,11 @@ Extent extentOf(Na3DViewHField* f) {
     h.getSize(w, d);
     h.getHeightRange(maxH, minH);
     const double height = c > 0 && r > 0 ? static_cast<double>(maxH) - minH : 0.0;
-    return {static_cast<double>(w) * (c > 0 ? c - 1 : 0),
-            static_cast<double>(d) * (r > 0 ? r - 1 : 0), height, height > NaEpsilon};
+    const double width = static_cast<double>(w) * (c > 0 ? c - 1 : 0);
+    const double depth = static_cast<double>(d) * (r > 0 ? r - 1 : 0);
+    // Relief: heights that differ by more than NaEpsilon as it stands for a field of this size.
+    const double size = std::max({width, depth, height});
+    return {width, depth, height, height > naLengthTolerance(NaEpsilon, size)};
 }
 }  // namespace
 
@@ -68,7 +72,14 @@ NaHFieldProperties naGatherHFieldProperties(const std::vector<Na3DViewFigureBase
     NaPropertyNumber* fields[9] = {&p.origin[0], &p.origin[1], &p.origin[2],
                                    &p.angles[0], &p.angles[1], &p.angles[2],
                                    &p.width,     &p.depth,     &p.height};
-    for (int k = 0; k < 9; ++k) fields[k]->settle(firstValues[k]);
+    // The origin and the extents are lengths; the angles are not.
+    const double size = naFiguresSize(figures);
+    for (int k = 0; k < 9; ++k) {
+        if (k >= 3 && k < 6)
+            fields[k]->settle(firstValues[k]);
+        else
+            fields[k]->settle(firstValues[k], size);
+    }
     p.statistics = naHFieldStatistics(figures);
     return p;
 }
@@ -156,7 +167,13 @@ void naApplyHFieldProperties(const NaHFieldProperties& p,
             float maxH, minH;
             h.getHeightRange(maxH, minH);
             const double range = static_cast<double>(maxH) - minH;
-            if (columns > 0 && rows > 0 && range > NaEpsilon) {
+            // A field with relief (as its statistics judge it) takes the new height.
+            float w, d;
+            h.getSize(w, d);
+            const double size =
+                std::max({static_cast<double>(w) * (columns > 0 ? columns - 1 : 0),
+                          static_cast<double>(d) * (rows > 0 ? rows - 1 : 0), range});
+            if (columns > 0 && rows > 0 && range > naLengthTolerance(NaEpsilon, size)) {
                 const double scale = p.height.value / range;
                 for (uint32_t r = 0; r < rows; ++r) {
                     float* row = h.getRow(r);

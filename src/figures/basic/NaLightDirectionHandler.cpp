@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/CTalvixDoc.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/ui/NaLightDirectionDlg.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRotationAngles.h"
@@ -64,7 +65,7 @@ void NaLightDirectionHandler::directionFromPoint(const QPoint& point, Na3DView* 
         toWorld.transformPoint(a, a);
         toWorld.transformPoint(o, o);
         double ay = 0, az = 0;
-        if (getRotateAnglesXToDirection(ay, az, a - o)) {
+        if (getRotateAnglesXToDirection(ay, az, naUnit(a - o, 0.0))) {
             y = ay * 180 / NaPi;
             z = az * 180 / NaPi;
         }

@@ -22,10 +22,14 @@ NaPointProperties naGatherPointProperties(const std::vector<Na3DViewFigureBase*>
         p.radius.take(f->getRadius());
     }
     if (figures.empty()) return p;
-    p.x.settle(first.x);
-    p.y.settle(first.y);
-    p.z.settle(first.z);
-    p.radius.settle(static_cast<Na3DViewPoint*>(figures[0])->getRadius());
+    // The points' own spread (a point's box is padded for drawing).
+    NaPointBounds box;
+    for (Na3DViewFigureBase* f : figures) box.add(static_cast<Na3DViewPoint*>(f)->position());
+    const double size = box.extent();
+    p.x.settle(first.x, size);
+    p.y.settle(first.y, size);
+    p.z.settle(first.z, size);
+    p.radius.settle(static_cast<Na3DViewPoint*>(figures[0])->getRadius(), size);
     return p;
 }
 

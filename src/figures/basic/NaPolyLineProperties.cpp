@@ -31,7 +31,7 @@ NaPolyLineProperties naGatherPolyLineProperties(const std::vector<Na3DViewFigure
         if (pl(f)->drawsVertices() != p.drawVertices) p.drawVerticesMixed = true;
         p.radius.take(pl(f)->getRadius());
     }
-    p.radius.settle(pl(figures[0])->getRadius());
+    p.radius.settle(pl(figures[0])->getRadius(), naFiguresSize(figures));
     p.statistics = naPolyLineStatistics(figures);
     return p;
 }

@@ -33,13 +33,14 @@ NaSegmentProperties naGatherSegmentProperties(const std::vector<Na3DViewFigureBa
         }
         p.radius.take(seg(figures[i])->getRadius());
     }
+    const double size = naFiguresSize(figures);
     for (int e = 0; e < 2; ++e) {
         NaPropertyNumber* v = e == 0 ? p.start : p.end;
-        v[0].settle(first[e].x);
-        v[1].settle(first[e].y);
-        v[2].settle(first[e].z);
+        v[0].settle(first[e].x, size);
+        v[1].settle(first[e].y, size);
+        v[2].settle(first[e].z, size);
     }
-    p.radius.settle(seg(figures[0])->getRadius());
+    p.radius.settle(seg(figures[0])->getRadius(), size);
     p.statistics = naSegmentStatistics(figures);
     return p;
 }

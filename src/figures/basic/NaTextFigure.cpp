@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/NaModelTolerance.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRotationAngles.h"
@@ -214,7 +215,8 @@ bool NaTextFigure::transform(const Na3DTMatrix& m) {
     m.transformPoint(x, x);
     m.transformPoint(z, z);
     double ax = angleX, ay = angleY, az = angleZ;
-    if (getRotateAnglesFromAxes(ax, ay, az, x - o, z - o)) {
+    // The axes' directions, whatever the matrix's scale.
+    if (getRotateAnglesFromAxes(ax, ay, az, naUnit(x - o, 0.0), naUnit(z - o, 0.0))) {
         angleX = ax;
         angleY = ay;
         angleZ = az;

@@ -42,7 +42,15 @@ NaTextProperties naGatherTextProperties(const std::vector<Na3DViewFigureBase*>& 
             o.x, o.y, o.z, ax * kToDegrees, ay * kToDegrees, az * kToDegrees, t.width, t.height};
         for (int k = 0; k < 8; ++k) fields[k]->take(values[k]);
     }
-    for (NaPropertyNumber* f : fields) f->settle((f->low + f->high) / 2);
+    // The position, the width and the height are lengths; the rotation is angles.
+    const double size = naFiguresSize(figures);
+    for (int k = 0; k < 8; ++k) {
+        NaPropertyNumber* f = fields[k];
+        if (k >= 3 && k < 6)
+            f->settle((f->low + f->high) / 2);
+        else
+            f->settle((f->low + f->high) / 2, size);
+    }
     return p;
 }
 

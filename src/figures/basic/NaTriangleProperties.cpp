@@ -6,6 +6,7 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DVTriangleCPropCommand.h"
 #include "figures/basic/Na3DViewTriangle.h"
 #include "foundation/NaOpenGLTexture.h"
@@ -37,10 +38,11 @@ NaTriangleProperties naGatherTriangleProperties(const std::vector<Na3DViewFigure
             p.corners[k][2].take(q.z);
         }
     }
+    const double size = naFiguresSize(figures);
     for (int k = 0; k < 3; ++k) {
-        p.corners[k][0].settle(first[k].x);
-        p.corners[k][1].settle(first[k].y);
-        p.corners[k][2].settle(first[k].z);
+        p.corners[k][0].settle(first[k].x, size);
+        p.corners[k][1].settle(first[k].y, size);
+        p.corners[k][2].settle(first[k].z, size);
     }
     p.statistics = naTriangleStatistics(figures);
     return p;
@@ -50,7 +52,7 @@ std::wstring naTriangleStatistics(const std::vector<Na3DViewFigureBase*>& figure
     std::wostringstream out;
     if (figures.size() == 1) {
         Na3DViewTriangle* f = tri(figures[0]);
-        const Na3DPoint n = f->triangle().getNormal().normalized();
+        const Na3DPoint n = naUnitNormal(f->triangle());
         // A unit vector: a component below 1e-12 is rounding noise.
         const auto shown = [](double v) { return std::fabs(v) < 1e-12 ? 0.0 : v; };
         out << L"面積:" << f->triangle().getArea() << L"\r\n"

@@ -5,6 +5,7 @@
 
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaMoveCPointCommand.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/NaBasicFigureCommon.h"
 #include "figures/camera/Na3DVCameraPathCPropCommand.h"
 #include "figures/camera/Na3DVCameraPathDObject.h"
@@ -50,6 +51,14 @@ NaCommandBase* Na3DViewCameraPath::cut(std::vector<int>&, int,
     const int n = p.getKeyCount();
     if (n < 2) return nullptr;
     auto* command = new NaChangeFigureCommand(this);
+    // A key segment is without length below 1e-9 as that stands for a path of this size.
+    NaPointBounds box;
+    for (int k = 0; k < n; ++k) {
+        Na3DPoint e;
+        p.getEyePoint(e, k);
+        box.add(e);
+    }
+    const double shortest = naLengthTolerance(NaNormalizeLimit, box.extent());
     std::vector<Na3DPoint> eyes, looks, ups;
     auto appendKey = [&](int k) {
         Na3DPoint e, t, u;
@@ -71,7 +80,7 @@ NaCommandBase* Na3DViewCameraPath::cut(std::vector<int>&, int,
         p.getUpPoint(u1, b + 1);
         const double span = (e1 - e0).length();
         // A key segment without length crosses nothing (the crossing test needs an interior).
-        if (span < NaNormalizeLimit) continue;
+        if (span < shortest) continue;
         for (const Na3DPoint& x : naCutCrossings(Na3DSegment(e0, e1), cutPath)) {
             const double t = (x - e0).length() / span;
             eyes.push_back(x);

@@ -1,6 +1,7 @@
 #include "figures/joint/Na3DViewJointFigure.h"
 #include "figures/NaOwnDrawObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaChangeGroupPropCommand.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/joint/Na3DVJointFigureDObject.h"
 #include "figures/joint/NaJointFigure.h"
 #include "nurbs/Na2DNurbsCurve.h"
@@ -25,10 +27,10 @@ Na3DTMatrix translation(const Na3DPoint& v) {
     return m;
 }
 
-// n := normalised(z x x) with the fallbacks of a degenerate pair: +X, or +Y when `along` points
-// along +X.
+// n := normalised(z x x) with the fallbacks of a degenerate pair (a cross product that is
+// nothing beside |z| |x|): +X, or +Y when `along` points along +X.
 Na3DPoint sideOf(const Na3DPoint& z, const Na3DPoint& x, const Na3DPoint& along, double tolerance) {
-    Na3DPoint n = crossProduct(z, x).normalized();
+    Na3DPoint n = naUnit(crossProduct(z, x), z.length() * x.length());
     if (n == Na3DPoint()) {
         n = Na3DPoint(1, 0, 0);
         if (dotProduct(along, n) > tolerance) n = Na3DPoint(0, 1, 0);
@@ -36,9 +38,9 @@ Na3DPoint sideOf(const Na3DPoint& z, const Na3DPoint& x, const Na3DPoint& along,
     return n;
 }
 
-bool differs(const Na3DPoint& a, const Na3DPoint& b) {
-    return std::fabs(a.x - b.x) >= 1e-7 || std::fabs(a.y - b.y) >= 1e-7 ||
-           std::fabs(a.z - b.z) >= 1e-7;
+// Whether two points differ by the points' 1e-7 as it stands for a joint of the given size.
+bool differs(const Na3DPoint& a, const Na3DPoint& b, double size) {
+    return !naSameWithin(a, b, naLengthTolerance(1e-7, size));
 }
 
 }  // namespace
@@ -210,10 +212,17 @@ void settleFrame(NaJointFigure* j, const std::vector<Na3DPoint>& offsets,
     for (size_t i = 0; i < indices.size() && i < offsets.size(); ++i) {
         const Na3DPoint d = offsets[i] * sign;
         switch (indices[i]) {
-            case 0: c2 = c + d, listed[0] = true; break;
-            case 1: x2 = tipX + d, listed[1] = true; break;
-            case 2: z2 = tipZ + d, listed[2] = true; break;
-            default: break;
+            case 0:
+                c2 = c + d, listed[0] = true;
+                break;
+            case 1:
+                x2 = tipX + d, listed[1] = true;
+                break;
+            case 2:
+                z2 = tipZ + d, listed[2] = true;
+                break;
+            default:
+                break;
         }
     }
     if (listed[0] && !offsets.empty()) {
@@ -227,10 +236,10 @@ void settleFrame(NaJointFigure* j, const std::vector<Na3DPoint>& offsets,
     if (std::fabs(dotProduct(x, z)) > 1e-6 * xl * zl) {
         if (listed[1] || !listed[2]) {
             const Na3DPoint n = sideOf(z, x, x, 0.9999999 * xl);
-            z = crossProduct(x, n).normalized() * zl;
+            z = naUnit(crossProduct(x, n), xl) * zl;
         } else {
             const Na3DPoint n = sideOf(z, x, z, 0.9999999 * zl);
-            x = crossProduct(n, z).normalized() * xl;
+            x = naUnit(crossProduct(n, z), zl) * xl;
         }
     }
     j->setCentre(c2);
@@ -259,9 +268,10 @@ void Na3DViewJointFigure::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
     const Na3DPoint c2 = j->m_centre, x2 = c2 + j->m_xAxisVector, z2 = c2 + j->m_zAxisVector;
     offsets.clear();
     indices.clear();
-    if (differs(c2, c)) offsets.push_back(c2 - c), indices.push_back(0);
-    if (differs(x2, x)) offsets.push_back(x2 - x), indices.push_back(1);
-    if (differs(z2, z)) offsets.push_back(z2 - z), indices.push_back(2);
+    const double size = std::max(j->m_xAxisVector.length(), j->m_zAxisVector.length());
+    if (differs(c2, c, size)) offsets.push_back(c2 - c), indices.push_back(0);
+    if (differs(x2, x, size)) offsets.push_back(x2 - x), indices.push_back(1);
+    if (differs(z2, z, size)) offsets.push_back(z2 - z), indices.push_back(2);
 }
 
 Na3DViewFigureBase* Na3DViewJointFigure::clone() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/Na3DViewFigureGroup.h"
+#include "figures/NaModelTolerance.h"
 #include "foundation/Na3DTMatrix.h"
 #include "nurbs/Na2DNurbsCurve.h"
 #include "nurbs/Na3DNurbsCurve.h"
@@ -257,14 +258,16 @@ bool NaJointFigure::transform(const Na3DTMatrix& m) {
     m.transformPoint(zt, m_centre + m_zAxisVector);
     setCentre(c);
     Na3DPoint x = xt - c, z = zt - c;
-    if (std::fabs(dotProduct(x, z)) > 1e-6) {
-        const double zl = z.length();
-        Na3DPoint n = crossProduct(z, x).normalized();
+    // The axes are made perpendicular again where the matrix skewed them: their dot product,
+    // an area, judged with 1e-6 as it stands for axes of their length.
+    const double xl = x.length(), zl = z.length();
+    if (std::fabs(dotProduct(x, z)) > naAreaTolerance(1e-6, std::max(xl, zl))) {
+        Na3DPoint n = naUnit(crossProduct(z, x), zl * xl);
         if (n == Na3DPoint()) {
             n = Na3DPoint(1, 0, 0);
-            if (dotProduct(x.normalized(), n) > 0.9999999) n = Na3DPoint(0, 1, 0);
+            if (dotProduct(naUnit(x, xl), n) > 0.9999999) n = Na3DPoint(0, 1, 0);
         }
-        z = crossProduct(x, n).normalized() * zl;
+        z = naUnit(crossProduct(x, n), xl) * zl;
     }
     setXAxis(x);
     setZAxis(z);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "document/Na3DViewMaterial.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/NaOpenGLTexture.h"
 #include "view/NaOpenGLFrame.h"
@@ -52,10 +53,10 @@ Corners cornersOf(const NaTPolyMesh* s, int i) {
     return {*t->getCorner(0), *t->getCorner(1), *t->getCorner(2)};
 }
 
+// The unit normal, or (0, 0, 0) for a triangle without a plane (judged against its own sides, so
+// that a part drawn in metres keeps its normals).
 Na3DPoint faceNormal(const Corners& k) {
-    const Na3DPoint n = crossProduct(k.b - k.a, k.c - k.a);
-    const double len = n.length();
-    return len > 1e-9 ? n * (1.0 / len) : Na3DPoint();
+    return naUnitNormal(k.a, k.b, k.c);
 }
 
 struct FloatPoint {

@@ -11,6 +11,7 @@
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaObjectTransferInterface.h"
 #include "document/NaPointTransfer.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/mesh/Na3DVTPMDrawObject.h"
 #include "foundation/Na3DTMatrix.h"
 #include "view/Na3DVVertexDrawObject.h"
@@ -369,11 +370,14 @@ void Na3DViewTPolyMesh::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
     // picked points' shares in one call.
     std::vector<Na3DPoint> moved;
     std::vector<int> movedIndices;
+    double box[6];
+    s->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+    const double size = naExtentOf(box[0], box[1], box[2], box[3], box[4], box[5]);
     Na3DPoint sum;
     for (int i = 0; i < s->getPointCount(); ++i) {
         Na3DPoint* p = s->getPoint(i);
         transfer.transferPointSum(sum, *p, offsets.data(), origins.data(), origins.size());
-        if (sum == Na3DPoint()) continue;
+        if (naNoMove(sum, size)) continue;
         p->x += sum.x;
         p->y += sum.y;
         p->z += sum.z;

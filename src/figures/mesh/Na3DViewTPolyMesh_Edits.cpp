@@ -8,6 +8,7 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaChangeFigureBoneInfCommand.h"
 #include "document/NaChangeFigureCommand.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/mesh/Na3DVTPMCommandComposite.h"
 #include "figures/mesh/Na3DVTPMDrawObject.h"
 #include "figures/mesh/Na3DVTPolyMeshCPropCommand.h"
@@ -550,10 +551,16 @@ Na3DVTPMCommandComposite* Na3DViewTPolyMesh::cutEdges(const std::vector<Na3DSegm
         sheet.emplace_back(su, sv, eu);
         sheet.emplace_back(sv, ev, eu);
     }
-    auto project = [&M](const Na3DPoint& p, double& x, double& y) {
+    // A point projects when it lies in front of the eye by more than NaEpsilon as that stands
+    // for a mesh of this size (w is its depth under a perspective).
+    double box[6];
+    s->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+    const double nearest =
+        naLengthTolerance(NaEpsilon, naExtentOf(box[0], box[1], box[2], box[3], box[4], box[5]));
+    auto project = [&M, nearest](const Na3DPoint& p, double& x, double& y) {
         Na3DPoint q;
         const double w = M.get(3, 0) * p.x + M.get(3, 1) * p.y + M.get(3, 2) * p.z + M.get(3, 3);
-        if (w < NaEpsilon) return false;
+        if (w < nearest) return false;
         q.x = M.get(0, 0) * p.x + M.get(0, 1) * p.y + M.get(0, 2) * p.z + M.get(0, 3);
         q.y = M.get(1, 0) * p.x + M.get(1, 1) * p.y + M.get(1, 2) * p.z + M.get(1, 3);
         x = q.x / w;

@@ -12,6 +12,7 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewMaterial.h"
 #include "document/NaDocumentViewHooks.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/mesh/Na3DVTPMCommandComposite.h"
 #include "figures/mesh/Na3DVTPMDrawObject.h"
 #include "figures/mesh/Na3DVTPolyMeshCPropCommand.h"
@@ -70,7 +71,9 @@ NaTPolyMeshStatistics computeMeshStatistics(const std::vector<Na3DViewTPolyMesh*
         }
     }
     st.volume = S / 6;
-    if (std::fabs(S) > NaEpsilon) {
+    // S sums triple products taken from the origin: it is none below NaEpsilon as that stands
+    // for coordinates of this magnitude.
+    if (std::fabs(S) > naVolumeTolerance(NaEpsilon, st.size)) {
         st.centroid = R * (1.0 / S);
         st.centroidKnown = true;
     } else if (st.area > 0) {

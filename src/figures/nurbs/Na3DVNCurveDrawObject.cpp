@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "document/Na3DViewMaterial.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaRotationAngles.h"
@@ -95,9 +96,15 @@ void Na3DVNCurveDrawObject::drawElement(int* cost, int index, bool wireframe, bo
         vertex(a);
         vertex(b);
         glEnd();
-        if (frame->m_drawFigureDirection && !(a == b)) {
+        // An arrow along a side whose ends differ by the points' 1e-7 as it stands for a curve
+        // of this size.
+        double box[6];
+        c->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+        const double same =
+            naLengthTolerance(1e-7, naExtentOf(box[0], box[1], box[2], box[3], box[4], box[5]));
+        if (frame->m_drawFigureDirection && !naSameWithin(a, b, same)) {
             const double s = 0.025 * frame->getViewHalfSize();
-            const Na3DPoint d = (b - a).normalized();
+            const Na3DPoint d = naUnit(b - a, 0.0);
             double ax = 0, ay = 0;
             if (getRotateAnglesZToDirection(ax, ay, d)) {
                 Na3DTMatrix R;

@@ -6,6 +6,7 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaDrawingWork.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/nurbs/Na3DVNCurveDrawObject.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
@@ -278,7 +279,15 @@ void Na3DViewNurbsCurve::getTubeSegment(int index, bool& startIsOpen, bool& endI
     const Na3DPoint A = point(index), B = point(index + 1);
     start = A;
     end = B;
-    if (nearlyEqual(A, B, 1e-7)) return;
+    // The points' 1e-7 and NaEpsilon as they stand for a curve of this size.
+    double size = 0;
+    if (curve()) {
+        double box[6];
+        curve()->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+        size = naExtentOf(box[0], box[1], box[2], box[3], box[4], box[5]);
+    }
+    const double same = naLengthTolerance(1e-7, size), near = naLengthTolerance(NaEpsilon, size);
+    if (nearlyEqual(A, B, same)) return;
 
     // Previous point: step back past points equal to A.
     bool havePrev = false;
@@ -291,7 +300,7 @@ void Na3DViewNurbsCurve::getTubeSegment(int index, bool& startIsOpen, bool& endI
         prev = point(k);
         const Na3DPoint first = prev;
         int tries = 0;
-        while (nearlyEqual(prev, A, NaEpsilon)) {
+        while (nearlyEqual(prev, A, near)) {
             if (++tries >= s || (k == 0 && !closed)) {
                 prev = first;
                 break;
@@ -312,7 +321,7 @@ void Na3DViewNurbsCurve::getTubeSegment(int index, bool& startIsOpen, bool& endI
         next = point(k);
         const Na3DPoint first = next;
         int tries = 0;
-        while (nearlyEqual(next, B, NaEpsilon)) {
+        while (nearlyEqual(next, B, near)) {
             if (++tries >= s || (k >= s && !closed)) {
                 next = first;
                 break;
@@ -322,9 +331,11 @@ void Na3DViewNurbsCurve::getTubeSegment(int index, bool& startIsOpen, bool& endI
         }
         haveNext = true;
     }
-    const Na3DPoint d = (B - A).normalized();
-    startNormal = havePrev ? ((prev - A).normalized() - d).normalized() : d * -1.0;
-    endNormal = haveNext ? ((next - B).normalized() + d).normalized() : d;
+    // Directions judged against the segment's length; the mitres' sums are of unit vectors.
+    const double length = (B - A).length();
+    const Na3DPoint d = naUnit(B - A, length);
+    startNormal = havePrev ? (naUnit(prev - A, length) - d).normalized() : d * -1.0;
+    endNormal = haveNext ? (naUnit(next - B, length) + d).normalized() : d;
 }
 
 // ---- centre and control points --------------------------------------------------------------

@@ -52,7 +52,16 @@ NaNurbsCurveProperties gather(const std::vector<Na3DViewNurbsCurve*>& figures) {
         maxRadius = std::max(maxRadius, f->m_renderRadius);
         if (Na3DViewFigureGroup* g = f->getGroup(); g && g->isBone()) p.degreeEditable = false;
     }
-    p.radiusMixed = maxRadius - minRadius > NaEpsilon;
+    // Radii are one within NaEpsilon as it stands for curves of their size.
+    NaPointBounds box;
+    for (Na3DViewNurbsCurve* f : figures) {
+        if (!f->curve() || f->curve()->isEmpty()) continue;
+        double b[6];
+        f->curve()->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        box.add(b[0], b[1], b[2]);
+        box.add(b[3], b[4], b[5]);
+    }
+    p.radiusMixed = maxRadius - minRadius > naLengthTolerance(NaEpsilon, box.extent());
     p.info = infoText(figures);
     return p;
 }

@@ -10,6 +10,7 @@
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaPointTransfer.h"
+#include "figures/NaModelTolerance.h"
 #include "foundation/Na3DPoint.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
@@ -46,6 +47,12 @@ void naMoveNurbsPointsByRule(int pointCount, Get get, Set set, std::vector<Na3DP
     std::vector<Na3DPoint> origins(count);
     for (size_t j = 0; j < count; ++j)
         if (indices[j] >= 0 && indices[j] < pointCount) get(origins[j], indices[j]);
+    NaPointBounds box;
+    for (int k = 0; k < pointCount; ++k) {
+        Na3DPoint p;
+        if (get(p, k)) box.add(p);
+    }
+    const double size = box.extent();
     std::vector<Na3DPoint> newOffsets;
     std::vector<int> newIndices;
     for (int k = 0; k < pointCount; ++k) {
@@ -57,7 +64,7 @@ void naMoveNurbsPointsByRule(int pointCount, Get get, Set set, std::vector<Na3DP
             transfer.transferPoint(d, p, offsets[j], origins[j]);
             total += d;
         }
-        if (total == Na3DPoint(0, 0, 0)) continue;
+        if (naNoMove(total, size)) continue;
         set(p + total, k);
         newOffsets.push_back(total);
         newIndices.push_back(k);

@@ -7,6 +7,7 @@
 
 #include "document/Na3DViewFigureBlock.h"
 #include "document/NaBlockRef.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "figures/parts/NaNestedPartWalk.h"
 #include "foundation/Na3DHVector.h"
@@ -123,8 +124,8 @@ bool pickBlockRef(Na3DView& view, Na3DPoint& point, Na3DPoint& normal, int& elem
     });
     if (std::isinf(best)) return false;
     point = bestPoint;
-    normal = bestNormal;
-    normal.normalize();
+    // Any normal a figure gives has a direction, however small the figure.
+    normal = naUnit(bestNormal, 0.0);
     element = 1;
     return true;
 }

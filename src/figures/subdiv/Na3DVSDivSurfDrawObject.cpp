@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/Na3DViewMaterial.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/subdiv/Na3DViewSDivSurf.h"
 #include "foundation/NaOpenGLTexture.h"
 #include "subdiv/display/NaSDivSurfDrawFigure.h"
@@ -134,7 +135,7 @@ void Na3DVSDivSurfDrawObject::drawElement(int* cost, int index, bool wireframe, 
                     const Na3DPoint p(g.x[a], g.y[a], g.z[a]);
                     const Na3DPoint r(g.x[a + 1], g.y[a + 1], g.z[a + 1]);
                     const Na3DPoint d(g.x[a + n], g.y[a + n], g.z[a + n]);
-                    const Na3DPoint nn = crossProduct(r - p, d - p).normalized();
+                    const Na3DPoint nn = naUnitNormal(p, r, d);
                     glNormal3d(nn.x, nn.y, nn.z);
                     const int corners[4][2] = {{i + 1, j}, {i, j}, {i, j + 1}, {i + 1, j + 1}};
                     for (const auto& c : corners) {
@@ -209,7 +210,11 @@ void Na3DVSDivSurfDrawObject::drawElement(int* cost, int index, bool wireframe, 
             const Na3DPoint eNext = corners[(i + 1) % k] - corners[i];
             sum += crossProduct(ePrev, eNext);
         }
-        const Na3DPoint nrm = sum.normalized();
+        // The face's normal, judged against its own sides: a face of a small part has one.
+        double longest = 0;
+        for (size_t i = 0; i < k; ++i)
+            longest = std::max(longest, (corners[(i + 1) % k] - corners[i]).squaredLength());
+        const Na3DPoint nrm = naUnit(sum, longest);
         frame->setColor(controlMaterial->m_diffuseColor);
         const Na3DPoint tip = centre + nrm * (0.025 * frame->getViewHalfSize());
         glBegin(GL_LINES);

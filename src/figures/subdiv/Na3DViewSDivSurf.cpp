@@ -9,6 +9,7 @@
 #include "document/NaDrawingWork.h"
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaPointTransfer.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/subdiv/Na3DVSDivSurfDrawObject.h"
 #include "figures/subdiv/Na3DVSDivSurfVDrawObject.h"
 #include "foundation/Na3DTMatrix.h"
@@ -315,6 +316,10 @@ void Na3DViewSDivSurf::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
     for (int i : indices)
         starts.push_back(i >= 0 && i < c->tableVertexCount() ? *c->getVertexPosition(i)
                                                              : Na3DPoint());
+    NaPointBounds box;
+    for (int v = 0; v < c->tableVertexCount(); ++v)
+        if (const Na3DPoint* p = c->getVertexPosition(v)) box.add(*p);
+    const double size = box.extent();
     std::vector<Na3DPoint> newOffsets;
     std::vector<int> newIndices;
     for (int v = 0; v < c->tableVertexCount(); ++v) {
@@ -325,7 +330,7 @@ void Na3DViewSDivSurf::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
             transfer.transferPoint(d, *p, offsets[k], starts[k]);
             sum += d;
         }
-        if (sum == Na3DPoint()) continue;
+        if (naNoMove(sum, size)) continue;
         newOffsets.push_back(sum);
         newIndices.push_back(v);
         *p += sum;

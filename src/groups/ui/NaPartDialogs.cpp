@@ -50,7 +50,8 @@ QGroupBox* xyz(const QString& title, Na3DViewInputEdit* const edits[3]) {
 // The group "基準点" of three edits (1020, 1022, 1024) and the buttons "図形中心" (1542) and "原点"
 // (1644) under it; a button calls `show` with true for the figures' centre, false for the
 // origin.
-void addBasePoint(QVBoxLayout* layout, Na3DViewInputEdit* edits[3], std::function<void(bool)> show) {
+void addBasePoint(QVBoxLayout* layout, Na3DViewInputEdit* edits[3],
+                  std::function<void(bool)> show) {
     const int ids[3] = {1020, 1022, 1024};
     for (int k = 0; k < 3; ++k) edits[k] = realEdit(ids[k]);
     layout->addWidget(xyz(QStringLiteral("基準点"), edits));
@@ -80,21 +81,27 @@ NaBlockRefPropertyDlg::NaBlockRefPropertyDlg(const std::vector<Na3DViewBlockRef*
     top->addWidget(new QLabel(QStringLiteral("参照パーツ：")));
     m_part = new QComboBox();
     m_part->setObjectName(QStringLiteral("1928"));
-    for (Na3DViewFigureBlock* p : document->m_parts) m_part->addItem(QString::fromStdWString(p->m_name));
+    for (Na3DViewFigureBlock* p : document->m_parts)
+        m_part->addItem(QString::fromStdWString(p->m_name));
     m_part->setCurrentIndex(m_values.partMixed ? -1 : m_values.part);
     top->addWidget(m_part);
     layout->addLayout(top);
     m_boxOnly = new QCheckBox(QStringLiteral("パーツ図形を囲む直方体のみ描画"));
     m_boxOnly->setObjectName(QStringLiteral("1922"));
     m_boxOnly->setTristate(m_values.boxOnlyMixed);
-    m_boxOnly->setCheckState(m_values.boxOnlyMixed ? Qt::PartiallyChecked
-                                                  : (m_values.boxOnly ? Qt::Checked : Qt::Unchecked));
+    m_boxOnly->setCheckState(m_values.boxOnlyMixed
+                                 ? Qt::PartiallyChecked
+                                 : (m_values.boxOnly ? Qt::Checked : Qt::Unchecked));
     layout->addWidget(m_boxOnly);
     const int ids[9] = {1170, 1171, 1172, 1181, 1183, 1184, 1370, 1371, 1373};
     for (int k = 0; k < 9; ++k) {
         m_edits[k] = realEdit(ids[k]);
-        if (!m_values.mixed[k]) NaDialogExchange::writeFloat(m_edits[k], m_values.numbers[k]);
-        connect(m_edits[k], &QLineEdit::textEdited, this, [this, k] { m_values.mixed[k] = false; });
+        if (!m_values.mixed[k])
+            NaDialogExchange::writeFloat(m_edits[k], static_cast<float>(m_values.numbers[k]));
+        connect(m_edits[k], &QLineEdit::textEdited, this, [this, k] {
+            m_values.mixed[k] = false;
+            m_edited[k] = true;
+        });
     }
     layout->addWidget(xyz(QStringLiteral("基準位置"), m_edits));
     layout->addWidget(xyz(QStringLiteral("傾き（回転角度）"), m_edits + 3));
@@ -117,13 +124,15 @@ QWidget* NaBlockRefPropertyDlg::control(int id) const {
 }
 
 void NaBlockRefPropertyDlg::accept() {
+    // Only the fields the user typed into are read: the others keep the references' own values.
     float read[9];
     for (int k = 0; k < 9; ++k) {
-        if (m_values.mixed[k]) continue;
+        if (m_values.mixed[k] || !m_edited[k]) continue;
         if (!NaDialogExchange::readFloat(m_edits[k], read[k])) return;
     }
     for (int k = 0; k < 9; ++k)
-        if (!m_values.mixed[k]) m_values.numbers[k] = k >= 6 ? NaPartActions::clampScale(read[k]) : read[k];
+        if (!m_values.mixed[k] && m_edited[k])
+            m_values.numbers[k] = k >= 6 ? NaPartActions::clampScale(read[k]) : read[k];
     if (!m_values.partMixed) m_values.part = m_part->currentIndex();
     if (!m_values.boxOnlyMixed) m_values.boxOnly = m_boxOnly->checkState() == Qt::Checked;
     QDialog::accept();
@@ -141,8 +150,7 @@ bool Na3DViewBlockRef::editProperties(NaCommandComposite* composite,
     const std::wstring refusal =
         NaPartActions::applyRefValues(*document, refs, dialog.values(), composite);
     if (refusal.empty()) return true;
-    naMessage(QString::fromStdWString(refusal), QMessageBox::Warning,
-              QApplication::activeWindow());
+    naMessage(QString::fromStdWString(refusal), QMessageBox::Warning, QApplication::activeWindow());
     return false;
 }
 
@@ -188,7 +196,8 @@ void NaBlockTableDlg::fill() {
     m_list->clear();
     if (m_document)
         for (size_t i = 0; i < m_document->m_parts.size(); ++i) {
-            auto* item = new QListWidgetItem(QString::fromStdWString(m_document->m_parts[i]->m_name));
+            auto* item =
+                new QListWidgetItem(QString::fromStdWString(m_document->m_parts[i]->m_name));
             item->setData(Qt::UserRole, static_cast<int>(i));
             m_list->addItem(item);
         }
@@ -254,7 +263,8 @@ NaCreateBlockDlg::NaCreateBlockDlg(const Na3DPoint& centre, QWidget* parent)
     row->addWidget(new QLabel(QStringLiteral("名前：")));
     row->addWidget(m_name);
     layout->addLayout(row);
-    addBasePoint(layout, m_edits, [this](bool centre) { showBase(centre ? m_centre : Na3DPoint()); });
+    addBasePoint(layout, m_edits,
+                 [this](bool centre) { showBase(centre ? m_centre : Na3DPoint()); });
     layout->addWidget(NaDialogExchange::okCancel(this));
     showBase(centre);
 }
@@ -290,12 +300,15 @@ NaReplaceBlockDlg::NaReplaceBlockDlg(CTalvixDoc* document, const Na3DPoint& cent
     auto* layout = new QVBoxLayout(this);
     m_list = new QListWidget();
     m_list->setObjectName(QStringLiteral("1926"));
-    for (Na3DViewFigureBlock* p : document->m_parts) m_list->addItem(QString::fromStdWString(p->m_name));
+    for (Na3DViewFigureBlock* p : document->m_parts)
+        m_list->addItem(QString::fromStdWString(p->m_name));
     layout->addWidget(m_list);
-    addBasePoint(layout, m_edits, [this](bool centre) { showBase(centre ? m_centre : Na3DPoint()); });
+    addBasePoint(layout, m_edits,
+                 [this](bool centre) { showBase(centre ? m_centre : Na3DPoint()); });
     QDialogButtonBox* box = NaDialogExchange::okCancel(this);
     for (QAbstractButton* b : box->buttons())
-        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) m_ok = qobject_cast<QPushButton*>(b);
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole)
+            m_ok = qobject_cast<QPushButton*>(b);
     layout->addWidget(box);
     if (m_ok) m_ok->setEnabled(false);
     connect(m_list, &QListWidget::currentRowChanged, this, [this] {

@@ -36,6 +36,7 @@ private:
     QComboBox* m_part;
     QCheckBox* m_boxOnly;
     Na3DViewInputEdit* m_edits[9];
+    bool m_edited[9] = {};
 };
 
 // "パーツ一覧": the document's parts, renamed, selected, deselected and deleted from here.

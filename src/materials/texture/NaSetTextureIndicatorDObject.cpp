@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/NaModelTolerance.h"
 #include "foundation/NaConstants.h"
 #include "view/NaOpenGLFrame.h"
 
@@ -77,14 +78,16 @@ void NaSetTextureIndicatorDObject::drawElement(int*, int, bool, bool, bool secon
     // Four strokes at 30 degrees round +y': the head points along -y', where the horizontal
     // coordinate starts growing.
     auto seamHead = [&](double x, double y, double z) {
-        const double d[4][3] = {{0.5, 0.866, 0}, {-0.5, 0.866, 0}, {0, 0.866, 0.5}, {0, 0.866, -0.5}};
+        const double d[4][3] = {
+            {0.5, 0.866, 0}, {-0.5, 0.866, 0}, {0, 0.866, 0.5}, {0, 0.866, -0.5}};
         glBegin(GL_LINES);
         for (const auto& e : d) line(x, y, z, x + s * e[0], y + s * e[1], z + s * e[2]);
         glEnd();
     };
     // Four strokes round +z': the head points along -z', the projection direction.
     auto projectionHead = [&](double x, double y, double z) {
-        const double d[4][3] = {{0.5, 0, 0.866}, {-0.5, 0, 0.866}, {0, 0.5, 0.866}, {0, -0.5, 0.866}};
+        const double d[4][3] = {
+            {0.5, 0, 0.866}, {-0.5, 0, 0.866}, {0, 0.5, 0.866}, {0, -0.5, 0.866}};
         glBegin(GL_LINES);
         for (const auto& e : d) line(x, y, z, x + s * e[0], y + s * e[1], z + s * e[2]);
         glEnd();
@@ -179,7 +182,8 @@ void NaSetTextureIndicatorDObject::drawElement(int*, int, bool, bool, bool secon
     // (of its larger side when it is flat).
     projectionHead(cx, cy, maxZ);
     double L = maxZ - minZ;
-    if (L < 5 * NaEpsilon) L = std::max(maxX - minX, maxY - minY);
+    if (L < naLengthTolerance(5 * NaEpsilon, std::max(maxX - minX, maxY - minY)))
+        L = std::max(maxX - minX, maxY - minY);
     const double e = 0.1 * L;
     glBegin(GL_LINES);
     line(cx, cy, minZ - e, cx, cy, maxZ + e);

@@ -1,10 +1,12 @@
 #include "materials/texture/NaTextureCoordinates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 
 #include "document/CTalvixDoc.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DViewHField.h"
 #include "figures/basic/NaHFieldTexMapping.h"
 #include "figures/basic/Na3DViewTriangle.h"
@@ -130,7 +132,8 @@ void naMapPolygon(const NaTextureMapping& m, const Na3DPoint* p, int n, const Na
             Na3DPoint g;
             for (int k = 0; k < n; ++k) g += p[k];
             g = g * (n == 3 ? 0.3333333 : 1.0 / n);
-            const double sideLimit = triangleFigure ? 0.0 : kEps;
+            const double eps = m.epsilon;
+            const double sideLimit = triangleFigure ? 0.0 : eps;
             for (int k = 0; k < n; ++k) {
                 Na3DPoint d(p[k].x - cx, p[k].y - cy, 0);
                 v[k] = static_cast<float>(m.vs + m.vc * along(p[k].z, 2, false));
@@ -142,7 +145,7 @@ void naMapPolygon(const NaTextureMapping& m, const Na3DPoint* p, int n, const Na
                     }
                 }
                 const double len = d.length();
-                if (len < kEps) continue;
+                if (len < eps) continue;
                 const double a = angleFromMinusX(d.x, len);
                 u[k] = static_cast<float>(m.hs +
                                           m.hc * (d.y > sideLimit ? 2 * kPi - a : a) / (2 * kPi));
@@ -152,14 +155,15 @@ void naMapPolygon(const NaTextureMapping& m, const Na3DPoint* p, int n, const Na
         }
         case 2: {
             const Na3DPoint c(cx, cy, cz);
+            const double eps = m.epsilon;
             for (int k = 0; k < n; ++k) {
                 const Na3DPoint q = p[k] - c;
                 Na3DPoint h(q.x, q.y, 0);
-                if (std::fabs(q.x) < kEps && std::fabs(q.y) < kEps) {
+                if (std::fabs(q.x) < eps && std::fabs(q.y) < eps) {
                     const Na3DPoint w =
                         p[k] * 0.99 + p[(k + n - 1) % n] * 0.005 + p[(k + 1) % n] * 0.005;
                     h = Na3DPoint(w.x - cx, w.y - cy, 0);
-                    if (h.length() < kEps) h = h * (1 / kEps);
+                    if (h.length() < eps) h = h * (1 / eps);
                     if (h == Na3DPoint() || q == Na3DPoint()) {
                         u[k] = 0;
                         v[k] = 0;
@@ -167,9 +171,9 @@ void naMapPolygon(const NaTextureMapping& m, const Na3DPoint* p, int n, const Na
                     }
                 }
                 const double hl = h.length();
-                if (hl < kEps) continue;
+                if (hl < eps) continue;
                 const double a = angleFromMinusX(h.x, hl);
-                u[k] = static_cast<float>(m.hs + m.hc * (h.y > kEps ? 2 * kPi - a : a) / (2 * kPi));
+                u[k] = static_cast<float>(m.hs + m.hc * (h.y > eps ? 2 * kPi - a : a) / (2 * kPi));
                 const double c2 = dotProduct(h, q) / (hl * q.length());
                 const double angle = c2 < kEps - 1 ? kPi : c2 > 1 - kEps ? 0 : std::acos(c2);
                 const double latitude = q.z < 0 ? -angle : angle;
@@ -315,20 +319,24 @@ bool naApplyTexturePlacement(CTalvixDoc& doc, const NaTextureTargets& targets,
                              const NaTexturePlacementSettings& s, NaOpenGLTexture* texture,
                              const NaTextureFrame& frame, NaTextureBox* indicatorBox) {
     NaTextureBox box = naTargetsBox(targets, frame);
+    // NaEpsilon as it stands for targets of this size (the box is grown by it below).
+    const double eps = naLengthTolerance(
+        kEps,
+        std::max({box.max[0] - box.min[0], box.max[1] - box.min[1], box.max[2] - box.min[2], 0.0}));
     bool surfacesOnly = true;
     for (Na3DViewFigureBase* f : targets.figures) {
         const int type = f->getType();
         if (type != kFigNurbsSurface && type != kFigHeightField) surfacesOnly = false;
     }
     if (!surfacesOnly) {
-        const bool flatXY = box.max[0] - box.min[0] < kEps || box.max[1] - box.min[1] < kEps;
+        const bool flatXY = box.max[0] - box.min[0] < eps || box.max[1] - box.min[1] < eps;
         if (flatXY && s.method == 0) return false;
-        if (!flatXY && s.method == 1 && box.max[2] - box.min[2] < kEps) return false;
+        if (!flatXY && s.method == 1 && box.max[2] - box.min[2] < eps) return false;
     }
     if (!texture) return false;
     for (int a = 0; a < 3; ++a) {
-        box.max[a] += kEps;
-        box.min[a] -= kEps;
+        box.max[a] += eps;
+        box.min[a] -= eps;
     }
     Na3DPoint r(s.referenceX, s.referenceY, s.referenceZ);
     doc.PointUCSToWorld(r);
@@ -347,6 +355,7 @@ bool naApplyTexturePlacement(CTalvixDoc& doc, const NaTextureTargets& targets,
     m.vs = s.verticalStart;
     m.hc = std::fabs(s.horizontalCount) < kEps ? kEps : double(s.horizontalCount);
     m.vc = std::fabs(s.verticalCount) < kEps ? kEps : double(s.verticalCount);
+    m.epsilon = eps;
 
     for (size_t i = 0; i < targets.figures.size(); ++i) {
         Na3DViewFigureBase* f = targets.figures[i];

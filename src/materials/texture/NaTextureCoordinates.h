@@ -51,6 +51,10 @@ struct NaTextureMapping {
     int method = 0;
     NaTextureBox box;
     double hs = 0, vs = 0, hc = 1, vc = 1;
+    // The length ε the cylinder and the sphere judge points near their axis and side by:
+    // NaEpsilon as it stands for targets of the box's size (naLengthTolerance), so that a small
+    // part drawn in metres is mapped as the same part drawn in millimetres.
+    double epsilon = NaEpsilon;
 };
 void naMapPolygon(const NaTextureMapping& mapping, const Na3DPoint* corners, int n,
                   const Na3DPoint& normal, bool triangleFigure, float* u, float* v);

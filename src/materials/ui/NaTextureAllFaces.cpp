@@ -1,10 +1,12 @@
 #include "materials/ui/NaTextureAllFaces.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/NaExtensions.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaCommandComposite.h"
+#include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DViewTriangle.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/mesh/NaTPMChangeTextureCommand.h"
@@ -54,7 +56,9 @@ bool naTextureAllFacesRectangle(CTalvixDoc& document, double rect[4]) {
         minX = std::min(minX, b[3]);
         minY = std::min(minY, b[4]);
     }
-    if (maxX - minX < NaEpsilon || maxY - minY < NaEpsilon) return false;
+    // Flat: a side below NaEpsilon as it stands for a rectangle of this size.
+    const double flat = naLengthTolerance(NaEpsilon, std::max({maxX - minX, maxY - minY, 0.0}));
+    if (maxX - minX < flat || maxY - minY < flat) return false;
     rect[0] = minX;
     rect[1] = maxX;
     rect[2] = minY;
@@ -109,7 +113,8 @@ void naOnTextureAllFaces(NaExtensionContext& context) {
         return;
     }
     if (manager) manager->beginUpdate();
-    NaCommandComposite* step = naApplyTextureAllFaces(doc, doc.m_textures[static_cast<size_t>(index)]);
+    NaCommandComposite* step =
+        naApplyTextureAllFaces(doc, doc.m_textures[static_cast<size_t>(index)]);
     if (step) doc.AddCommand(step);
     doc.m_sceneChanged = true;
     doc.SetTextureListChanged();

@@ -1,0 +1,25 @@
+#pragma once
+
+// The curve and surface commands' kernels run on their input scaled by the power of two that
+// brings it into the sizes their tolerances, and those of the NURBS operations and the
+// intersections they call, were written for (naToleranceFrameScale); their result is scaled
+// back. Scaling by a power of two changes no digit either way, and an input of 1 to 1000 units
+// is not scaled at all, so that it gives what it gave before bit for bit.
+
+#include <vector>
+
+#include "foundation/Na3DPoint.h"
+#include "nurbs/Na3DNurbsCurve.h"
+#include "nurbs/Na3DNurbsSurface.h"
+
+// The power of two for the box of the Cartesian control points of all the curves or surfaces.
+double naCurvesFrameScale(const std::vector<const Na3DNurbsCurve*>& curves);
+double naSurfacesFrameScale(const std::vector<const Na3DNurbsSurface*>& surfaces);
+
+// The curve or surface with its Cartesian control points multiplied by f (weights and knots as
+// they are).
+Na3DNurbsCurve naScaled(const Na3DNurbsCurve& curve, double f);
+Na3DNurbsSurface naScaled(const Na3DNurbsSurface& surface, double f);
+
+// Points multiplied by f.
+std::vector<Na3DPoint> naScaled(std::vector<Na3DPoint> points, double f);
