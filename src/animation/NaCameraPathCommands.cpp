@@ -29,7 +29,7 @@ namespace {
 // A vector without a direction: the look a key is given to mean "none yet" is exactly zero, and
 // any other has a direction however short it is (a path along a small part).
 bool isZeroVector(const Na3DPoint& v) {
-    return naUnit(v, 0.0) == Na3DPoint();
+    return naDirection(v, 0.0) == Na3DPoint();
 }
 
 // Applies `edit` to every key of each selected camera path, one swap record per path.
@@ -92,7 +92,7 @@ struct KeyChain {
 Na3DPoint tiltedUp(const Na3DPoint& direction) {
     // The angles of the direction itself, whatever the length it comes with.
     double ay = 0, az = 0;
-    getRotateAnglesXToDirection(ay, az, naUnit(direction, 0.0));
+    getRotateAnglesXToDirection(ay, az, naDirection(direction, 0.0));
     Na3DTMatrix r;
     setRotateXYZMatrix(r, 0, ay, az);
     return Na3DPoint(r.get(0, 2), r.get(1, 2), r.get(2, 2));

@@ -23,7 +23,7 @@ namespace {
 // taken from vectors of any length, so that a path drawn along a small part looks along it.
 void addKey(const Na3DPoint& p, Na3DPoint a, double w, std::vector<Na3DPoint>& eyes,
             std::vector<Na3DPoint>& targets, std::vector<Na3DPoint>& ups) {
-    if (naUnit(a, 0.0) == Na3DPoint()) a = Na3DPoint(1, 0, 0);
+    if (naDirection(a, 0.0) == Na3DPoint()) a = Na3DPoint(1, 0, 0);
     // A key whose look-at distance is 0 (a zero-length segment) keeps no direction at all.
     a = naWithLength(a, w, 0.0);
     Na3DPoint up = NaCameraPathCommands::tiltedUp(a);

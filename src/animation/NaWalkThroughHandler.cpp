@@ -71,8 +71,8 @@ void NaWalkThroughHandler::onMouseMove(const QPoint& point, Na3DView* view) {
     // Without perspective the view gives no eye: such a view cannot be walked through.
     if (!view->frame->getEye(eye, d, u)) return;
     // The eye's directions, whatever the size of the scene it looks at.
-    drag.direction = naUnit(d, 0.0);
-    drag.up = naUnit(u, 0.0);
+    drag.direction = naDirection(d, 0.0);
+    drag.up = naDirection(u, 0.0);
     Na3DPoint nearDirection, nearUp;
     view->frame->getEyeAtNearPlane(drag.nearEye, nearDirection, nearUp);
 

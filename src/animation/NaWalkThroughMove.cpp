@@ -85,7 +85,7 @@ void naWalkThroughMove(const CTalvixDoc& doc, const NaWalkDrag& drag, double box
             doc.VectorWorldToUCS(newUp);
             doc.VectorWorldToUCS(newBack);
             double ax = 0, ay = 0, az = 0;
-            if (getRotateAnglesFromAxes(ax, ay, az, naUnit(newBack, 0.0), naUnit(newUp, 0.0))) {
+            if (getRotateAnglesFromAxes(ax, ay, az, naDirection(newBack, 0.0), naDirection(newUp, 0.0))) {
                 angles[0] = ax / kToRadians;
                 angles[1] = ay / kToRadians;
                 angles[2] = az / kToRadians;

@@ -69,7 +69,7 @@ void NaRoundCorner::tangentPoints(Na3DPoint& t1, Na3DPoint& t2, double& weight, 
     intersectLines(centre, Na3DSegment(c + d, a + d), Na3DSegment(c + o, b + o));
     t1 = centre - d;
     t2 = centre - o;
-    weight = dotProduct(naUnit(c - t1, m_radius), naUnit(t2 - t1, m_radius));
+    weight = dotProduct(naDirection(c - t1, m_radius), naDirection(t2 - t1, m_radius));
 }
 
 std::vector<Na3DHPoint> NaRoundCorner::cornerSpan(const Na3DPoint& t1, const Na3DPoint& c,

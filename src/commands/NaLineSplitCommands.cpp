@@ -34,8 +34,8 @@ using namespace NaCurveSurfaceOps;
 double angleOnArc(const Na3DArc& arc, const Na3DPoint& point) {
     // Directions from the centre, judged against the arc's radius.
     const double radius = arc.getStartVector().length();
-    const Na3DPoint v = naUnit(point - arc.getCenter(), radius);
-    const Na3DPoint s = naUnit(arc.getStartVector(), radius);
+    const Na3DPoint v = naDirection(point - arc.getCenter(), radius);
+    const Na3DPoint s = naDirection(arc.getStartVector(), radius);
     double angle = std::acos(std::clamp(dotProduct(v, s), -1.0, 1.0));
     // Measured in the sense of the sweep: anticlockwise about the normal for a positive sweep,
     // clockwise for a negative one.

@@ -264,8 +264,8 @@ void segmentsFromEdges(CTalvixDoc& doc) {
         for (int i = 0; i < s->getSideCount(); ++i) {
             const NaTPolyMesh::SideTag* side = s->getSideTag(i);
             if (m->isSmoothDrawing() && side->secondTriangle) {
-                const Na3DPoint a = naUnitNormal(side->firstTriangle->geometry());
-                const Na3DPoint b = naUnitNormal(side->secondTriangle->geometry());
+                const Na3DPoint a = naTriangleUnitNormal(side->firstTriangle->geometry());
+                const Na3DPoint b = naTriangleUnitNormal(side->secondTriangle->geometry());
                 if (dotProduct(a, b) > c + NaEpsilon) continue;
             }
             Na3DSegment segment;

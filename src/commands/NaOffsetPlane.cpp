@@ -28,17 +28,17 @@ bool naOffsetPlaneNormal(Na3DPoint& normal, const std::vector<Na3DPoint>& steps,
     Na3DPoint n;
     for (const Turn& t : turns) {
         if (t.axis.length() < NaEpsilon * t.lengths) continue;
-        n = naUnit(t.axis, t.lengths, kNoTurn);
+        n = naDirection(t.axis, t.lengths, kNoTurn);
         if (!(n == Na3DPoint())) break;
     }
     for (size_t k = 0; k < turns.size() && n == Na3DPoint(); ++k)
-        n = naUnit(turns[k].axis, turns[k].lengths, kNoTurn);
+        n = naDirection(turns[k].axis, turns[k].lengths, kNoTurn);
 
     if (n == Na3DPoint()) {
         // A plane through the straight chain and an axis of the coordinate system.
         const double along = straight.length();
-        normal = naUnit(crossProduct(straight, zAxis), along, kNoTurn);
-        if (normal == Na3DPoint()) normal = naUnit(crossProduct(straight, yAxis), along, kNoTurn);
+        normal = naDirection(crossProduct(straight, zAxis), along, kNoTurn);
+        if (normal == Na3DPoint()) normal = naDirection(crossProduct(straight, yAxis), along, kNoTurn);
         if (normal == Na3DPoint()) normal = xAxis.normalized();
         return true;
     }
@@ -57,5 +57,5 @@ bool naOffsetPlaneNormal(Na3DPoint& normal, const std::vector<Na3DPoint>& steps,
 }
 
 Na3DPoint naOffsetDirection(const Na3DPoint& step, const Na3DPoint& normal) {
-    return naUnit(crossProduct(step, normal), step.length());
+    return naDirection(crossProduct(step, normal), step.length());
 }

@@ -81,7 +81,7 @@ void rayTest(CTalvixDoc& doc) {
     }
     frame.beginUpdate();
     const Na3DPoint start = segment->segment().getPoint0();
-    const Na3DPoint dir = naUnit(segment->segment().getPoint1() - start, 0.0);
+    const Na3DPoint dir = naDirection(segment->segment().getPoint1() - start, 0.0);
     const double origin[3] = {start.x, start.y, start.z};
     const double direction[3] = {dir.x, dir.y, dir.z};
     auto entryOf = [&](Na3DSubdivSurface_OneFace& piece, double& t) {

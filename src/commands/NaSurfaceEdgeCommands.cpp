@@ -253,7 +253,7 @@ bool edgeCentreAndNormal(Na3DPoint& centre, Na3DPoint& normal,
         reference += a.length() * b.length();
     }
     centre = c;
-    normal = naUnit(n, reference);
+    normal = naDirection(n, reference);
     return true;
 }
 

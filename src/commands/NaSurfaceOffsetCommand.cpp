@@ -79,7 +79,7 @@ private:
     // The unit normal of a facet from the cross product of two of its sides, judged against the
     // product of their lengths; (0, 0, 0) for a facet without a plane.
     static Na3DPoint facetNormal(const Na3DPoint& cross, const Na3DPoint& a, const Na3DPoint& b) {
-        return naUnit(cross, a.length() * b.length());
+        return naDirection(cross, a.length() * b.length());
     }
 
     // The two lines of the edge from (iu, iv) to its u neighbour (uEdge) or v neighbour.

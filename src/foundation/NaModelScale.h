@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "foundation/Na3DPoint.h"
+#include "foundation/Na3DTriangle.h"
 
 // A model's scale, for the judgements of geometry that must hold alike whatever units the model is
 // drawn in (a part of a few millimetres drawn in metres, a site of kilometres drawn in
@@ -157,8 +158,54 @@ private:
     Na3DPoint m_origin;
 };
 
+// Tolerances written for models of ordinary size (NaEpsilon, the points' 1e-7), carried to a model
+// of any size. Inside the model's frame (the model scaled by a power of two into 1 to 1000 units)
+// such a constant means what it was written to mean; these give the same tolerance taken back out
+// of that frame. For a model of 1 to 1000 units the scale is 1 and the tolerance is the constant
+// itself, bit for bit; for any other it is in proportion to the model's size, and being a power of
+// two apart it changes no digit of what it is compared with.
+//
+// `size` is the model's size along the judgement's rounding: its box's extent for a judgement of
+// differences (lengths, sides, distances), the largest magnitude of its coordinates for one of
+// sums over positions. A size of 0 or one that is not finite leaves the tolerance as written.
+inline constexpr double kNaToleranceSmallestSize = 1.0;
+inline constexpr double kNaToleranceLargestSize = 1000.0;
+
+// The power of two that brings a model of the given size into the range above (1 for a model
+// already in it, asked first: kernels ask this in their loops).
+inline double naToleranceFrameScale(double size) {
+    if (size >= kNaToleranceSmallestSize && size <= kNaToleranceLargestSize) return 1.0;
+    return naPowerOfTwoScale(size, kNaToleranceSmallestSize, kNaToleranceLargestSize);
+}
+
+// A length tolerance for a model of the given size.
+inline double naLengthTolerance(double tolerance, double size) {
+    return tolerance / naToleranceFrameScale(size);
+}
+
+// An area tolerance (a cross product, a triangle's area) for a model of the given size.
+inline double naAreaTolerance(double tolerance, double size) {
+    const double s = naToleranceFrameScale(size);
+    return tolerance / (s * s);
+}
+
+// A volume tolerance (a triple product) for a model of the given size.
+inline double naVolumeTolerance(double tolerance, double size) {
+    const double s = naToleranceFrameScale(size);
+    return tolerance / (s * s * s);
+}
+
+// Whether two points agree within `tolerance` in every coordinate (each difference strictly
+// less): the points' equality with a tolerance of one's own.
+inline bool naSameWithin(const Na3DPoint& a, const Na3DPoint& b, double tolerance) {
+    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance &&
+           std::fabs(a.z - b.z) < tolerance;
+}
+
 // Directions judged against the lengths they were made from, so that a small part and a large site
-// keep the directions the same shape has at unit size.
+// keep the directions the same shape has at unit size. They are made with the arithmetic of
+// Na3DPoint::normalized() and setLength(), so that a vector those gave comes out with the same
+// digits.
 
 // The unit vector along v, or (0, 0, 0) when v is no longer than `share` of `reference`, a length
 // of the operands v was made from (a side for a difference, the product of two sides for a cross
@@ -167,16 +214,35 @@ private:
 inline Na3DPoint naDirection(const Na3DPoint& v, double reference, double share = 1e-12) {
     const double len = v.length();
     if (!(len > share * reference) || !(len > 0) || !std::isfinite(len)) return Na3DPoint();
-    return Na3DPoint(v.x / len, v.y / len, v.z / len);
+    const double f = 1.0 / len;
+    return Na3DPoint(v.x * f, v.y * f, v.z * f);
 }
 
-// The unit normal of the triangle (p0, p1, p2) by the right-hand rule, or (0, 0, 0) for a triangle
-// without a plane: one whose cross product is no longer than `share` of its longest side squared
-// (the sine of its largest angle, near enough, below `share`).
+// v scaled to the given length (a negative one turns it round), or (0, 0, 0) where it has no
+// direction as naDirection judges.
+inline Na3DPoint naWithLength(const Na3DPoint& v, double length, double reference,
+                              double share = 1e-12) {
+    const double len = v.length();
+    if (!(len > share * reference) || !(len > 0) || !std::isfinite(len)) return Na3DPoint();
+    const double f = length / len;
+    return Na3DPoint(v.x * f, v.y * f, v.z * f);
+}
+
+// The unit normal of the triangle (p0, p1, p2) by the right-hand rule, with the arithmetic of
+// (p1 - p0) x (p2 - p0) normalized(): (0, 0, 0) for a triangle without a plane, one whose cross
+// product is no longer than `share` of the product of the two sides it is made of (the sine of
+// the angle at p0 below `share`: what rounding leaves of three points in a line). Drawing passes
+// ask this of every triangle: the judgement is made on squares, before the one square root.
 inline Na3DPoint naTriangleUnitNormal(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoint& p2,
                                       double share = 1e-12) {
-    const Na3DPoint a = p1 - p0, b = p2 - p0, c = p2 - p1;
+    const Na3DPoint a = p1 - p0, b = p2 - p0;
     const Na3DPoint n(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-    const double longest = std::max({a.squaredLength(), b.squaredLength(), c.squaredLength()});
-    return naDirection(n, longest, share);
+    const double nn = n.squaredLength();
+    if (!(nn > share * share * (a.squaredLength() * b.squaredLength())) || !std::isfinite(nn))
+        return Na3DPoint();
+    const double f = 1.0 / std::sqrt(nn);
+    return Na3DPoint(n.x * f, n.y * f, n.z * f);
+}
+inline Na3DPoint naTriangleUnitNormal(const Na3DTriangle& t, double share = 1e-12) {
+    return naTriangleUnitNormal(t.getPoint0(), t.getPoint1(), t.getPoint2(), share);
 }

@@ -76,7 +76,7 @@ bool NaInverseKinematicsSolver::step(Na3DViewFigureGroup& n, const Na3DPoint& C,
             const Na3DPoint from = C - n.m_centre, to = T - n.m_centre;
             if (none(from) || none(to)) return false;
             Na3DTMatrix rvv;
-            if (!setRotateVectorToVectorMatrix(rvv, naUnit(from, 0.0), naUnit(to, 0.0)))
+            if (!setRotateVectorToVectorMatrix(rvv, naDirection(from, 0.0), naDirection(to, 0.0)))
                 return false;
             const Na3DTMatrix f = frameOf(n);
             Na3DTMatrix rx, rz;

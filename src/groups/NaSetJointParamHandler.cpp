@@ -23,7 +23,7 @@ Na3DPoint across(const Na3DPoint& d, const Na3DPoint& other, bool rotation,
     // Parallel: a cross product that is nothing beside the two lengths.
     Na3DPoint a;
     const Na3DPoint b = rotation ? crossProduct(d, other) : crossProduct(other, d);
-    if (naUnit(b, d.length() * other.length()) == Na3DPoint())
+    if (naDirection(b, d.length() * other.length()) == Na3DPoint())
         a = fallback;
     else
         a = rotation ? crossProduct(b, d) : crossProduct(d, b);

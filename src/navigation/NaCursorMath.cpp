@@ -61,11 +61,11 @@ bool frameFromTwoPoints(const Na3DPoint& first, const Na3DPoint& second, Na3DPoi
     if (v.length() == 0) return false;
     centre = (first + second) * 0.5;
     // The axis across v, judged against v's own length: two points however close apart.
-    const Na3DPoint a = naUnit(crossProduct(Na3DPoint(0, 0, 1), v), v.length());
+    const Na3DPoint a = naDirection(crossProduct(Na3DPoint(0, 0, 1), v), v.length());
     angles[0] = angles[1] = angles[2] = 0;
     if (!(a == Na3DPoint(0, 0, 0))) {
         double x = 0, y = 0, z = 0;
-        if (getRotateAnglesFromAxes(x, y, z, a, naUnit(v, 0.0))) {
+        if (getRotateAnglesFromAxes(x, y, z, a, naDirection(v, 0.0))) {
             angles[0] = x;
             angles[1] = y;
             angles[2] = z;

@@ -149,7 +149,7 @@ bool reaimPerspective(NaViewCamera& camera, double x, double y, double& a1, doub
     const double distance = (target - eye).length();
     Na3DSegment ray;
     camera.screenToRay(ray, x, y);
-    const Na3DPoint d = naUnit(ray.getVector(), 0.0);
+    const Na3DPoint d = naDirection(ray.getVector(), 0.0);
     if (d.length() < 0.5) return false;
     const Na3DPoint newTarget = eye + d * distance;
     const Na3DPoint newUp = crossProduct(crossProduct(d, Na3DPoint(0, 0, 1)), d).normalized();
@@ -175,8 +175,8 @@ Na3DPoint panOffset(const NaViewCamera& camera, double px, double py, double x, 
         Na3DPoint eye, dir, up;
         if (!camera.getEye(eye, dir, up)) return Na3DPoint(0, 0, 0);
         // The eye's directions, whatever the size of the scene.
-        dir = naUnit(dir, 0.0);
-        up = naUnit(up, 0.0);
+        dir = naDirection(dir, 0.0);
+        up = naDirection(up, 0.0);
         const Na3DPoint right = crossProduct(dir, up);
         return right * (u * -factor) + up * (v * -factor);
     }
@@ -209,7 +209,7 @@ bool trackballStep(const Na3DTMatrix& viewToWorld, const Na3DTMatrix* toUcs, int
     const Na3DPoint zv = applyPoint(viewToWorld, Na3DPoint(0, 0, 1)) - o;
     const Na3DPoint drag = yv * static_cast<double>(dy) + xv * static_cast<double>(-dx);
     // The axis across the drag, judged against the lengths it is made of.
-    Na3DPoint axis = naUnit(crossProduct(drag, zv), drag.length() * zv.length());
+    Na3DPoint axis = naDirection(crossProduct(drag, zv), drag.length() * zv.length());
     if (axis == Na3DPoint(0, 0, 0)) return false;
     if (toUcs) axis = applyDirection(*toUcs, axis);
     const double angle = -NaPi * drag.length() / side;

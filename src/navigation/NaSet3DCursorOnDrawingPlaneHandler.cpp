@@ -79,7 +79,7 @@ void NaSet3DCursorOnDrawingPlaneHandler::onLButtonDown(const QPoint& point, Na3D
                                      static_cast<unsigned>(point.y())))
             return;
         m_anchor = p;
-        m_anchorNormal = naUnit(normal, 0.0);
+        m_anchorNormal = naDirection(normal, 0.0);
         m_noFigure = figure < 0;
     }
     m_leftDrag = true;
@@ -153,9 +153,9 @@ void NaSet3DCursorOnDrawingPlaneHandler::sizeDrag(const QPoint& point, Na3DView*
     double angles[3] = {0, 0, 0};
     if (view->pickOnDrawingPlane && m_noFigure) {
         const Na3DTriangle& plane = view->getActiveDrawingPlane();
-        const Na3DPoint x = naUnit(plane.getPoint1() - plane.getPoint0(), 0.0);
+        const Na3DPoint x = naDirection(plane.getPoint1() - plane.getPoint0(), 0.0);
         Na3DPoint z =
-            crossProduct(x, naUnit(plane.getPoint2() - plane.getPoint0(), 0.0)).normalized();
+            crossProduct(x, naDirection(plane.getPoint2() - plane.getPoint0(), 0.0)).normalized();
         if (dotProduct(z, e) > 0) z = -1.0 * z;
         getRotateAnglesFromAxes(angles[0], angles[1], angles[2], x, z);
         if (view->drawingPlanePointMode == 1 && view->planeDrawObject) {

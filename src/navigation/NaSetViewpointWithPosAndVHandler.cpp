@@ -70,7 +70,7 @@ void NaSetViewpointWithPosAndVHandler::applyEye() {
     main->frame->setEyeAndDirection(eye, worldDirection);
     main->unlockScene();
     double ay = 0, az = 0;
-    if (getRotateAnglesXToDirection(ay, az, naUnit(-1.0 * direction, 0.0)))
+    if (getRotateAnglesXToDirection(ay, az, naDirection(-1.0 * direction, 0.0)))
         m_manager->setViewAngles(0, ay * 180 / NaPi, az * 180 / NaPi);
     main->redraw();
 }

@@ -164,7 +164,7 @@ void NaWAnimationDlg::placeCamera(const Na3DPoint& eye, const Na3DPoint& directi
     main->lockScene();
     double a[3] = {0, 0, 0};
     const bool placed =
-        main->frame->lookFrom(a[0], a[1], a[2], eye, naUnit(direction, 0.0) * screenDistance, up);
+        main->frame->lookFrom(a[0], a[1], a[2], eye, naDirection(direction, 0.0) * screenDistance, up);
     main->unlockScene();
     // The view keeps its own copy of the angles (and the angle panes follow it).
     if (placed) m_manager->setViewAngles(a[0], a[1], a[2]);

@@ -142,7 +142,7 @@ void NaWalkThroughDlg::recordCamera() {
     if (!view->frame->getEye(e, d, u)) return;
     eyePoints.push_back(e);
     targetPoints.push_back(e + d);
-    upPoints.push_back(e + naUnit(u, 0.0) * (d.length() * 0.5));
+    upPoints.push_back(e + naDirection(u, 0.0) * (d.length() * 0.5));
 }
 
 void NaWalkThroughDlg::finish() {

@@ -123,13 +123,13 @@ NaCommandBase* Na3DViewArc::cut(std::vector<int>& newIndices, int index,
     if (crossings.empty()) return nullptr;
 
     const double sweep = a.getAngle();
-    const Na3DPoint u = naUnit(a.getStartVector(), 0.0);
+    const Na3DPoint u = naDirection(a.getStartVector(), 0.0);
     std::vector<double> angles;
     for (double t : crossings) {
         Na3DPoint q;
         if (!curve.getPoint(q, t)) continue;
         const Na3DPoint v = q - a.getCenter();
-        double ang = std::acos(std::clamp(dotProduct(u, naUnit(v, 0.0)), -1.0, 1.0));
+        double ang = std::acos(std::clamp(dotProduct(u, naDirection(v, 0.0)), -1.0, 1.0));
         if (dotProduct(crossProduct(a.getStartVector(), v), a.getNormal()) < 0)
             ang = 6.28318530717959 - ang;
         if (sweep < 0 && ang > 0) ang -= 6.28318530717959;
@@ -194,7 +194,7 @@ NaCommandBase* Na3DViewArc::makeTransformCommand(const Na3DTMatrix& m) {
     m.transformPoint(p2, p2);
     a.setCenter(p0);
     // Directions whatever the matrix's scale: an arc made small stays an arc.
-    const Na3DPoint n = naUnit(p2 - p0, 0.0);
+    const Na3DPoint n = naDirection(p2 - p0, 0.0);
     const Na3DPoint s = p1 - p0;
     a.setNormal(n);
     a.setStartVector(s - n * dotProduct(s, n));
@@ -253,7 +253,7 @@ void Na3DViewArcDrawObject::drawElement(int*, int, bool, bool selected, bool sec
         xs[k] = static_cast<float>(r * std::cos(t));
         ys[k] = static_cast<float>(r * std::sin(t));
     }
-    const Na3DPoint u = naUnit(a.getStartVector(), 0.0);
+    const Na3DPoint u = naDirection(a.getStartVector(), 0.0);
     const Na3DPoint z = a.getNormal();
     const Na3DPoint y = crossProduct(z, u);
     const Na3DPoint& c = a.getCenter();

@@ -112,7 +112,7 @@ NaCommandBase* Na3DViewHField::makeTransformCommand(const Na3DTMatrix& m) {
     m.transformPoint(mz, p + axis(0, 0, 1));
     h.setPosition(mp);
     const Na3DPoint dx = mx - mp, dy = my - mp, dz = mz - mp;
-    getRotateAnglesFromAxes(ax, ay, az, naUnit(dx, 0.0), naUnit(dz, 0.0));
+    getRotateAnglesFromAxes(ax, ay, az, naDirection(dx, 0.0), naDirection(dz, 0.0));
     h.setRotation(ax, ay, az);
     h.setSize(static_cast<float>(dx.length()), static_cast<float>(dy.length()));
     const double f = dz.length();

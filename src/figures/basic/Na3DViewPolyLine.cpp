@@ -488,7 +488,7 @@ bool runsStraight(const Na3DPoint& uHat, const Na3DPoint& vHat) {
 // meets it), along the unit direction so that short segments have their feet too; a without a
 // direction.
 Na3DPoint footOn(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& z) {
-    const Na3DPoint u = naUnit(b - a, 0.0);
+    const Na3DPoint u = naDirection(b - a, 0.0);
     return a + u * dotProduct(z - a, u);
 }
 }  // namespace
@@ -516,14 +516,14 @@ bool Na3DViewPolyLine::rebuildCorners(double size, int divisions, bool round) {
         const bool bit = v > 1;
         const Na3DPoint c = E - S;
         // Directions of segments however short: a polyline holds no segment without length.
-        const Na3DPoint cHat = naUnit(c, 0.0);
+        const Na3DPoint cHat = naDirection(c, 0.0);
         Na3DPoint o = S, m = E;
         std::vector<Na3DSegment> corner;
         NaPolyLine::SegmentIterator before, after;
         if (pl.getNeighbourSegment(before, it, 0) && before.tag->value != 0) {
             const Na3DPoint P = *before.tag->start;
             const Na3DPoint p = S - P;
-            const Na3DPoint pHat = naUnit(p, 0.0);
+            const Na3DPoint pHat = naDirection(p, 0.0);
             if (!round) {
                 o = S + cHat * r;
                 corner.emplace_back(S - pHat * r, o);
@@ -552,7 +552,7 @@ bool Na3DViewPolyLine::rebuildCorners(double size, int divisions, bool round) {
                         if (getAngleBetween(phi, t1, t2)) {
                             if (dotProduct(crossProduct(t1, t2), N) < 0) phi = -phi;
                             Na3DTMatrix M;
-                            setRotateAxisMatrix(M, phi / n, naUnit(N, 1.0));
+                            setRotateAxisMatrix(M, phi / n, naDirection(N, 1.0));
                             Na3DPoint w = t1;
                             for (int k = 1; k <= n; ++k) {
                                 Na3DHVector in, out;
@@ -573,7 +573,7 @@ bool Na3DViewPolyLine::rebuildCorners(double size, int divisions, bool round) {
             if (!round) {
                 m = E - cHat * r;
             } else {
-                const Na3DPoint dHat = naUnit(F - E, 0.0);
+                const Na3DPoint dHat = naDirection(F - E, 0.0);
                 const Na3DPoint N2 = crossProduct(dHat, cHat);
                 if (runsStraight(dHat, cHat)) {
                     m = E - cHat * r;

@@ -147,7 +147,7 @@ void Na3DVSDrawObject::drawElement(int*, int, bool, bool selected, bool secondPa
     const double length = d.length();
     if (r > naLengthTolerance(NaEpsilon, length) && r > 0.01 * h && naDiffers(a, b, length)) {
         Na3DPoint u = crossProduct(d, Na3DPoint(0, 0, 1));
-        if (naUnit(u, length) == Na3DPoint()) u = crossProduct(d, Na3DPoint(1, 0, 0));
+        if (naDirection(u, length) == Na3DPoint()) u = crossProduct(d, Na3DPoint(1, 0, 0));
         Na3DPoint v = crossProduct(d, u);
         v = naWithLength(v, r, length * u.length());
         u = naWithLength(u, r, length);

@@ -148,8 +148,8 @@ NaCommandBase* Na3DViewTextFigure::makeTransformCommand(const Na3DTMatrix& m) {
     const Na3DPoint y = g[6 + h] - g[h];
     // The text's frame from its own sides, however small the text.
     const double width = x.length();
-    const Na3DPoint n = naUnit(crossProduct(x, y), width * y.length());
-    x = naUnit(x, 0.0);
+    const Na3DPoint n = naDirection(crossProduct(x, y), width * y.length());
+    x = naDirection(x, 0.0);
     t.setPosition(anchor);
     t.setWidth(width);
     double ax = t.angleX, ay = t.angleY, az = t.angleZ;
@@ -198,9 +198,9 @@ void Na3DViewTextFigure::turnOver() {
                                    c[0]};
     t.setPosition(opposite[code]);
     const Na3DPoint x = c[0] - c[1], y = c[0] - c[2];
-    const Na3DPoint n = naUnit(crossProduct(x, y), x.length() * y.length());
+    const Na3DPoint n = naDirection(crossProduct(x, y), x.length() * y.length());
     double ax = t.angleX, ay = t.angleY, az = t.angleZ;
-    getRotateAnglesFromAxes(ax, ay, az, naUnit(x, 0.0), n);
+    getRotateAnglesFromAxes(ax, ay, az, naDirection(x, 0.0), n);
     t.setRotation(ax, ay, az);
 }
 

@@ -237,7 +237,7 @@ void Na3DVTDrawObject::drawElement(int*, int, bool wireframe, bool selected, boo
         } else {
             glDisable(GL_TEXTURE_2D);
         }
-        const Na3DPoint n = naUnitNormal(t);
+        const Na3DPoint n = naTriangleUnitNormal(t);
         glBegin(GL_TRIANGLES);
         glNormal3d(n.x, n.y, n.z);
         const Na3DPoint* c[3] = {&t.getPoint0(), &t.getPoint1(), &t.getPoint2()};
@@ -252,7 +252,7 @@ void Na3DVTDrawObject::drawElement(int*, int, bool wireframe, bool selected, boo
     }
     if (frame->m_drawFigureDirection) {
         const Na3DPoint centre = (t.getPoint0() + t.getPoint1() + t.getPoint2()) * 0.33333333;
-        const Na3DPoint tip = centre + naUnitNormal(t) * (0.025 * frame->getViewHalfSize());
+        const Na3DPoint tip = centre + naTriangleUnitNormal(t) * (0.025 * frame->getViewHalfSize());
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
         frame->setColor(diffuse);
@@ -268,7 +268,7 @@ void Na3DVTDrawObject::drawElement(int*, int, bool wireframe, bool selected, boo
 void Na3DVTDrawObject::drawElementForPick(int, bool, NaOpenGLFrame* frame) {
     Na3DTriangle& t = m_figure->triangle();
     // The outline lifts off a triangle that has a plane, however small it is.
-    const Na3DPoint n = naUnitNormal(t);
+    const Na3DPoint n = naTriangleUnitNormal(t);
     if (n == Na3DPoint()) return;
     const Na3DPoint o = n * (0.001 * std::sqrt(t.getArea()));
     const Na3DPoint &p0 = t.getPoint0(), &p1 = t.getPoint1(), &p2 = t.getPoint2();

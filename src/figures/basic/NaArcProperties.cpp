@@ -107,7 +107,7 @@ bool naArcNormalEdited(NaArcProperties& p, int axis) {
     p.radius.value = s.length();
     // The start direction turned into the plane of the new normal, judged against the lengths
     // it is made of: an arc of any radius keeps its start.
-    const Na3DPoint u = naUnit(crossProduct(n, s), n.length() * s.length());
+    const Na3DPoint u = naDirection(crossProduct(n, s), n.length() * s.length());
     if (!(u == Na3DPoint())) setVec(p.start, naWithLength(crossProduct(u, n), p.radius.value, 0.0));
     return true;
 }
@@ -157,7 +157,7 @@ void naApplyArcProperties(NaArcProperties& p, const std::vector<Na3DViewFigureBa
         if (p.start[1].applies()) s.y = p.start[1].value;
         if (p.start[2].applies()) s.z = p.start[2].value;
         document->VectorUCSToWorld(s);
-        const Na3DPoint across = naUnit(crossProduct(n, s), s.length());
+        const Na3DPoint across = naDirection(crossProduct(n, s), s.length());
         // A start direction along the normal spans no plane: the arc takes a direction at
         // right angles to the normal instead, so its frame never collapses.
         Na3DPoint unit = across == Na3DPoint() ? perpendicularTo(n) : crossProduct(across, n);

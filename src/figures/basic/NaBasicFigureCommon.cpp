@@ -52,7 +52,7 @@ uint32_t naDiffuseOf(const Na3DViewMaterial* material) {
 
 void naDrawArrowhead(const Na3DPoint& tip, const Na3DPoint& direction, double length) {
     // Any direction a line has, however short the line (the arrow's length is the view's).
-    const Na3DPoint d = naUnit(direction, 0.0);
+    const Na3DPoint d = naDirection(direction, 0.0);
     double ax = 0, ay = 0;
     if (d == Na3DPoint() || !getRotateAnglesZToDirection(ax, ay, d)) return;
     Na3DTMatrix r;

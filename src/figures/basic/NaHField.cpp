@@ -187,8 +187,8 @@ bool NaHField::transform(const Na3DTMatrix& m) {
     m.transformVector(mz, z);
     double ax = m_angleX, ay = m_angleY, az = m_angleZ;
     // The axes' directions, whatever the matrix's scale.
-    if (getRotateAnglesFromAxes(ax, ay, az, naUnit(Na3DPoint(mx.x, mx.y, mx.z), 0.0),
-                                naUnit(Na3DPoint(mz.x, mz.y, mz.z), 0.0))) {
+    if (getRotateAnglesFromAxes(ax, ay, az, naDirection(Na3DPoint(mx.x, mx.y, mx.z), 0.0),
+                                naDirection(Na3DPoint(mz.x, mz.y, mz.z), 0.0))) {
         m_angleX = ax;
         m_angleY = ay;
         m_angleZ = az;

@@ -65,7 +65,7 @@ void NaLightDirectionHandler::directionFromPoint(const QPoint& point, Na3DView* 
         toWorld.transformPoint(a, a);
         toWorld.transformPoint(o, o);
         double ay = 0, az = 0;
-        if (getRotateAnglesXToDirection(ay, az, naUnit(a - o, 0.0))) {
+        if (getRotateAnglesXToDirection(ay, az, naDirection(a - o, 0.0))) {
             y = ay * 180 / NaPi;
             z = az * 180 / NaPi;
         }

@@ -216,7 +216,7 @@ bool NaTextFigure::transform(const Na3DTMatrix& m) {
     m.transformPoint(z, z);
     double ax = angleX, ay = angleY, az = angleZ;
     // The axes' directions, whatever the matrix's scale.
-    if (getRotateAnglesFromAxes(ax, ay, az, naUnit(x - o, 0.0), naUnit(z - o, 0.0))) {
+    if (getRotateAnglesFromAxes(ax, ay, az, naDirection(x - o, 0.0), naDirection(z - o, 0.0))) {
         angleX = ax;
         angleY = ay;
         angleZ = az;

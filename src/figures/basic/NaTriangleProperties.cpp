@@ -52,7 +52,7 @@ std::wstring naTriangleStatistics(const std::vector<Na3DViewFigureBase*>& figure
     std::wostringstream out;
     if (figures.size() == 1) {
         Na3DViewTriangle* f = tri(figures[0]);
-        const Na3DPoint n = naUnitNormal(f->triangle());
+        const Na3DPoint n = naTriangleUnitNormal(f->triangle());
         // A unit vector: a component below 1e-12 is rounding noise.
         const auto shown = [](double v) { return std::fabs(v) < 1e-12 ? 0.0 : v; };
         out << L"面積:" << f->triangle().getArea() << L"\r\n"

@@ -30,7 +30,7 @@ Na3DTMatrix translation(const Na3DPoint& v) {
 // n := normalised(z x x) with the fallbacks of a degenerate pair (a cross product that is
 // nothing beside |z| |x|): +X, or +Y when `along` points along +X.
 Na3DPoint sideOf(const Na3DPoint& z, const Na3DPoint& x, const Na3DPoint& along, double tolerance) {
-    Na3DPoint n = naUnit(crossProduct(z, x), z.length() * x.length());
+    Na3DPoint n = naDirection(crossProduct(z, x), z.length() * x.length());
     if (n == Na3DPoint()) {
         n = Na3DPoint(1, 0, 0);
         if (dotProduct(along, n) > tolerance) n = Na3DPoint(0, 1, 0);
@@ -236,10 +236,10 @@ void settleFrame(NaJointFigure* j, const std::vector<Na3DPoint>& offsets,
     if (std::fabs(dotProduct(x, z)) > 1e-6 * xl * zl) {
         if (listed[1] || !listed[2]) {
             const Na3DPoint n = sideOf(z, x, x, 0.9999999 * xl);
-            z = naUnit(crossProduct(x, n), xl) * zl;
+            z = naDirection(crossProduct(x, n), xl) * zl;
         } else {
             const Na3DPoint n = sideOf(z, x, z, 0.9999999 * zl);
-            x = naUnit(crossProduct(n, z), zl) * xl;
+            x = naDirection(crossProduct(n, z), zl) * xl;
         }
     }
     j->setCentre(c2);

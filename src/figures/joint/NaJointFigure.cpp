@@ -262,12 +262,12 @@ bool NaJointFigure::transform(const Na3DTMatrix& m) {
     // an area, judged with 1e-6 as it stands for axes of their length.
     const double xl = x.length(), zl = z.length();
     if (std::fabs(dotProduct(x, z)) > naAreaTolerance(1e-6, std::max(xl, zl))) {
-        Na3DPoint n = naUnit(crossProduct(z, x), zl * xl);
+        Na3DPoint n = naDirection(crossProduct(z, x), zl * xl);
         if (n == Na3DPoint()) {
             n = Na3DPoint(1, 0, 0);
-            if (dotProduct(naUnit(x, xl), n) > 0.9999999) n = Na3DPoint(0, 1, 0);
+            if (dotProduct(naDirection(x, xl), n) > 0.9999999) n = Na3DPoint(0, 1, 0);
         }
-        z = naUnit(crossProduct(x, n), xl) * zl;
+        z = naDirection(crossProduct(x, n), xl) * zl;
     }
     setXAxis(x);
     setZAxis(z);

@@ -56,7 +56,7 @@ Corners cornersOf(const NaTPolyMesh* s, int i) {
 // The unit normal, or (0, 0, 0) for a triangle without a plane (judged against its own sides, so
 // that a part drawn in metres keeps its normals).
 Na3DPoint faceNormal(const Corners& k) {
-    return naUnitNormal(k.a, k.b, k.c);
+    return naTriangleUnitNormal(k.a, k.b, k.c);
 }
 
 struct FloatPoint {

@@ -104,7 +104,7 @@ void Na3DVNCurveDrawObject::drawElement(int* cost, int index, bool wireframe, bo
             naLengthTolerance(1e-7, naExtentOf(box[0], box[1], box[2], box[3], box[4], box[5]));
         if (frame->m_drawFigureDirection && !naSameWithin(a, b, same)) {
             const double s = 0.025 * frame->getViewHalfSize();
-            const Na3DPoint d = naUnit(b - a, 0.0);
+            const Na3DPoint d = naDirection(b - a, 0.0);
             double ax = 0, ay = 0;
             if (getRotateAnglesZToDirection(ax, ay, d)) {
                 Na3DTMatrix R;

@@ -333,9 +333,9 @@ void Na3DViewNurbsCurve::getTubeSegment(int index, bool& startIsOpen, bool& endI
     }
     // Directions judged against the segment's length; the mitres' sums are of unit vectors.
     const double length = (B - A).length();
-    const Na3DPoint d = naUnit(B - A, length);
-    startNormal = havePrev ? (naUnit(prev - A, length) - d).normalized() : d * -1.0;
-    endNormal = haveNext ? (naUnit(next - B, length) + d).normalized() : d;
+    const Na3DPoint d = naDirection(B - A, length);
+    startNormal = havePrev ? (naDirection(prev - A, length) - d).normalized() : d * -1.0;
+    endNormal = haveNext ? (naDirection(next - B, length) + d).normalized() : d;
 }
 
 // ---- centre and control points --------------------------------------------------------------

@@ -125,7 +125,7 @@ bool pickBlockRef(Na3DView& view, Na3DPoint& point, Na3DPoint& normal, int& elem
     if (std::isinf(best)) return false;
     point = bestPoint;
     // Any normal a figure gives has a direction, however small the figure.
-    normal = naUnit(bestNormal, 0.0);
+    normal = naDirection(bestNormal, 0.0);
     element = 1;
     return true;
 }

@@ -135,7 +135,7 @@ void Na3DVSDivSurfDrawObject::drawElement(int* cost, int index, bool wireframe, 
                     const Na3DPoint p(g.x[a], g.y[a], g.z[a]);
                     const Na3DPoint r(g.x[a + 1], g.y[a + 1], g.z[a + 1]);
                     const Na3DPoint d(g.x[a + n], g.y[a + n], g.z[a + n]);
-                    const Na3DPoint nn = naUnitNormal(p, r, d);
+                    const Na3DPoint nn = naTriangleUnitNormal(p, r, d);
                     glNormal3d(nn.x, nn.y, nn.z);
                     const int corners[4][2] = {{i + 1, j}, {i, j}, {i, j + 1}, {i + 1, j + 1}};
                     for (const auto& c : corners) {
@@ -214,7 +214,7 @@ void Na3DVSDivSurfDrawObject::drawElement(int* cost, int index, bool wireframe, 
         double longest = 0;
         for (size_t i = 0; i < k; ++i)
             longest = std::max(longest, (corners[(i + 1) % k] - corners[i]).squaredLength());
-        const Na3DPoint nrm = naUnit(sum, longest);
+        const Na3DPoint nrm = naDirection(sum, longest);
         frame->setColor(controlMaterial->m_diffuseColor);
         const Na3DPoint tip = centre + nrm * (0.025 * frame->getViewHalfSize());
         glBegin(GL_LINES);

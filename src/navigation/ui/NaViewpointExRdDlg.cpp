@@ -245,7 +245,7 @@ void NaViewpointExRdDlg::movePlanes(const QPoint& p) {
     const double h = (p.x() - m_press.x()) / wm * (v[0] - v[1]) * g;
     const double w = (p.y() - m_press.y()) / hm * (v[3] - v[2]) * g;
     const double amount = main->frame->isPerspective() ? 10 * (h + w) : h + w;
-    const Na3DPoint normal = naUnitNormal(m_startPlane);
+    const Na3DPoint normal = naTriangleUnitNormal(m_startPlane);
     const Na3DPoint origin = m_startPlane.getPoint0() + normal * amount;
     for (int i = 0; i < m_manager->viewCount(); ++i) {
         Na3DView* view = m_manager->getView(i);
