@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "foundation/NaModelScale.h"
 #include "foundation/NaParallel.h"
 #include "mesh/NaReductionLimits.h"
 #include "mesh/NaTPolyMeshOperations.h"
@@ -560,17 +561,17 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     // Whether a point lacks one is asked on all threads: a prepared mesh has them all.
     // The same pass takes the model's size, for the judging of planes below.
     std::atomic<bool> lacking{false};
-    std::vector<NaReductionBox> boxes(blocksOf(m_points.size()));
+    std::vector<NaPointBounds> boxes(blocksOf(m_points.size()));
     NaParallelForBlocks(0, m_points.size(), kBlock, threads, [&](size_t first, size_t last) {
-        NaReductionBox& box = boxes[first / kBlock];
+        NaPointBounds& box = boxes[first / kBlock];
         for (size_t i = first; i < last; ++i) {
             const Point* p = m_points[i];
             if (!p->addedData) lacking.store(true, std::memory_order_relaxed);
             box.add(p->x, p->y, p->z);
         }
     });
-    NaReductionBox box;
-    for (const NaReductionBox& part : boxes) box.add(part);
+    NaPointBounds box;
+    for (const NaPointBounds& part : boxes) box.add(part);
     const double planarLimit = naReductionPlanarLimit(box.diagonal());
     bool temporaryRecords = false;
     for (size_t i = 0; lacking.load() && i < m_points.size(); ++i) {
