@@ -1,0 +1,73 @@
+#pragma once
+
+#include <vector>
+
+#include "foundation/NaModelScale.h"
+#include "mesh/NaTSolidBase.h"
+
+// The frame a mesh operation works in when its judgements are absolute (lengths, areas and dot
+// products compared with NaEpsilon, the solid joining corners within a fixed distance as it is
+// rebuilt) and were written for models of one to a thousand units: the mesh is moved near the
+// origin and scaled by a power of two into that range (NaModelFrame), worked on there, and moved
+// back, so that a model drawn in metres or a site drawn in millimetres is divided, cut or pushed
+// as the same model at unit size. Both ways are exact: a point the operation does not move comes
+// back with every digit it had. A mesh already in the range and near the origin is not touched.
+//
+// Construction moves the points of a locked mesh into the frame (an unlocked one keeps its open
+// sides indexed by position, which a move would leave behind, and is worked on where it is);
+// release(), or the destructor, moves the points the mesh then has back out, with those of the
+// solids the operation made in the frame and named with alsoMoveBack. Lengths the caller gives
+// the operation go into the frame with lengthToFrame. The mesh and those solids must be locked
+// (or without open sides) when they are moved back.
+template <typename T>
+class NaMeshWorkFrame {
+public:
+    static constexpr double kSmallest = 1;
+    static constexpr double kLargest = 1024;
+
+    explicit NaMeshWorkFrame(NaTSolidBase<T>& mesh) : m_mesh(&mesh) {
+        if (!mesh.isLocked() || mesh.getPointCount() == 0) return;
+        NaPointBounds box;
+        for (int i = 0; i < mesh.getPointCount(); ++i) box.add(*mesh.getPoint(i));
+        m_frame = NaModelFrame::into(box, kSmallest, kLargest);
+        if (m_frame.isIdentity()) return;
+        for (int i = 0; i < mesh.getPointCount(); ++i) {
+            Na3DPoint& p = *mesh.getPoint(i);
+            p = m_frame.toFrame(p);
+        }
+        mesh.recalcBoundingBox();
+    }
+    ~NaMeshWorkFrame() { release(); }
+    NaMeshWorkFrame(const NaMeshWorkFrame&) = delete;
+    NaMeshWorkFrame& operator=(const NaMeshWorkFrame&) = delete;
+
+    const NaModelFrame& frame() const { return m_frame; }
+    double lengthToFrame(double length) const { return m_frame.lengthToFrame(length); }
+
+    // A solid the operation made in the frame, moved back with the mesh.
+    void alsoMoveBack(NaTSolidBase<T>& other) { m_others.push_back(&other); }
+
+    // Moves the mesh and the named solids back out of the frame; afterwards nothing.
+    void release() {
+        if (!m_mesh) return;
+        if (!m_frame.isIdentity()) {
+            moveBack(*m_mesh);
+            for (NaTSolidBase<T>* s : m_others) moveBack(*s);
+        }
+        m_mesh = nullptr;
+        m_others.clear();
+    }
+
+private:
+    void moveBack(NaTSolidBase<T>& solid) const {
+        for (int i = 0; i < solid.getPointCount(); ++i) {
+            Na3DPoint& p = *solid.getPoint(i);
+            p = m_frame.fromFrame(p);
+        }
+        solid.recalcBoundingBox();
+    }
+
+    NaTSolidBase<T>* m_mesh;
+    std::vector<NaTSolidBase<T>*> m_others;
+    NaModelFrame m_frame;
+};
