@@ -764,7 +764,10 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
             for (int k = 0; k < 3; ++k) {
                 Point* c = t->getCorner(k);
                 if (representative(c) == v) continue;
-                const double score = dotProduct((*c - *v).normalized(), q);
+                // (A direction however short the side: normalized() gives none below 1e-9.)
+                const Na3DPoint d = *c - *v;
+                const double length = d.length();
+                const double score = length > 0 ? dotProduct(d * (1.0 / length), q) : 0.0;
                 if (score < bestScore) {
                     bestScore = score;
                     target = c;

@@ -54,7 +54,9 @@ void planeNormal(double n[3], const Na3DPoint& c0, const Na3DPoint& c1, const Na
         n[0] = n[1] = n[2] = 0.0;
         return;
     }
-    c.normalize();
+    // Scaled by hand: normalize leaves a cross product shorter than 1e-9 as it is, which the
+    // triangles of a part drawn in metres have.
+    c = c * (1.0 / c.length());
     n[0] = c.x;
     n[1] = c.y;
     n[2] = c.z;
