@@ -66,8 +66,14 @@ double triangleArea(const Tri* t) {
     return t->geometry().getArea();
 }
 
+// Whether the three corners are at three places. A collapse puts the removed point exactly where
+// the kept one is, so the places are compared exactly: corners of a small model lie closer
+// together than any fixed distance.
+bool samePlace(const Na3DPoint& a, const Na3DPoint& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 bool pairwiseDifferent(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c) {
-    return !(a == b) && !(b == c) && !(a == c);
+    return !samePlace(a, b) && !samePlace(b, c) && !samePlace(a, c);
 }
 
 // Whether a triangle with three different corners has no plane (naReductionWithoutPlane).
@@ -90,6 +96,10 @@ bool sameBits(const Na3DPoint& a, const Na3DPoint& b) {
 }
 
 constexpr size_t kSlideBlock = size_t(1) << 10;
+
+// The size the reduced copy is built at (applyReduction).
+constexpr double kOutputSmallest = 512;
+constexpr double kOutputLargest = 1024;
 
 // Whether a slide of that many steps over a mesh of that many points is taken in one go: its
 // passes set up arrays over all points, which short slides do not repay.
@@ -810,7 +820,28 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     });
     std::vector<double> xyz;
     NaAppendBlockLists(xyz, corners);
+    // The solid joins and refuses corners within fixed distances: the kept triangles are added
+    // moved near the origin and scaled by a power of two to about a thousand units across, and
+    // their points moved back (exact both ways), so that a model drawn small keeps its triangles
+    // and joins as a large one does.
+    const NaModelFrame frame = NaModelFrame::into(box, kOutputSmallest, kOutputLargest);
+    if (!frame.isIdentity())
+        for (size_t i = 0; i + 2 < xyz.size(); i += 3) {
+            const Na3DPoint p = frame.toFrame(Na3DPoint(xyz[i], xyz[i + 1], xyz[i + 2]));
+            xyz[i] = p.x;
+            xyz[i + 1] = p.y;
+            xyz[i + 2] = p.z;
+        }
     out.addTrianglesInOrder(xyz.data(), xyz.size() / 9);
+    if (!frame.isIdentity()) {
+        for (Point* p : out.m_points) *p = frame.fromFrame(*p);
+        // The open sides are indexed where their middles were.
+        std::vector<Side*> open;
+        out.m_openSides.forEach([&](const Na3DPoint&, Side* s) { open.push_back(s); });
+        out.m_openSides.clear();
+        for (Side* s : open) out.m_openSides.insert(s->midpoint(), s);
+        out.recalcBoundingBox();
+    }
     setReductionStep(repairs, 0);
     if (temporaryRecords) deleteReductionVertexData();
 }
