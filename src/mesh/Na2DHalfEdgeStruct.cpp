@@ -165,11 +165,11 @@ void Na2DHalfEdgeStruct::deleteFaces(const std::vector<Face*>& faces) {
 
 namespace {
 
-// The sizes of drawing the flips' absolute limits suit (a point lies on the far side of a
-// circle by more than NaEpsilon): a drawing of another size, or far from the origin, is flipped
-// moved near the origin and scaled by a power of two into them, exact both ways, so that it is
-// flipped as the same drawing at unit size.
-constexpr double kPlanarSmallest = 1;
+// The flips' limits are absolute (a point lies on the far side of a circle by more than
+// NaEpsilon): a drawing is flipped moved near the origin and scaled by a power of two until it is
+// 512 to 1024 units across, exact both ways (a scale alone changes no rounding), so that it is
+// flipped alike whatever its size and wherever it lies.
+constexpr double kPlanarSmallest = 512;
 constexpr double kPlanarLargest = 1024;
 
 template <class Points>

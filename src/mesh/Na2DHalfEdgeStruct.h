@@ -123,9 +123,9 @@ public:
 
     // Flips interior edges until the triangles are Delaunay within NaEpsilon or a step limit of
     // (halfEdges / 2)^2 is reached. Boundary edges never flip. Half-edge values become queue
-    // flags (0 or 1). Element counts do not change. The limits are those of a drawing of unit
-    // size: the positions are judged moved and scaled by a power of two there (they keep their
-    // digits).
+    // flags (0 or 1). Element counts do not change. The positions are judged moved and scaled
+    // by a power of two to about a thousand units across (they keep their digits), so that a
+    // drawing flips alike in any units.
     void flipToDelaunay();
 
     // Triangulates the face in place by ear clipping (its loop a simple counter-clockwise

@@ -16,8 +16,8 @@ public:
     // Appends the triangles of every region, each counter-clockwise about the normal (any
     // length), with the values of its sides P-Y, Y-Z and Z-P. Reorders the point list and the
     // points' segment lists and adds diagonals. Ends on any input (each step adds a segment
-    // between two points not yet connected). Regions are judged as those of the same lines at
-    // unit size, whatever their size and wherever they lie; the points keep their positions.
+    // between two points not yet connected). Regions are judged alike whatever the lines' size
+    // and wherever they lie; the points keep their positions.
     void divideIntoTriangles(std::vector<Na3DTriangle>& triangles, std::vector<int>& firstValues,
                              std::vector<int>& secondValues, std::vector<int>& thirdValues,
                              const Na3DPoint& normal);

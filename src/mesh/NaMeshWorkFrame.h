@@ -7,11 +7,12 @@
 
 // The frame a mesh operation works in when its judgements are absolute (lengths, areas and dot
 // products compared with NaEpsilon, the solid joining corners within a fixed distance as it is
-// rebuilt) and were written for models of one to a thousand units: the mesh is moved near the
-// origin and scaled by a power of two into that range (NaModelFrame), worked on there, and moved
-// back, so that a model drawn in metres or a site drawn in millimetres is divided, cut or pushed
-// as the same model at unit size. Both ways are exact: a point the operation does not move comes
-// back with every digit it had. A mesh already in the range and near the origin is not touched.
+// rebuilt): the mesh is moved near the origin and scaled by a power of two until it is 512 to
+// 1024 units across (NaModelFrame), where those limits are small beside any detail, worked on
+// there, and moved back, so that a model drawn in metres or a site drawn in millimetres is
+// divided, cut or pushed alike. Both ways are exact, and a scale by a power of two changes no
+// rounding: a point the operation does not move comes back with every digit it had, and a mesh
+// near the origin gets the points it got at its own size, unless a limit decides otherwise.
 //
 // Construction moves the points of a locked mesh into the frame (an unlocked one keeps its open
 // sides indexed by position, which a move would leave behind, and is worked on where it is);
@@ -22,7 +23,7 @@
 template <typename T>
 class NaMeshWorkFrame {
 public:
-    static constexpr double kSmallest = 1;
+    static constexpr double kSmallest = 512;
     static constexpr double kLargest = 1024;
 
     explicit NaMeshWorkFrame(NaTSolidBase<T>& mesh) : m_mesh(&mesh) {

@@ -203,7 +203,7 @@ void replace(std::vector<Na3DTriangle>& out, const bool cut[3], const Na3DPoint 
 }  // namespace
 
 void NaTPolyMesh::cutCorner(std::vector<bool>& selection, const std::vector<bool>& toProcess) {
-    // The flat sides, the wide corners and the rebuild judge in lengths of a model of unit size.
+    // The flat sides, the wide corners and the rebuild judge alike at any size (NaMeshWorkFrame).
     const NaMeshWorkFrame<char> frame(*this);
     const int nT = getTriangleCount();
     auto bit = [](const std::vector<bool>& bits, int i) {

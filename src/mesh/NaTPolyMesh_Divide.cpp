@@ -122,7 +122,7 @@ void splitSome(std::vector<Na3DTriangle>& out, const bool split[3], const Na3DPo
 
 void NaTPolyMesh::divPart(std::vector<bool>& selection, const std::vector<bool>& toDivide,
                           bool curved, bool around, const double* smoothingAngle) {
-    // The tangents, the wide corners and the rebuild judge in lengths of a model of unit size.
+    // The tangents, the wide corners and the rebuild judge alike at any size (NaMeshWorkFrame).
     const NaMeshWorkFrame<char> frame(*this);
     const int nT = getTriangleCount();
     auto bit = [](const std::vector<bool>& bits, int i) {

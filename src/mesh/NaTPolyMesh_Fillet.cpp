@@ -114,8 +114,8 @@ void NaTPolyMesh::calcFilletInset(Na3DPoint& out, const SideTag* side, int end,
 
 bool NaTPolyMesh::fillet(std::vector<NaTPolyMesh*>& out, const double* inward, const double* upward,
                          const std::vector<bool>& selection, int section, unsigned divisions) {
-    // The border's plane, the distances and the rebuild judge in lengths of a model of unit
-    // size: the mesh, the distances and the new solids are in its frame.
+    // The border's plane, the distances and the rebuild judge alike at any size: the
+    // mesh, the distances and the new solids are in a frame (NaMeshWorkFrame).
     NaMeshWorkFrame<char> frame(*this);
     const double p = frame.lengthToFrame(inward ? *inward : 0.0);
     const double q = frame.lengthToFrame(upward ? *upward : 0.0);

@@ -172,8 +172,8 @@ void NaTPolyMesh::pushPart(std::vector<int>& movedPoints, std::vector<Na3DPoint>
     const int nT = getTriangleCount();
     if (static_cast<int>(selection.size()) != nT) return;
     if (rows == 0) rows = 1;
-    // The displacement, the face normals and the rebuild judge in lengths of a model of unit
-    // size (the directions and shares that come out are the same in any units).
+    // The displacement, the face normals and the rebuild judge alike at any size
+    // (NaMeshWorkFrame; the directions and shares that come out are the same in any units).
     const NaMeshWorkFrame<char> frame(*this);
     recalcBoundingBox();
     double zTop = 0;
