@@ -204,14 +204,25 @@ SheetCut cutBySheet(const Model& m, double scale,
 }  // namespace
 
 TEST(ModelScale, ACutBySheetGivesTheSamePiecesAtEverySize) {
-    // Across the part through its boss and its hole, and across the site: two pieces each, whose
-    // volumes add up to the model's; at every size the pieces of the model's own size.
+    // Across the part through its boss and its hole, across the site, and across a cone of 300
+    // sectors a centimetre across drawn in metres away from the origin, its fanned caps cut
+    // through their centres: two pieces each, whose volumes add up to the model's; at every size
+    // the pieces of the model's own size.
     struct Case {
         size_t model;
         std::initializer_list<std::pair<double, double>> line;
     };
-    const std::vector<Model> ms = models();
-    const Case cases[] = {{0, {{-0.9, -0.13}, {0.93, 0.17}}}, {1, {{-0.8, 0.21}, {0.7, -0.33}}}};
+    std::vector<Model> ms = models();
+    {
+        const Na3DPoint at(0.213, -0.117, 0.045);
+        Tris cone = solid_shapes::coneStage(300, 5e-3, 1e-3, -5e-3, 1e-2, 0.3);
+        for (Na3DTriangle& t : cone)
+            t = Na3DTriangle(t.getPoint0() + at, t.getPoint1() + at, t.getPoint2() + at);
+        ms.push_back({"cone of 300 sectors", cone, at, 1e-2});
+    }
+    const Case cases[] = {{0, {{-0.9, -0.13}, {0.93, 0.17}}},
+                          {1, {{-0.8, 0.21}, {0.7, -0.33}}},
+                          {2, {{-0.8, -0.13}, {0.82, 0.17}}}};
     for (const Case& c : cases) {
         const Model& m = ms[c.model];
         SCOPED_TRACE(m.name);
@@ -572,15 +583,17 @@ TEST(ModelScale, ModelsReduceClosedAndAlikeAtEverySize) {
 
 namespace {
 
-// A ball of radius r about c, polygonised in cells of a tenth of r: the field falls from 1 at
-// the centre through 0 on the ball.
+// A metaball whose surface is a ball of radius r about c, polygonised in cells of a tenth of r:
+// its field reaches out to 2 r, beyond which it is nothing, and the threshold is its value at r.
 class BallField : public NaTPolyMeshImplicitField {
 public:
     BallField(const Na3DPoint& c, double r) : m_c(c), m_r(r) {}
     void getCellSizes(double& x, double& y, double& z) const override { x = y = z = 0.1 * m_r; }
     double evaluate(double x, double y, double z) const override {
         const Na3DPoint p(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-        return 1.0 - (p - m_c).length() / m_r;
+        const double share = (p - m_c).squaredLength() / (4 * m_r * m_r);
+        const double field = share < 1 ? (1 - share) * (1 - share) : 0.0;
+        return field - 0.5625;
     }
 
 private:
