@@ -166,10 +166,11 @@ void Na2DHalfEdgeStruct::deleteFaces(const std::vector<Face*>& faces) {
 namespace {
 
 // The flips' limits are absolute (a point lies on the far side of a circle by more than
-// NaEpsilon): a drawing is flipped moved near the origin and scaled by a power of two until it is
-// 512 to 1024 units across, exact both ways (a scale alone changes no rounding), so that it is
-// flipped alike whatever its size and wherever it lies.
-constexpr double kPlanarSmallest = 512;
+// NaEpsilon) and suit drawings of one to a thousand units: a drawing of another size, or far from
+// the origin, is flipped moved near the origin and scaled by a power of two into that range,
+// exact both ways, so that it is flipped as the same drawing there. (A drawing already in the
+// range near the origin is flipped as it is.)
+constexpr double kPlanarSmallest = 1;
 constexpr double kPlanarLargest = 1024;
 
 template <class Points>

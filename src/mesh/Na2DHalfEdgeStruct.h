@@ -123,9 +123,9 @@ public:
 
     // Flips interior edges until the triangles are Delaunay within NaEpsilon or a step limit of
     // (halfEdges / 2)^2 is reached. Boundary edges never flip. Half-edge values become queue
-    // flags (0 or 1). Element counts do not change. The positions are judged moved and scaled
-    // by a power of two to about a thousand units across (they keep their digits), so that a
-    // drawing flips alike in any units.
+    // flags (0 or 1). Element counts do not change. A drawing smaller than one unit or larger
+    // than 1024, or far from the origin, is judged moved and scaled by a power of two into that
+    // range (the positions keep their digits), so that it flips as it would there.
     void flipToDelaunay();
 
     // Triangulates the face in place by ear clipping (its loop a simple counter-clockwise

@@ -10,7 +10,7 @@
 namespace {
 
 // The sizes of model the division's absolute lengths and areas suit (divideIntoTriangles).
-constexpr double kDivisionSmallest = 512;
+constexpr double kDivisionSmallest = 1;
 constexpr double kDivisionLargest = 1024;
 
 // The division's record on a point.
@@ -123,10 +123,10 @@ void Na3DSVForSCutting::divideIntoTriangles(std::vector<Na3DTriangle>& triangles
         std::max({std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)});
     if (m_points.empty() || !(largest > 0) || !std::isfinite(largest)) return;
     const Na3DPoint n = (normal * naPowerOfTwoScale(largest, 1, 2 - 0x1p-52)).normalized();
-    // The lengths, areas and boxes below are judged in the frame of a model about a thousand
-    // units across: the points are moved near the origin and scaled by a power of two into it
-    // (exact both ways), and the triangles, whose corners are all points, come back with the
-    // points' digits.
+    // The lengths, areas and boxes below suit lines of one to a thousand units: lines of another
+    // size, or far from the origin, are judged moved near the origin and scaled by a power of two
+    // into that range (exact both ways), and the triangles, whose corners are all points, come
+    // back with the points' digits.
     const size_t firstNew = triangles.size();
     const NaModelFrame frame = NaModelFrame::into(
         NaPointBounds::of(m_points, [](const PointTag* p) { return Na3DPoint(*p); }),

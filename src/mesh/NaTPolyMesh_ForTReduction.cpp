@@ -18,7 +18,7 @@ using Tri = Solid::TriangleTag;
 
 constexpr double kFlat = 0.999999;
 // The sizes of model the absolute judgements below suit (polygonReduction).
-constexpr double kVertexRemovalSmallest = 512;
+constexpr double kVertexRemovalSmallest = 1;
 constexpr double kVertexRemovalLargest = 1024;
 constexpr double kNoBound = std::numeric_limits<double>::infinity();
 
@@ -1139,11 +1139,12 @@ bool NaTPolyMesh_ForTReduction::canRemoveVertex(float& cost, const SideTag* S, i
 void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
     if (m_points.empty()) return;
     // The judgements of the removal (a point on a line within 1e-8, a normal no shorter than
-    // 1e-9, sides of equal length within 1e-9) are absolute. A model is judged in a frame that
-    // moves it near the origin and scales it by a power of two until it is 512 to 1024 units
-    // across, so that it loses the same points at any size and wherever it lies: exact both
-    // ways, and a collapse only moves a point onto another, so every point that stays comes
-    // back with the digits it had.
+    // 1e-9, sides of equal length within 1e-9) are absolute and suit a model of one to a
+    // thousand units. A model of another size, or far from the origin, is judged in a frame
+    // that moves it near the origin and scales it by a power of two into that range: exact
+    // both ways, and a collapse only moves a point onto another, so every point that stays
+    // comes back with the digits it had. (A model already in the range near the origin is
+    // judged as it is.)
     NaPointBounds box;
     for (const PointTag* p : m_points) box.add(*p);
     const NaModelFrame frame =

@@ -97,8 +97,8 @@ bool sameBits(const Na3DPoint& a, const Na3DPoint& b) {
 
 constexpr size_t kSlideBlock = size_t(1) << 10;
 
-// The size the reduced copy is built at (applyReduction).
-constexpr double kOutputSmallest = 512;
+// The sizes of model the reduced copy is built at (applyReduction).
+constexpr double kOutputSmallest = 1;
 constexpr double kOutputLargest = 1024;
 
 // Whether a slide of that many steps over a mesh of that many points is taken in one go: its
@@ -820,10 +820,11 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     });
     std::vector<double> xyz;
     NaAppendBlockLists(xyz, corners);
-    // The solid joins and refuses corners within fixed distances: the kept triangles are added
-    // moved near the origin and scaled by a power of two to about a thousand units across, and
-    // their points moved back (exact both ways), so that a model drawn small keeps its triangles
-    // and joins as a large one does.
+    // The solid joins and refuses corners within fixed distances, which suit a model of one to a
+    // thousand units: a model of another size, or far from the origin, has its kept triangles
+    // added moved near the origin and scaled by a power of two into that range, and their points
+    // moved back (exact both ways), so that a model drawn small keeps its triangles and joins as
+    // one of unit size does.
     const NaModelFrame frame = NaModelFrame::into(box, kOutputSmallest, kOutputLargest);
     if (!frame.isIdentity())
         for (size_t i = 0; i + 2 < xyz.size(); i += 3) {
