@@ -1303,6 +1303,13 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                         break;
                     }
                     c = (sideIndexOf(next, leaving) + 1) % 3;
+                    // A triangle across the side that does not have the point as the corner
+                    // there (a twisted fan of a damaged solid): the fan is not followed into it,
+                    // and the point is not collapsible.
+                    if (tris[next].corner[c] != i) {
+                        open = true;
+                        break;
+                    }
                     fan.push_back(next);
                     t = next;
                 }
@@ -1314,6 +1321,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                     const int next = other(arriving, t);
                     if (next < 0 || next == s0) break;
                     c = sideIndexOf(next, arriving);
+                    if (c < 0 || tris[next].corner[c] != i) break;
                     fan.push_back(next);
                     t = next;
                 }
