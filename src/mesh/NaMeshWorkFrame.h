@@ -4,6 +4,7 @@
 
 #include "foundation/NaModelScale.h"
 #include "mesh/NaTSolidBase.h"
+#include "mesh/NaTSolidEditAccess.h"
 
 // The frame a mesh operation works in when its judgements are absolute (lengths, areas and dot
 // products compared with NaEpsilon, the solid joining corners within a fixed distance as it is
@@ -14,12 +15,11 @@
 // rounding: a point the operation does not move comes back with every digit it had, and a mesh
 // near the origin gets the points it got at its own size, unless a limit decides otherwise.
 //
-// Construction moves the points of a locked mesh into the frame (an unlocked one keeps its open
-// sides indexed by position, which a move would leave behind, and is worked on where it is);
-// release(), or the destructor, moves the points the mesh then has back out, with those of the
-// solids the operation made in the frame and named with alsoMoveBack. Lengths the caller gives
-// the operation go into the frame with lengthToFrame. The mesh and those solids must be locked
-// (or without open sides) when they are moved back.
+// Construction moves the points of the mesh into the frame; release(), or the destructor, moves
+// the points the mesh then has back out, with those of the solids the operation made in the frame
+// and named with alsoMoveBack. The open sides an unlocked solid indexes by their middles are
+// indexed anew each way. Lengths the caller gives the operation go into the frame with
+// lengthToFrame.
 template <typename T>
 class NaMeshWorkFrame {
 public:
@@ -27,16 +27,12 @@ public:
     static constexpr double kLargest = 1024;
 
     explicit NaMeshWorkFrame(NaTSolidBase<T>& mesh) : m_mesh(&mesh) {
-        if (!mesh.isLocked() || mesh.getPointCount() == 0) return;
+        if (mesh.getPointCount() == 0) return;
         NaPointBounds box;
         for (int i = 0; i < mesh.getPointCount(); ++i) box.add(*mesh.getPoint(i));
         m_frame = NaModelFrame::into(box, kSmallest, kLargest);
-        if (m_frame.isIdentity()) return;
-        for (int i = 0; i < mesh.getPointCount(); ++i) {
-            Na3DPoint& p = *mesh.getPoint(i);
-            p = m_frame.toFrame(p);
-        }
-        mesh.recalcBoundingBox();
+        if (!m_frame.isIdentity())
+            move(mesh, [this](const Na3DPoint& p) { return m_frame.toFrame(p); });
     }
     ~NaMeshWorkFrame() { release(); }
     NaMeshWorkFrame(const NaMeshWorkFrame&) = delete;
@@ -61,9 +57,21 @@ public:
 
 private:
     void moveBack(NaTSolidBase<T>& solid) const {
+        move(solid, [this](const Na3DPoint& p) { return m_frame.fromFrame(p); });
+    }
+    template <class Map>
+    static void move(NaTSolidBase<T>& solid, Map&& map) {
+        using SideTag = typename NaTSolidBase<T>::SideTag;
         for (int i = 0; i < solid.getPointCount(); ++i) {
             Na3DPoint& p = *solid.getPoint(i);
-            p = m_frame.fromFrame(p);
+            p = map(p);
+        }
+        Na3DPointCellIndex<SideTag*>& index = NaTSolidEditAccess<T>::openSides(solid);
+        if (index.size() > 0) {
+            std::vector<SideTag*> indexed;
+            index.forEach([&](const Na3DPoint&, SideTag* s) { indexed.push_back(s); });
+            index.clear();
+            for (SideTag* s : indexed) index.insert(s->midpoint(), s);
         }
         solid.recalcBoundingBox();
     }
