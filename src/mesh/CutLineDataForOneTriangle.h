@@ -6,7 +6,8 @@
 #include "mesh/NaTSForCutting.h"
 
 // The cut segments found on one triangle of a cutting solid, and the triangle's boundary split
-// where they end on it. Lives for one cutting run.
+// where they end on it. Lives for one cutting run. Its limits (NaEpsilon as a length) are those
+// of a solid of about a thousand units: the cut by a sheet works in such a frame.
 //
 // cutSegments, partners and partnerIndices grow together; sides lists, after
 // retriangulateCutTriangle, every side of the new triangles that lies on a cut segment (a cut

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/NaIntersection.h"
+#include "foundation/NaModelScale.h"
 #include "mesh/Na2DPQuadtree.h"
 #include "mesh/NaExactPredicates.h"
 #include "mesh/NaPlanarGeometry.h"
@@ -162,7 +163,47 @@ void Na2DHalfEdgeStruct::deleteFaces(const std::vector<Face*>& faces) {
 // ---------------------------------------------------------------------------------------------
 // Delaunay flips
 
+namespace {
+
+// The flips' limits are absolute (a point lies on the far side of a circle by more than
+// NaEpsilon) and suit drawings of one to a thousand units: a drawing of another size, or far from
+// the origin, is flipped moved near the origin and scaled by a power of two into that range,
+// exact both ways, so that it is flipped as the same drawing there. (A drawing already in the
+// range near the origin is flipped as it is.)
+constexpr double kPlanarSmallest = 1;
+constexpr double kPlanarLargest = 1024;
+
+template <class Points>
+NaModelFrame planarFrame(const Points& points) {
+    NaPointBounds box;
+    for (const Na2DPoint& p : points) box.add(p.x, p.y, 0);
+    return NaModelFrame::into(box, kPlanarSmallest, kPlanarLargest);
+}
+Na2DPoint toPlanarFrame(const NaModelFrame& frame, const Na2DPoint& p) {
+    const Na3DPoint q = frame.toFrame(Na3DPoint(p.x, p.y, 0));
+    return Na2DPoint(q.x, q.y);
+}
+Na2DPoint fromPlanarFrame(const NaModelFrame& frame, const Na2DPoint& p) {
+    const Na3DPoint q = frame.fromFrame(Na3DPoint(p.x, p.y, 0));
+    return Na2DPoint(q.x, q.y);
+}
+
+}  // namespace
+
 void Na2DHalfEdgeStruct::flipToDelaunay() {
+    std::vector<Na2DPoint> positions;
+    for (Vertex* v = firstVertex(); v; v = v->next) positions.push_back(pos(v));
+    const NaModelFrame frame = planarFrame(positions);
+    if (!frame.isIdentity())
+        for (Vertex* v = firstVertex(); v; v = v->next)
+            V(v)->position = toPlanarFrame(frame, pos(v));
+    flipToDelaunayAsGiven();
+    if (!frame.isIdentity())
+        for (Vertex* v = firstVertex(); v; v = v->next)
+            V(v)->position = fromPlanarFrame(frame, pos(v));
+}
+
+void Na2DHalfEdgeStruct::flipToDelaunayAsGiven() {
     std::deque<HalfEdge*> queue;
     for (HalfEdge* h = firstHalfEdge(); h; h = h->next) value(h) = 0;
     for (HalfEdge* h = firstHalfEdge(); h; h = h->next) {
@@ -186,9 +227,9 @@ void Na2DHalfEdgeStruct::flipToDelaunay() {
         Vertex* D = t->prevInLoop->origin;
         const Na2DPoint &a = pos(A), &b = pos(B), &c = pos(C), &d = pos(D);
         double s = 0, u = 0;
-        const bool flippable =
-            intersect2DSegments(s, u, a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y) &&
-            s >= NaEpsilon && s <= 1 - NaEpsilon && u >= NaEpsilon && u <= 1 - NaEpsilon;
+        const bool flippable = intersect2DSegments(s, u, a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y) &&
+                               s >= NaEpsilon && s <= 1 - NaEpsilon && u >= NaEpsilon &&
+                               u <= 1 - NaEpsilon;
         if (!flippable) {
             if (o == stall) break;
             if (!stall) stall = o;

@@ -52,8 +52,7 @@ public:
     Na2DHalfEdgeStruct() = default;
     // Makes its elements in memoryOwner's memory, so that they may be handed over to
     // memoryOwner, which must outlive this structure.
-    explicit Na2DHalfEdgeStruct(Na2DHalfEdgeStruct& memoryOwner)
-        : m_memory(memoryOwner.m_memory) {}
+    explicit Na2DHalfEdgeStruct(Na2DHalfEdgeStruct& memoryOwner) : m_memory(memoryOwner.m_memory) {}
     ~Na2DHalfEdgeStruct() override;
 
     // Deletes every element; drops the memory at once when nothing else lives in it.
@@ -124,7 +123,9 @@ public:
 
     // Flips interior edges until the triangles are Delaunay within NaEpsilon or a step limit of
     // (halfEdges / 2)^2 is reached. Boundary edges never flip. Half-edge values become queue
-    // flags (0 or 1). Element counts do not change.
+    // flags (0 or 1). Element counts do not change. A drawing smaller than one unit or larger
+    // than 1024, or far from the origin, is judged moved and scaled by a power of two into that
+    // range (the positions keep their digits), so that it flips as it would there.
     void flipToDelaunay();
 
     // Triangulates the face in place by ear clipping (its loop a simple counter-clockwise
@@ -138,7 +139,8 @@ public:
     // Builds a planar graph from segments: end points within NaEpsilon share a vertex, edges lie
     // in angular order around each vertex and every closed walk becomes a face (one clockwise
     // outer loop per connected component). Segments are not intersected with each other. False,
-    // building nothing, when the vectors differ in length or are empty.
+    // building nothing, when the vectors differ in length or are empty. (NaEpsilon in the units
+    // of the drawing: its one user draws in metafile units, a twentieth of a window pixel.)
     bool buildPlanarGraph(const std::vector<Na2DPoint>& starts, const std::vector<Na2DPoint>& ends);
 
     // Unlinks and deletes the given faces with their half-edges (their twins become borders),
@@ -153,6 +155,9 @@ public:
     void addSearchSteps(unsigned long long steps) { m_searchSteps += steps; }
 
 private:
+    // flipToDelaunay on the positions as they are.
+    void flipToDelaunayAsGiven();
+
     NaTagPool m_pool;
     NaTagPool* m_memory = &m_pool;  // where the factories make elements
     unsigned long long m_searchSteps = 0;

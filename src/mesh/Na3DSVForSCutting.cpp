@@ -1,11 +1,17 @@
 #include "mesh/Na3DSVForSCutting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaModelScale.h"
 
 namespace {
+
+// The sizes of model the division's absolute lengths and areas suit (divideIntoTriangles).
+constexpr double kDivisionSmallest = 1;
+constexpr double kDivisionLargest = 1024;
 
 // The division's record on a point.
 class Na3DSVForSCutting_VAddedData : public Na3DSegmentVector_AddedData {
@@ -111,9 +117,37 @@ void Na3DSVForSCutting::divideIntoTriangles(std::vector<Na3DTriangle>& triangles
                                             std::vector<int>& secondValues,
                                             std::vector<int>& thirdValues,
                                             const Na3DPoint& normal) {
-    const Na3DPoint n = normal.normalized();
-    if (m_points.empty() || n == Na3DPoint()) return;
+    // The normal is a direction of any length: brought near unit length by a power of two
+    // (exact) before it is normalised, so that a small triangle's cross product still gives one.
+    const double largest =
+        std::max({std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)});
+    if (m_points.empty() || !(largest > 0) || !std::isfinite(largest)) return;
+    const Na3DPoint n = (normal * naPowerOfTwoScale(largest, 1, 2 - 0x1p-52)).normalized();
+    // The lengths, areas and boxes below suit lines of one to a thousand units: lines of another
+    // size, or far from the origin, are judged moved near the origin and scaled by a power of two
+    // into that range (exact both ways), and the triangles, whose corners are all points, come
+    // back with the points' digits.
+    const size_t firstNew = triangles.size();
+    const NaModelFrame frame = NaModelFrame::into(
+        NaPointBounds::of(m_points, [](const PointTag* p) { return Na3DPoint(*p); }),
+        kDivisionSmallest, kDivisionLargest);
+    if (!frame.isIdentity())
+        for (PointTag* p : m_points) static_cast<Na3DPoint&>(*p) = frame.toFrame(*p);
+    divideInFrame(triangles, firstValues, secondValues, thirdValues, n);
+    if (!frame.isIdentity()) {
+        for (PointTag* p : m_points) static_cast<Na3DPoint&>(*p) = frame.fromFrame(*p);
+        for (size_t i = firstNew; i < triangles.size(); ++i) {
+            const Na3DTriangle& t = triangles[i];
+            triangles[i] =
+                Na3DTriangle(frame.fromFrame(t.getPoint0()), frame.fromFrame(t.getPoint1()),
+                             frame.fromFrame(t.getPoint2()));
+        }
+    }
+}
 
+void Na3DSVForSCutting::divideInFrame(std::vector<Na3DTriangle>& triangles,
+                                      std::vector<int>& firstValues, std::vector<int>& secondValues,
+                                      std::vector<int>& thirdValues, const Na3DPoint& n) {
     // Phase 1: point index, visit order along the main axis of the points' box.
     Na3DPOctree<PointTag*> index;
     double box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,

@@ -16,7 +16,8 @@ public:
     // Appends the triangles of every region, each counter-clockwise about the normal (any
     // length), with the values of its sides P-Y, Y-Z and Z-P. Reorders the point list and the
     // points' segment lists and adds diagonals. Ends on any input (each step adds a segment
-    // between two points not yet connected).
+    // between two points not yet connected). Regions are judged alike whatever the lines' size
+    // and wherever they lie; the points keep their positions.
     void divideIntoTriangles(std::vector<Na3DTriangle>& triangles, std::vector<int>& firstValues,
                              std::vector<int>& secondValues, std::vector<int>& thirdValues,
                              const Na3DPoint& normal);
@@ -33,6 +34,10 @@ public:
     SegmentTag* insertSegmentByAngle(PointTag* a, PointTag* b, int value, const Na3DPoint& normal);
 
 private:
+    // divideIntoTriangles on the points in the frame, about the unit normal n.
+    void divideInFrame(std::vector<Na3DTriangle>& triangles, std::vector<int>& firstValues,
+                       std::vector<int>& secondValues, std::vector<int>& thirdValues,
+                       const Na3DPoint& n);
     void sortByAngle(PointTag* p, const Na3DPoint& n) const;
     void insertByAngle(PointTag* e, SegmentTag* s, const Na3DPoint& n) const;
 };

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "foundation/Na3DOctree.h"
-#include "foundation/Na3DTMatrix.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaModelScale.h"
 #include "mesh/CutLineDataForOneTriangle.h"
 
 namespace {
@@ -79,50 +79,42 @@ void cutByStrip(Record& record, const Na3DSegment& ru, const Na3DSegment& rv, bo
 }
 
 // The tolerances of the cut (NaEpsilon as a length, as an area, as the padding of the single
-// precision boxes) are absolute: they suit a solid of the sizes models are drawn at. A solid whose
-// extent lies outside them is cut as a copy scaled by a power of two into that range, which
-// changes no digit of any coordinate, so that a model gives the same pieces at any size.
-constexpr double kSheetCutSmallest = 1;
+// precision boxes) are absolute: they suit a solid of about a thousand units near the origin. A
+// solid is cut in a frame that moves it near the origin and scales it by a power of two into that
+// size, which changes no digit of any coordinate, and the result is mapped back: a model gives
+// the same pieces at any size and wherever it stands, and the points the cut does not make come
+// back as they were.
+constexpr double kSheetCutSmallest = 512;
 constexpr double kSheetCutLargest = 1024;
 
-double sheetCutScale(const NaTSolidBase<char>& solid) {
-    double extent = 0;
-    if (solid.getPointCount() > 0) {
-        Na3DPoint lo = *solid.getPoint(0), hi = lo;
-        for (int i = 1; i < solid.getPointCount(); ++i) {
-            const Na3DPoint& p = *solid.getPoint(i);
-            lo = Na3DPoint(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-            hi = Na3DPoint(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-        }
-        extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
-    }
-    if (!(extent > 0) || !std::isfinite(extent)) return 1;
-    double scale = 1;
-    while (extent * scale < kSheetCutSmallest && scale < 0x1p500) scale *= 2;
-    while (extent * scale > kSheetCutLargest && scale > 0x1p-500) scale /= 2;
-    return scale;
+NaModelFrame sheetCutFrame(const NaTSolidBase<char>& solid) {
+    NaPointBounds box;
+    for (int i = 0; i < solid.getPointCount(); ++i) box.add(*solid.getPoint(i));
+    return NaModelFrame::into(box, kSheetCutSmallest, kSheetCutLargest);
 }
 
-void scaleSheetCutSolid(NaTSolidBase<char>& solid, double scale) {
-    Na3DTMatrix m;
-    setScaleMatrix(m, scale, scale, scale);
-    solid.transform(m);
+// The pieces, made in the frame, back out of it.
+void fromSheetCutFrame(NaTSolidBase<char>& solid, const NaModelFrame& frame) {
+    for (int i = 0; i < solid.getPointCount(); ++i) {
+        Na3DPoint& p = *solid.getPoint(i);
+        p = frame.fromFrame(p);
+    }
     solid.recalcBoundingBox();
 }
 
-// insertCutLines on the copy of the source scaled by `scale`, which `work` keeps.
-void insertCutLinesScaled(NaTSForCutting<char>& work, const NaTSolidBase<char>& source,
-                          const std::vector<Na3DSegment>& givenRays, bool frontSideOnly,
-                          double scale) {
+// insertCutLines on the copy of the source in the frame, where `work` keeps it.
+void insertCutLinesInFrame(NaTSForCutting<char>& work, const NaTSolidBase<char>& source,
+                           const std::vector<Na3DSegment>& givenRays, bool frontSideOnly,
+                           const NaModelFrame& frame) {
     work.copyFrom(source);
-    std::vector<Na3DSegment> scaledRays;
-    if (scale != 1) {
-        scaleSheetCutSolid(work, scale);
-        scaledRays.reserve(givenRays.size());
+    std::vector<Na3DSegment> framedRays;
+    if (!frame.isIdentity()) {
+        work.movePoints([&frame](const Na3DPoint& p) { return frame.toFrame(p); });
+        framedRays.reserve(givenRays.size());
         for (const Na3DSegment& r : givenRays)
-            scaledRays.emplace_back(r.getPoint0() * scale, r.getPoint1() * scale);
+            framedRays.emplace_back(frame.toFrame(r.getPoint0()), frame.toFrame(r.getPoint1()));
     }
-    const std::vector<Na3DSegment>& rays = scale != 1 ? scaledRays : givenRays;
+    const std::vector<Na3DSegment>& rays = frame.isIdentity() ? givenRays : framedRays;
     const int nT = work.getTriangleCount();
     std::vector<std::unique_ptr<Record>> records;
     records.reserve(static_cast<size_t>(nT));
@@ -207,16 +199,17 @@ void insertCutLinesScaled(NaTSForCutting<char>& work, const NaTSolidBase<char>& 
 
 void insertCutLines(NaTSForCutting<char>& work, const NaTSolidBase<char>& source,
                     const std::vector<Na3DSegment>& rays, bool frontSideOnly) {
-    const double scale = sheetCutScale(source);
-    insertCutLinesScaled(work, source, rays, frontSideOnly, scale);
-    if (scale != 1) scaleSheetCutSolid(work, 1 / scale);
+    const NaModelFrame frame = sheetCutFrame(source);
+    insertCutLinesInFrame(work, source, rays, frontSideOnly, frame);
+    if (!frame.isIdentity())
+        work.movePoints([&frame](const Na3DPoint& p) { return frame.fromFrame(p); });
 }
 
 bool cutSolidBySheet(std::vector<NaTPolyMesh*>& pieces, const NaTSolidBase<char>& solid,
                      const std::vector<Na3DSegment>& rays, bool frontSideOnly) {
     NaTSForCutting<char> work;
-    const double scale = sheetCutScale(solid);
-    insertCutLinesScaled(work, solid, rays, frontSideOnly, scale);
+    const NaModelFrame frame = sheetCutFrame(solid);
+    insertCutLinesInFrame(work, solid, rays, frontSideOnly, frame);
     const int nT = work.getTriangleCount();
     if (nT == 0) return true;
     std::vector<NaTSForCutting_TAddedDataForCut> islands(static_cast<size_t>(nT));
@@ -256,8 +249,8 @@ bool cutSolidBySheet(std::vector<NaTPolyMesh*>& pieces, const NaTSolidBase<char>
     }
     for (size_t k = first; k < pieces.size(); ++k) {
         pieces[k]->lock();
-        // Built at the scale of the cut, so that points join as they do at that scale.
-        if (scale != 1) scaleSheetCutSolid(*pieces[k], 1 / scale);
+        // Built in the frame of the cut, so that points join as they do there.
+        if (!frame.isIdentity()) fromSheetCutFrame(*pieces[k], frame);
     }
     for (int i = 0; i < nT; ++i) work.getTriangleTag(i)->addedData = nullptr;
     return true;

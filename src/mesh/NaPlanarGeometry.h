@@ -11,14 +11,15 @@ inline double cross(const Na2DPoint& a, const Na2DPoint& b) {
     return a.x * b.y - a.y * b.x;
 }
 
-// Centre of the circle through three points; false when the determinant of the edge vectors is
-// below 1e-13 in magnitude (outputs untouched).
+// Centre of the circle through three points; false when the points lie on one line: the
+// determinant of the edge vectors below 1e-13 of the product of their lengths (the sine of the
+// angle between them), whatever the units (outputs untouched).
 inline bool getCircumcentre2D(double& cx, double& cy, double x0, double x1, double x2, double y0,
                               double y1, double y2) {
     const double ax = x1 - x0, ay = y1 - y0, bx = x2 - x0, by = y2 - y0;
     const double det = ax * by - ay * bx;
-    if (std::fabs(det) < 1e-13) return false;
     const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
+    if (!(std::fabs(det) >= 1e-13 * std::sqrt(a2) * std::sqrt(b2)) || det == 0) return false;
     cx = x0 + (by * a2 - ay * b2) / (2 * det);
     cy = y0 + (ax * b2 - bx * a2) / (2 * det);
     return true;

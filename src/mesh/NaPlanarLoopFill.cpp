@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "foundation/NaModelScale.h"
 #include "foundation/NaPrincipalAxes.h"
 #include "mesh/NaExactPredicates.h"
 
@@ -28,6 +29,10 @@
 //     constrained Delaunay triangulation.
 
 namespace {
+
+// The largest double below 2: scaled into [1, kBelowTwo] by a power of two, a length lies in
+// [1, 2).
+constexpr double kBelowTwo = 2 - 0x1p-52;
 
 using Pts = std::vector<Na2DPoint>;
 
@@ -579,16 +584,15 @@ bool fillLoopsInTheirPlane(const std::vector<Na3DPoint>& points, const std::vect
             static_cast<size_t>(ends[k]) >= n)
             return false;
     if (n <= 2) return true;  // a segment there and back encloses nothing
-    // The plane: the principal axes of the points brought to one size by a power of two, which
-    // rounds nothing, so that they mean the same in any units.
-    Na3DPoint lo = points[0], hi = points[0];
-    for (const Na3DPoint& p : points) {
-        lo = Na3DPoint(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = Na3DPoint(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-    }
-    const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    // The plane: the principal axes of the points brought to one size, an extent in [1, 2), by a
+    // power of two, which rounds nothing, so that they mean the same in any units.
+    for (const Na3DPoint& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    const NaPointBounds box = NaPointBounds::of(points);
+    const double extent = box.extent();
     if (!(extent > 0) || !std::isfinite(extent)) return false;
-    const double scale = std::ldexp(1.0, -std::ilogb(extent));
+    const double scale = naPowerOfTwoScale(extent, 1, kBelowTwo);
+    const Na3DPoint lo = box.lo();
     std::vector<Na3DPoint> unit(n);
     for (size_t i = 0; i < n; ++i) unit[i] = (points[i] - lo) * scale;
     Na3DPoint c, e1, e2, e3;
@@ -651,7 +655,7 @@ Na3DPoint loopsNormal(const std::vector<Na3DPoint>& points, const std::vector<in
     const double largest = std::max({std::fabs(sum.x), std::fabs(sum.y), std::fabs(sum.z)});
     if (!(largest > 0) || !std::isfinite(largest)) return Na3DPoint(0, 0, 1);
     // A power of two brings it near unit length without rounding, however small the loops.
-    sum = sum * std::ldexp(1.0, -std::ilogb(largest));
+    sum = sum * naPowerOfTwoScale(largest, 1, kBelowTwo);
     sum.normalize();
     return sum;
 }

@@ -18,6 +18,10 @@ enum class NaPlanarGraphStatus {
                     // at least had its walk.
 };
 
+// The limits below (NaEpsilon) are in the units of the caller's plane, which brings its points
+// to a size they suit: a trimmed surface's parameter plane, the face planes of the Boolean
+// operations and of the cut by a sheet, both worked in frames of about a thousand units.
+
 // Constrained planar triangulation. Segment i runs from points[starts[i]] to points[ends[i]]
 // and carries values[i]; every other edge carries freeValue. Triangles that a segment crosses
 // are replaced by the constrained Delaunay triangulation of the two sides, so the whole result

@@ -1,10 +1,23 @@
 #include "mesh/NaPolyLine.h"
 
+#include <cmath>
+
+namespace {
+
+// The unit vector along v however short v is (normalized() gives none below 1e-9, a segment of a
+// part drawn in metres); zero only for a zero vector.
+Na3DPoint unitAlong(const Na3DPoint& v) {
+    const double length = v.length();
+    return length > 0 ? v * (1.0 / length) : Na3DPoint();
+}
+
+}  // namespace
+
 bool NaPolyLine::getSegmentJoints(bool& startFree, bool& endFree, Na3DPoint& startNormal,
                                   Na3DPoint& endNormal, int i) const {
     const SegmentTag* s = segmentAt(i);
     if (!s) return false;
-    const Na3DPoint p = (*s->end - *s->start).normalized();
+    const Na3DPoint p = unitAlong(*s->end - *s->start);
     const PointTag* a = s->start;
     const PointTag* b = s->end;
     if (a->segmentCount < 2) {
@@ -14,7 +27,7 @@ bool NaPolyLine::getSegmentJoints(bool& startFree, bool& endFree, Na3DPoint& sta
         startFree = false;
         const SegmentTag* o = a->otherSegment(s);
         const PointTag* far = o->start == a ? o->end : o->start;
-        const Na3DPoint n = (*far - *a).normalized() - p;
+        const Na3DPoint n = unitAlong(*far - *a) - p;
         startNormal = n == Na3DPoint() ? -p : n.normalized();
     }
     if (b->segmentCount < 2) {
@@ -24,7 +37,7 @@ bool NaPolyLine::getSegmentJoints(bool& startFree, bool& endFree, Na3DPoint& sta
         endFree = false;
         const SegmentTag* o = b->otherSegment(s);
         const PointTag* far = o->start == b ? o->end : o->start;
-        const Na3DPoint n = p + (*far - *b).normalized();
+        const Na3DPoint n = p + unitAlong(*far - *b);
         endNormal = n == Na3DPoint() ? p : n.normalized();
     }
     return true;
@@ -42,14 +55,22 @@ void NaPolyLine::divPLine(std::vector<NaPolyLine*>& out,
     for (int i = 0; i < np; ++i) pointAt(i)->addedData = new DivMark;
     for (int i = 0; i < ns; ++i) segmentAt(i)->addedData = new DivMark;
     auto isSplit = [](const PointTag* p) { return static_cast<DivMark*>(p->addedData)->split; };
+    // Each point splits at the nearest point of the polyline not split yet, when the two are
+    // equal: the point itself where it is one of them, however close its neighbours lie (the
+    // points of a part drawn in metres lie closer than the equality's limit).
     for (const Na3DPoint& q : points) {
+        PointTag* nearest = nullptr;
+        double best = HUGE_VAL;
         for (int i = 0; i < np; ++i) {
             PointTag* p = pointAt(i);
-            if (!isSplit(p) && *p == q) {
-                static_cast<DivMark*>(p->addedData)->split = true;
-                break;
+            if (isSplit(p)) continue;
+            const double d = (*p - q).squaredLength();
+            if (d < best) {
+                best = d;
+                nearest = p;
             }
         }
+        if (nearest && *nearest == q) static_cast<DivMark*>(nearest->addedData)->split = true;
     }
     auto stops = [&](const PointTag* p) { return isSplit(p) || p->segmentCount < 2; };
     for (int i = 0; i < ns; ++i) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 
 #include "foundation/Na3DPoint.h"
 #include "foundation/NaConstants.h"
@@ -39,28 +38,3 @@ inline double naReductionShortSide(double diagonal) {
 inline double naReductionPlanarLimit(double diagonal) {
     return 1e-7 * diagonal;
 }
-
-// A bounding box grown point by point; its diagonal is 0 while empty.
-struct NaReductionBox {
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-
-    void add(double x, double y, double z) {
-        const double v[3] = {x, y, z};
-        for (size_t k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], v[k]);
-            hi[k] = std::max(hi[k], v[k]);
-        }
-    }
-    void add(const NaReductionBox& b) {
-        for (size_t k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], b.lo[k]);
-            hi[k] = std::max(hi[k], b.hi[k]);
-        }
-    }
-    double diagonal() const {
-        if (!(lo[0] <= hi[0])) return 0.0;
-        const double dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
-        return std::sqrt(dx * dx + dy * dy + dz * dz);
-    }
-};

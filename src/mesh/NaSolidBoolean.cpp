@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaModelScale.h"
 #include "foundation/NaParallel.h"
 #include "mesh/NaSolidCut.h"
 
@@ -75,9 +76,29 @@ namespace {
 // kernel's distance below which points are one.
 constexpr double kExactMove = 2e-7;
 
+// The tolerances of the cut and of the classification (NaEpsilon and its multiples, as lengths
+// and as shares of a normal's length) are absolute: they suit solids of about a thousand units
+// near the origin, the size the Boolean command brings them to. Both solids are worked on in one
+// frame that moves them near the origin and scales them by a power of two into that size (the
+// box around both between 512 and 2048, which the command's solids already are), exact both
+// ways: the pieces are mapped back, and every point the cut does not make comes back as it was.
+constexpr double kBooleanSmallest = 512;
+constexpr double kBooleanLargest = 2048;
+
+template <typename T>
+NaModelFrame booleanFrame(const NaTSolidBase<T>& p, const NaTSolidBase<T>& q) {
+    NaPointBounds box;
+    for (const NaTSolidBase<T>* s : {&p, &q})
+        for (int i = 0; i < s->getPointCount(); ++i) box.add(*s->getPoint(i));
+    return NaModelFrame::into(box, kBooleanSmallest, kBooleanLargest);
+}
+
+// Copies p into a and q into b, in the frame, and cuts them by each other there. maxMove and
+// displacement are lengths of the model, outside the frame.
 template <typename T>
 bool cutCopies(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTSolidBase<T>& p,
-               const NaTSolidBase<T>& q, double maxMove, double* displacement) {
+               const NaTSolidBase<T>& q, const NaModelFrame& frame, double maxMove,
+               double* displacement) {
     // Each copy marks its source's tags and fills its own pool, so the two run side by side
     // unless a solid takes part twice.
     const bool apart = &p != &q && &a != &b && static_cast<const void*>(&a) != &q &&
@@ -85,12 +106,14 @@ bool cutCopies(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTSolidBase<T>
     forBothSolids(
         apart && std::min(p.getTriangleCount(), q.getTriangleCount()) >= kTwoThreadTriangles,
         [&](size_t k) {
-            if (k == 0)
-                a.copyFrom(p);
-            else
-                b.copyFrom(q);
+            NaTSForCutting<T>& copy = k == 0 ? a : b;
+            copy.copyFrom(k == 0 ? p : q);
+            if (!frame.isIdentity())
+                copy.movePoints([&frame](const Na3DPoint& x) { return frame.toFrame(x); });
         });
-    return cutSolidCopiesByEachOther(a, b, maxMove, displacement);
+    const bool ok = cutSolidCopiesByEachOther(a, b, frame.lengthToFrame(maxMove), displacement);
+    if (displacement) *displacement = frame.lengthFromFrame(*displacement);
+    return ok;
 }
 
 // The larger extent of the box around both solids.
@@ -117,7 +140,12 @@ double sizeOfBoth(const NaTSolidBase<T>& p, const NaTSolidBase<T>& q) {
 template <typename T>
 bool cutSolidsByEachOther(NaTSForCutting<T>& a, NaTSForCutting<T>& b, const NaTSolidBase<T>& p,
                           const NaTSolidBase<T>& q) {
-    return cutCopies(a, b, p, q, std::numeric_limits<double>::infinity(), nullptr);
+    const NaModelFrame frame = booleanFrame(p, q);
+    const bool ok = cutCopies(a, b, p, q, frame, std::numeric_limits<double>::infinity(), nullptr);
+    if (!frame.isIdentity())
+        for (NaTSForCutting<T>* copy : {&a, &b})
+            copy->movePoints([&frame](const Na3DPoint& x) { return frame.fromFrame(x); });
+    return ok;
 }
 
 template <typename T>
@@ -412,13 +440,15 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
     // surfaces), the operation fails rather than return a solid of the wrong shape.
     NaTSForCutting<T> first[2], capped[2];
     NaTSForCutting<T>* s = first;
+    const NaModelFrame frame = booleanFrame(p, q);
     const double size = sizeOfBoth(p, q);
     const double exact = kExactMove * size;
     double moved = 0.0;
-    bool cutOk = cutCopies(first[0], first[1], p, q, std::numeric_limits<double>::infinity(), &moved);
+    bool cutOk =
+        cutCopies(first[0], first[1], p, q, frame, std::numeric_limits<double>::infinity(), &moved);
     if (cutOk && moved > exact) {
         double movedCapped = 0.0;
-        cutOk = cutCopies(capped[0], capped[1], p, q, exact, &movedCapped) &&
+        cutOk = cutCopies(capped[0], capped[1], p, q, frame, exact, &movedCapped) &&
                 movedCapped <= exact;
         s = capped;
     }
@@ -644,7 +674,16 @@ bool booleanOperationOfSolids(std::vector<NaTSolidBase<T>*>& out1,
     clearSlots();
     for (int k = 0; k < 2; ++k) {
         std::vector<NaTSolidBase<T>*>& out = k == 0 ? out1 : out2;
-        for (auto& piece : pieces[k]) out.push_back(piece.release());
+        for (auto& piece : pieces[k]) {
+            if (!frame.isIdentity()) {
+                for (int i = 0; i < piece->getPointCount(); ++i) {
+                    Na3DPoint& x = *piece->getPoint(i);
+                    x = frame.fromFrame(x);
+                }
+                piece->recalcBoundingBox();
+            }
+            out.push_back(piece.release());
+        }
     }
     if (times) {
         const Clock::time_point done = Clock::now();

@@ -41,7 +41,12 @@ struct NaBooleanStepTimes {
 // give one piece per connected part of what is kept of each solid (regions that meet across
 // the curve, both kept, are one piece). Pieces keep the values of the triangles they come from.
 //
-// The tolerances are absolute (NaEpsilon): callers scale models to a size of about 1000.
+// The tolerances are absolute (NaEpsilon) and suit solids of about a thousand units: both solids
+// are worked on moved near the origin and scaled by a power of two until the box around both is
+// 512 to 2048 units across (exact both ways; solids already so, as the Boolean command gives
+// them, are not touched), and the pieces are mapped back, so that two solids give the same
+// result at any size and wherever they lie, and every point the cut does not make keeps its
+// digits. The same holds for cutSolidsByEachOther, whose copies come back in the solids' units.
 // The cut moves only the second solid, and only to make nearly coincident points one. The
 // pieces are the exact result up to moves of 2e-7 times the size of the two solids (the larger
 // extent of the box around both); where the cut cannot follow the curve so (nearly coincident

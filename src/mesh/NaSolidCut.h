@@ -6,13 +6,15 @@
 #include "mesh/NaTSForCutting.h"
 
 // The mutual cut behind cutSolidsByEachOther, working on the two copies in place (see there for
-// what the copies look like afterwards). The curve where the surfaces meet is found once for both
-// solids: every point of it has one name and one position, whichever pair of triangles finds it,
-// and every decision whether an edge passes a face, and on which side of another edge, is taken
-// by exact predicates, so the two solids are always divided alike. Points of the curve closer
-// than 2 NaEpsilon become one point, a point that close to a piece of the curve or to an edge
-// divides it there, and a vertex of b within 2 NaEpsilon of a vertex of a is moved onto it
-// first, so that nearly coincident surfaces (a copy moved by less than the tolerance) meet in
+// what the copies look like afterwards). Its limits (NaEpsilon and its multiples) are lengths in
+// the copies' units and suit solids of about a thousand units: cutSolidsByEachOther and the
+// Boolean operations hand it copies brought to that size. The curve where the surfaces meet is
+// found once for both solids: every point of it has one name and one position, whichever pair of
+// triangles finds it, and every decision whether an edge passes a face, and on which side of
+// another edge, is taken by exact predicates, so the two solids are always divided alike. Points of
+// the curve closer than 2 NaEpsilon become one point, a point that close to a piece of the curve or
+// to an edge divides it there, and a vertex of b within 2 NaEpsilon of a vertex of a is moved onto
+// it first, so that nearly coincident surfaces (a copy moved by less than the tolerance) meet in
 // equal points and faces lying on each other divide each other along their edges.
 //
 // Degenerate triangles (a corner within 2 NaEpsilon of the line of the opposite side, such as

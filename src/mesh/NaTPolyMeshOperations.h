@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -47,17 +48,20 @@ public:
     // The field at the point (coordinates rounded to float), minus the threshold.
     virtual double evaluate(double x, double y, double z) const = 0;
     // Ten times the derivative along each axis, as the central difference of evaluate with the
-    // step of naImplicitGradientStep; only its direction and length are used.
+    // step of naImplicitGradientStep for the shortest of the cell sizes; only its direction and
+    // length are used.
     virtual void getGradient(double& gx, double& gy, double& gz, double x, double y,
                              double z) const;
 };
 
-// The step of a central difference of an implicit field at a point given as floats: 0.0005, or
-// where the floats are coarser, the power-of-two multiple of it that spans sixteen units in the
-// last place of the largest coordinate, so that the difference still sees the field change far
-// from the origin. `factor` is 10000 divided by that multiple: a difference times it is ten
-// times the derivative.
-float naImplicitGradientStep(double& factor, float x, float y, float z);
+// The step of a central difference of an implicit field at a point given as floats, for a field
+// polygonised in cells whose shortest edge is `cell`: 0.0005, halved while it is longer than a
+// 64th of the cell (a field drawn small), and where the floats are coarser, the power-of-two
+// multiple that spans sixteen units in the last place of the largest coordinate, so that the
+// difference still sees the field change far from the origin. `factor` is 10000 divided by
+// that multiple: a difference times it is ten times the derivative. A cell that is not a
+// positive finite length (the default) sets no bound.
+float naImplicitGradientStep(double& factor, float x, float y, float z, double cell = HUGE_VAL);
 
 // The undoable erase that detachPart asks of the figure owning the mesh: erases the flagged
 // triangles (one flag per triangle) from the mesh and keeps the record for undo; false, with the

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "mesh/NaReductionLimits.h"
+
 namespace {
 
 NaTPolyMesh_VertAddedDataForReduction* vertRecord(const NaTSolidBase_PointTag_tag<char>* p) {
@@ -41,11 +43,13 @@ void setTriangleQuadric(NaTSolidBase_TriangleTag_tag<char>* triangle) {
     auto* r = static_cast<NaTPolyMesh_TriAddedDataForReduction*>(triangle->addedData);
     const Na3DTriangle t = triangle->geometry();
     Na3DPoint n = t.getNormal();
-    if (n == Na3DPoint()) {
+    // Without a plane, judged against the triangle's own sides (naReductionWithoutPlane), so that
+    // the triangles of a small model keep theirs.
+    if (naReductionWithoutPlane(n, t.getPoint0(), t.getPoint1(), t.getPoint2())) {
         for (float& q : r->quadric) q = 0.0f;
         return;
     }
-    n.normalize();
+    n = n * (1.0 / n.length());
     const double a = n.x, b = n.y, c = n.z;
     const double d = -(a * t.getPoint0().x + b * t.getPoint0().y + c * t.getPoint0().z);
     const double q[10] = {a * a, a * b, a * c, a * d, b * b, b * c, b * d, c * c, c * d, d * d};

@@ -5,6 +5,7 @@
 
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
+#include "mesh/NaMeshWorkFrame.h"
 #include "mesh/NaTPolyMeshOperations.h"
 #include "mesh/NaTPolyMesh_SplitPatterns.h"
 
@@ -202,6 +203,8 @@ void replace(std::vector<Na3DTriangle>& out, const bool cut[3], const Na3DPoint 
 }  // namespace
 
 void NaTPolyMesh::cutCorner(std::vector<bool>& selection, const std::vector<bool>& toProcess) {
+    // The flat sides, the wide corners and the rebuild judge alike at any size (NaMeshWorkFrame).
+    const NaMeshWorkFrame<char> frame(*this);
     const int nT = getTriangleCount();
     auto bit = [](const std::vector<bool>& bits, int i) {
         return static_cast<size_t>(i) < bits.size() && bits[static_cast<size_t>(i)];

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/NaLinePlane.h"
+#include "mesh/NaMeshWorkFrame.h"
 #include "mesh/NaTPolyMeshOperations.h"
 #include "mesh/NaTPolyMesh_SplitPatterns.h"
 
@@ -121,6 +122,8 @@ void splitSome(std::vector<Na3DTriangle>& out, const bool split[3], const Na3DPo
 
 void NaTPolyMesh::divPart(std::vector<bool>& selection, const std::vector<bool>& toDivide,
                           bool curved, bool around, const double* smoothingAngle) {
+    // The tangents, the wide corners and the rebuild judge alike at any size (NaMeshWorkFrame).
+    const NaMeshWorkFrame<char> frame(*this);
     const int nT = getTriangleCount();
     auto bit = [](const std::vector<bool>& bits, int i) {
         return static_cast<size_t>(i) < bits.size() && bits[static_cast<size_t>(i)];

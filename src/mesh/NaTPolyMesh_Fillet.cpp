@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/NaLinePlane.h"
+#include "mesh/NaMeshWorkFrame.h"
 #include "mesh/NaTPolyMeshOperations.h"
 
 namespace {
@@ -113,8 +114,11 @@ void NaTPolyMesh::calcFilletInset(Na3DPoint& out, const SideTag* side, int end,
 
 bool NaTPolyMesh::fillet(std::vector<NaTPolyMesh*>& out, const double* inward, const double* upward,
                          const std::vector<bool>& selection, int section, unsigned divisions) {
-    const double p = inward ? *inward : 0.0;
-    const double q = upward ? *upward : 0.0;
+    // The border's plane, the distances and the rebuild judge alike at any size: the
+    // mesh, the distances and the new solids are in a frame (NaMeshWorkFrame).
+    NaMeshWorkFrame<char> frame(*this);
+    const double p = frame.lengthToFrame(inward ? *inward : 0.0);
+    const double q = frame.lengthToFrame(upward ? *upward : 0.0);
     if ((std::fabs(p) < NaEpsilon && std::fabs(q) < NaEpsilon) || divisions == 0) return false;
     const int nT = getTriangleCount();
 
@@ -211,6 +215,7 @@ bool NaTPolyMesh::fillet(std::vector<NaTPolyMesh*>& out, const double* inward, c
 
     // ---- The moved part and the rest.
     auto* moved = new NaTPolyMesh;
+    frame.alsoMoveBack(*moved);
     std::vector<Na3DTriangle> rest;
     for (const Tri* t : m_triangles) {
         if (!selected(t)) {
@@ -225,6 +230,7 @@ bool NaTPolyMesh::fillet(std::vector<NaTPolyMesh*>& out, const double* inward, c
 
     // ---- Bevel faces: rows between consecutive levels of each border side.
     auto* faces = new NaTPolyMesh;
+    frame.alsoMoveBack(*faces);
     auto row = [&faces](const Na3DPoint& a0, const Na3DPoint& b0, const Na3DPoint& a1,
                         const Na3DPoint& b1) {
         faces->addTriangle(Na3DTriangle(a0, b0, b1), 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaModelScale.h"
 #include "mesh/NaTSolidBase_ForTReduction.h"
 
 namespace {
@@ -16,6 +17,9 @@ using Side = Solid::SideTag;
 using Tri = Solid::TriangleTag;
 
 constexpr double kFlat = 0.999999;
+// The sizes of model the absolute judgements below suit (polygonReduction).
+constexpr double kVertexRemovalSmallest = 1;
+constexpr double kVertexRemovalLargest = 1024;
 constexpr double kNoBound = std::numeric_limits<double>::infinity();
 
 // The removal queue: shortest side first, then the smaller area sum at the vertex to remove,
@@ -1134,7 +1138,22 @@ bool NaTPolyMesh_ForTReduction::canRemoveVertex(float& cost, const SideTag* S, i
 
 void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
     if (m_points.empty()) return;
+    // The judgements of the removal (a point on a line within 1e-8, a normal no shorter than
+    // 1e-9, sides of equal length within 1e-9) are absolute and suit a model of one to a
+    // thousand units. A model of another size, or far from the origin, is judged in a frame
+    // that moves it near the origin and scales it by a power of two into that range: exact
+    // both ways, and a collapse only moves a point onto another, so every point that stays
+    // comes back with the digits it had. (A model already in the range near the origin is
+    // judged as it is.)
+    NaPointBounds box;
+    for (const PointTag* p : m_points) box.add(*p);
+    const NaModelFrame frame =
+        NaModelFrame::into(box, kVertexRemovalSmallest, kVertexRemovalLargest);
+    if (!frame.isIdentity())
+        for (PointTag* p : m_points) *p = frame.toFrame(*p);
     // The solid's lists keep their sizes as bounds for the fan walks until the run rebuilds
     // them; the tags live in the run's working lists meanwhile.
     VertexRemovalRun(*this, m_points, m_triangles, m_sides, bordersOnly).run();
+    if (!frame.isIdentity())
+        for (PointTag* p : m_points) *p = frame.fromFrame(*p);
 }

@@ -7,9 +7,16 @@
 #include "foundation/NaLinePlane.h"
 #include "mesh/NaTPolyMeshOperations.h"
 
-float naImplicitGradientStep(double& factor, float x, float y, float z) {
+float naImplicitGradientStep(double& factor, float x, float y, float z, double cell) {
     float h = 0.0005f;
     factor = 10000.0;
+    // No longer than a 64th of a cell, so that a field drawn small is not differenced across
+    // the features it has (halving the step keeps factor * h exact).
+    if (cell > 0 && std::isfinite(cell))
+        for (int k = 0; k < 200 && h > cell / 64; ++k) {
+            h *= 0.5f;
+            factor *= 2;
+        }
     const float largest = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
     if (!std::isfinite(largest)) return h;
     int exponent = 0;
@@ -26,8 +33,10 @@ float naImplicitGradientStep(double& factor, float x, float y, float z) {
 void NaTPolyMeshImplicitField::getGradient(double& gx, double& gy, double& gz, double x, double y,
                                            double z) const {
     const float fx = static_cast<float>(x), fy = static_cast<float>(y), fz = static_cast<float>(z);
+    double cx = 0, cy = 0, cz = 0;
+    getCellSizes(cx, cy, cz);
     double factor = 0;
-    const float h = naImplicitGradientStep(factor, fx, fy, fz);
+    const float h = naImplicitGradientStep(factor, fx, fy, fz, std::min({cx, cy, cz}));
     gx = (evaluate(fx + h, fy, fz) - evaluate(fx - h, fy, fz)) * factor;
     gy = (evaluate(fx, fy + h, fz) - evaluate(fx, fy - h, fz)) * factor;
     gz = (evaluate(fx, fy, fz + h) - evaluate(fx, fy, fz - h)) * factor;
@@ -87,15 +96,20 @@ void NaTPolyMesh::makeFromMetaBall(NaTPolyMeshImplicitField& field) {
         for (size_t i = 0; i < m_points.size(); ++i) {
             PointTag* point = m_points[i];
             Na3DPoint offset = offsets[i];
-            if (offset.length() > stepLength) offset.setLength(stepLength);
+            // (Scaled by hand: setLength leaves a vector shorter than 1e-9 as it is, which a
+            // step of a small model's cell is.)
+            const double offsetLength = offset.length();
+            if (offsetLength > stepLength) offset = offset * (stepLength / offsetLength);
             const Na3DPoint p = *point + offset;
             const double fp = f(p);
             Na3DPoint g;
             field.getGradient(g.x, g.y, g.z, p.x, p.y, p.z);
-            // A gradient that changes the field by less than NaEpsilon over a cell (or over a
-            // unit, for cells below one) gives no direction to follow.
-            if (g.length() * std::max(cell, 1.0) < NaEpsilon) continue;
-            g.setLength(stepLength);
+            // A gradient that changes the field by less than NaEpsilon over a cell gives no
+            // direction to follow. (The field's values are not lengths: a share of the field
+            // is the same at any size.)
+            const double gLength = g.length();
+            if (gLength * cell < NaEpsilon) continue;
+            g = g * (stepLength / gLength);
             Na3DPoint neg = p, pos = p;
             double fneg = fp, fpos = fp;
             bool bracketed = false;

@@ -7,6 +7,7 @@
 
 #include "foundation/Na3DPOctree.h"
 #include "foundation/NaQuasiRandom.h"
+#include "mesh/NaMeshWorkFrame.h"
 #include "mesh/NaTPolyMeshOperations.h"
 
 namespace {
@@ -171,6 +172,9 @@ void NaTPolyMesh::pushPart(std::vector<int>& movedPoints, std::vector<Na3DPoint>
     const int nT = getTriangleCount();
     if (static_cast<int>(selection.size()) != nT) return;
     if (rows == 0) rows = 1;
+    // The displacement, the face normals and the rebuild judge alike at any size
+    // (NaMeshWorkFrame; the directions and shares that come out are the same in any units).
+    const NaMeshWorkFrame<char> frame(*this);
     recalcBoundingBox();
     double zTop = 0;
     const Na3DPoint S = pushDisplacement(*this, rows, zTop);
@@ -218,6 +222,7 @@ void NaTPolyMesh::giveThickness(std::vector<int>& movedPoints, std::vector<Na3DP
                                 unsigned rows) {
     const int nT = getTriangleCount();
     if (rows == 0) rows = 1;
+    const NaMeshWorkFrame<char> frame(*this);
     recalcBoundingBox();
 
     // The back copy: every triangle reversed (corners 0 and 1 swapped), staying where it is.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "foundation/NaModelScale.h"
 #include "foundation/NaParallel.h"
 #include "mesh/NaReductionLimits.h"
 #include "mesh/NaTPolyMeshOperations.h"
@@ -65,8 +66,14 @@ double triangleArea(const Tri* t) {
     return t->geometry().getArea();
 }
 
+// Whether the three corners are at three places. A collapse puts the removed point exactly where
+// the kept one is, so the places are compared exactly: corners of a small model lie closer
+// together than any fixed distance.
+bool samePlace(const Na3DPoint& a, const Na3DPoint& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 bool pairwiseDifferent(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c) {
-    return !(a == b) && !(b == c) && !(a == c);
+    return !samePlace(a, b) && !samePlace(b, c) && !samePlace(a, c);
 }
 
 // Whether a triangle with three different corners has no plane (naReductionWithoutPlane).
@@ -89,6 +96,10 @@ bool sameBits(const Na3DPoint& a, const Na3DPoint& b) {
 }
 
 constexpr size_t kSlideBlock = size_t(1) << 10;
+
+// The sizes of model the reduced copy is built at (applyReduction).
+constexpr double kOutputSmallest = 1;
+constexpr double kOutputLargest = 1024;
 
 // Whether a slide of that many steps over a mesh of that many points is taken in one go: its
 // passes set up arrays over all points, which short slides do not repay.
@@ -560,17 +571,17 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     // Whether a point lacks one is asked on all threads: a prepared mesh has them all.
     // The same pass takes the model's size, for the judging of planes below.
     std::atomic<bool> lacking{false};
-    std::vector<NaReductionBox> boxes(blocksOf(m_points.size()));
+    std::vector<NaPointBounds> boxes(blocksOf(m_points.size()));
     NaParallelForBlocks(0, m_points.size(), kBlock, threads, [&](size_t first, size_t last) {
-        NaReductionBox& box = boxes[first / kBlock];
+        NaPointBounds& box = boxes[first / kBlock];
         for (size_t i = first; i < last; ++i) {
             const Point* p = m_points[i];
             if (!p->addedData) lacking.store(true, std::memory_order_relaxed);
             box.add(p->x, p->y, p->z);
         }
     });
-    NaReductionBox box;
-    for (const NaReductionBox& part : boxes) box.add(part);
+    NaPointBounds box;
+    for (const NaPointBounds& part : boxes) box.add(part);
     const double planarLimit = naReductionPlanarLimit(box.diagonal());
     bool temporaryRecords = false;
     for (size_t i = 0; lacking.load() && i < m_points.size(); ++i) {
@@ -763,7 +774,10 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
             for (int k = 0; k < 3; ++k) {
                 Point* c = t->getCorner(k);
                 if (representative(c) == v) continue;
-                const double score = dotProduct((*c - *v).normalized(), q);
+                // (A direction however short the side: normalized() gives none below 1e-9.)
+                const Na3DPoint d = *c - *v;
+                const double length = d.length();
+                const double score = length > 0 ? dotProduct(d * (1.0 / length), q) : 0.0;
                 if (score < bestScore) {
                     bestScore = score;
                     target = c;
@@ -806,7 +820,29 @@ void NaTPolyMesh::applyReduction(NaTPolyMesh& out) {
     });
     std::vector<double> xyz;
     NaAppendBlockLists(xyz, corners);
+    // The solid joins and refuses corners within fixed distances, which suit a model of one to a
+    // thousand units: a model of another size, or far from the origin, has its kept triangles
+    // added moved near the origin and scaled by a power of two into that range, and their points
+    // moved back (exact both ways), so that a model drawn small keeps its triangles and joins as
+    // one of unit size does.
+    const NaModelFrame frame = NaModelFrame::into(box, kOutputSmallest, kOutputLargest);
+    if (!frame.isIdentity())
+        for (size_t i = 0; i + 2 < xyz.size(); i += 3) {
+            const Na3DPoint p = frame.toFrame(Na3DPoint(xyz[i], xyz[i + 1], xyz[i + 2]));
+            xyz[i] = p.x;
+            xyz[i + 1] = p.y;
+            xyz[i + 2] = p.z;
+        }
     out.addTrianglesInOrder(xyz.data(), xyz.size() / 9);
+    if (!frame.isIdentity()) {
+        for (Point* p : out.m_points) *p = frame.fromFrame(*p);
+        // The open sides are indexed where their middles were.
+        std::vector<Side*> open;
+        out.m_openSides.forEach([&](const Na3DPoint&, Side* s) { open.push_back(s); });
+        out.m_openSides.clear();
+        for (Side* s : open) out.m_openSides.insert(s->midpoint(), s);
+        out.recalcBoundingBox();
+    }
     setReductionStep(repairs, 0);
     if (temporaryRecords) deleteReductionVertexData();
 }

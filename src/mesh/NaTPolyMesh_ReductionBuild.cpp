@@ -33,6 +33,7 @@
 #include <new>
 #include <utility>
 
+#include "foundation/NaModelScale.h"
 #include "foundation/NaParallel.h"
 #include "mesh/NaReductionLimits.h"
 #include "mesh/NaTPolyMeshOperations.h"
@@ -53,7 +54,9 @@ void planeNormal(double n[3], const Na3DPoint& c0, const Na3DPoint& c1, const Na
         n[0] = n[1] = n[2] = 0.0;
         return;
     }
-    c.normalize();
+    // Scaled by hand: normalize leaves a cross product shorter than 1e-9 as it is, which the
+    // triangles of a part drawn in metres have.
+    c = c * (1.0 / c.length());
     n[0] = c.x;
     n[1] = c.y;
     n[2] = c.z;
@@ -396,9 +399,7 @@ public:
         if (a.squaredLength != b.squaredLength) return a.squaredLength < b.squaredLength;
         return (a.sideDir ^ 1u) < (b.sideDir ^ 1u);
     }
-    bool present(size_t sd) const {
-        return sides[sd >> 1].order[sd & 1] != 0;
-    }
+    bool present(size_t sd) const { return sides[sd >> 1].order[sd & 1] != 0; }
     bool bothPresent(int s) const { return present(2 * size_t(s)) && present(2 * size_t(s) + 1); }
     bool stale(const Entry& e) const {
         return sides[e.sideDir >> 1].order[e.sideDir & 1] != e.order;
@@ -1176,10 +1177,10 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     std::vector<int> incident(static_cast<size_t>(nP));
     std::atomic<bool> farPoint{false};
     // The model's size, each block's box apart.
-    std::vector<NaReductionBox> boxes((static_cast<size_t>(nP) + kBlock - 1) / kBlock);
+    std::vector<NaPointBounds> boxes((static_cast<size_t>(nP) + kBlock - 1) / kBlock);
     forBlocks(static_cast<size_t>(nP), [&](size_t a, size_t e) {
         bool far = false;
-        NaReductionBox& box = boxes[a / kBlock];
+        NaPointBounds& box = boxes[a / kBlock];
         for (size_t i = a; i < e; ++i) {
             const Point* p = m_points[i];
             b->pts[i] = ReductionBuild::PointRec{p->x, p->y, p->z, static_cast<int>(i), 0};
@@ -1194,8 +1195,8 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
     });
     b->costsCompare = !farPoint.load();
     {
-        NaReductionBox box;
-        for (const NaReductionBox& part : boxes) box.add(part);
+        NaPointBounds box;
+        for (const NaPointBounds& part : boxes) box.add(part);
         const double shortest = naReductionShortSide(box.diagonal());
         b->shortSide = shortest > 0 ? ReductionBuild::squaredLimit(shortest) : 0.0;
     }
@@ -1302,6 +1303,13 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                         break;
                     }
                     c = (sideIndexOf(next, leaving) + 1) % 3;
+                    // A triangle across the side that does not have the point as the corner
+                    // there (a twisted fan of a damaged solid): the fan is not followed into it,
+                    // and the point is not collapsible.
+                    if (tris[next].corner[c] != i) {
+                        open = true;
+                        break;
+                    }
                     fan.push_back(next);
                     t = next;
                 }
@@ -1313,6 +1321,7 @@ void NaTPolyMesh::buildReductionRecord(NaTPolyMesh_ReductionRecord& record,
                     const int next = other(arriving, t);
                     if (next < 0 || next == s0) break;
                     c = sideIndexOf(next, arriving);
+                    if (c < 0 || tris[next].corner[c] != i) break;
                     fan.push_back(next);
                     t = next;
                 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "mesh/NaTSForCutting_TAddedDataForCut.h"
 #include "mesh/NaTSolidBase.h"
@@ -56,6 +57,19 @@ public:
     // pieces were put in: the adding of many triangles one by one had filled it meanwhile).
     void releaseEmptyOpenSideIndex() {
         if (this->m_openSides.size() == 0) this->m_openSides.clear();
+    }
+    // Moves every point to move(point), and what is kept by position with them: the cached box
+    // and the index of open sides, which keeps the sides it held at their new midpoints.
+    template <class Move>
+    void movePoints(Move&& move) {
+        using SideTag = NaTSolidBase_SideTag_tag<T>;
+        for (auto* p : this->m_points) *p = move(static_cast<const Na3DPoint&>(*p));
+        std::vector<SideTag*> indexed;
+        indexed.reserve(this->m_openSides.size());
+        this->m_openSides.forEach([&](const Na3DPoint&, SideTag* s) { indexed.push_back(s); });
+        this->m_openSides.clear();
+        for (SideTag* s : indexed) this->m_openSides.insert(s->midpoint(), s);
+        this->recalcBoundingBox();
     }
     // Marks the side (one of this solid's) as lying on a cut, naming the side of the other
     // solid on the same piece of the curve, or null.

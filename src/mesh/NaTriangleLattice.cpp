@@ -1,5 +1,6 @@
 #include "mesh/NaTriangleLattice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <tuple>
@@ -11,18 +12,36 @@ Na3DPoint keyOf(const float* a, const float* b) {
                      double(a[2]) + double(b[2]));
 }
 
-bool equalWithin(const float* a, const float* b, double tol) {
-    return std::fabs(double(a[0]) - b[0]) < tol && std::fabs(double(a[1]) - b[1]) < tol &&
-           std::fabs(double(a[2]) - b[2]) < tol;
+double lengthBetween(const float* a, const float* b) {
+    const double dx = double(a[0]) - b[0], dy = double(a[1]) - b[1], dz = double(a[2]) - b[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-void boxAround(const Na3DPoint& p, double* box) {
-    box[0] = p.x + NaEpsilon;
-    box[1] = p.y + NaEpsilon;
-    box[2] = p.z + NaEpsilon;
-    box[3] = p.x - NaEpsilon;
-    box[4] = p.y - NaEpsilon;
-    box[5] = p.z - NaEpsilon;
+// The limits, as shares of the length of the edge or of the longest side of the triangle they
+// judge, so that a mesh joins alike in any units: corners within this share of the triangle's
+// longest side make it degenerate, the ends of two edges within it make them one edge, and
+// within the smaller one they make an edge overloaded.
+constexpr double kSameCorner = 1e-6;
+constexpr double kSameOverloaded = 1e-7;
+
+// Equal within tol in every coordinate (a difference that is not a number counts as equal, so
+// that a triangle with such a corner is refused).
+bool equalWithin(const float* a, const float* b, double tol) {
+    for (int k = 0; k < 3; ++k)
+        if (std::fabs(double(a[k]) - b[k]) > tol) return false;
+    return true;
+}
+
+// The box around an edge key that holds the key of every edge whose ends lie within `tol` of
+// this one's.
+void boxAround(const Na3DPoint& p, double tol, double* box) {
+    const double half = 2 * tol * (1 + 1e-9);
+    box[0] = p.x + half;
+    box[1] = p.y + half;
+    box[2] = p.z + half;
+    box[3] = p.x - half;
+    box[4] = p.y - half;
+    box[5] = p.z - half;
 }
 
 }  // namespace
@@ -35,8 +54,12 @@ NaTriangleLattice::~NaTriangleLattice() = default;
 bool NaTriangleLattice::addTriangle(const float x[3], const float y[3], const float z[3], int id) {
     if (!m_edgeIndex) return false;
     const float corner[3][3] = {{x[0], y[0], z[0]}, {x[1], y[1], z[1]}, {x[2], y[2], z[2]}};
+    const double longest =
+        std::max({lengthBetween(corner[0], corner[1]), lengthBetween(corner[1], corner[2]),
+                  lengthBetween(corner[2], corner[0])});
+    if (!std::isfinite(longest)) return false;
     for (int h = 0; h < 3; ++h)
-        if (equalWithin(corner[h], corner[(h + 1) % 3], 1e-6)) return false;
+        if (equalWithin(corner[h], corner[(h + 1) % 3], kSameCorner * longest)) return false;
 
     auto t = std::make_unique<NaTriangleLattice_Triangle>();
     t->position = static_cast<int>(m_triangles.size());
@@ -48,18 +71,19 @@ bool NaTriangleLattice::addTriangle(const float x[3], const float y[3], const fl
     for (int h = 0; h < 3; ++h) {
         const int n = (h + 1) % 3;
         const Na3DPoint key = keyOf(corner[h], corner[n]);
+        const double same = kSameCorner * lengthBetween(corner[h], corner[n]);
         double box[6];
-        boxAround(key, box);
+        boxAround(key, same, box);
         found.clear();
         m_edgeIndex->findInBox(found, box);
         NaTriangleLattice_Edge* match = nullptr;
         for (unsigned int e : found) {
             NaTriangleLattice_Edge* edge = m_edges[e].get();
-            if (equalWithin(edge->a->position, corner[h], 1e-6) &&
-                equalWithin(edge->b->position, corner[n], 1e-6)) {
+            if (equalWithin(edge->a->position, corner[h], same) &&
+                equalWithin(edge->b->position, corner[n], same)) {
                 tri->sameDirection[h] = true;
-            } else if (!(equalWithin(edge->a->position, corner[n], 1e-6) &&
-                         equalWithin(edge->b->position, corner[h], 1e-6))) {
+            } else if (!(equalWithin(edge->a->position, corner[n], same) &&
+                         equalWithin(edge->b->position, corner[h], same))) {
                 continue;
             }
             match = edge;
@@ -101,16 +125,17 @@ void NaTriangleLattice::markOverloadedEdges() {
     std::vector<unsigned int> found;
     for (const auto& edge : m_edges) {
         if (edge->second) continue;
+        const double tol = kSameOverloaded * lengthBetween(edge->a->position, edge->b->position);
         double box[6];
-        boxAround(keyOf(edge->a->position, edge->b->position), box);
+        boxAround(keyOf(edge->a->position, edge->b->position), tol, box);
         found.clear();
         shared.findInBox(found, box);
         for (unsigned int s : found) {
             NaTriangleLattice_Edge* other = m_edges[s].get();
-            const bool same = equalWithin(other->a->position, edge->a->position, 1e-7) &&
-                              equalWithin(other->b->position, edge->b->position, 1e-7);
-            const bool reversed = equalWithin(other->a->position, edge->b->position, 1e-7) &&
-                                  equalWithin(other->b->position, edge->a->position, 1e-7);
+            const bool same = equalWithin(other->a->position, edge->a->position, tol) &&
+                              equalWithin(other->b->position, edge->b->position, tol);
+            const bool reversed = equalWithin(other->a->position, edge->b->position, tol) &&
+                                  equalWithin(other->b->position, edge->a->position, tol);
             if (same || reversed) other->overloaded = true;
         }
     }

@@ -42,10 +42,13 @@ public:
     NaTriangleLattice(const NaTriangleLattice&) = delete;
     NaTriangleLattice& operator=(const NaTriangleLattice&) = delete;
 
-    // False, adding nothing, when two consecutive corners agree within 1e-6 in every
-    // coordinate, or after markOverloadedEdges.
+    // False, adding nothing, when two consecutive corners agree within a millionth of the
+    // triangle's longest side in every coordinate (or a coordinate is not finite), or after
+    // markOverloadedEdges. Two edges are one when their ends agree within a millionth of the
+    // edge's length, so that a mesh joins alike in any units.
     bool addTriangle(const float x[3], const float y[3], const float z[3], int id);
-    // Marks the shared edges that a further triangle also lies on; drops the edge index.
+    // Marks the shared edges that a further triangle also lies on (its ends within a ten-millionth
+    // of the edge's length); drops the edge index.
     void markOverloadedEdges();
     // Appends one group of ids per connected set of triangles (with their flip flags), then
     // one group of the triangles on overloaded edges, unflipped.

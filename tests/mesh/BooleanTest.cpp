@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,20 +61,39 @@ std::unique_ptr<Solid> make(const Tris& tris) {
     return s;
 }
 
-// Gathers the pieces of both lists into one solid: when the pieces fit together it is closed,
-// every side shared by two triangles running it in opposite directions.
+// Whether the pieces of both lists fit together into closed surfaces: their corners joined
+// where they are equal, every side is run as often one way as the other (twice on an edge where
+// two parts of the result touch). (Joined by position exactly, as the pieces share the points
+// of the curve, so that the check holds for a model of any size.)
 std::string checkPiecesCloseUp(const Pieces& p) {
-    Solid all;
+    std::map<std::array<double, 3>, int> index;
+    std::map<std::pair<int, int>, int> balance;  // lower end first: +1 upward, -1 downward
     for (const auto* list : {&p.a, &p.b})
         for (Solid* s : *list) {
             for (int i = 0; i < s->getTriangleCount(); ++i) {
                 Na3DTriangle t;
                 s->getTriangle(t, i);
-                if (!all.addTriangle(t, 0)) return "a piece has a degenerate triangle";
+                int c[3];
+                for (int k = 0; k < 3; ++k) {
+                    const Na3DPoint& x = k == 0   ? t.getPoint0()
+                                         : k == 1 ? t.getPoint1()
+                                                  : t.getPoint2();
+                    c[k] = index.try_emplace({x.x, x.y, x.z}, static_cast<int>(index.size()))
+                               .first->second;
+                }
+                if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
+                    return "a piece has a degenerate triangle";
+                for (int k = 0; k < 3; ++k) {
+                    const int a = c[k], b = c[(k + 1) % 3];
+                    balance[{std::min(a, b), std::max(a, b)}] += a < b ? 1 : -1;
+                }
             }
         }
-    all.lock();
-    return all.checkConsistency(true);
+    for (const auto& [side, count] : balance)
+        if (count != 0)
+            return "side " + std::to_string(side.first) + "-" + std::to_string(side.second) +
+                   " is run " + std::to_string(count) + " times more one way than the other";
+    return "";
 }
 
 TEST(CuttingSolid, VolumeOfACubeAndItsTurnedOverCopy) {
@@ -687,8 +708,9 @@ double convexIntersectionVolume(const Tris& a, const Tris& b) {
             Na3DPoint c(0, 0, 0);
             for (const Na3DPoint& p : cap) c = c + p;
             c = c * (1.0 / static_cast<double>(cap.size()));
-            Na3DPoint u = crossProduct(n, std::fabs(n.x) < 0.6 ? Na3DPoint(1, 0, 0)
-                                                               : Na3DPoint(0, 1, 0)).normalized();
+            Na3DPoint u =
+                crossProduct(n, std::fabs(n.x) < 0.6 ? Na3DPoint(1, 0, 0) : Na3DPoint(0, 1, 0))
+                    .normalized();
             const Na3DPoint v = crossProduct(n, u);
             std::sort(cap.begin(), cap.end(), [&](const Na3DPoint& p, const Na3DPoint& q) {
                 return std::atan2(dotProduct(p - c, v), dotProduct(p - c, u)) <
@@ -748,8 +770,7 @@ TEST(Boolean, NearlyCoincidentCrossingAndTouchingSolids) {
     cases.push_back({"cube turned by 1e-6", cube0, turnedBy(cube0, {0.2, 0.3, 1}, 1e-6), true});
     cases.push_back({"cube and a sphere", cube0, sphere({0, 0, 0}, 400, 12, 16)});
     cases.push_back({"cube touching a cube along an edge", cube0, movedBy(cube0, {600, 600, 0})});
-    cases.push_back(
-        {"cube touching a cube at a vertex", cube0, movedBy(cube0, {600, 600, 600})});
+    cases.push_back({"cube touching a cube at a vertex", cube0, movedBy(cube0, {600, 600, 600})});
     cases.push_back(
         {"cube on a cube, faces in one plane", cube0, box({-100, -200, -300}, {500, 400, 300})});
     cases.push_back({"identical spheres", sphere0, sphere0});
@@ -808,8 +829,8 @@ TEST(Boolean, CopiesShiftedByLittleMoreThanTheToleranceAreExactOrRefused) {
     // closed solid of the wrong volume reported as success.
     struct Case {
         const char* name;
-        double size;             // edge of the cube
-        Na3DPoint shift;         // of the copy
+        double size;      // edge of the cube
+        Na3DPoint shift;  // of the copy
     };
     const Case cases[] = {
         {"100 cube, copy 1e-3 along x", 100, {1e-3, 0, 0}},
@@ -825,8 +846,8 @@ TEST(Boolean, CopiesShiftedByLittleMoreThanTheToleranceAreExactOrRefused) {
         const double e = c.size;
         auto p = make(box({0, 0, 0}, {e, e, e}));
         auto q = make(box(c.shift, Na3DPoint(e, e, e) + c.shift));
-        const double overlap = (e - std::fabs(c.shift.x)) * (e - std::fabs(c.shift.y)) *
-                               (e - std::fabs(c.shift.z));
+        const double overlap =
+            (e - std::fabs(c.shift.x)) * (e - std::fabs(c.shift.y)) * (e - std::fabs(c.shift.z));
         const double expected[3] = {2 * e * e * e, overlap, 2 * e * e * e - overlap};
         for (int kind = 1; kind <= 2; ++kind) {
             Pieces r;
@@ -907,7 +928,10 @@ TEST(MutualCut, WorkGrowsLikeTheTrianglesWhenTheyAreLongAndThin) {
         const char* name;
         Tris (*other)(int n);
     } cases[] = {
-        {"box", [](int) { return box({-240, -560, -120}, {240, 0, 120}); }},
+        {"box",
+         [](int) {
+             return box({-240, -560, -120}, {240, 0, 120});
+         }},
         {"ring about the same axis", [](int n) { return revolvedTorus(n, 24, 432, 80, 0, 36); }},
     };
     for (const auto& c : cases) {

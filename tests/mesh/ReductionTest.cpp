@@ -1061,3 +1061,36 @@ TEST(Reduction, AModelReducesAlikeWhateverUnitsItIsDrawnIn) {
         }
     }
 }
+
+TEST(Reduction, AFanTwistedByADamagedSolidIsNotFollowed) {
+    // A side whose other triangle was set to one far away that does not have its ends as
+    // corners (what a damaged solid can hold): the fan of the side's start is not walked into
+    // that triangle, so that the point neither goes nor takes others by the far triangle's
+    // sides; the record is built all the same.
+    NaTPolyMesh m;
+    build(m, sphere({0, 0, 0}, 1, 8, 12));
+    NaTSolidBase_TriangleTag_tag<char>* t = m.getTriangleTag(20);
+    NaTSolidBase_SideTag_tag<char>* s = t->sides[0];
+    ASSERT_NE(s->secondTriangle, nullptr);
+    NaTSolidBase_TriangleTag_tag<char>* far = m.getTriangleTag(m.getTriangleCount() - 1);
+    const NaTSolidBase_PointTag_tag<char>* v = t->getCorner(0);  // side 0 leaves it in t
+    for (int k = 0; k < 3; ++k) ASSERT_NE(far->getCorner(k), v);
+    NaTSolidBase_TriangleTag_tag<char>* const first = s->firstTriangle;
+    NaTSolidBase_TriangleTag_tag<char>* const second = s->secondTriangle;
+    (first == t ? s->secondTriangle : s->firstTriangle) = far;
+    NaTPolyMesh_ReductionRecord record;
+    std::vector<bool> all(static_cast<size_t>(m.getTriangleCount()), true);
+    m.buildReductionRecord(record, all, nullptr);
+    int index = -1;
+    for (int i = 0; i < m.getPointCount(); ++i)
+        if (m.getPoint(i) == v) index = i;
+    ASSERT_GE(index, 0);
+    EXPECT_GT(record.offsets.size(), 10u);
+    for (size_t i = 0; i < record.movedPoints.size(); ++i) {
+        EXPECT_NE(record.movedPoints[i], index) << i;
+        EXPECT_NE(record.targetPoints[i], index) << i;
+    }
+    m.deleteReductionVertexData();
+    s->firstTriangle = first;
+    s->secondTriangle = second;
+}
