@@ -122,7 +122,8 @@ public:
     // Field minus iso level over the factors whose boxes contain the point.
     double evaluateAt(float x, float y, float z);
     // Ten times the derivative of the field at the point along each axis, by central differences
-    // with the step of naImplicitGradientStep (0.0005 within 512 of the origin).
+    // with the step of naImplicitGradientStep for the smallest cell size (0.0005 within 512 of
+    // the origin for cells from 0.032 up).
     void getGradient(double& gx, double& gy, double& gz, double x, double y, double z);
 
     // ---- seeds ------------------------------------------------------------------------------
@@ -259,7 +260,7 @@ private:
     static constexpr int kBinCells = 8;
     struct BinNode {
         const float* box;
-        int parent;            // index in the block's node list; -1 for the root
+        int parent;              // index in the block's node list; -1 for the root
         int itemBegin, itemEnd;  // the node's listed entries in `items`
     };
     struct BinItem {
@@ -322,7 +323,7 @@ private:
         }
         void insert(int i, int j, int k) {
             block(i >> 3, j >> 3, k >> 3, true)[k & 7] |= std::uint64_t(1)
-                                                         << (((j & 7) << 3) | (i & 7));
+                                                          << (((j & 7) << 3) | (i & 7));
         }
 
     private:
@@ -371,7 +372,7 @@ private:
     // The budgets of the running full rebuild: per surface, and over all its surfaces.
     long long m_surfaceBudget = kSurfaceCellBudget;
     long long m_passBudget = 4 * kSurfaceCellBudget;
-    long long m_passCells = 0;  // cells visited by the running full rebuild
+    long long m_passCells = 0;                // cells visited by the running full rebuild
     Factor* const* m_blendingList = nullptr;  // the held cell list whose pairs all blend
     Factor* const* m_termsList = nullptr;     // the held cell list with ball terms, and them
     const BallTerms* m_terms = nullptr;

@@ -1,4 +1,5 @@
 // Field evaluation and colour blending of the polygoniser.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -250,7 +251,9 @@ void NaImplicitManager<T>::getGradient(double& gx, double& gy, double& gz, doubl
     int n = 0;
     Factor** list = findFactorsAtPoint(n, fx, fy, fz);
     double factor = 0;
-    const float h = naImplicitGradientStep(factor, fx, fy, fz);
+    // Bounded by the cell, so that a field drawn small is differenced within its features.
+    const float h = naImplicitGradientStep(factor, fx, fy, fz,
+                                           std::min({m_cellSize[0], m_cellSize[1], m_cellSize[2]}));
     gx = (evaluate(list, n, fx + h, fy, fz) - evaluate(list, n, fx - h, fy, fz)) * factor;
     gy = (evaluate(list, n, fx, fy + h, fz) - evaluate(list, n, fx, fy - h, fz)) * factor;
     gz = (evaluate(list, n, fx, fy, fz + h) - evaluate(list, n, fx, fy, fz - h)) * factor;
