@@ -91,9 +91,10 @@ bool NaCutHandler::takePoint(const QPoint& mouse, Na3DView* view, double& x, dou
         if (std::fabs(hit.x) >= NaHugeValue || std::fabs(hit.y) >= NaHugeValue ||
             std::fabs(hit.z) >= NaHugeValue)
             return false;
-        int i = 0, j = 0;
-        view->planeDrawObject->snapToGrid(i, j, hit);
-        view->planeDrawObject->getGridPoint(hit, i, j);
+        // A point the grid cannot snap stays where the ray meets the plane.
+        double i = 0, j = 0;
+        if (view->planeDrawObject->snapToGrid(i, j, hit))
+            view->planeDrawObject->getGridPoint(hit, i, j);
         view->frame->worldToScreen(x, y, hit);
         return true;
     }
