@@ -233,21 +233,22 @@ bool makeRevolvedNurbsSurface(Na3DNurbsSurface& out, const Na3DNurbsCurve& profi
         u = naScaledDirection(u);
         u.normalize();
         const Na3DPoint v = crossProduct(Na3DPoint(1, 0, 0), u);
-        Na3DPoint p0 = L, t0 = v;
+        // Where the end tangents of an arc meet: on the arc's middle radius, r / cos(delta / 2)
+        // from the axis (a point on the axis keeps its place). Worked out from the angles rather
+        // than by crossing the tangent lines, which a profile far out or very small would meet
+        // only within a fixed distance.
+        const bool onAxis = isZeroVector(u);
+        const double reach = r / std::cos(delta / 2);
+        Na3DPoint p0 = L;
         for (int k = 1; k <= arcs; ++k) {
             const double c = std::cos(k * delta), s = std::sin(k * delta);
             const Na3DPoint p2 = O + u * (r * c) + v * (r * s);
-            const Na3DPoint t2 = v * c - u * s;
             at(i, 2 * k) = homogeneous(apply(V, p2), w);
-            Na3DPoint mid = p0;
-            if (!isZeroVector(t0) && !isZeroVector(t2)) {
-                Na3DPoint crossing;
-                if (intersectLines(crossing, Na3DSegment(p0, p0 + t0), Na3DSegment(p2, p2 + t2)))
-                    mid = crossing;
-            }
+            const double half = (k - 0.5) * delta;
+            const Na3DPoint mid =
+                onAxis ? p0 : O + u * (reach * std::cos(half)) + v * (reach * std::sin(half));
             at(i, 2 * k - 1) = homogeneous(apply(V, mid), w * midWeight);
             p0 = p2;
-            t0 = t2;
         }
     }
 

@@ -135,18 +135,26 @@ struct Frames {
     }
 
     // Positions 0 .. N of one point, appended to out.
+    // The point where the line through `at` along the unit direction u meets the plane through
+    // q with the unit normal n; false for a line parallel to the plane (the cosine of their angle
+    // below NaEpsilon). Worked with the unit direction itself, so that a step of a part drawn in
+    // metres meets the plane as a long one does and a point at survey coordinates keeps its
+    // digits (a unit added to such a point would lose them).
+    static bool slide(Na3DPoint& out, const Na3DPoint& at, const Na3DPoint& u, const Na3DPoint& n,
+                      const Na3DPoint& q) {
+        const double cosine = dotProduct(n, u);
+        if (!(std::fabs(cosine) >= NaEpsilon)) return false;
+        out = at + u * (dotProduct(n, q - at) / cosine);
+        return true;
+    }
+
     void carry(std::vector<Na3DPoint>& out, const Na3DPoint& p) const {
         const size_t n = unit.size();
-        // Along the unit directions: a line through a short step of a small part meets the
-        // plane as a long one does.
         Na3DPoint at = p, slid;
-        if (intersectLinePlane(slid, Na3DSegment(at, at + unit[0]), planeNormal[0], planePoint[0]))
-            at = slid;
+        if (slide(slid, at, unit[0], planeNormal[0], planePoint[0])) at = slid;
         out.push_back(at);
         for (size_t j = 1; j <= n; ++j) {
-            if (intersectLinePlane(slid, Na3DSegment(at, at + unit[j - 1]), planeNormal[j],
-                                   planePoint[j]))
-                at = slid;
+            if (slide(slid, at, unit[j - 1], planeNormal[j], planePoint[j])) at = slid;
             out.push_back(apply(growth[j], at));
         }
     }
