@@ -87,9 +87,12 @@ inline bool naSamePointButForRounding(const Na3DPoint& a, const Na3DPoint& b) {
 // they are.
 inline Na3DPoint naScaledDirection(const Na3DPoint& v) {
     const double m = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    // A vector of ordinary length is given as it is: scaling it would change no digit of what
+    // such a routine gives, and costs a little on paths that run per point.
+    if (m >= 0x1p-8 && m <= 0x1p8) return v;
     if (!(m > 0) || !std::isfinite(m)) return v;
-    const int e = std::ilogb(m);
-    return Na3DPoint(std::ldexp(v.x, -e), std::ldexp(v.y, -e), std::ldexp(v.z, -e));
+    const double f = std::ldexp(1.0, -std::ilogb(m));
+    return Na3DPoint(v.x * f, v.y * f, v.z * f);
 }
 
 // The unit vector along v however short v is (a step of a path around a part drawn in metres):

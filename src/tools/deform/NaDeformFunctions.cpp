@@ -51,9 +51,8 @@ double magnitudeOf(const double max[3], const double min[3]) {
 
 // Whether the points span no extent from minX to maxX but what rounding at their coordinates
 // leaves: they all lie at one x, and nothing can grow along x.
-bool noExtentAlongX(const NaDeformFrame& f) {
-    const double w = f.maxX - f.minX;
-    return !(w > naRoundingAllowance(std::max(std::fabs(f.maxX), std::fabs(f.minX))));
+inline bool noExtentAlongX(const NaDeformFrame& f) {
+    return !(f.maxX - f.minX > f.flatX);
 }
 
 }  // namespace
@@ -131,6 +130,7 @@ bool rotatedFrame(NaDeformFrame& frame, const std::vector<Na3DPoint>& positions,
     rotatedBox(positions, toRotated, max, min);
     frame.maxX = max[0];
     frame.minX = min[0];
+    frame.flatX = naRoundingAllowance(std::max(std::fabs(max[0]), std::fabs(min[0])));
     if (!centred) {
         frame.heightY = max[1] - min[1];
         frame.toLocal = toRotated;

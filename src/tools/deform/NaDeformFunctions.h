@@ -28,6 +28,9 @@ struct NaDeformFrame {
     double length;              // axis frame: extent along the direction (see buildAxisFrame)
     double maxX = 0, minX = 0;  // centred and rotated frames: extent along the reference
     double heightY = 0;         // rotated frame: extent along local y
+    // Centred and rotated frames: an extent maxX - minX no larger than this is none (the points
+    // lie at one x but for rounding at their coordinates); the builders set it.
+    double flatX = 0;
 };
 
 // What the user sets: `amount` (degrees for twist and bend, a factor for the others), `range`

@@ -82,7 +82,8 @@ bool isZeroMove(const Na3DPoint& m, const Cylinder& c) {
 // False when no point can receive anything (a cylinder of negative reach).
 bool cylinderOf(const NaMoveCPointParam& p, Cylinder& c) {
     // Scaling by a power of two and back changes no digit: the limits are divided instead.
-    const double s = naPowerOfTwoScale(std::max(p.radius, p.axisLength), 1, 1024);
+    const double size = std::max(p.radius, p.axisLength);
+    const double s = size >= 1 && size <= 1024 ? 1.0 : naPowerOfTwoScale(size, 1, 1024);
     c.eps = NaEpsilon / s;
     c.eps2 = NaEpsilon / (s * s);
     c.zeroMove = 1e-7 / s;
