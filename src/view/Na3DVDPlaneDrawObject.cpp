@@ -21,17 +21,17 @@ Na3DVDPlaneDrawObject::Na3DVDPlaneDrawObject(Na3DTriangle* plane, double spacing
 
 bool Na3DVDPlaneDrawObject::updateAxes(bool zeroTest) {
     const Na3DPoint& p0 = m_plane->getPoint0();
-    const Na3DPoint a = m_plane->getPoint1() - p0;
-    const Na3DPoint n = crossProduct(a, m_plane->getPoint2() - p0);
-    if (zeroTest && n == Na3DPoint()) {
+    const Na3DPoint a = m_plane->getPoint1() - p0, b = m_plane->getPoint2() - p0;
+    const Na3DPoint n = crossProduct(a, b);
+    // Degenerate by the angle between the plane's sides, whatever their lengths (a plane put
+    // through three points of a part drawn in metres is small, but a plane).
+    if (zeroTest && !(n.length() > 1e-12 * a.length() * b.length())) {
         m_axisU = Na3DPoint(1, 0, 0);
         m_axisV = Na3DPoint(0, 1, 0);
         return false;
     }
-    m_axisU = a;
-    m_axisU.normalize();
-    m_axisV = crossProduct(n, m_axisU);
-    m_axisV.normalize();
+    m_axisU = naUnitDirection(a);
+    m_axisV = naUnitDirection(crossProduct(naScaledDirection(n), m_axisU));
     return true;
 }
 
@@ -45,10 +45,8 @@ void Na3DVDPlaneDrawObject::getAxes(Na3DPoint& u, Na3DPoint& v) const {
     const Na3DPoint& p0 = m_plane->getPoint0();
     const Na3DPoint a = m_plane->getPoint1() - p0;
     const Na3DPoint n = crossProduct(a, m_plane->getPoint2() - p0);
-    u = a;
-    u.normalize();
-    v = crossProduct(n, u);
-    v.normalize();
+    u = naUnitDirection(a);
+    v = naUnitDirection(crossProduct(naScaledDirection(n), u));
 }
 
 bool Na3DVDPlaneDrawObject::snapToGrid(double& i, double& j, const Na3DPoint& point) {
