@@ -1,16 +1,25 @@
 // User coordinate systems of the document: switching and the world <-> system conversions.
 #include "document/CTalvixDoc.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include "document/Na3DViewUserCoordSystemData.h"
 #include "document/NaAddEraseUserCoordSystemCommand.h"
 #include "document/NaDocumentViewHooks.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaRotationAngles.h"
 
 namespace {
-void snap(Na3DPoint& p) {
-    SnapToZero(p.x);
-    SnapToZero(p.y);
-    SnapToZero(p.z);
+// Sets to 0 the coordinates that only the rounding of the conversion kept from 0: judged against
+// the largest magnitude among the point before and after and the system's origin, never by a
+// length, so that a coordinate a part drawn in metres really has is kept and one of a site at
+// survey coordinates that rounding left is cleared.
+void snap(Na3DPoint& p, const Na3DPoint& before, const Na3DTMatrix& m) {
+    const double origin =
+        std::max({std::fabs(m.get(0, 3)), std::fabs(m.get(1, 3)), std::fabs(m.get(2, 3))});
+    naZeroRounding(p, std::max({naLargestCoordinate(p), naLargestCoordinate(before), origin}));
 }
 
 Na3DTMatrix withoutTranslation(const Na3DTMatrix& m) {
@@ -73,26 +82,34 @@ void CTalvixDoc::GetCurrentUCSAngles(double& ax, double& ay, double& az) const {
 
 void CTalvixDoc::PointWorldToUCS(Na3DPoint& p) const {
     if (m_currentUCS == 0) return;
-    GetCurrentUCSInverseMatrix().transformPoint(p, p);
-    snap(p);
+    const Na3DPoint before = p;
+    const Na3DTMatrix& m = GetCurrentUCSInverseMatrix();
+    m.transformPoint(p, p);
+    snap(p, before, m);
 }
 
 void CTalvixDoc::PointUCSToWorld(Na3DPoint& p) const {
     if (m_currentUCS == 0) return;
-    GetCurrentUCSMatrix().transformPoint(p, p);
-    snap(p);
+    const Na3DPoint before = p;
+    const Na3DTMatrix& m = GetCurrentUCSMatrix();
+    m.transformPoint(p, p);
+    snap(p, before, m);
 }
 
 void CTalvixDoc::VectorWorldToUCS(Na3DPoint& v) const {
     if (m_currentUCS == 0) return;
-    withoutTranslation(GetCurrentUCSInverseMatrix()).transformPoint(v, v);
-    snap(v);
+    const Na3DPoint before = v;
+    const Na3DTMatrix m = withoutTranslation(GetCurrentUCSInverseMatrix());
+    m.transformPoint(v, v);
+    snap(v, before, m);
 }
 
 void CTalvixDoc::VectorUCSToWorld(Na3DPoint& v) const {
     if (m_currentUCS == 0) return;
-    withoutTranslation(GetCurrentUCSMatrix()).transformPoint(v, v);
-    snap(v);
+    const Na3DPoint before = v;
+    const Na3DTMatrix m = withoutTranslation(GetCurrentUCSMatrix());
+    m.transformPoint(v, v);
+    snap(v, before, m);
 }
 
 void CTalvixDoc::AnglesWorldToUCS(double& ax, double& ay, double& az) const {

@@ -5,6 +5,7 @@
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaBoneInfPoint.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/NaLinePlane.h"
 
@@ -20,13 +21,20 @@ void premultiply(const Na3DTMatrix& m, Na3DViewFigureGroup::BindMatrix& b) {
     std::copy(out, out + 12, b.m);
 }
 
+// Whether the length of a bone from a to b is none but what rounding at its ends leaves.
+bool noLength(double length, const Na3DPoint& a, const Na3DPoint& b) {
+    return !(length >
+             naRoundingAllowance(std::max(naLargestCoordinate(a), naLargestCoordinate(b))));
+}
+
 // Where o lies along the bone from q to p: 0 at q, 1 at p (negative before q), and its distance
-// to the bone as a segment. False when the bone is shorter than NaEpsilon.
+// to the bone as a segment. False when the bone has no length but what rounding at its ends
+// leaves (a bone of a figure drawn in metres is short, but a bone all the same).
 bool boneDistance(double& t, double& distance, const Na3DPoint& o, const Na3DPoint& q,
                   const Na3DPoint& p) {
     const Na3DPoint h = p - q;
     const double len = h.length();
-    if (len < NaEpsilon) return false;
+    if (noLength(len, q, p)) return false;
     Na3DPoint m;
     if (!getFootOnLine(m, o, Na3DSegment(q, p))) return false;
     t = (m - q).length() / len;
@@ -50,8 +58,8 @@ NaBoneInfPoint* single(const Na3DPoint& o, Na3DViewFigureGroup* joint) {
     return p;
 }
 
-NaBoneInfPoint* blend(const Na3DPoint& o, Na3DViewFigureGroup* a, double wa,
-                      Na3DViewFigureGroup* b, double wb) {
+NaBoneInfPoint* blend(const Na3DPoint& o, Na3DViewFigureGroup* a, double wa, Na3DViewFigureGroup* b,
+                      double wb) {
     auto* p = new NaBoneInfPoint(o);
     p->resize(2);
     p->setInfluence(a, wa, 0);
@@ -75,8 +83,8 @@ std::vector<Na3DViewFigureGroup*> reachableBones(Na3DViewFigureGroup* n) {
     return out;
 }
 
-NaBoneInfPoint* influenceFrom(Na3DViewFigureGroup* n, const std::vector<Na3DViewFigureGroup*>& bones,
-                              const Na3DPoint& o) {
+NaBoneInfPoint* influenceFrom(Na3DViewFigureGroup* n,
+                              const std::vector<Na3DViewFigureGroup*>& bones, const Na3DPoint& o) {
     // The nearest bone of the chain.
     double best = NaHugeValue;
     Na3DViewFigureGroup* I = nullptr;
@@ -101,14 +109,14 @@ NaBoneInfPoint* influenceFrom(Na3DViewFigureGroup* n, const std::vector<Na3DView
     if (!I) return nullptr;
     const Na3DPoint q = I->m_centre;
     const Na3DPoint p = K ? K->m_centre : I->m_centre;
-    if ((p - q).length() < NaEpsilon) return single(o, I);
+    if (noLength((p - q).length(), p, q)) return single(o, I);
     double t = 0, dist = 0;
     boneDistance(t, dist, o, q, p);
 
     if (t > 0.5) {
         // Towards the child end: the junction is K.
         if (!K || !K->isBone() || !K->m_children) return single(o, I);
-        const Na3DPoint up = (q - p).normalized();
+        const Na3DPoint up = naScaledDirection(q - p).normalized();
         const double hu = (q - p).length() / 2;
         Na3DViewFigureGroup* below = nullptr;
         double bestBelow = NaHugeValue;
@@ -120,7 +128,7 @@ NaBoneInfPoint* influenceFrom(Na3DViewFigureGroup* n, const std::vector<Na3DView
         }
         if (!below) return single(o, I);
         const double lowerLength = (below->m_centre - p).length();
-        if (lowerLength < NaEpsilon) return single(o, I);
+        if (noLength(lowerLength, below->m_centre, p)) return single(o, I);
         const Na3DPoint down = (below->m_centre - p) * (1.0 / lowerLength);
         const double hd = lowerLength / 2;
         const Na3DPoint d = o - p;
@@ -137,10 +145,10 @@ NaBoneInfPoint* influenceFrom(Na3DViewFigureGroup* n, const std::vector<Na3DView
     Na3DViewFigureGroup* parent = I->m_parent;
     if (I == n || !parent || !parent->isBone()) return single(o, I);
     const double upperLength = (parent->m_centre - q).length();
-    if (upperLength < NaEpsilon) return single(o, parent);
+    if (noLength(upperLength, parent->m_centre, q)) return single(o, parent);
     const Na3DPoint up = (parent->m_centre - q) * (1.0 / upperLength);
     const double hu = upperLength / 2;
-    const Na3DPoint down = (p - q).normalized();
+    const Na3DPoint down = naScaledDirection(p - q).normalized();
     const double hd = (p - q).length() / 2;
     const Na3DPoint d = o - q;
     const double sUp = (1 - clampedWeight(parent->m_tipWeight)) * hu;

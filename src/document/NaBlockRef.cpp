@@ -6,6 +6,7 @@
 
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRotationAngles.h"
 
@@ -148,12 +149,16 @@ bool NaBlockRef::transform(const Na3DTMatrix& n) {
     const Na3DPoint y = through(c, 0, e[1], 0) - position;
     const Na3DPoint z = through(c, 0, 0, e[2]) - position;
 
+    // A collapsed placement by the angles between the images, whatever the part's size (the
+    // products of the lengths measure the cross products).
     Na3DPoint y2 = crossProduct(z, x);
-    if (y2 == Na3DPoint()) return false;
+    if (!(y2.length() > 1e-12 * z.length() * x.length())) return false;
+    y2 = naScaledDirection(y2);
     y2.normalize();
     y2 = y2 * y.length();
     Na3DPoint z2 = crossProduct(x, y2);
-    if (z2 == Na3DPoint()) return false;
+    if (!(z2.length() > 1e-12 * x.length() * y2.length())) return false;
+    z2 = naScaledDirection(z2);
     z2.normalize();
     z2 = z2 * z.length();
 
@@ -162,7 +167,7 @@ bool NaBlockRef::transform(const Na3DTMatrix& n) {
     for (int k = 0; k < 3; ++k)
         m_scales[k] = marked[k] ? 1 : std::max(lengths[k] / e[k], kSmallestScale);
     double ax = 0, ay = 0, az = 0;
-    if (getRotateAnglesFromAxes(ax, ay, az, x, z2))
+    if (getRotateAnglesFromAxes(ax, ay, az, naScaledDirection(x), naScaledDirection(z2)))
         m_angles[0] = ax, m_angles[1] = ay, m_angles[2] = az;
     updateMatrix();
     updateBoundingBox();

@@ -2,12 +2,20 @@
 
 #include <cmath>
 
+#include "document/NaRoundingLimits.h"
 #include "foundation/NaRotationAngles.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979;
 constexpr double kEpsilon = 5e-05;
+
+// kEpsilon for lengths of a scene of `size`: as it stands from a size of 1 up, that share of the
+// size below, so that a camera on a part drawn in metres judges as it does at unit size.
+double limitFor(double size) {
+    const double s = std::fabs(size);
+    return s > 0 && s < 1 ? kEpsilon * s : kEpsilon;
+}
 
 double toRadians(double deg) {
     return deg * kPi / 180.0;
@@ -272,7 +280,7 @@ void NaViewCamera::worldToScreen(double& x, double& y, const Na3DPoint& world) c
     const double s = (eyeDistance - v.z) / zNear;
     const double wx = (viewRight - viewLeft) * s;
     const double wy = (viewTop - viewBottom) * s;
-    if (std::fabs(wx) < kEpsilon || std::fabs(wy) < kEpsilon) {
+    if (std::fabs(wx) < limitFor(radius) || std::fabs(wy) < limitFor(radius)) {
         x = w / 2;
         y = h / 2;
         return;
@@ -285,12 +293,17 @@ bool NaViewCamera::lookFrom(double& a0, double& a1, double& a2, const Na3DPoint&
                             const Na3DPoint& dir, const Na3DPoint& up) {
     perspective = true;
     const Na3DPoint side = crossProduct(dir, up);
-    if (dir.length() < kEpsilon || up.length() < kEpsilon || side.length() < kEpsilon) return false;
+    // Any length but none is a direction (the eye of a scene drawn in metres looks a short way);
+    // parallel by the sine of the angle between them below a unit size, by the cross product as
+    // it stands from there up.
+    const double ld = dir.length(), lu = up.length();
+    if (!(ld > 0) || !(lu > 0) || side.length() < limitFor(ld) * (lu < 1 ? lu : 1.0)) return false;
     const Na3DPoint upOrtho = crossProduct(side, dir);
     const Na3DPoint ownDir = applyDirection(userMatrixInverse, dir);
     const Na3DPoint ownUp = applyDirection(userMatrixInverse, upOrtho);
     double ax = 0, ay = 0, az = 0;
-    if (!getRotateAnglesFromAxes(ax, ay, az, -ownDir, ownUp)) return false;
+    if (!getRotateAnglesFromAxes(ax, ay, az, naScaledDirection(-ownDir), naScaledDirection(ownUp)))
+        return false;
     angles[0] = a0 = toDegrees(ax);
     angles[1] = a1 = toDegrees(ay);
     angles[2] = a2 = toDegrees(az);
@@ -300,9 +313,9 @@ bool NaViewCamera::lookFrom(double& a0, double& a1, double& a2, const Na3DPoint&
 }
 
 bool NaViewCamera::setEyeAndDirection(const Na3DPoint& eye, const Na3DPoint& dir) {
-    if (!perspective || dir.length() < kEpsilon) return false;
+    if (!perspective || !(dir.length() > 0)) return false;
     double ay = 0, az = 0;
-    if (!getRotateAnglesXToDirection(ay, az, -dir)) return false;
+    if (!getRotateAnglesXToDirection(ay, az, naScaledDirection(-dir))) return false;
     angles[0] = 0;
     angles[1] = toDegrees(ay);
     angles[2] = toDegrees(az);
@@ -337,7 +350,7 @@ bool NaViewCamera::getViewerPoint(Na3DPoint& point, Na3DPoint& dir, Na3DPoint& u
 }
 
 bool NaViewCamera::setScreenDistance(double distance) {
-    if (!perspective || distance < kEpsilon) return false;
+    if (!perspective || distance < limitFor(radius)) return false;
     Na3DPoint eye, dir, up;
     getEye(eye, dir, up);
     dir.normalize();
@@ -370,7 +383,7 @@ void NaViewCamera::getViewSizeAt(double& width, double& height, const Na3DPoint&
     Na3DPoint q;
     screenToWorld(q, sx, sy);
     const double c = (q - eye).length();
-    if (c < kEpsilon) return;
+    if (c < limitFor(radius)) return;
     const double f = (world - eye).length() / c;
     width = (viewRight - viewLeft) * f;
     height = (viewTop - viewBottom) * f;

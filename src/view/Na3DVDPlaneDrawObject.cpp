@@ -2,8 +2,11 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"
@@ -18,17 +21,17 @@ Na3DVDPlaneDrawObject::Na3DVDPlaneDrawObject(Na3DTriangle* plane, double spacing
 
 bool Na3DVDPlaneDrawObject::updateAxes(bool zeroTest) {
     const Na3DPoint& p0 = m_plane->getPoint0();
-    const Na3DPoint a = m_plane->getPoint1() - p0;
-    const Na3DPoint n = crossProduct(a, m_plane->getPoint2() - p0);
-    if (zeroTest && n == Na3DPoint()) {
+    const Na3DPoint a = m_plane->getPoint1() - p0, b = m_plane->getPoint2() - p0;
+    const Na3DPoint n = crossProduct(a, b);
+    // Degenerate by the angle between the plane's sides, whatever their lengths (a plane put
+    // through three points of a part drawn in metres is small, but a plane).
+    if (zeroTest && !(n.length() > 1e-12 * a.length() * b.length())) {
         m_axisU = Na3DPoint(1, 0, 0);
         m_axisV = Na3DPoint(0, 1, 0);
         return false;
     }
-    m_axisU = a;
-    m_axisU.normalize();
-    m_axisV = crossProduct(n, m_axisU);
-    m_axisV.normalize();
+    m_axisU = naUnitDirection(a);
+    m_axisV = naUnitDirection(crossProduct(naScaledDirection(n), m_axisU));
     return true;
 }
 
@@ -42,17 +45,21 @@ void Na3DVDPlaneDrawObject::getAxes(Na3DPoint& u, Na3DPoint& v) const {
     const Na3DPoint& p0 = m_plane->getPoint0();
     const Na3DPoint a = m_plane->getPoint1() - p0;
     const Na3DPoint n = crossProduct(a, m_plane->getPoint2() - p0);
-    u = a;
-    u.normalize();
-    v = crossProduct(n, u);
-    v.normalize();
+    u = naUnitDirection(a);
+    v = naUnitDirection(crossProduct(naScaledDirection(n), u));
 }
 
-void Na3DVDPlaneDrawObject::snapToGrid(int& i, int& j, const Na3DPoint& point) {
+bool Na3DVDPlaneDrawObject::snapToGrid(double& i, double& j, const Na3DPoint& point) {
     const double s = m_gridSpacing;
-    if (s < NaEpsilon) return;
-    if (std::fabs(getSignedDistanceToPlane(point, *m_plane)) > NaEpsilon) return;
-    const Na3DPoint d = point - m_plane->getPoint0();
+    if (!(s > 0) || !std::isfinite(s)) return false;
+    // On the plane: within a millionth of a grid step, or within rounding at the coordinates
+    // (a crossing of the plane far from the origin is on it only that far).
+    const Na3DPoint& p0 = m_plane->getPoint0();
+    const double onPlane = std::max(
+        1e-6 * s,
+        naRoundingAllowance(std::max(naLargestCoordinate(point), naLargestCoordinate(p0))));
+    if (!(std::fabs(getSignedDistanceToPlane(point, *m_plane)) <= onPlane)) return false;
+    const Na3DPoint d = point - p0;
     const Na3DPoint& u = m_axisU;
     const Na3DPoint& v = m_axisV;
     double a, b;
@@ -61,6 +68,8 @@ void Na3DVDPlaneDrawObject::snapToGrid(int& i, int& j, const Na3DPoint& point) {
         a = (d1 * v2 - d2 * v1) / det / s;
         b = (u1 * d2 - u2 * d1) / det / s;
     };
+    // The axes are unit vectors: these determinants are sines of angles, whatever the plane's
+    // size.
     if (std::fabs(u.x * v.y - u.y * v.x) > NaEpsilon)
         solve(u.x, u.y, v.x, v.y, d.x, d.y);
     else if (std::fabs(u.y * v.z - v.y * u.z) > NaEpsilon)
@@ -68,13 +77,28 @@ void Na3DVDPlaneDrawObject::snapToGrid(int& i, int& j, const Na3DPoint& point) {
     else if (std::fabs(u.x * v.z - v.x * u.z) >= NaEpsilon)
         solve(u.x, u.z, v.x, v.z, d.x, d.z);
     else
-        return;
+        return false;
+    // Beyond 2^52 a double no longer tells neighbouring grid lines apart.
+    constexpr double kLargestIndex = 0x1p52;
+    if (!(std::fabs(a) < kLargestIndex) || !(std::fabs(b) < kLargestIndex)) return false;
     auto nearest = [](double x) {
         const double c = std::ceil(x), f = std::floor(x);
-        return static_cast<int>(std::fabs(x - c) < std::fabs(x - f) ? c : f);
+        return std::fabs(x - c) < std::fabs(x - f) ? c : f;
     };
     i = nearest(a);
     j = nearest(b);
+    return true;
+}
+
+bool Na3DVDPlaneDrawObject::snapToGrid(int& i, int& j, const Na3DPoint& point) {
+    double a = 0, b = 0;
+    if (!snapToGrid(a, b, point)) return false;
+    constexpr double kLow = std::numeric_limits<int>::min();
+    constexpr double kHigh = std::numeric_limits<int>::max();
+    if (!(a >= kLow && a <= kHigh && b >= kLow && b <= kHigh)) return false;
+    i = static_cast<int>(a);
+    j = static_cast<int>(b);
+    return true;
 }
 
 void Na3DVDPlaneDrawObject::getGridPoint(Na3DPoint& point, double i, double j) {
@@ -103,15 +127,18 @@ void Na3DVDPlaneDrawObject::drawElement(int*, int, bool, bool, bool secondPass,
     const Na3DPoint n = crossProduct(U, V);
     Na3DSegment line(shift, shift + n);
     Na3DPoint q;
-    int ic = 0, jc = 0;
+    double ic = 0, jc = 0;
     if (intersectLineTrianglePlane(q, line, *m_plane)) snapToGrid(ic, jc, q);
-    const int count = static_cast<int>(m_gridCount);
-    const int i0 = ic - count / 2, j0 = jc - count / 2;
+    // Indices in 64 bits: a fine grid far from the plane's origin counts beyond an int.
+    const long long count = static_cast<long long>(m_gridCount);
+    const long long i0 = static_cast<long long>(ic) - count / 2;
+    const long long j0 = static_cast<long long>(jc) - count / 2;
     m_lastI0 = i0;
     m_lastJ0 = j0;
     const double s = m_gridSpacing;
     const Na3DPoint lift = n * (L / 2000.0);
-    const Na3DPoint c = m_plane->getPoint0() + U * (i0 * s) + V * (j0 * s) + lift;
+    const Na3DPoint c = m_plane->getPoint0() + U * (static_cast<double>(i0) * s) +
+                        V * (static_cast<double>(j0) * s) + lift;
 
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -122,7 +149,7 @@ void Na3DVDPlaneDrawObject::drawElement(int*, int, bool, bool, bool secondPass,
     for (bool thick : {false, true}) {
         glLineWidth(thick ? 4.0f : 2.0f);
         glBegin(GL_LINES);
-        for (int k = 0; k <= count; ++k) {
+        for (long long k = 0; k <= count; ++k) {
             if (((i0 + k) % 5 == 0) == thick) {
                 v(c + U * (k * s));
                 v(c + U * (k * s) + V * (count * s));

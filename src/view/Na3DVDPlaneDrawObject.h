@@ -16,9 +16,15 @@ public:
     // false (no change) for a negative spacing; 0 is accepted and disables snapping.
     bool setGridSpacing(double spacing);
     double getGridSpacing() const { return m_gridSpacing; }
-    // Indices of the grid point nearest to a point on the plane; nothing is written for a point
-    // off the plane, a spacing below the tolerance or a degenerate plane. Uses the cached axes.
-    void snapToGrid(int& i, int& j, const Na3DPoint& point);
+    // Indices of the grid point nearest to a point on the plane, as whole numbers in doubles (a
+    // fine grid far from the plane's origin has indices beyond an int). False, with nothing
+    // written, for a point off the plane (farther from it than a millionth of a grid step, or
+    // than rounding at its coordinates where that is more), a spacing of 0 (or one that is not
+    // finite), a degenerate plane, or indices beyond what a double counts exactly. Any positive
+    // spacing snaps, however fine: it is a setting the user chose. Uses the cached axes.
+    bool snapToGrid(double& i, double& j, const Na3DPoint& point);
+    // The same as ints: false, with nothing written, also when an index does not fit an int.
+    bool snapToGrid(int& i, int& j, const Na3DPoint& point);
     void getGridPoint(Na3DPoint& point, double i, double j);
     void getAxes(Na3DPoint& u, Na3DPoint& v) const;
 
@@ -33,11 +39,11 @@ public:
     Na3DPoint m_axisV;
 
     // The grid indices of the last first-pass draw's lower corner (for tests and overlays).
-    int lastCornerI() const { return m_lastI0; }
-    int lastCornerJ() const { return m_lastJ0; }
+    long long lastCornerI() const { return m_lastI0; }
+    long long lastCornerJ() const { return m_lastJ0; }
 
 private:
     // Recomputes the cached axes; false when the plane is degenerate (axes then X and Y).
     bool updateAxes(bool zeroTest);
-    int m_lastI0 = 0, m_lastJ0 = 0;
+    long long m_lastI0 = 0, m_lastJ0 = 0;
 };

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaOpenGLTexture.h"
@@ -240,7 +241,9 @@ void Na3DView::updateClipPlane() {
         return;
     }
     const Na3DPoint& p0 = displayedPlane.getPoint0();
-    Na3DPoint n = crossProduct(displayedPlane.getPoint1() - p0, displayedPlane.getPoint2() - p0);
+    // The plane's normal by its direction alone, whatever the size of the plane's triangle.
+    Na3DPoint n = naScaledDirection(
+        crossProduct(displayedPlane.getPoint1() - p0, displayedPlane.getPoint2() - p0));
     n.normalize();
     double plane[4] = {n.x, n.y, n.z, -dotProduct(n, p0)};
     if (clipMode == 1) {
@@ -258,7 +261,9 @@ void Na3DView::updateClipPlane() {
 
 bool Na3DView::getClipPlane(double plane[4]) const {
     const Na3DPoint& p0 = displayedPlane.getPoint0();
-    Na3DPoint n = crossProduct(displayedPlane.getPoint1() - p0, displayedPlane.getPoint2() - p0);
+    // The plane's normal by its direction alone, whatever the size of the plane's triangle.
+    Na3DPoint n = naScaledDirection(
+        crossProduct(displayedPlane.getPoint1() - p0, displayedPlane.getPoint2() - p0));
     n.normalize();
     plane[0] = n.x;
     plane[1] = n.y;

@@ -10,10 +10,12 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DHVector.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"
@@ -32,20 +34,26 @@ double snapTowardZero(double v, double step) {
     return (k >= 0 ? std::floor(k) : std::ceil(k)) * step;
 }
 
+// Whether a snap step (a setting the user types) can be snapped to: any positive step, however
+// fine (a part drawn in metres is moved by thousandths).
+bool usableStep(double step) {
+    return step > 0 && std::isfinite(step);
+}
+
 // With snapping on, the two components of a move in a plane as multiples of the step toward
-// zero; false when the step is too small to move at all (the move is then none).
+// zero; false when there is no step to snap to (the move is then none).
 bool snapMovePair(bool snap, double step, double& a, double& b) {
     if (!snap) return true;
-    if (step < NaEpsilon) return false;
+    if (!usableStep(step)) return false;
     a = snapTowardZero(a, step);
     b = snapTowardZero(b, step);
     return true;
 }
 
-void zeroSmall(Na3DPoint& p) {
-    if (std::fabs(p.x) < NaEpsilon) p.x = 0;
-    if (std::fabs(p.y) < NaEpsilon) p.y = 0;
-    if (std::fabs(p.z) < NaEpsilon) p.z = 0;
+// Sets to 0 the components of a move that only rounding kept from 0, judged against the
+// coordinates the move was measured at, so that a move a small part really makes is kept.
+void zeroSmall(Na3DPoint& p, const Na3DPoint& at) {
+    naZeroRounding(p, std::max(naLargestCoordinate(p), naLargestCoordinate(at)));
 }
 
 double wrap180(double v) {
@@ -76,7 +84,9 @@ void panViewBox(NaOpenGLFrame* frame, const double* box, double x0, double y0, d
         const double ux = (x1 - x0) / w * (r - l), uy = (y1 - y0) / h * (bo - t);
         Na3DPoint eye, dir, up;
         frame->getEye(eye, dir, up);
+        dir = naScaledDirection(dir);
         dir.normalize();
+        up = naScaledDirection(up);
         up.normalize();
         move = crossProduct(dir, up) * (-gain * ux) + up * (-gain * uy);
     }
@@ -247,7 +257,9 @@ void Na3DView::updateCoordinateReadout(const QPoint& p) {
     if (CTalvixDoc* doc = viewManager->getDocument()) doc->PointWorldToUCS(hit);
     if (std::fabs(hit.x) < NaHugeValue && std::fabs(hit.y) < NaHugeValue &&
         std::fabs(hit.z) < NaHugeValue) {
-        zeroSmall(hit);
+        // The readout shows four decimals: what rounds to 0 there shows as 0, not as -0.0000.
+        for (double* c : {&hit.x, &hit.y, &hit.z})
+            if (std::fabs(*c) < 5e-5) *c = 0;
         wchar_t x[64], y[64], z[64];
         std::swprintf(x, 64, L"X:%.4lf", hit.x);
         std::swprintf(y, 64, L"Y:%.4lf", hit.y);
@@ -338,7 +350,8 @@ void Na3DView::dropFiles(const std::vector<std::wstring>& paths) {
 
 bool Na3DView::moveAlongAxis(Na3DPoint& out, const Na3DPoint& axis, double dx, double dy,
                              const Na3DPoint& origin) {
-    Na3DPoint a = axis;
+    // The axis's length does not matter (a direction the user gave, of whatever size).
+    Na3DPoint a = naScaledDirection(axis);
     a.normalize();
     double x0, y0, x1, y1;
     frame->worldToScreen(x0, y0, origin);
@@ -358,7 +371,7 @@ bool Na3DView::moveAlongAxis(Na3DPoint& out, const Na3DPoint& axis, double dx, d
     const Na3DPoint q = origin + a * sAxis;
     double s = dotProduct(q - origin, a);
     if (moveSnap) {
-        if (moveStep < NaEpsilon) return false;
+        if (!usableStep(moveStep)) return false;
         s = snapTowardZero(s, moveStep);
     }
     out = a * s;
@@ -400,9 +413,12 @@ void Na3DView::getMoveByMouse(Na3DPoint& out, int dx, int dy, const Na3DPoint& r
         Na3DPoint r;
         if (moveAlongAxis(r, axis, dx, dy, ref)) out = r;
     };
-    auto radial = [&](const Na3DPoint& r) {
+    // Away from a line or point: none for a reference point that lies on it but for rounding.
+    auto radial = [&](const Na3DPoint& r, const Na3DPoint& from) {
         const double len = r.length();
-        if (len < NaEpsilon)
+        const double onIt =
+            naRoundingAllowance(std::max(naLargestCoordinate(ref), naLargestCoordinate(from)));
+        if (!(len > onIt))
             out = Na3DPoint(0, 0, 0);
         else
             out = r * ((u + v) / len);
@@ -411,7 +427,8 @@ void Na3DView::getMoveByMouse(Na3DPoint& out, int dx, int dy, const Na3DPoint& r
     // then moves along that line, which keeps the move within the plane. Returns false for a
     // plane the eye ray meets.
     auto alongEdgeOnPlane = [&](const Na3DPoint& normal, const Na3DSegment& ray) {
-        Na3DPoint n = normal, look = ray.getVector();
+        // Directions only: their lengths (a ray through a scene of any size) do not matter.
+        Na3DPoint n = naScaledDirection(normal), look = naScaledDirection(ray.getVector());
         if (n.length() < NaEpsilon || look.length() < NaEpsilon) return false;
         n.normalize();
         look.normalize();
@@ -455,7 +472,7 @@ void Na3DView::getMoveByMouse(Na3DPoint& out, int dx, int dy, const Na3DPoint& r
                 frame->worldToScreen(sx, sy, ref);
                 Na3DSegment ray;
                 frame->screenToRay(ray, sx, sy);
-                Na3DPoint d = ray.getVector();
+                Na3DPoint d = naScaledDirection(ray.getVector());
                 d.normalize();
                 out = d * s;
             } else {
@@ -477,11 +494,11 @@ void Na3DView::getMoveByMouse(Na3DPoint& out, int dx, int dy, const Na3DPoint& r
             break;
         case 9: {
             Na3DPoint foot;
-            if (getFootOnLine(foot, ref, moveAxis)) radial(ref - foot);
+            if (getFootOnLine(foot, ref, moveAxis)) radial(ref - foot, foot);
             break;
         }
         case 10:
-            radial(ref - movePivot);
+            radial(ref - movePivot, movePivot);
             break;
         case 11: {
             Na3DPoint U, V;
@@ -530,7 +547,7 @@ void Na3DView::getMoveByMouse(Na3DPoint& out, int dx, int dy, const Na3DPoint& r
         default:
             break;
     }
-    zeroSmall(out);
+    zeroSmall(out, ref);
 }
 
 void Na3DView::getRotationByMouse(double& dax, double& day, double& daz, int dx, int dy, double ax,
@@ -605,7 +622,8 @@ void Na3DView::getRotationByMouse(double& dax, double& day, double& daz, int dx,
     const double rad = NaPi / 180.0;
     Na3DTMatrix n, l;
     setRotateXYZMatrix(n, ax * rad, ay * rad, az * rad);
-    if (!setRotateAxisMatrix(l, (hz + vt) * rad, axis)) return;
+    // The axis's length does not matter (a direction given at whatever size).
+    if (!setRotateAxisMatrix(l, (hz + vt) * rad, naScaledDirection(axis))) return;
     l = l * n;
     double nx = 0, ny = 0, nz = 0;
     if (!getRotateAnglesFromAxes(nx, ny, nz, columnOf(l, 0), columnOf(l, 2))) return;

@@ -1,11 +1,13 @@
 // Turning a window point of a view into a 3D point, normal, figure and element; the per-figure
 // pick of points, segments, triangles and arcs; region selection.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DArc.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
@@ -19,10 +21,15 @@
 
 namespace {
 
-void zeroSmall(Na3DPoint& p) {
-    if (std::fabs(p.x) < NaEpsilon) p.x = 0;
-    if (std::fabs(p.y) < NaEpsilon) p.y = 0;
-    if (std::fabs(p.z) < NaEpsilon) p.z = 0;
+// Sets to 0 the coordinates that only rounding kept from 0: judged against the largest
+// magnitude of the numbers the point was made from (its own coordinates and those of the ray
+// or cursor it came from), so that a picked coordinate a small part really has is kept.
+void zeroSmall(Na3DPoint& p, double magnitude) {
+    naZeroRounding(p, std::max(magnitude, naLargestCoordinate(p)));
+}
+
+double rayMagnitude(const Na3DSegment& ray) {
+    return std::max(naLargestCoordinate(ray.getPoint0()), naLargestCoordinate(ray.getPoint1()));
 }
 
 // The result of testing one segment against the ray within the spot size.
@@ -198,7 +205,8 @@ bool Na3DView::Get3DPointByMouse_oneFigure(Na3DPoint& point, Na3DPoint& normal, 
             const double r = S.length();
             Na3DPoint X;
             if (!intersectLinePlane(X, ray, N, C)) return false;
-            Na3DPoint v = X - C;
+            // The direction from the centre, however small the arc.
+            Na3DPoint v = naScaledDirection(X - C);
             if (!v.setLength(r)) return false;
             if (arc->isFullCircle()) {
                 point = C + v;
@@ -300,7 +308,7 @@ bool Na3DView::Get3DPointByMouse(Na3DPoint& point, Na3DPoint& normal, int& figur
             default:
                 return false;
         }
-        zeroSmall(point);
+        zeroSmall(point, std::max(naLargestCoordinate(cursor->m_center), std::fabs(h)));
         return true;
     }
 
@@ -369,10 +377,12 @@ bool Na3DView::Get3DPointByMouse(Na3DPoint& point, Na3DPoint& normal, int& figur
             }
         }
         if (best < std::numeric_limits<double>::infinity()) {
-            zeroSmall(point);
+            zeroSmall(point, rayMagnitude(ray));
             Na3DPoint unit = D;
             unit.normalize();
-            if (dotProduct(normal, unit) > NaEpsilon) normal = normal * -1.0;
+            // Facing away by the angle, whatever the length of the normal the figure gives.
+            if (dotProduct(normal, unit) > NaEpsilon * normal.length() * unit.length())
+                normal = normal * -1.0;
             return true;
         }
     }
@@ -380,21 +390,21 @@ bool Na3DView::Get3DPointByMouse(Na3DPoint& point, Na3DPoint& normal, int& figur
     if (pickOnDrawingPlane) {
         Na3DPoint crossing;
         if (!intersectLineTrianglePlane(crossing, ray, drawingPlane)) return false;
-        if (std::fabs(crossing.x) >= NaHugeValue || std::fabs(crossing.y) >= NaHugeValue ||
-            std::fabs(crossing.z) >= NaHugeValue)
-            return false;
-        zeroSmall(crossing);
+        if (!naSensiblePlaneCrossing(crossing, ray)) return false;
+        const double magnitude =
+            std::max(rayMagnitude(ray), naLargestCoordinate(drawingPlane.getPoint0()));
+        zeroSmall(crossing, magnitude);
         point = crossing;
-        if (drawingPlanePointMode == 1) {
-            int i = 0, j = 0;
-            planeDrawObject->snapToGrid(i, j, crossing);
+        // A point the grid cannot snap (no spacing, a crossing off the plane) stays where the
+        // ray meets the plane, never at the plane's origin.
+        double i = 0, j = 0;
+        if (drawingPlanePointMode == 1 && planeDrawObject->snapToGrid(i, j, crossing))
             planeDrawObject->getGridPoint(point, i, j);
-        }
         figureIndex = -1;
         const Na3DPoint& p0 = drawingPlane.getPoint0();
         normal = crossProduct(drawingPlane.getPoint1() - p0, drawingPlane.getPoint2() - p0);
         if (dotProduct(normal, D) > 0) normal = normal * -1.0;
-        zeroSmall(point);
+        zeroSmall(point, magnitude);
         return true;
     }
     return false;
@@ -430,7 +440,11 @@ void Na3DView::selectFiguresInRegion(std::vector<int>& result,
             v.set(p);
             const Na3DHVector q = w * v;
             const double div = q.w;
-            if (std::fabs(div) < NaEpsilon) continue;
+            // A point in the eye's plane has no place in the window: w is nothing there but what
+            // rounding of its terms leaves, whatever the size of the scene.
+            const double terms = std::fabs(w.get(3, 0) * p.x) + std::fabs(w.get(3, 1) * p.y) +
+                                 std::fabs(w.get(3, 2) * p.z) + std::fabs(w.get(3, 3));
+            if (!(std::fabs(div) > 1e-12 * terms)) continue;
             const Na3DPoint s(q.x / div, q.y / div, 0);
             window.push_back(s);
             minX = std::min(minX, s.x);

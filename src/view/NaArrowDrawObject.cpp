@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "document/Na3DViewMaterial.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaRotationAngles.h"
 #include "view/NaOpenGLFrame.h"
@@ -38,7 +39,8 @@ void NaArrowDrawObject::drawElement(int*, int, bool, bool, bool secondPass, NaOp
     frame->setTopDepthRange();
     frame->setColor(m_material ? m_material->m_diffuseColor : 0x00FFFFFF);
 
-    Na3DPoint d = p1 - p0;
+    // The direction alone, however short the arrow (a move of a part drawn in metres).
+    Na3DPoint d = naScaledDirection(p1 - p0);
     d.normalize();
     double ax = 0, ay = 0;
     getRotateAnglesZToDirection(ax, ay, d);

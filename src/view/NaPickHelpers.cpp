@@ -6,16 +6,24 @@
 
 #include "foundation/NaConstants.h"
 
+bool naSensiblePlaneCrossing(const Na3DPoint& crossing, const Na3DSegment& ray) {
+    const double depth = ray.getVector().length();
+    return (crossing - ray.getPoint0()).length() <= 1e7 * depth;
+}
+
 bool isRayCrossingBox(const Na3DSegment& ray, const double* box) {
     const Na3DPoint& s = ray.getPoint0();
     const Na3DPoint d = ray.getPoint1() - s;
     const double start[3] = {s.x, s.y, s.z};
     const double dir[3] = {d.x, d.y, d.z};
+    // Parallel to a slab by the angle, judged against the ray's own length: a ray through a
+    // small part's scene is short, one through a site's long.
+    const double parallel = 1e-12 * d.length();
     double entry = -NaHugeValue, exit = NaHugeValue;
     for (int a = 0; a < 3; ++a) {
         const double mx = box[a], mn = box[a + 3];
         double nearT, farT;
-        if (std::fabs(dir[a]) > NaEpsilon) {
+        if (std::fabs(dir[a]) > parallel) {
             const double t1 = (mx - start[a]) / dir[a], t2 = (mn - start[a]) / dir[a];
             nearT = std::min(t1, t2);
             farT = std::max(t1, t2);

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "document/Na3DViewFigureBase.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaReadableNumber.h"
@@ -65,9 +66,11 @@ void Na3DViewManager::get3DCursorInUCS(double centre[3], double angles[3], doubl
         m_document->PointWorldToUCS(c);
         m_document->AnglesWorldToUCS(a[0], a[1], a[2]);
     }
+    // What rounding of the conversion left beside 0 is 0; a small part's centre is kept.
+    naZeroRounding(c, std::max(naLargestCoordinate(c), naLargestCoordinate(m_cursor->m_center)));
     const double cc[3] = {c.x, c.y, c.z};
     for (int k = 0; k < 3; ++k) {
-        centre[k] = std::fabs(cc[k]) < 1e-9 ? 0.0 : cc[k];
+        centre[k] = cc[k];
         const double deg = a[k] * 57.2957795130823;
         angles[k] = std::fabs(deg) < 1e-9 ? 0.0 : deg;
     }
@@ -121,7 +124,8 @@ bool Na3DViewManager::createPartDialog(std::wstring& name, Na3DPoint& basePoint)
     grid->addWidget(nameEdit, 0, 0, 1, 3);
     QLineEdit* coords[3];
     const double values[3] = {basePoint.x, basePoint.y, basePoint.z};
-    const double size = std::max({std::fabs(values[0]), std::fabs(values[1]), std::fabs(values[2])});
+    const double size =
+        std::max({std::fabs(values[0]), std::fabs(values[1]), std::fabs(values[2])});
     for (int k = 0; k < 3; ++k) {
         coords[k] = new QLineEdit(QString::fromStdString(naReadableReal(values[k], size)));
         grid->addWidget(coords[k], 1, k);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
@@ -582,8 +583,11 @@ bool Na3DViewManager::runExtentCommand(unsigned id) {
                                      toUcs);
         mergeBox(max, min, bmax, bmin);
     }
+    // A range that only rounding of the boxes opened is one value.
     for (int k = 0; k < 3; ++k)
-        if (std::fabs((max[k] - min[k]) / 2) < 1e-6) max[k] = min[k] = (max[k] + min[k]) / 2;
+        if (!(std::fabs(max[k] - min[k]) >
+              naRoundingAllowance(std::max(std::fabs(max[k]), std::fabs(min[k])))))
+            max[k] = min[k] = (max[k] + min[k]) / 2;
     if (coordRangeHook)
         coordRangeHook(min, max);
     else

@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaReadableNumber.h"
@@ -63,10 +65,11 @@ void NaCoordEditsDlg::setRow(int r, const Na3DPoint& world, bool vector) {
     Na3DPoint p = world;
     if (CTalvixDoc* doc = m_manager->document())
         vector ? doc->VectorWorldToUCS(p) : doc->PointWorldToUCS(p);
+    // What rounding left beside 0 shows as 0; a small part's coordinates show as they are.
+    naZeroRounding(p, std::max(naLargestCoordinate(p), naLargestCoordinate(world)));
     const double v[3] = {p.x, p.y, p.z};
     for (int k = 0; k < 3; ++k) {
-        float f = static_cast<float>(v[k]);
-        if (std::fabs(f) < 1e-6f) f = 0.0f;
+        const float f = static_cast<float>(v[k]);
         edits[r][k]->setText(QString::fromStdString(naReadableFloat(f)));
     }
 }
@@ -280,8 +283,9 @@ NaI3DVByMouseIndicateHandler::~NaI3DVByMouseIndicateHandler() {
 }
 
 void NaI3DVByMouseIndicateHandler::confirm() {
-    // A direction without length would make the constrained move divide by zero.
-    if (m_dialog->getRow(0, true).length() < NaEpsilon) {
+    // A direction without length would make the constrained move divide by zero; any other
+    // length is a direction, however short.
+    if (naUnitOf(m_dialog->getRow(0, true)) == Na3DPoint()) {
         m_manager->message(NaMouseValueMessages::kZeroDirection);
         return;
     }

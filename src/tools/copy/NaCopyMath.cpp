@@ -1,7 +1,9 @@
 #include "tools/copy/NaCopyMath.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "document/NaRoundingLimits.h"
 #include "figures/basic/NaBasicFigureCommon.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRotationAngles.h"
@@ -38,11 +40,12 @@ Na3DPoint apply(const Na3DTMatrix& m, const Na3DPoint& p) {
     return out;
 }
 
-// The angles that turn +X onto v; none (0, 0) for a direction too short to have one.
+// The angles that turn +X onto v; none (0, 0) for the zero vector. The length of v does not
+// matter: a step of a path around a part drawn in metres has a direction all the same.
 void anglesToward(const Na3DPoint& v, double& ay, double& az) {
     ay = 0;
     az = 0;
-    if (!getRotateAnglesXToDirection(ay, az, v)) ay = az = 0;
+    if (!getRotateAnglesXToDirection(ay, az, naScaledDirection(v))) ay = az = 0;
 }
 
 // The parameters of copy i of n: its place t along the path, its twist and its scale, or false
@@ -82,8 +85,8 @@ Na3DTMatrix reproduceTransform(const ReproduceValues& v, const Na3DPoint& centre
     // Move and rotation, in the chosen order.
     const Na3DTMatrix L = translation(moved);
     const Na3DPoint S = v.moveFirst ? centre + moved : centre;
-    const Na3DPoint rc = v.moveRotationCentre && v.moveFirst ? v.rotationCentre + moved
-                                                              : v.rotationCentre;
+    const Na3DPoint rc =
+        v.moveRotationCentre && v.moveFirst ? v.rotationCentre + moved : v.rotationCentre;
     const Na3DPoint mc = v.moveMirrorCentre ? v.mirrorCentre + moved : v.mirrorCentre;
     Na3DTMatrix U = translation(rc) * rotationXYZ(ax, ay, az) * translation(-rc);
     if (v.positionsOnly) {
@@ -108,9 +111,12 @@ Na3DTMatrix reproduceTransform(const ReproduceValues& v, const Na3DPoint& centre
     // is not turned with the copies.
     Na3DPoint mirrorAt = apply(U, mc);
     if (!v.moveFirst) mirrorAt += moved;
-    mirrored = (i % 2) != 0 && !(v.mirrorDirection == Na3DPoint(0, 0, 0));
+    // The mirror direction is a plane's normal: only the zero vector gives none, whatever the
+    // length of what was typed.
+    const Na3DPoint normal = naScaledDirection(v.mirrorDirection);
+    mirrored = (i % 2) != 0 && (normal.x != 0 || normal.y != 0 || normal.z != 0);
     double ty = 0, tz = 0;
-    if (mirrored && !getRotateAnglesXToDirection(ty, tz, v.mirrorDirection)) mirrored = false;
+    if (mirrored && !getRotateAnglesXToDirection(ty, tz, normal)) mirrored = false;
     if (!mirrored) return Sc * V;
     Na3DTMatrix Mx;
     setMirrorMatrix(Mx, 1);
@@ -163,10 +169,23 @@ std::vector<Na3DPoint> chainVertices(const std::vector<Na3DPoint>& starts,
         for (size_t k = 0; k < q; ++k) raw.push_back(starts[k]);
         raw.push_back(starts[q]);
     }
-    // A step of zero length would give its copies no place and no direction.
+    // A step of zero length would give its copies no place and no direction. A step shorter than
+    // a millionth of the whole chain is no part of its shape at any size (it would only turn the
+    // copies that fall on it), and neither is a step that rounding at the points' coordinates
+    // leaves: both are merged into the next. Judged against the chain itself, so that a fine
+    // path around a part drawn in metres keeps every vertex it has.
+    double chain = 0;
+    for (size_t k = 1; k < raw.size(); ++k) chain += (raw[k] - raw[k - 1]).length();
     std::vector<Na3DPoint> out;
-    for (const Na3DPoint& p : raw)
-        if (out.empty() || (p - out.back()).length() >= NaEpsilon) out.push_back(p);
+    for (const Na3DPoint& p : raw) {
+        if (!out.empty()) {
+            const double step = (p - out.back()).length();
+            const double magnitude =
+                std::max(naLargestCoordinate(p), naLargestCoordinate(out.back()));
+            if (!(step >= 1e-6 * chain) || !(step > naRoundingAllowance(magnitude))) continue;
+        }
+        out.push_back(p);
+    }
     return out;
 }
 
@@ -214,8 +233,9 @@ Na3DPoint vertexReferencePoint(const double box[6], int base) {
 }
 
 Na3DTMatrix vertexBaseTransform(const Na3DPoint& reference, const Na3DPoint& direction) {
-    Na3DPoint d = direction;
-    if (d.length() < NaEpsilon) d = Na3DPoint(0, 0, 1);
+    // Only the zero vector gives no direction; the length of the one given does not matter.
+    Na3DPoint d = naScaledDirection(direction);
+    if (d.x == 0 && d.y == 0 && d.z == 0) d = Na3DPoint(0, 0, 1);
     double ay = 0, az = 0;
     getRotateAnglesZToDirectionByYZ(ay, az, d);
     return rotationXYZ(0, ay, az) * translation(-reference);

@@ -35,13 +35,13 @@ float singlePrecisionPower(float f, int i);
 // The values of the repeated copy's dialog and pages, in the current user coordinate system.
 struct ReproduceValues {
     bool moveFirst = true;
-    Na3DPoint move{0, 0, 0};        // per copy
-    Na3DPoint angles{0, 0, 0};      // per copy, degrees about X, Y, Z
+    Na3DPoint move{0, 0, 0};    // per copy
+    Na3DPoint angles{0, 0, 0};  // per copy, degrees about X, Y, Z
     Na3DPoint rotationCentre{0, 0, 0};
     bool moveRotationCentre = false;  // with the move first: the centre travels with the row
     bool positionsOnly = false;       // the copies keep the source's orientation
     float scale[3] = {1.0f, 1.0f, 1.0f};
-    bool sameScale = false;  // the Y and Z factors are the X factor
+    bool sameScale = false;              // the Y and Z factors are the X factor
     Na3DPoint mirrorDirection{0, 0, 0};  // normal of the mirror plane; zero: no mirror
     Na3DPoint mirrorCentre{0, 0, 0};
     bool moveMirrorCentre = true;
@@ -51,8 +51,8 @@ struct ReproduceValues {
 // centre, scaled by the i-th powers about the figures' centre as moved and rotated, and for odd
 // i mirrored through the plane through the carried mirror centre with the mirror direction as
 // normal. `centre` is the centre of the source figures' box. `mirrored` tells whether the copy
-// is a reflection (its figures are to be turned over); a mirror direction too short to give a
-// plane (below NaEpsilon) mirrors nothing.
+// is a reflection (its figures are to be turned over); only a zero mirror direction mirrors
+// nothing (its length does not matter).
 Na3DTMatrix reproduceTransform(const ReproduceValues& v, const Na3DPoint& centre, int i,
                                bool& mirrored);
 
@@ -75,8 +75,9 @@ std::vector<Na3DTMatrix> segmentCopies(const PathCopyValues& v, const Na3DPoint&
 // The vertex list of a chain given as its segments' end points in order: the start of every
 // segment, then the end of the last one. A closed chain (its last end the same vertex as its
 // first start: `closed`) starts instead at the segment whose start is nearest to `centre` (the
-// first of equals), runs round and repeats that start at the end. Consecutive vertices closer
-// than NaEpsilon are merged, so that no step of the walk has zero length.
+// first of equals), runs round and repeats that start at the end. A step shorter than a millionth
+// of the chain's length, or no longer than rounding at its points' coordinates, is merged into
+// the next, so that no step of the walk has zero length.
 std::vector<Na3DPoint> chainVertices(const std::vector<Na3DPoint>& starts,
                                      const std::vector<Na3DPoint>& ends, bool closed,
                                      const Na3DPoint& centre);
@@ -84,7 +85,8 @@ std::vector<Na3DPoint> chainVertices(const std::vector<Na3DPoint>& starts,
 // The copies along a chain through `vertices` (as chainVertices gives them), spaced by equal
 // arc lengths; each is turned from the direction of the first step to that of the step it lies
 // on (a copy exactly on a vertex takes the following step). Empty for fewer than two vertices.
-std::vector<Na3DTMatrix> chainCopies(const PathCopyValues& v, const std::vector<Na3DPoint>& vertices,
+std::vector<Na3DTMatrix> chainCopies(const PathCopyValues& v,
+                                     const std::vector<Na3DPoint>& vertices,
                                      const Na3DPoint& centre);
 
 // ---- copy onto vertices ------------------------------------------------------------------
@@ -94,8 +96,8 @@ std::vector<Na3DTMatrix> chainCopies(const PathCopyValues& v, const std::vector<
 Na3DPoint vertexReferencePoint(const double box[6], int base);
 
 // The part of the vertex copy common to every vertex, in the user system: the reference point
-// moved to the origin and the sources' Z axis turned onto `direction` (taken as +Z when shorter
-// than NaEpsilon).
+// moved to the origin and the sources' Z axis turned onto `direction` (taken as +Z when it is the
+// zero vector; its length does not matter).
 Na3DTMatrix vertexBaseTransform(const Na3DPoint& reference, const Na3DPoint& direction);
 
 // The copy on the vertex v (user system): T(v) * base.

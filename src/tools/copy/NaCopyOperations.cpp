@@ -6,6 +6,7 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
+#include "document/NaRoundingLimits.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/basic/Na3DViewSegment.h"
 #include "foundation/Na3DTMatrix.h"
@@ -92,12 +93,12 @@ void drawObjectBox(const std::vector<Na3DViewFigureBase*>& figures, const Na3DTM
 }
 
 Na3DPoint boxCentre(const double box[6]) {
-    double c[3];
-    for (int k = 0; k < 3; ++k) {
-        c[k] = (box[k] + box[3 + k]) / 2;
-        if (std::fabs(c[k]) < 1e-8) c[k] = 0;
-    }
-    return Na3DPoint(c[0], c[1], c[2]);
+    // What rounding of the box left beside 0 is 0; a centre a small part really has is kept.
+    double magnitude = 0;
+    for (int k = 0; k < 6; ++k) magnitude = std::max(magnitude, std::fabs(box[k]));
+    Na3DPoint c((box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2);
+    naZeroRounding(c, magnitude);
+    return c;
 }
 
 bool reproduce(CTalvixDoc& document, const std::vector<Na3DViewFigureBase*>& figures, int count,
@@ -163,8 +164,8 @@ bool copyToVertices(CTalvixDoc& document, const std::vector<int>& sources, int b
         f->getBoundingBoxUnder(b[0], b[1], b[2], b[3], b[4], b[5], toUcs);
         widen(box, b);
     }
-    const Na3DTMatrix common = NaCopyMath::vertexBaseTransform(
-        NaCopyMath::vertexReferencePoint(box, base), direction);
+    const Na3DTMatrix common =
+        NaCopyMath::vertexBaseTransform(NaCopyMath::vertexReferencePoint(box, base), direction);
     NaCopyRun run(&document, L"頂点の位置に複製");
     for (Na3DPoint v : targets) {
         document.PointWorldToUCS(v);

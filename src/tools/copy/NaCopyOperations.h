@@ -26,7 +26,7 @@ std::wstring countMessage(int count);
 // copy); the empty box (max -NaHugeValue, min +NaHugeValue) for none.
 void drawObjectBox(const std::vector<Na3DViewFigureBase*>& figures, const class Na3DTMatrix& m,
                    double box[6]);
-// The centre of a box, each component below 1e-8 in magnitude taken as 0.
+// The centre of a box, each component that only rounding of the box keeps from 0 taken as 0.
 Na3DPoint boxCentre(const double box[6]);
 
 // The repeated copy: copies 1..count of `figures` by NaCopyMath::reproduceTransform in the

@@ -12,6 +12,7 @@
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
 #include "tools/copy/NaCopyDialogSupport.h"
@@ -122,13 +123,15 @@ void NaCopyToVertexDlg::OnCursorZAxis() {
 
 void NaCopyToVertexDlg::OnOK() {
     if (!takeFields()) return;
+    // Only the zero vector has no direction; its length does not matter.
     const Na3DPoint d(direction[0], direction[1], direction[2]);
-    if (d.length() < NaEpsilon) {
+    if (naUnitOf(d) == Na3DPoint()) {
         direction[0] = direction[1] = 0;
         direction[2] = 1;
     }
-    naRunCopy(this, m_manager, [this] { return m_handler && m_handler->copyToVertices(); },
-              NaCopyOperations::kNoTarget);
+    naRunCopy(
+        this, m_manager, [this] { return m_handler && m_handler->copyToVertices(); },
+        NaCopyOperations::kNoTarget);
 }
 
 void NaCopyToVertexDlg::OnCancel() {

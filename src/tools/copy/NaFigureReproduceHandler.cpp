@@ -1,8 +1,10 @@
 #include "tools/copy/NaFigureReproduceHandler.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "document/Na3DViewMaterial.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"
@@ -143,7 +145,7 @@ void NaFigureReproduceHandler::addReferencePoint(const Na3DPoint& p) {
                 return;
             }
             if (m_pointCount == 1) {
-                if (p == m_first) return;
+                if (naSamePointButForRounding(p, m_first)) return;
                 m_band.clear();
                 m_second = p;
                 m_pointCount = 2;
@@ -153,17 +155,20 @@ void NaFigureReproduceHandler::addReferencePoint(const Na3DPoint& p) {
             m_arrows[1]->m_segment = Na3DSegment(m_first, m_second);
             m_arrows[2]->m_segment = Na3DSegment(m_first, p);
             m_manager->drawElementsNow({m_arrows[1].get(), m_arrows[2].get()}, {0, 0});
-            const Na3DPoint u = m_second - m_first, w = p - m_first;
+            // The arms' directions alone decide, whatever the size of the figures: they are
+            // parallel by the angle between them.
+            const Na3DPoint u = naScaledDirection(m_second - m_first);
+            const Na3DPoint w = naScaledDirection(p - m_first);
             Na3DPoint axis = crossProduct(u, w);
             double a[3] = {0, 0, 0};
-            if (axis == Na3DPoint(0, 0, 0)) {
+            if (!(axis.length() > 1e-12 * u.length() * w.length())) {
                 if (dotProduct(u, w) <= 0) a[2] = 180;
             } else {
                 double theta = 0;
                 getAngleBetween(theta, u, w);
                 doc->VectorWorldToUCS(axis);
                 double r[3] = {0, 0, 0};
-                getRotateAnglesAboutAxis(r[0], r[1], r[2], theta, axis);
+                getRotateAnglesAboutAxis(r[0], r[1], r[2], theta, naScaledDirection(axis));
                 for (int k = 0; k < 3; ++k) a[k] = r[k] * kToDegrees;
             }
             for (int k = 0; k < 3; ++k) rotate->angles[k] = std::fabs(a[k]) < 1e-6 ? 0 : a[k];
@@ -177,13 +182,13 @@ void NaFigureReproduceHandler::addReferencePoint(const Na3DPoint& p) {
                 m_pointCount = 1;
                 return;
             }
-            if (p == m_first) return;
+            if (naSamePointButForRounding(p, m_first)) return;
             m_band.clear();
             m_arrows[3]->m_segment = Na3DSegment(m_first, p);
             m_manager->drawElementsNow({m_arrows[3].get()}, {0});
             Na3DPoint centre = (m_first + p) * 0.5;
             doc->PointWorldToUCS(centre);
-            Na3DPoint direction = (p - m_first).normalized();
+            Na3DPoint direction = naUnitOf(p - m_first);
             doc->VectorWorldToUCS(direction);
             NaFigureReproduceReversePage* mirror = sheet->reversePage;
             mirror->centre[0] = centre.x;
@@ -291,8 +296,11 @@ void NaFigureReproduceHandler::onMouseMove(const QPoint& point, Na3DView* view) 
     const double start[3] = {m_first.x, m_first.y, m_first.z};
     double frameBox[6];
     for (int k = 0; k < 3; ++k) {
+        // A box without extent along k but rounding cannot be scaled along it.
         const double size = m_box[k] - m_box[3 + k];
-        const double factor = size >= NaEpsilon ? 2 * D[k] / size + start[k] : start[k];
+        const double flat =
+            naRoundingAllowance(std::max(std::fabs(m_box[k]), std::fabs(m_box[3 + k])));
+        const double factor = size > flat ? 2 * D[k] / size + start[k] : start[k];
         scale->factors[k] = static_cast<float>(factor);
         const double c = (m_box[k] + m_box[3 + k]) / 2;
         frameBox[k] = c + scale->factors[k] * size / 2;
@@ -315,8 +323,9 @@ void NaFigureReproduceHandler::getPrompt(std::wstring& text) {
             text = L"左ドラッグ：図形の拡大量を指定します。";
             break;
         case 3:
-            text = L"左クリック：二点で図形の反転先と反転中心を指定します。右クリック：始点を解除し"
-                   L"ます。";
+            text =
+                L"左クリック：二点で図形の反転先と反転中心を指定します。右クリック：始点を解除し"
+                L"ます。";
             break;
         default:
             break;

@@ -39,7 +39,8 @@ public:
     void getPrompt(std::wstring& text) override;
     QCursor getCursor() override;
 
-    // The centre of the figures' box in the user system; components below 1e-8 are 0.
+    // The centre of the figures' box in the user system; components that only rounding keeps
+    // from 0 are 0.
     void getFigureCentre(Na3DPoint& centre) const;
     // The dialog's page changed: the page's arrows or frame are shown, clicked points forgotten.
     void onPageChanged();

@@ -2,13 +2,16 @@
 
 #include <cmath>
 
+#include "document/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRotationAngles.h"
 
 namespace {
 
+// Only the zero vector has no direction: a direction's length says nothing about it (the user
+// types it, or takes it from two points of a part drawn in metres).
 bool tooShort(const Na3DPoint& v) {
-    return std::abs(v.x) < NaEpsilon && std::abs(v.y) < NaEpsilon && std::abs(v.z) < NaEpsilon;
+    return naUnitOf(v) == Na3DPoint();
 }
 
 Na3DPoint image(const Na3DTMatrix& m, const Na3DPoint& p) {
@@ -27,10 +30,12 @@ std::wstring checkDirection(const Na3DPoint& direction) {
 }
 
 std::wstring checkFrame(const Na3DPoint& centreAxis, const Na3DPoint& reference) {
-    if (tooShort(centreAxis)) return L"中心軸の方向は、長さが０より大きいベクトルを指定して下さい。";
+    if (tooShort(centreAxis))
+        return L"中心軸の方向は、長さが０より大きいベクトルを指定して下さい。";
     if (tooShort(reference)) return L"基準軸の方向は、長さが０より大きいベクトルを指定して下さい。";
     double ax = 0, ay = 0, az = 0;
-    if (!getRotateAnglesFromAxes(ax, ay, az, reference, centreAxis))
+    if (!getRotateAnglesFromAxes(ax, ay, az, naScaledDirection(reference),
+                                 naScaledDirection(centreAxis)))
         return L"中心軸と基準軸には、平行でない方向を指定して下さい。";
     return {};
 }

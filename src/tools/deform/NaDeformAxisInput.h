@@ -6,8 +6,8 @@
 #include "foundation/Na3DTMatrix.h"
 
 // The checks and the quick fills of the deformation axis dialogs, without widgets. Vectors are
-// in the current user coordinate system; a vector is refused when all three of its components
-// are below NaEpsilon in magnitude (the components are compared, not the length).
+// in the current user coordinate system; only the zero vector is refused (a direction's length
+// does not matter), and two directions are parallel by the angle between them.
 namespace NaDeformAxisInput {
 
 // One deformation direction: the message that refuses it, or empty.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRotationAngles.h"
 
@@ -22,9 +23,11 @@ inline double spline(double t) {
 bool rotatedBox(const std::vector<Na3DPoint>& positions, const Na3DTMatrix& toRotated,
                 double max[3], double min[3]) {
     if (positions.empty()) return false;
+    // Seeded beyond every coordinate (a site at survey coordinates drawn in fine units lies
+    // beyond NaHugeValue); the positions are never empty here.
     for (int k = 0; k < 3; ++k) {
-        max[k] = -NaHugeValue;
-        min[k] = NaHugeValue;
+        max[k] = -HUGE_VAL;
+        min[k] = HUGE_VAL;
     }
     Na3DPoint q;
     for (const Na3DPoint& p : positions) {
@@ -36,6 +39,20 @@ bool rotatedBox(const std::vector<Na3DPoint>& positions, const Na3DTMatrix& toRo
         }
     }
     return true;
+}
+
+// The largest magnitude of the box's coordinates: what the points' local coordinates are rounded
+// at.
+double magnitudeOf(const double max[3], const double min[3]) {
+    double m = 0;
+    for (int k = 0; k < 3; ++k) m = std::max({m, std::fabs(max[k]), std::fabs(min[k])});
+    return m;
+}
+
+// Whether the points span no extent from minX to maxX but what rounding at their coordinates
+// leaves: they all lie at one x, and nothing can grow along x.
+inline bool noExtentAlongX(const NaDeformFrame& f) {
+    return !(f.maxX - f.minX > f.flatX);
 }
 
 }  // namespace
@@ -73,14 +90,21 @@ double profileOfFour(int profile, double t) {
 
 bool buildAxisFrame(NaDeformFrame& frame, const std::vector<Na3DPoint>& positions,
                     const Na3DPoint& direction) {
+    // The direction's length says nothing: only a zero vector has no direction.
     double ax = 0, ay = 0;
-    if (positions.empty() || !getRotateAnglesZToDirection(ax, ay, direction)) return false;
+    if (positions.empty() || !getRotateAnglesZToDirection(ax, ay, naScaledDirection(direction)))
+        return false;
     Na3DTMatrix toRotated, fromRotated;
     setRotateZYXMatrix(toRotated, -ax, -ay, 0);
     setRotateXYZMatrix(fromRotated, ax, ay, 0);
     double max[3], min[3];
     rotatedBox(positions, toRotated, max, min);
-    frame.length = std::max(max[2] - min[2], NaEpsilon);
+    // Points in one plane across the axis (no extent along it but rounding) take a length of
+    // NaEpsilon of their size, so that rounding across that plane grows no deformation.
+    const double extent = max[2] - min[2];
+    const double size = std::max({extent, max[0] - min[0], max[1] - min[1]});
+    frame.length = extent > naRoundingAllowance(magnitudeOf(max, min)) ? extent : NaEpsilon * size;
+    if (!(frame.length > 0)) frame.length = NaEpsilon;
     // The middle of the cross-section, at the lowest point along the axis.
     const double c[3] = {(max[0] + min[0]) / 2, (max[1] + min[1]) / 2, min[2]};
     Na3DTMatrix shift, back;
@@ -96,7 +120,8 @@ namespace {
 bool rotatedFrame(NaDeformFrame& frame, const std::vector<Na3DPoint>& positions,
                   const Na3DPoint& centreAxis, const Na3DPoint& reference, bool centred) {
     double ax = 0, ay = 0, az = 0;
-    if (positions.empty() || !getRotateAnglesFromAxes(ax, ay, az, reference, centreAxis))
+    if (positions.empty() || !getRotateAnglesFromAxes(ax, ay, az, naScaledDirection(reference),
+                                                      naScaledDirection(centreAxis)))
         return false;
     Na3DTMatrix toRotated, fromRotated;
     setRotateZYXMatrix(toRotated, -ax, -ay, -az);
@@ -105,6 +130,7 @@ bool rotatedFrame(NaDeformFrame& frame, const std::vector<Na3DPoint>& positions,
     rotatedBox(positions, toRotated, max, min);
     frame.maxX = max[0];
     frame.minX = min[0];
+    frame.flatX = naRoundingAllowance(std::max(std::fabs(max[0]), std::fabs(min[0])));
     if (!centred) {
         frame.heightY = max[1] - min[1];
         frame.toLocal = toRotated;
@@ -198,10 +224,12 @@ void crush(const NaDeformFrame& f, const NaDeformParameters& a, Na3DPoint& p) {
 }
 
 void pinch(const NaDeformFrame& f, const NaDeformParameters& a, Na3DPoint& p) {
+    // Points that all lie at one x have no direction to pinch along.
+    if (noExtentAlongX(f)) return;
     const double r = effectiveRange(a.range);
     Na3DPoint q;
     f.toLocal.transformPoint(q, p);
-    const double w = std::max(f.maxX - f.minX, NaEpsilon);
+    const double w = f.maxX - f.minX;
     const double t = std::min(q.x / (r * w), 1.0);
     q.y *= 1.0 - profileOfFour(a.profile, t) * a.amount;
     f.toWorld.transformPoint(p, q);
@@ -210,7 +238,7 @@ void pinch(const NaDeformFrame& f, const NaDeformParameters& a, Na3DPoint& p) {
 void shear(const NaDeformFrame& f, const NaDeformParameters& a, Na3DPoint& p) {
     const double w = f.maxX - f.minX;
     // Points that all lie at one x have no direction to shear along.
-    if (std::abs(w) < NaEpsilon) return;
+    if (noExtentAlongX(f)) return;
     const double r = effectiveRange(a.range);
     Na3DPoint q;
     f.toLocal.transformPoint(q, p);
@@ -220,7 +248,9 @@ void shear(const NaDeformFrame& f, const NaDeformParameters& a, Na3DPoint& p) {
 }
 
 void bend(const NaDeformFrame& f, const NaDeformParameters& a, Na3DPoint& p) {
-    const double len = std::max((f.maxX - f.minX) * effectiveRange(a.range), NaEpsilon);
+    // Points that all lie at one x have no direction to bend along.
+    if (noExtentAlongX(f)) return;
+    const double len = (f.maxX - f.minX) * effectiveRange(a.range);
     Na3DPoint q;
     f.toLocal.transformPoint(q, p);
     const double t = q.x / len;
@@ -234,8 +264,10 @@ void bend(const NaDeformFrame& f, const NaDeformParameters& a, Na3DPoint& p) {
         theta = angle;
         k = theta / len;
     }
-    // Both forms give the curvature angle / len; a bend that slight does nothing.
-    if (std::abs(theta) < NaEpsilon || std::abs(k) < NaEpsilon) return;
+    // Both forms give the curvature angle / len. A bend that slight does nothing: judged by the
+    // angles it turns through, which mean the same at any size (a curvature, a reciprocal
+    // length, would hold a long object straight however far it is bent).
+    if (std::abs(theta) < NaEpsilon || std::abs(angle) < NaEpsilon) return;
     const double radius = 1.0 / k;
     const double c = std::cos(theta), s = std::sin(theta);
     const double arm = radius - q.y;

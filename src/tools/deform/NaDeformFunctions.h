@@ -25,9 +25,12 @@ struct NaDeformFrame {
 
     Na3DTMatrix toLocal;
     Na3DTMatrix toWorld;
-    double length;  // axis frame: extent along the direction, at least NaEpsilon
+    double length;              // axis frame: extent along the direction (see buildAxisFrame)
     double maxX = 0, minX = 0;  // centred and rotated frames: extent along the reference
     double heightY = 0;         // rotated frame: extent along local y
+    // Centred and rotated frames: an extent maxX - minX no larger than this is none (the points
+    // lie at one x but for rounding at their coordinates); the builders set it.
+    double flatX = 0;
 };
 
 // What the user sets: `amount` (degrees for twist and bend, a factor for the others), `range`
@@ -49,8 +52,15 @@ double profileOfThree(int profile, double t);
 double profileOfFour(int profile, double t);
 
 // Frame builders over the positions of the control points to move (world). False, with the frame
-// unchanged, when the direction is shorter than NaEpsilon, when the centre axis and the reference
-// direction give no frame (either too short, or parallel) or when there are no positions.
+// unchanged, when the direction is the zero vector, when the centre axis and the reference
+// direction give no frame (either zero, or parallel) or when there are no positions. A direction's
+// length does not matter. The axis frame's length is the points' extent along the direction; for
+// points that lie in one plane across it (no extent but rounding) it is NaEpsilon times their
+// size, so that nothing grows across that plane.
+//
+// The maps that work along local x (bend, pinch, shear) leave every point untouched when the
+// points have no extent from minX to maxX but rounding; a bend whose angle is below NaEpsilon
+// radians leaves it untouched too.
 bool buildAxisFrame(NaDeformFrame& frame, const std::vector<Na3DPoint>& positions,
                     const Na3DPoint& direction);
 bool buildCentredFrame(NaDeformFrame& frame, const std::vector<Na3DPoint>& positions,

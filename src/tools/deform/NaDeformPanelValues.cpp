@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/NaConstants.h"
+#include "document/NaRoundingLimits.h"
 
 void NaDeformPanelValues::clampRange() {
     if (!(rangeField >= 0.0f)) rangeField = 0.0f;
@@ -11,7 +11,9 @@ void NaDeformPanelValues::clampRange() {
 
 void NaDeformPanelValues::apply() {
     clampRange();
-    if (std::abs(lastTotal - amountField) > NaEpsilon) {
+    // The field shows the total; anything typed over it counts, however close (an amount is
+    // never "the same" as another by a fixed difference).
+    if (!naSameAsShownInSingle(amountField, lastTotal)) {
         lastTotal = amountField;
         step = amountField;
     } else {

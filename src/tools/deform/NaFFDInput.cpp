@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "foundation/NaConstants.h"
+#include "document/NaRoundingLimits.h"
 #include "tools/deform/NaFFDTransfer.h"
 
 namespace NaFFDInput {
@@ -34,7 +34,9 @@ void MoveValues::show(const Na3DPoint& ucs) {
 
 Na3DPoint MoveValues::apply() {
     bool typed = false;
-    for (int a = 0; a < 3; ++a) typed = typed || std::abs(fields[a] - total[a]) > NaEpsilon;
+    // The fields show the total; a move typed over it counts however small it is (a lattice of
+    // a part drawn in metres moves by thousandths).
+    for (int a = 0; a < 3; ++a) typed = typed || !naSameAsShownInSingle(fields[a], total[a]);
     for (int a = 0; a < 3; ++a) {
         if (typed)
             total[a] = step[a] = fields[a];

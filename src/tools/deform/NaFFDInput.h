@@ -13,8 +13,9 @@ namespace NaFFDInput {
 std::wstring checkCounts(const long long counts[3]);
 
 // The move dialog's fields and its repeated apply: "適用" without an edit moves on by the last
-// step once more; a field differing from the total by more than NaEpsilon starts again from the
-// typed values. All in the current user coordinate system; the fields are single precision.
+// step once more; a field differing from the total by more than showing it can change starts
+// again from the typed values. All in the current user coordinate system; the fields are single
+// precision.
 struct MoveValues {
     float fields[3] = {0, 0, 0};
     double total[3] = {0, 0, 0};

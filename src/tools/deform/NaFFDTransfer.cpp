@@ -1,8 +1,10 @@
 #include "tools/deform/NaFFDTransfer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "document/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 
 namespace {
@@ -59,8 +61,8 @@ void basisRow(double* out, unsigned d, double x) {
     for (unsigned i = 0; i <= d; ++i) out[i] = c[i] * down[d - i] * up[i];
 }
 
-double boxParameter(double q, double size) {
-    return std::abs(size) > NaEpsilon ? (q + size / 2) / size : 0.5;
+double boxParameter(double q, double size, double flat) {
+    return std::abs(size) > flat ? (q + size / 2) / size : 0.5;
 }
 
 }  // namespace
@@ -90,6 +92,8 @@ bool NaFFDTransfer::setFrame(const double angles[3], const Na3DPoint& centre, co
     m_cx = centre.x;
     m_cy = centre.y;
     m_cz = centre.z;
+    m_flat = naModelLimit(NaEpsilon, std::max({std::abs(m_sx), std::abs(m_sy), std::abs(m_sz)}),
+                          naLargestCoordinate(centre));
     Na3DTMatrix rotate, place, unrotate, unplace;
     setRotateXYZMatrix(rotate, m_ax, m_ay, m_az);
     setTranslateMatrix(place, m_cx, m_cy, m_cz);
@@ -129,9 +133,9 @@ bool NaFFDTransfer::setFrameVertex(const Na3DPoint& p, unsigned i, unsigned j, u
 void NaFFDTransfer::boxParameters(const Na3DPoint& p, double& s, double& t, double& u) const {
     Na3DPoint q;
     m_toBox.transformPoint(q, p);
-    s = boxParameter(q.x, m_sx);
-    t = boxParameter(q.y, m_sy);
-    u = boxParameter(q.z, m_sz);
+    s = boxParameter(q.x, m_sx, m_flat);
+    t = boxParameter(q.y, m_sy, m_flat);
+    u = boxParameter(q.z, m_sz, m_flat);
 }
 
 bool NaFFDTransfer::transferPoints(std::vector<Na3DPoint>& points) const {

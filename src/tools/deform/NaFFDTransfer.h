@@ -49,6 +49,10 @@ private:
     std::vector<Na3DPoint> m_vertices;
     unsigned m_l = 0, m_m = 0, m_n = 0;
     double m_sx = 0, m_sy = 0, m_sz = 0;
+    // A box side no longer than this is flat (its points all take the middle parameter): NaEpsilon
+    // for a box of a unit or more, that share of the box below, never below rounding at its
+    // centre.
+    double m_flat = 5e-05;
     double m_ax = 0, m_ay = 0, m_az = 0;
     double m_cx = 0, m_cy = 0, m_cz = 0;
     // M⁻¹, and the vertices packed as x, y, z for the evaluation.

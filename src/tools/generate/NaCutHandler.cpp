@@ -15,6 +15,7 @@
 #include "view/Na3DVDPlaneDrawObject.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
+#include "view/NaPickHelpers.h"
 #include "viewmanager/Na3DViewManager.h"
 #include "viewmanager/NaToolWindow.h"
 
@@ -88,12 +89,11 @@ bool NaCutHandler::takePoint(const QPoint& mouse, Na3DView* view, double& x, dou
         view->frame->screenToRay(ray, x, y);
         Na3DPoint hit;
         if (!intersectLineTrianglePlane(hit, ray, view->drawingPlane)) return false;
-        if (std::fabs(hit.x) >= NaHugeValue || std::fabs(hit.y) >= NaHugeValue ||
-            std::fabs(hit.z) >= NaHugeValue)
-            return false;
-        int i = 0, j = 0;
-        view->planeDrawObject->snapToGrid(i, j, hit);
-        view->planeDrawObject->getGridPoint(hit, i, j);
+        if (!naSensiblePlaneCrossing(hit, ray)) return false;
+        // A point the grid cannot snap stays where the ray meets the plane.
+        double i = 0, j = 0;
+        if (view->planeDrawObject->snapToGrid(i, j, hit))
+            view->planeDrawObject->getGridPoint(hit, i, j);
         view->frame->worldToScreen(x, y, hit);
         return true;
     }

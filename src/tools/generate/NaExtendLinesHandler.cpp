@@ -9,6 +9,7 @@
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaMoveCPointCommand.h"
+#include "document/NaRoundingLimits.h"
 #include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/basic/Na3DViewSegment.h"
@@ -78,7 +79,7 @@ NaExtendLinesHandler::NaExtendLinesHandler(Na3DViewManager* manager,
         switch (f->getType()) {
             case kFigSegment: {
                 Na3DSegment& s = static_cast<Na3DViewSegment*>(f)->segment();
-                const Na3DPoint u = (s.getPoint1() - s.getPoint0()).normalized();
+                const Na3DPoint u = naUnitDirection(s.getPoint1() - s.getPoint0());
                 add(Segment, f, 0, -u, &s.getPoint0());
                 add(Segment, f, 1, u, &s.getPoint1());
                 break;
@@ -95,7 +96,7 @@ NaExtendLinesHandler::NaExtendLinesHandler(Na3DViewManager* manager,
                         if (seg->start == tag) other = *seg->end;
                         if (seg->end == tag) other = *seg->start;
                     }
-                    add(PolyLine, f, i, (Na3DPoint(*tag) - other).normalized(), p.getPointTag(i));
+                    add(PolyLine, f, i, naUnitDirection(Na3DPoint(*tag) - other), p.getPointTag(i));
                 }
                 break;
             }
@@ -108,7 +109,7 @@ NaExtendLinesHandler::NaExtendLinesHandler(Na3DViewManager* manager,
                     auto line = std::make_unique<Na3DViewSegment>(Na3DSegment(endPoint, endPoint),
                                                                   m_white.get());
                     Na3DPoint* tip = &line->segment().getPoint1();
-                    add(Curve, f, v, (endPoint - next).normalized(), tip);
+                    add(Curve, f, v, naUnitDirection(endPoint - next), tip);
                     m_ends.back().line = std::move(line);
                     m_manager->addToolDrawObject(m_ends.back().line->getDrawObject());
                 }
@@ -253,21 +254,21 @@ void NaExtendLinesHandler::extendToPlane(const Na3DPoint& p, const Na3DPoint& n)
         return;
     }
     Na3DArc& arc = arcOf(e);
-    const Na3DPoint c = arc.getCenter(), axis = arc.getNormal().normalized();
+    const Na3DPoint c = arc.getCenter(), axis = naUnitDirection(arc.getNormal());
     Na3DSegment line;
     if (!intersectPlanes(line, c, axis, p, n)) return;
     Na3DPoint f;
     if (!getFootOnLine(f, c, line)) return;
     const Na3DPoint s = arc.getStartVector();
     const double r = s.length(), h = (f - c).length();
-    Na3DPoint v = (f - c).normalized(), w = v;
+    Na3DPoint v = naUnitDirection(f - c), w = v;
     if (r > h) {
         const Na3DPoint dir =
-            (line.getPoint1() - line.getPoint0()).normalized() * std::sqrt(r * r - h * h);
-        v = (f + dir - c).normalized();
-        w = (f - dir - c).normalized();
+            naUnitDirection(line.getPoint1() - line.getPoint0()) * std::sqrt(r * r - h * h);
+        v = naUnitDirection(f + dir - c);
+        w = naUnitDirection(f - dir - c);
     }
-    const Na3DPoint su = s.normalized();
+    const Na3DPoint su = naUnitDirection(s);
     auto angleTo = [&](const Na3DPoint& x) {
         const double a = std::acos(std::clamp(dotProduct(su, x), -1.0, 1.0));
         return dotProduct(crossProduct(su, x), axis) < 0 ? -a : a;
@@ -334,9 +335,11 @@ void NaExtendLinesHandler::onMouseMove(const QPoint& point, Na3DView* view) {
         if (!intersectLinePlane(hit, ray, arc.getNormal(), arc.getCenter())) return;
         const Na3DPoint m = hit - arc.getCenter();
         const Na3DPoint s = arc.getStartVector();
-        if (m.length() < 1e-9 || s.length() < 1e-9) return;
+        // Only a point on the centre has no direction from it, however small the arc.
+        if (!(m.length() > naRoundingAllowance(naLargestCoordinate(hit))) || !(s.length() > 0))
+            return;
         const double a =
-            std::acos(std::clamp(dotProduct(m.normalized(), s.normalized()), -1.0, 1.0));
+            std::acos(std::clamp(dotProduct(naUnitDirection(m), naUnitDirection(s)), -1.0, 1.0));
         const bool negative = dotProduct(crossProduct(s, m), arc.getNormal()) < 0;
         if (e.vertex == 1) {
             arc.setAngle(naArcEndSweep(a, negative, arc.getAngle()));

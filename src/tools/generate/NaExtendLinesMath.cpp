@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DHPoint.h"
 #include "nurbs/Na3DNurbsCurve.h"
 
@@ -33,7 +34,10 @@ double naArcEndSweep(double a, bool negativeSide, double sweep) {
 }
 
 double naAccumulateApply(double typed, double& total, double& step) {
-    if (std::fabs(typed - total) > 5e-05) {
+    // The field shows the total in seven digits and is read in single precision: what that
+    // changes (a couple of single-precision steps of the value) is no typing; any other
+    // difference is, however small the value.
+    if (!naSameAsShownInSingle(typed, total)) {
         total = step = typed;
     } else {
         total += step;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
@@ -33,7 +34,7 @@ NaExtrusionFrame::NaExtrusionFrame(const Na3DPoint& vector, const Na3DPoint& cen
     : m_length(vector.length()), m_rotation(rotationDegrees * 0.0174532925199433), m_scale(scale) {
     // Angles start defined: a vector too short for a direction keeps the identity frame.
     double ax = 0, ay = 0;
-    getRotateAnglesZToDirection(ax, ay, vector);
+    getRotateAnglesZToDirection(ax, ay, naScaledDirection(vector));
     Na3DTMatrix r, ri;
     setRotateXYZMatrix(r, ax, ay, 0);
     setInverseRotateXYZMatrix(ri, ax, ay, 0);
@@ -42,7 +43,8 @@ NaExtrusionFrame::NaExtrusionFrame(const Na3DPoint& vector, const Na3DPoint& cen
 }
 
 std::wstring NaExtrusionFrame::vectorMessage(const Na3DPoint& vector) {
-    if (vector == Na3DPoint(0, 0, 0) || vector.length() < NaEpsilon)
+    // Any length but none extrudes: a profile drawn in metres is pushed out by thousandths.
+    if (naScaledDirection(vector).length() == 0 || !std::isfinite(vector.length()))
         return L"押し出す方向には、長さが0より大きいベクトルを指定して下さい。";
     return {};
 }

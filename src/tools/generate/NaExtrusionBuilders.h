@@ -19,8 +19,8 @@ public:
     NaExtrusionFrame(const Na3DPoint& vector, const Na3DPoint& centre, double rotationDegrees,
                      double scale);
 
-    // The message that refuses the vector ("" when it is usable): no component away from zero,
-    // or too short to give the axis a direction.
+    // The message that refuses the vector ("" when it is usable): the zero vector, or one that is
+    // not finite. Any other length extrudes, however short.
     static std::wstring vectorMessage(const Na3DPoint& vector);
 
     Na3DTMatrix at(double w) const;

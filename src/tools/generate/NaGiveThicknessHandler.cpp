@@ -240,12 +240,13 @@ void NaGiveThicknessHandler::onOk() {
     double xyz[3];
     if (!readDialog(xyz)) return;
     applyDivisionCount();
+    // The edits show the present values; a value typed over them counts however small the
+    // difference (a thickness of a part drawn in metres is a few thousandths).
     if (m_dialog->alongNormal()) {
-        if (std::fabs(m_current[0] - xyz[0]) > NaEpsilon) moveAlongNormals(xyz[0], false);
+        if (m_dialog->typed(0)) moveAlongNormals(xyz[0], false);
     } else {
         bool differs = false;
-        for (int k = 0; k < 3; ++k)
-            differs = differs || std::fabs(m_current[k] - xyz[k]) > NaEpsilon;
+        for (int k = 0; k < 3; ++k) differs = differs || m_dialog->typed(k);
         if (differs) {
             Na3DPoint v(xyz[0], xyz[1], xyz[2]);
             if (const CTalvixDoc* doc = m_manager->document()) doc->VectorUCSToWorld(v);
@@ -261,7 +262,7 @@ void NaGiveThicknessHandler::onApply() {
     double xyz[3];
     if (!readDialog(xyz)) return;
     bool fresh = m_divisions != m_buildDivisions;
-    for (int k = 0; k < 3; ++k) fresh = fresh || std::fabs(m_lastTarget[k] - xyz[k]) > NaEpsilon;
+    for (int k = 0; k < 3; ++k) fresh = fresh || m_dialog->typed(k);
     double target[3];
     for (int k = 0; k < 3; ++k) {
         if (fresh) {

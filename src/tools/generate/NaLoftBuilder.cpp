@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DPoint.h"
 #include "nurbs/Na3DNurbsCurve.h"
@@ -13,6 +14,8 @@ namespace {
 
 using namespace NaCurveSurfaceOps;
 
+// Knots (parameters on [0, 1]) this close are one knot. Also, for sections of a unit or more, the
+// mean distance at which two sections lie in place (scaled below that size).
 constexpr double kKnotTolerance = 1e-9;
 
 // Distinct knot values with their multiplicities.
@@ -189,13 +192,22 @@ NaLoftResult naLoftSurface(Na3DNurbsSurface& out, std::vector<Na3DNurbsCurve>& c
     // has no solution: the repeat is passed over (the surface goes through it all the same).
     // Only two sections need no spacing, so two equal ones still give their flat surface.
     if (curves.size() > 2) {
+        // "In place" is a length, judged for the sections' size (see naModelLimit): a section of a
+        // part drawn in metres lies apart from its neighbour as the same section in millimetres.
+        NaPointBounds box;
+        for (const Na3DNurbsCurve& k : curves)
+            for (int i = 0; i < m; ++i) {
+                Na3DPoint p;
+                k.getControlPoint(p, static_cast<unsigned>(i));
+                box.add(p);
+            }
+        const double inPlace = naModelLimit(kKnotTolerance, box.extent(), box.largestMagnitude());
         std::vector<Na3DNurbsCurve> distinct{curves[0]};
         for (size_t k = 1; k < curves.size(); ++k)
-            if (meanDistance(distinct.back(), curves[k]) > kKnotTolerance)
-                distinct.push_back(curves[k]);
+            if (meanDistance(distinct.back(), curves[k]) > inPlace) distinct.push_back(curves[k]);
         if (closed)
             while (distinct.size() > 1 &&
-                   meanDistance(distinct.back(), distinct.front()) <= kKnotTolerance)
+                   meanDistance(distinct.back(), distinct.front()) <= inPlace)
                 distinct.pop_back();
         if (distinct.size() < 2) {
             const Na3DNurbsCurve again = distinct[0];

@@ -1,7 +1,9 @@
 #include "tools/generate/NaRevolutionBuilders.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"
@@ -33,14 +35,17 @@ Na3DPoint apply(const Na3DTMatrix& m, const Na3DPoint& p) {
     return r;
 }
 
+// For the unit tangents of the circles (or their zero vector on the axis).
 bool isZeroVector(const Na3DPoint& v) {
     return std::fabs(v.x) < 1e-7 && std::fabs(v.y) < 1e-7 && std::fabs(v.z) < 1e-7;
 }
 
-// The revolution comes back onto its start: no end faces then.
+// The revolution comes back onto its start: no end faces then. The angle (degrees) and the scale
+// factor are judged as they stand; the shifts are lengths the user typed, and any shift but none
+// keeps the revolution off its start, however small the profile is drawn.
 bool returnsOntoItself(const NaRevolutionParams& p) {
     return !(std::fabs(360.0 - p.angle) > NaEpsilon || std::fabs(p.scale - 1.0) > NaEpsilon ||
-             std::fabs(p.axialShift) > NaEpsilon || std::fabs(p.radialShift) > NaEpsilon);
+             p.axialShift != 0 || p.radialShift != 0);
 }
 
 // The last step puts the profile exactly where the first one has it: a whole turn (or whole
@@ -82,11 +87,18 @@ Na3DPoint polyLineCentre(const NaPolyLine& polyline) {
 
 NaRevolutionFrame::NaRevolutionFrame(const NaRevolutionParams& params, const Na3DPoint& reference)
     : m_params(params) {
-    const Na3DPoint& d = params.axisDirection;
-    const Na3DPoint z = crossProduct(d, reference - params.axisPoint);
+    // Directions only: the axis's length and the reference's distance from it do not matter,
+    // however small the profile is drawn. A reference on the axis (a cross product no longer
+    // than rounding leaves of the two lengths) gives the axis alone.
+    const Na3DPoint d = naScaledDirection(params.axisDirection);
+    const Na3DPoint r = reference - params.axisPoint;
+    const Na3DPoint z = naScaledDirection(crossProduct(d, r));
+    const double onAxis = naRoundingAllowance(
+        std::max(naLargestCoordinate(reference), naLargestCoordinate(params.axisPoint)));
+    const bool onTheAxis = !(crossProduct(d, r).length() > onAxis * d.length());
     // Angles start defined: the helpers leave them untouched on a degenerate direction.
     double ax = 0, ay = 0, az = 0;
-    if (isZeroVector(z))
+    if (onTheAxis)
         getRotateAnglesXToDirection(ay, az, d);
     else if (!getRotateAnglesFromAxes(ax, ay, az, d, z))
         ax = ay = az = 0;
@@ -217,23 +229,26 @@ bool makeRevolvedNurbsSurface(Na3DNurbsSurface& out, const Na3DNurbsCurve& profi
         const Na3DPoint O(L.x, 0, 0);
         Na3DPoint u(0, L.y, L.z);
         const double r = u.length();
+        // The direction from the axis, however near to it a small profile lies.
+        u = naScaledDirection(u);
         u.normalize();
         const Na3DPoint v = crossProduct(Na3DPoint(1, 0, 0), u);
-        Na3DPoint p0 = L, t0 = v;
+        // Where the end tangents of an arc meet: on the arc's middle radius, r / cos(delta / 2)
+        // from the axis (a point on the axis keeps its place). Worked out from the angles rather
+        // than by crossing the tangent lines, which a profile far out or very small would meet
+        // only within a fixed distance.
+        const bool onAxis = isZeroVector(u);
+        const double reach = r / std::cos(delta / 2);
+        Na3DPoint p0 = L;
         for (int k = 1; k <= arcs; ++k) {
             const double c = std::cos(k * delta), s = std::sin(k * delta);
             const Na3DPoint p2 = O + u * (r * c) + v * (r * s);
-            const Na3DPoint t2 = v * c - u * s;
             at(i, 2 * k) = homogeneous(apply(V, p2), w);
-            Na3DPoint mid = p0;
-            if (!isZeroVector(t0) && !isZeroVector(t2)) {
-                Na3DPoint crossing;
-                if (intersectLines(crossing, Na3DSegment(p0, p0 + t0), Na3DSegment(p2, p2 + t2)))
-                    mid = crossing;
-            }
+            const double half = (k - 0.5) * delta;
+            const Na3DPoint mid =
+                onAxis ? p0 : O + u * (reach * std::cos(half)) + v * (reach * std::sin(half));
             at(i, 2 * k - 1) = homogeneous(apply(V, mid), w * midWeight);
             p0 = p2;
-            t0 = t2;
         }
     }
 
@@ -276,10 +291,9 @@ bool makeRevolvedNurbsSurface(Na3DNurbsSurface& out, const Na3DNurbsCurve& profi
     }
     for (int i = 0; i < m; ++i) cubic.push_back(at(i, 2 * arcs));
 
-    const bool closed =
-        std::fabs(params.angle - 360.0) < NaEpsilon && std::fabs(params.scale - 1.0) < NaEpsilon &&
-        std::fabs(params.radialShift) < NaEpsilon && std::fabs(params.axialShift) < NaEpsilon &&
-        std::fabs(params.twist) < NaEpsilon;
+    const bool closed = std::fabs(params.angle - 360.0) < NaEpsilon &&
+                        std::fabs(params.scale - 1.0) < NaEpsilon && params.radialShift == 0 &&
+                        params.axialShift == 0 && std::fabs(params.twist) < NaEpsilon;
     int count = 3 * arcs + 1;
     if (closed) {
         cubic.resize(cubic.size() - static_cast<size_t>(m));

@@ -13,8 +13,9 @@ NaRevolutionValues& NaRevolutionValues::remembered() {
 }
 
 std::wstring NaRevolutionValues::axisMessage() const {
+    // Any direction but the zero vector is an axis: its length does not matter.
     for (float c : direction)
-        if (std::fabs(static_cast<double>(c)) >= 1e-7) return {};
+        if (c != 0 && std::isfinite(c)) return {};
     return L"回転軸方向には、長さが0より大きいベクトルを指定して下さい。";
 }
 

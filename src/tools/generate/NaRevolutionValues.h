@@ -24,8 +24,8 @@ struct NaRevolutionValues {
 
     static NaRevolutionValues& remembered();
 
-    // The message that refuses the axis ("" when it has a length): every component within 1e-7
-    // of zero is no direction.
+    // The message that refuses the axis ("" when it has a length): only the zero vector (or
+    // one that is not finite) is no direction, however short the axis is drawn.
     std::wstring axisMessage() const;
     // The builders' parameters with the axis converted to world coordinates.
     NaRevolutionParams toParams(const CTalvixDoc* document) const;

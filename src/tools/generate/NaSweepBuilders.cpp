@@ -1,7 +1,9 @@
 #include "tools/generate/NaSweepBuilders.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
@@ -30,10 +32,37 @@ Na3DPoint direction(const Na3DSegment& s) {
     return s.getPoint1() - s.getPoint0();
 }
 
-bool equalH(const Na3DHPoint& a, const Na3DHPoint& b) {
+// Whether two rows of swept control points meet: within `limit`, NaEpsilon for the sweep's size
+// (see sweepLimit).
+bool equalH(const Na3DHPoint& a, const Na3DHPoint& b, double limit) {
     for (int k = 0; k < 4; ++k)
-        if (std::fabs(a[k] - b[k]) >= NaEpsilon) return false;
+        if (std::fabs(a[k] - b[k]) >= limit) return false;
     return true;
+}
+
+// `limit`, written for sweeps of a few units or more, for a sweep through `points`: see
+// naModelLimit.
+double sweepLimit(double limit, const std::vector<Na3DPoint>& points) {
+    const NaPointBounds box = NaPointBounds::of(points);
+    return naModelLimit(limit, box.extent(), box.largestMagnitude());
+}
+
+double sweepLimit(double limit, const std::vector<Na3DSegment>& a,
+                  const std::vector<Na3DSegment>& b) {
+    NaPointBounds box;
+    for (const auto* list : {&a, &b})
+        for (const Na3DSegment& s : *list) {
+            box.add(s.getPoint0());
+            box.add(s.getPoint1());
+        }
+    return naModelLimit(limit, box.extent(), box.largestMagnitude());
+}
+
+// The unit vector along a sum of cross products of the vectors whose lengths multiply to
+// `reference`, or the zero vector for a sum that is nothing beside them (collinear vectors).
+Na3DPoint sweepNormalOf(const Na3DPoint& sum, double reference) {
+    if (!(sum.length() > 1e-12 * reference)) return Na3DPoint();
+    return naUnitDirection(sum);
 }
 
 Na3DHPoint homogeneous(const Na3DPoint& p, double w) {
@@ -45,7 +74,8 @@ Na3DHPoint homogeneous(const Na3DPoint& p, double w) {
 std::vector<Na3DSegment> travelOrder(const std::vector<Na3DSegment>& s, bool closed,
                                      bool startAtFirst, const Na3DPoint& centroid) {
     const int n = static_cast<int>(s.size());
-    const int step = n >= 2 && s[1].getPoint1() == s[0].getPoint0() ? -1 : 1;
+    const int step =
+        n >= 2 && naSamePointButForRounding(s[1].getPoint1(), s[0].getPoint0()) ? -1 : 1;
     int k = step > 0 ? 0 : n - 1;
     if (closed && !startAtFirst) {
         double best = NaHugeValue;
@@ -72,12 +102,10 @@ std::vector<Na3DSegment> travelOrder(const std::vector<Na3DSegment>& s, bool clo
 struct Frames {
     std::vector<Na3DPoint> planePoint, planeNormal, unit;
     std::vector<Na3DTMatrix> growth;  // entry 0 unused
-    Na3DPoint firstDirection;
 
     Frames(const std::vector<Na3DSegment>& segs, bool closed, const NaSweepSettings& settings) {
         const size_t n = segs.size();
-        for (const Na3DSegment& s : segs) unit.push_back(direction(s).normalized());
-        firstDirection = direction(segs[0]);
+        for (const Na3DSegment& s : segs) unit.push_back(naUnitDirection(direction(s)));
         const Na3DPoint loopNormal = (unit[n - 1] + unit[0]).normalized();
         planePoint.push_back(segs[0].getPoint0());
         planeNormal.push_back(closed ? loopNormal : unit[0]);
@@ -88,9 +116,10 @@ struct Frames {
         planePoint.push_back(segs[n - 1].getPoint1());
         planeNormal.push_back(closed ? loopNormal : unit[n - 1]);
 
+        // A path of no length grows nothing along it (travelled is 0 all the way).
         double total = 0;
         for (const Na3DSegment& s : segs) total += direction(s).length();
-        if (total < NaEpsilon) total = NaEpsilon;
+        if (!(total > 0)) total = 1;
         growth.resize(n + 1);
         double travelled = 0;
         for (size_t j = 1; j <= n; ++j) {
@@ -106,17 +135,26 @@ struct Frames {
     }
 
     // Positions 0 .. N of one point, appended to out.
+    // The point where the line through `at` along the unit direction u meets the plane through
+    // q with the unit normal n; false for a line parallel to the plane (the cosine of their angle
+    // below NaEpsilon). Worked with the unit direction itself, so that a step of a part drawn in
+    // metres meets the plane as a long one does and a point at survey coordinates keeps its
+    // digits (a unit added to such a point would lose them).
+    static bool slide(Na3DPoint& out, const Na3DPoint& at, const Na3DPoint& u, const Na3DPoint& n,
+                      const Na3DPoint& q) {
+        const double cosine = dotProduct(n, u);
+        if (!(std::fabs(cosine) >= NaEpsilon)) return false;
+        out = at + u * (dotProduct(n, q - at) / cosine);
+        return true;
+    }
+
     void carry(std::vector<Na3DPoint>& out, const Na3DPoint& p) const {
         const size_t n = unit.size();
         Na3DPoint at = p, slid;
-        if (intersectLinePlane(slid, Na3DSegment(at, at + firstDirection), planeNormal[0],
-                               planePoint[0]))
-            at = slid;
+        if (slide(slid, at, unit[0], planeNormal[0], planePoint[0])) at = slid;
         out.push_back(at);
         for (size_t j = 1; j <= n; ++j) {
-            if (intersectLinePlane(slid, Na3DSegment(at, at + unit[j - 1]), planeNormal[j],
-                                   planePoint[j]))
-                at = slid;
+            if (slide(slid, at, unit[j - 1], planeNormal[j], planePoint[j])) at = slid;
             out.push_back(apply(growth[j], at));
         }
     }
@@ -126,7 +164,8 @@ struct Frames {
 // line d, or Z itself.
 Na3DPoint fallbackNormal(const Na3DPoint& d) {
     const Na3DPoint z(0, 0, 1);
-    const Na3DPoint n = crossProduct(d, crossProduct(z, d)).normalized();
+    const Na3DPoint u = naScaledDirection(d);
+    const Na3DPoint n = sweepNormalOf(crossProduct(u, crossProduct(z, u)), u.squaredLength());
     return n == Na3DPoint(0, 0, 0) ? z : n;
 }
 
@@ -135,7 +174,7 @@ Na3DTMatrix alignment(const Na3DPoint& centroid, const Na3DPoint& normal,
                       const Na3DSegment& start) {
     double ayN = 0, azN = 0, ayU = 0, azU = 0;
     getRotateAnglesXToDirection(ayN, azN, normal);
-    getRotateAnglesXToDirection(ayU, azU, direction(start).normalized());
+    getRotateAnglesXToDirection(ayU, azU, naUnitDirection(direction(start)));
     Na3DTMatrix toPath, fromNormal;
     setRotateXYZMatrix(toPath, 0, ayU, azU);
     setInverseRotateXYZMatrix(fromNormal, 0, ayN, azN);
@@ -147,10 +186,17 @@ void segmentCentroidAndNormal(const std::vector<Na3DSegment>& section, Na3DPoint
     c = Na3DPoint();
     for (const Na3DSegment& s : section) c += s.getPoint0() + s.getPoint1();
     c = c * (1.0 / (2.0 * static_cast<double>(section.size())));
+    // Judged against the products of the sides' lengths: a section of a part drawn in metres
+    // has a plane as the same section drawn in millimetres.
     normal = Na3DPoint();
-    for (size_t i = 0; i < section.size(); ++i)
-        normal += crossProduct(direction(section[i]), direction(section[(i + 1) % section.size()]));
-    normal = normal.normalized();
+    double reference = 0;
+    for (size_t i = 0; i < section.size(); ++i) {
+        const Na3DPoint a = direction(section[i]);
+        const Na3DPoint b = direction(section[(i + 1) % section.size()]);
+        normal += crossProduct(a, b);
+        reference += a.length() * b.length();
+    }
+    normal = sweepNormalOf(normal, reference);
     if (normal == Na3DPoint(0, 0, 0)) normal = fallbackNormal(direction(section[0]));
 }
 
@@ -189,7 +235,17 @@ void sweepSegments(std::vector<Na3DTriangle>& out, std::vector<Na3DSegment> sect
         startRing.emplace_back(a[0], b[0]);
         endRing.emplace_back(a[n], b[n]);
     }
-    if (settings.endFaces && (alwaysCaps || startRing[0] != endRing[0])) {
+    // A closed path brings the end ring back onto the start ring, within what the slides along
+    // it add up to.
+    const double meet = sweepLimit(1e-7, section, path);
+    const bool ringsMeet =
+        std::fabs(startRing[0].getPoint0().x - endRing[0].getPoint0().x) < meet &&
+        std::fabs(startRing[0].getPoint0().y - endRing[0].getPoint0().y) < meet &&
+        std::fabs(startRing[0].getPoint0().z - endRing[0].getPoint0().z) < meet &&
+        std::fabs(startRing[0].getPoint1().x - endRing[0].getPoint1().x) < meet &&
+        std::fabs(startRing[0].getPoint1().y - endRing[0].getPoint1().y) < meet &&
+        std::fabs(startRing[0].getPoint1().z - endRing[0].getPoint1().z) < meet;
+    if (settings.endFaces && (alwaysCaps || !ringsMeet)) {
         addCap(out, startRing, true);
         addCap(out, endRing, false);
     }
@@ -229,7 +285,8 @@ CubicSection cubicOfChain(const std::vector<Na3DSegment>& chain) {
     if (chain.size() == 1) {
         v = {chain[0].getPoint0(), chain[0].getPoint1()};
     } else {
-        const bool backwards = !(chain[0].getPoint1() == chain[1].getPoint0());
+        const bool backwards =
+            !naSamePointButForRounding(chain[0].getPoint1(), chain[1].getPoint0());
         if (!backwards) {
             v.push_back(chain[0].getPoint0());
             for (const Na3DSegment& s : chain) v.push_back(s.getPoint1());
@@ -240,7 +297,7 @@ CubicSection cubicOfChain(const std::vector<Na3DSegment>& chain) {
     }
     CubicSection c;
     const int m = static_cast<int>(v.size()) - 1;
-    c.closed = m >= 1 && v[0] == v[static_cast<size_t>(m)];
+    c.closed = m >= 1 && naSamePointButForRounding(v[0], v[static_cast<size_t>(m)]);
     if (!c.closed) c.points.push_back(v[0]);
     for (int k = 0; k < m; ++k) {
         c.points.push_back((v[k] * 2.0 + v[k + 1]) * (1.0 / 3));
@@ -296,8 +353,10 @@ NaSweptGeometry straightSurface(const CubicSection& section, const std::vector<N
         }
     }
     bool closed = true;
+    const double meet = sweepLimit(NaEpsilon, pos);
     for (int i = 0; i < nu; ++i)
-        if (!equalH(rows.front()[static_cast<size_t>(i)], rows.back()[static_cast<size_t>(i)]))
+        if (!equalH(rows.front()[static_cast<size_t>(i)], rows.back()[static_cast<size_t>(i)],
+                    meet))
             closed = false;
     std::vector<double> knotsV;
     std::vector<Na3DHPoint> net;
@@ -334,9 +393,10 @@ NaSweptGeometry curvedSurface(const CubicSection& section, const std::vector<Na3
                 pos[static_cast<size_t>(i * rowsCount + k)],
                 section.weights[static_cast<size_t>(i)] * pathWeights[static_cast<size_t>(k)]));
     bool closed = true;
+    const double meet = sweepLimit(NaEpsilon, pos);
     for (int i = 0; i < nu; ++i)
-        if (!equalH(net[static_cast<size_t>(i)],
-                    net[static_cast<size_t>(i + nu * (rowsCount - 1))]))
+        if (!equalH(net[static_cast<size_t>(i)], net[static_cast<size_t>(i + nu * (rowsCount - 1))],
+                    meet))
             closed = false;
     int nv = rowsCount;
     std::vector<double> knotsV = path.getKnots();
@@ -363,11 +423,15 @@ void naSweepPointsAlongPolyline(std::vector<Na3DPoint>& out, const std::vector<N
     std::vector<Na3DPoint> points = section;
     if (settings.alignCentre) {
         Na3DPoint normal;
-        for (size_t i = 0; i < section.size(); ++i)
-            normal += crossProduct(section[i] - c, section[(i + 1) % section.size()] - c);
-        normal = normal.normalized();
+        double reference = 0;
+        for (size_t i = 0; i < section.size(); ++i) {
+            const Na3DPoint a = section[i] - c, b = section[(i + 1) % section.size()] - c;
+            normal += crossProduct(a, b);
+            reference += a.length() * b.length();
+        }
+        normal = sweepNormalOf(normal, reference);
         if (normal == Na3DPoint(0, 0, 0))
-            normal = section.size() == 2 && !(section[1] == section[0])
+            normal = section.size() == 2 && !naSamePointButForRounding(section[1], section[0])
                          ? fallbackNormal(section[1] - section[0])
                          : Na3DPoint(0, 0, 1);
         const Na3DTMatrix a = alignment(c, normal, segs[0]);
@@ -394,8 +458,10 @@ void naSweepSegmentsAlongSegment(std::vector<Na3DTriangle>& out,
 bool naIsClosedChain(const std::vector<Na3DSegment>& chain) {
     if (chain.size() < 3) return false;
     const Na3DSegment &a = chain.front(), &b = chain.back();
-    return a.getPoint0() == b.getPoint0() || a.getPoint0() == b.getPoint1() ||
-           a.getPoint1() == b.getPoint0() || a.getPoint1() == b.getPoint1();
+    return naSamePointButForRounding(a.getPoint0(), b.getPoint0()) ||
+           naSamePointButForRounding(a.getPoint0(), b.getPoint1()) ||
+           naSamePointButForRounding(a.getPoint1(), b.getPoint0()) ||
+           naSamePointButForRounding(a.getPoint1(), b.getPoint1());
 }
 
 std::vector<NaSweptGeometry> naSweepAlongStraightPath(const std::vector<Na3DSegment>& path,
@@ -482,7 +548,8 @@ std::vector<NaSweptGeometry> naSweepAlongCurvedPath(const Na3DNurbsCurve& path,
             std::vector<Na3DHPoint> cps;
             for (size_t k = 0; k < pos.size(); ++k) cps.push_back(homogeneous(pos[k], weights[k]));
             std::vector<double> knots = path.getKnots();
-            const bool curveClosed = cps.size() > 1 && equalH(cps.front(), cps.back());
+            const bool curveClosed =
+                cps.size() > 1 && equalH(cps.front(), cps.back(), sweepLimit(NaEpsilon, pos));
             if (curveClosed)
                 cps.pop_back();
             else if (closed)

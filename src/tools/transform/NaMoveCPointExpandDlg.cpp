@@ -2,11 +2,13 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 #include "tools/transform/NaMoveCPointSession.h"
 #include "tools/transform/NaTransformFields.h"
@@ -51,11 +53,13 @@ void NaMoveCPointExpandDlg::beginScaling() {
     m_factors = m_dragStart = {1, 1, 1};
     if (m_session && !m_session->selection().empty()) {
         Na3DPoint c = m_session->selectionMean(true);
-        if (std::abs(c.x) < NaEpsilon) c.x = 0;
-        if (std::abs(c.y) < NaEpsilon) c.y = 0;
-        if (std::abs(c.z) < NaEpsilon) c.z = 0;
-        m_selectionCentreUcs = m_centre = c;
         m_box = m_session->selectionBounds();
+        // What rounding of the points left beside 0 is 0; a centre a small part has is kept.
+        double magnitude = 0;
+        for (int k = 0; k < 3; ++k)
+            magnitude = std::max({magnitude, std::abs(m_box.max[k]), std::abs(m_box.min[k])});
+        naZeroRounding(c, magnitude);
+        m_selectionCentreUcs = m_centre = c;
         m_repeat = NaTransformMath::ScaleApplyRepeat();
     }
     showFields();

@@ -224,10 +224,11 @@ void NaMoveCPointHandler::deletePaths() {
 }
 
 std::unique_ptr<NaMoveCPointParam> NaMoveCPointHandler::falloff() const {
-    if (!m_panel || !m_panel->falloff() || !(std::abs(m_panel->radius()) > NaEpsilon))
-        return nullptr;
-    return std::make_unique<NaMoveCPointParam>(m_panel->radius(), m_panel->axisLength(),
-                                               m_panel->radialProfile(), m_panel->axialProfile());
+    if (!m_panel || !m_panel->falloff()) return nullptr;
+    auto p = std::make_unique<NaMoveCPointParam>(m_panel->radius(), m_panel->axisLength(),
+                                                 m_panel->radialProfile(), m_panel->axialProfile());
+    if (!p->hasRadius()) return nullptr;
+    return p;
 }
 
 // ---- overlays ----

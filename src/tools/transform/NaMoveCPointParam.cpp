@@ -2,20 +2,32 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 #include "foundation/Na3DPoint.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 #include "tools/transform/NaTransformMath.h"
 
 namespace {
 
 // The cylinder with its reciprocals, worked out once for all the points of one move.
+//
+// The falloff's limits (the pad beyond the radius and the axis length, the radius and length
+// too small to divide by, the axial distance taken as 0, the move taken as none) hang together
+// and were set for cylinders of a few to a thousand units. They are applied as they stand to a
+// cylinder brought by a power of two into that range: `eps` and `eps2` are NaEpsilon over that
+// power and over its square, `zeroMove` 1e-7 over it. A cylinder already in the range keeps every
+// limit bit for bit; a cylinder of a part drawn in metres or of a site drawn in millimetres gets
+// the falloff the same shape has at unit size.
 struct Cylinder {
     double R, L, reach2, inverseR, inverseL;
+    double eps, eps2, zeroMove;
     int radial, axial;
 };
 
-bool isZeroMove(const Na3DPoint& m) {
-    return std::abs(m.x) < 1e-7 && std::abs(m.y) < 1e-7 && std::abs(m.z) < 1e-7;
+bool isZeroMove(const Na3DPoint& m, const Cylinder& c) {
+    return std::abs(m.x) < c.zeroMove && std::abs(m.y) < c.zeroMove && std::abs(m.z) < c.zeroMove;
 }
 
 // The share of a (non-zero) move of length 1 / inverseLength that `point` receives. The figures
@@ -38,30 +50,30 @@ bool isZeroMove(const Na3DPoint& m) {
             w = c.R > 0 ? NaTransformMath::splineProfile(rho * c.inverseR) : (rho > 0 ? 0 : 1);
             break;
         case 1:
-            w = c.R < NaEpsilon ? 0 : (rho - c.R) * (rho - c.R) * c.inverseR * c.inverseR;
+            w = c.R < c.eps ? 0 : (rho - c.R) * (rho - c.R) * c.inverseR * c.inverseR;
             break;
         case 2:
-            w = c.R < NaEpsilon ? 0 : (c.R - rho) * c.inverseR;
+            w = c.R < c.eps ? 0 : (c.R - rho) * c.inverseR;
             break;
         default:
             break;
     }
-    const double alpha = t * t >= NaEpsilon ? std::abs(t) : 0.0;
+    const double alpha = t * t >= c.eps2 ? std::abs(t) : 0.0;
     switch (c.axial) {
         case 0:
-            if (c.L < NaEpsilon) return 0;
+            if (c.L < c.eps) return 0;
             w *= NaTransformMath::splineProfile(alpha * c.inverseL);
             break;
         case 1:
-            if (c.L < NaEpsilon || alpha > c.L + NaEpsilon) return 0;
+            if (c.L < c.eps || alpha > c.L + c.eps) return 0;
             w *= (alpha - c.L) * (alpha - c.L) * c.inverseL * c.inverseL;
             break;
         case 2:
-            if (c.L < NaEpsilon || alpha > c.L + NaEpsilon) return 0;
+            if (c.L < c.eps || alpha > c.L + c.eps) return 0;
             w *= (c.L - alpha) * c.inverseL;
             break;
         default:
-            if (alpha > c.L + NaEpsilon) return 0;
+            if (alpha > c.L + c.eps) return 0;
             break;
     }
     return w;
@@ -69,7 +81,13 @@ bool isZeroMove(const Na3DPoint& m) {
 
 // False when no point can receive anything (a cylinder of negative reach).
 bool cylinderOf(const NaMoveCPointParam& p, Cylinder& c) {
-    const double reach = p.radius + NaEpsilon;
+    // Scaling by a power of two and back changes no digit: the limits are divided instead.
+    const double size = std::max(p.radius, p.axisLength);
+    const double s = size >= 1 && size <= 1024 ? 1.0 : naPowerOfTwoScale(size, 1, 1024);
+    c.eps = NaEpsilon / s;
+    c.eps2 = NaEpsilon / (s * s);
+    c.zeroMove = 1e-7 / s;
+    const double reach = p.radius + c.eps;
     if (reach < 0) return false;
     c.R = p.radius;
     c.L = p.axisLength;
@@ -83,10 +101,16 @@ bool cylinderOf(const NaMoveCPointParam& p, Cylinder& c) {
 
 }  // namespace
 
+bool NaMoveCPointParam::hasRadius() const {
+    Cylinder c;
+    cylinderOf(*this, c);
+    return std::abs(radius) > c.eps;
+}
+
 double NaMoveCPointParam::weight(const Na3DPoint& point, const Na3DPoint& move,
                                  const Na3DPoint& origin) const {
     Cylinder c;
-    if (isZeroMove(move) || !cylinderOf(*this, c)) return 0;
+    if (!cylinderOf(*this, c) || isZeroMove(move, c)) return 0;
     return shareOf(c, 1.0 / std::sqrt(dotProduct(move, move)), point, move, origin);
 }
 
@@ -110,7 +134,7 @@ void NaMoveCPointParam::transferPointSum(Na3DPoint& sum, const Na3DPoint& point,
         double inverseLength = 0;
         for (std::size_t k = 0; k < count; ++k) {
             const Na3DPoint& m = moves[k];
-            if (isZeroMove(m)) continue;
+            if (isZeroMove(m, c)) continue;
             if (!lengthOf || m.x != lengthOf->x || m.y != lengthOf->y || m.z != lengthOf->z) {
                 lengthOf = &m;
                 inverseLength = 1.0 / std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);

@@ -8,12 +8,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/NaDlgExpandButton.h"
 #include "app/NaIconButton.h"
 #include "app/NaInputEdit.h"
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "tools/transform/NaTransformFields.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -247,9 +249,12 @@ void NaMoveCPointParamDlg::updateButtons(int selected) {
 }
 
 void NaMoveCPointParamDlg::showFields() {
-    const Na3DPoint v = m_typing.shown(m_showCoordinates);
+    // What rounding of the positions left beside 0 shows as 0.
+    Na3DPoint v = m_typing.shown(m_showCoordinates);
+    naZeroRounding(
+        v, std::max(naLargestCoordinate(m_typing.position), naLargestCoordinate(m_typing.move)));
     const double c[3] = {v.x, v.y, v.z};
-    for (int k = 0; k < 3; ++k) setPreciseValue(m_edits[k], std::abs(c[k]) < 1e-8 ? 0.0 : c[k]);
+    for (int k = 0; k < 3; ++k) setPreciseValue(m_edits[k], c[k]);
 }
 
 void NaMoveCPointParamDlg::showMove(const Na3DPoint& move, const Na3DPoint& position) {
@@ -260,8 +265,7 @@ void NaMoveCPointParamDlg::showMove(const Na3DPoint& move, const Na3DPoint& posi
     }
     m_typing.show(m, p);
     showFields();
-    const bool moved = std::abs(m.x) >= 1e-7 || std::abs(m.y) >= 1e-7 || std::abs(m.z) >= 1e-7;
-    m_zero->setEnabled(moved);
+    m_zero->setEnabled(m_typing.hasMove());
 }
 
 bool NaMoveCPointParamDlg::readFields() {

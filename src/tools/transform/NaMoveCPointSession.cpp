@@ -12,15 +12,16 @@
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
 #include "document/NaVertexMarker.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 #include "nurbs/Na3DNurbsCurve.h"
 #include "tools/NaMovePathKeys.h"
 #include "view/Na3DVVertexDrawObject.h"
 
 namespace {
 
-bool isZero(const Na3DPoint& m) {
-    const double t = 0.1 * NaEpsilon;
+bool isZero(const Na3DPoint& m, double t) {
     return std::abs(m.x) <= t && std::abs(m.y) <= t && std::abs(m.z) <= t;
 }
 
@@ -35,10 +36,9 @@ bool movesSomething(const NaMoveCPointCommand* c) {
 
 // Offsets of rounding size (a point already on the line or plane) move nothing, so that
 // arranging points that are in place files no step.
-std::vector<Na3DPoint> withoutNoise(std::vector<Na3DPoint> offsets) {
+std::vector<Na3DPoint> withoutNoise(std::vector<Na3DPoint> offsets, double t) {
     for (Na3DPoint& o : offsets)
-        if (std::abs(o.x) <= 1e-9 && std::abs(o.y) <= 1e-9 && std::abs(o.z) <= 1e-9)
-            o = Na3DPoint(0, 0, 0);
+        if (isZero(o, t)) o = Na3DPoint(0, 0, 0);
     return offsets;
 }
 
@@ -84,6 +84,12 @@ std::vector<Na3DPoint> NaMoveCPointSession::positions(const std::vector<int>& ma
     out.reserve(markers.size());
     for (int n : markers) out.push_back(m_markers[n]->getPosition());
     return out;
+}
+
+double NaMoveCPointSession::modelLimit(double limit) const {
+    const NaPointBounds box =
+        NaPointBounds::of(m_markers, [](NaVertexMarker* m) { return m->getPosition(); });
+    return naModelLimit(limit, box.extent(), box.largestMagnitude());
 }
 
 NaTransformMath::Box NaMoveCPointSession::selectionBounds() const {
@@ -156,7 +162,7 @@ void NaMoveCPointSession::clearSelection() {
     endChanges();
     if (m_selection.empty()) return;
     setFlags(false);
-    if (isZero(m_currentMove)) {
+    if (isZero(m_currentMove, modelLimit(0.1 * NaEpsilon))) {
         // Points moved back to within rounding of where they were: the rest of that move is
         // taken back too, so that no unrecorded change is left behind.
         dropPendingCommand();
@@ -186,11 +192,12 @@ void NaMoveCPointSession::click(const std::vector<int>& hits, bool shift) {
     } else {
         std::vector<int> candidates{h};
         const Na3DPoint p = m_markers[h]->getPosition();
+        const double same = hits.size() > 1 ? modelLimit(1e-7) : 0;
         for (size_t k = 1; k < hits.size(); ++k) {
             NaVertexMarker* m = m_markers[hits[k]];
             const Na3DPoint q = m->getPosition();
-            if (std::abs(q.x - p.x) > 1e-7 || std::abs(q.y - p.y) > 1e-7 ||
-                std::abs(q.z - p.z) > 1e-7)
+            if (std::abs(q.x - p.x) > same || std::abs(q.y - p.y) > same ||
+                std::abs(q.z - p.z) > same)
                 continue;
             if (m->getFigure() == m_markers[candidates.back()]->getFigure()) continue;
             candidates.push_back(hits[k]);
@@ -332,11 +339,15 @@ void NaMoveCPointSession::scaleSelection(const std::array<double, 3>& factors,
 }
 
 bool NaMoveCPointSession::arrangeOnLine(const Na3DPoint& a, const Na3DPoint& b) {
-    if (a == b) return false;
+    // Two points closer than the point tolerance (at the figures' size) define no line.
+    const double same = modelLimit(NaPointEqualLimit);
+    if (std::abs(a.x - b.x) < same && std::abs(a.y - b.y) < same && std::abs(a.z - b.z) < same)
+        return false;
     dropPendingCommand();
     m_document->DeferImplicitSurfaceUpdate();
     applyOffsets(m_selection,
-                 withoutNoise(NaTransformMath::offsetsOntoLine(positions(m_selection), a, b)));
+                 withoutNoise(NaTransformMath::offsetsOntoLine(positions(m_selection), a, b),
+                              modelLimit(1e-9)));
     m_document->FlushImplicitSurfaceUpdate();
     commitCommand();
     return true;
@@ -349,7 +360,7 @@ bool NaMoveCPointSession::arrangeOnPlane(const Na3DPoint& p1, const Na3DPoint& p
     if (!NaTransformMath::offsetsOntoPlane(positions(m_selection), p1, p2, p3, offsets))
         return false;
     m_document->DeferImplicitSurfaceUpdate();
-    applyOffsets(m_selection, withoutNoise(offsets));
+    applyOffsets(m_selection, withoutNoise(offsets, modelLimit(1e-9)));
     m_document->FlushImplicitSurfaceUpdate();
     commitCommand();
     return true;
@@ -400,8 +411,8 @@ void NaMoveCPointSession::applyMove(const Na3DPoint& total, NaPointTransfer* tra
     if (m_selection.empty()) return;
     m_document->DeferImplicitSurfaceUpdate();
     m_ctrlDown = !adjustDependents;
-    const bool zero = std::abs(total.x) < NaEpsilon && std::abs(total.y) < NaEpsilon &&
-                      std::abs(total.z) < NaEpsilon;
+    const double t = modelLimit(NaEpsilon);
+    const bool zero = std::abs(total.x) < t && std::abs(total.y) < t && std::abs(total.z) < t;
     if (zero) {
         dropPendingCommand();
         m_currentMove = Na3DPoint(0, 0, 0);
@@ -413,7 +424,7 @@ void NaMoveCPointSession::applyMove(const Na3DPoint& total, NaPointTransfer* tra
 }
 
 void NaMoveCPointSession::beforeUndo() {
-    if (m_selection.empty() || isZero(m_currentMove)) return;
+    if (m_selection.empty() || isZero(m_currentMove, modelLimit(0.1 * NaEpsilon))) return;
     endChanges();
     commitCommand();
     m_baseMove = m_currentMove = Na3DPoint(0, 0, 0);
@@ -439,6 +450,7 @@ void NaMoveCPointSession::moveByPaths() {
     std::vector<int> moving;
     std::vector<Na3DPoint> offsets, runOffsets;
     std::vector<int> indices;
+    const double t = modelLimit(1e-7);
     size_t k = 0;
     while (k < kept.size()) {
         Na3DViewFigureBase* f = m_markers[kept[k]]->getFigure();
@@ -451,7 +463,7 @@ void NaMoveCPointSession::moveByPaths() {
         group->evaluateMovePaths(f, runOffsets, indices);
         bool any = false;
         for (const Na3DPoint& o : runOffsets)
-            any = any || std::abs(o.x) > 1e-7 || std::abs(o.y) > 1e-7 || std::abs(o.z) > 1e-7;
+            any = any || std::abs(o.x) > t || std::abs(o.y) > t || std::abs(o.z) > t;
         if (!any || runOffsets.size() != indices.size()) continue;
         moving.insert(moving.end(), kept.begin() + static_cast<long>(first),
                       kept.begin() + static_cast<long>(k));

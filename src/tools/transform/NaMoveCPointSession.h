@@ -56,7 +56,7 @@ public:
     // World positions of these markers now.
     std::vector<Na3DPoint> positions(const std::vector<int>& markers) const;
     // The extent of the selected points in the current user coordinate system; an empty
-    // selection gives -NaHugeValue maxima and NaHugeValue minima.
+    // selection gives an empty box.
     NaTransformMath::Box selectionBounds() const;
     // The mean of the selected points, in world or in the current user coordinate system.
     Na3DPoint selectionMean(bool userSystem) const;
@@ -142,6 +142,9 @@ private:
     void moveTo(const Na3DPoint& total, NaPointTransfer* transfer, bool adjustDependents);
     void applyRuns(const std::vector<int>& markers, const std::vector<Na3DPoint>& offsets,
                    NaPointTransfer* transfer, bool adjustDependents);
+    // `limit`, written for figures of a few units or more, for the figures this tool edits (their
+    // control points' box): see naModelLimit.
+    double modelLimit(double limit) const;
 
     CTalvixDoc* m_document;
     std::vector<int> m_figureIndices;

@@ -12,6 +12,7 @@
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 #include "tools/transform/NaTransformMath.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -120,7 +121,7 @@ void NaMoveObjectsByTwoPointsDlg::setDisplayChoice(int choice) {
     // Typed values are taken before the fields are rewritten in the other form.
     const bool read = readFields(f);
     bool typed[6] = {};
-    for (int k = 0; k < 6; ++k) typed[k] = read && std::abs(f[k] - m_shown[k]) > NaEpsilon;
+    for (int k = 0; k < 6; ++k) typed[k] = read && !naSameButForRounding(f[k], m_shown[k]);
     if (typed[0] || typed[1] || typed[2]) m_base = Na3DPoint(f[0], f[1], f[2]);
     if (typed[3] || typed[4] || typed[5]) {
         const Na3DPoint s(f[3], f[4], f[5]);
@@ -149,8 +150,8 @@ void NaMoveObjectsByTwoPointsDlg::ok() {
     }
     bool baseTyped = false, secondTyped = false;
     for (int k = 0; k < 3; ++k) {
-        baseTyped = baseTyped || std::abs(f[k] - m_shown[k]) > NaEpsilon;
-        secondTyped = secondTyped || std::abs(f[3 + k] - m_shown[3 + k]) > NaEpsilon;
+        baseTyped = baseTyped || !naSameButForRounding(f[k], m_shown[k]);
+        secondTyped = secondTyped || !naSameButForRounding(f[3 + k], m_shown[3 + k]);
     }
     // A typed point has no surface under it: its normal falls back to the default. Points left
     // as shown keep their picked, unrounded values.

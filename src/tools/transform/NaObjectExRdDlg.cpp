@@ -2,11 +2,13 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 #include "tools/transform/NaTransformFields.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -76,8 +78,15 @@ bool NaObjectExRdDlg::readFields() {
 
 void NaObjectExRdDlg::writeFields() {
     for (int k = 0; k < 3; ++k) setValue(m_edits[k], factors[k]);
-    const double c[3] = {shownCentre.x, shownCentre.y, shownCentre.z};
-    for (int k = 0; k < 3; ++k) setValue(m_edits[3 + k], std::abs(c[k]) < 1e-6 ? 0.0 : c[k]);
+    // What rounding of the figures' box left beside 0 shows as 0.
+    Na3DPoint shown = shownCentre;
+    const NaTransformMath::Box& box = m_state.unionBox();
+    double magnitude = naLargestCoordinate(shown);
+    for (int k = 0; k < 3; ++k)
+        magnitude = std::max({magnitude, std::abs(box.max[k]), std::abs(box.min[k])});
+    naZeroRounding(shown, magnitude);
+    const double c[3] = {shown.x, shown.y, shown.z};
+    for (int k = 0; k < 3; ++k) setValue(m_edits[3 + k], c[k]);
 }
 
 void NaObjectExRdDlg::redraw() {
@@ -163,7 +172,7 @@ void NaObjectExRdDlg::commit() {
         const auto& applied = m_state.appliedFactors();
         bool differs = false;
         for (int k = 0; k < 3; ++k)
-            if (std::abs(factors[k] - applied[k]) > NaEpsilon) differs = true;
+            if (!naSameButForRounding(factors[k], applied[k])) differs = true;
         if (differs) {
             m_manager->beginUpdate();
             m_state.applyScale(factors, false);

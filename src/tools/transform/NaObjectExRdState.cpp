@@ -1,11 +1,13 @@
 #include "tools/transform/NaObjectExRdState.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/CTalvixDoc.h"
 #include "tools/transform/NaFigureExRdCommand.h"
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
+#include "document/NaRoundingLimits.h"
 #include "document/NaVertexMarker.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
@@ -24,10 +26,6 @@ void NaObjectExRdState::setFigures(const std::vector<int>& indices) {
     m_indices = indices;
     const Na3DTMatrix& toUcs = m_document->GetCurrentUCSInverseMatrix();
     m_box = NaTransformMath::Box();
-    for (int k = 0; k < 3; ++k) {
-        m_box.max[k] = -1e13;
-        m_box.min[k] = 1e13;
-    }
     std::vector<NaTransformMath::Box> boxes;
     for (int i : indices) {
         Na3DViewFigureBase* f = m_document->m_figures[i];
@@ -48,7 +46,7 @@ void NaObjectExRdState::setFigures(const std::vector<int>& indices) {
                                              &b.min[2], toUcs);
         }
         boxes.push_back(b);
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3 && !b.empty(); ++k) {
             m_box.max[k] = std::max(m_box.max[k], b.max[k]);
             m_box.min[k] = std::min(m_box.min[k], b.min[k]);
         }
@@ -134,16 +132,20 @@ std::array<double, 3> NaObjectExRdState::dragFactors(const std::array<double, 3>
                                                      const Na3DPoint& u, bool same, double n,
                                                      double worldPerPixel) const {
     std::array<double, 3> f = start;
+    // A box without extent along an axis but rounding cannot be scaled along it.
+    auto flat = [this](int k, double extent) {
+        return !(std::abs(extent) >
+                 naRoundingAllowance(std::max(std::abs(m_box.max[k]), std::abs(m_box.min[k]))));
+    };
     if (same) {
         const double w = m_box.max[0] - m_box.min[0];
-        const double x =
-            std::abs(w) < NaEpsilon ? start[0] : start[0] + n * worldPerPixel * 0.5 / w;
+        const double x = flat(0, w) ? start[0] : start[0] + n * worldPerPixel * 0.5 / w;
         return {x, x, x};
     }
     const double d[3] = {u.x, u.y, u.z};
     for (int k = 0; k < 3; ++k) {
         const double extent = m_box.max[k] - m_box.min[k];
-        if (extent >= NaEpsilon) f[k] = start[k] + 2.0 * d[k] / extent;
+        if (!flat(k, extent)) f[k] = start[k] + 2.0 * d[k] / extent;
     }
     return f;
 }

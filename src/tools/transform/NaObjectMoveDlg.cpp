@@ -13,6 +13,7 @@
 #include "app/NaInputEdit.h"
 #include "app/NaInputEditLogic.h"
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -283,9 +284,10 @@ void NaObjectMoveDlg::commit() {
     const Na3DPoint rot = shownRotation * kToRadians;
     const Na3DPoint& am = m_state.appliedMove();
     const Na3DPoint& ar = m_state.appliedRotation();
+    // Any difference but the rounding of showing them was typed, however small.
     auto far = [](const Na3DPoint& a, const Na3DPoint& b) {
-        return std::abs(a.x - b.x) > NaEpsilon || std::abs(a.y - b.y) > NaEpsilon ||
-               std::abs(a.z - b.z) > NaEpsilon;
+        return !naSameButForRounding(a.x, b.x) || !naSameButForRounding(a.y, b.y) ||
+               !naSameButForRounding(a.z, b.z);
     };
     // Values typed but not applied still count.
     if (far(shownMove, am) || far(rot, ar)) {

@@ -1,5 +1,6 @@
 #include "tools/transform/NaObjectMoveState.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/CTalvixDoc.h"
@@ -7,6 +8,7 @@
 #include "document/NaFigureMoveCommand.h"
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
+#include "document/NaRoundingLimits.h"
 #include "document/NaVertexMarker.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/Na3DTMatrix.h"
@@ -14,10 +16,10 @@
 
 namespace {
 
-void snapCentre(Na3DPoint& c) {
-    if (std::abs(c.x) < 1e-8) c.x = 0;
-    if (std::abs(c.y) < 1e-8) c.y = 0;
-    if (std::abs(c.z) < 1e-8) c.z = 0;
+// Sets to 0 what rounding of the centre's arithmetic left beside 0, judged against the numbers
+// it was made from; a centre a small part really has is kept.
+void snapCentre(Na3DPoint& c, double magnitude) {
+    naZeroRounding(c, std::max(magnitude, naLargestCoordinate(c)));
 }
 
 Na3DTMatrix translation(const Na3DPoint& v) {
@@ -63,7 +65,7 @@ void NaObjectMoveState::setFigures(const std::vector<int>& indices, int centreCh
     }
     computeCentres();
     m_centre = centreChoice == 1 ? m_connectionCentre : m_figureCentre;
-    snapCentre(m_centre);
+    snapCentre(m_centre, 0);
     m_rotationBase = m_centre;
 }
 
@@ -141,8 +143,10 @@ void NaObjectMoveState::moveFigures(const Na3DPoint& d) {
 
 void NaObjectMoveState::applyMove(const Na3DPoint& m) {
     const Na3DPoint d = m - m_appliedMove;
+    const double magnitude = std::max({naLargestCoordinate(m_centre), naLargestCoordinate(m),
+                                       naLargestCoordinate(m_appliedMove)});
     m_centre = m_centre + d;
-    snapCentre(m_centre);
+    snapCentre(m_centre, magnitude);
     m_rotationBase = m_centre;
     m_appliedMove = m;
     Na3DPoint world = d;
@@ -236,7 +240,7 @@ void NaObjectMoveState::dropRotation() {
 
 void NaObjectMoveState::setCentre(const Na3DPoint& c) {
     m_centre = c;
-    snapCentre(m_centre);
+    snapCentre(m_centre, 0);
 }
 
 bool NaObjectMoveState::commit() {

@@ -9,6 +9,7 @@
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -87,8 +88,8 @@ void NaRotObjectsBy3PointsDlg::ok() {
         naMessage(QStringLiteral("数値を入力して下さい。"));
         return;
     }
-    if (std::abs(m_axis.x) < NaEpsilon && std::abs(m_axis.y) < NaEpsilon &&
-        std::abs(m_axis.z) < NaEpsilon) {
+    // Only the zero vector has no direction: the axis's length does not matter.
+    if (naUnitOf(m_axis) == Na3DPoint()) {
         naMessage(QStringLiteral("回転軸には、長さが０より大きいベクトルを指定して下さい。"));
         return;
     }

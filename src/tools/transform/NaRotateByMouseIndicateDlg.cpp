@@ -8,6 +8,7 @@
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaFinitePoint.h"
@@ -15,7 +16,7 @@
 #include "viewmanager/Na3DViewManager.h"
 
 bool naUsableRotationAxis(const Na3DPoint& a) {
-    return naIsFinite(a) && std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z) >= NaEpsilon;
+    return naIsFinite(a) && !(naUnitOf(a) == Na3DPoint());
 }
 
 NaRotateByMouseIndicateDlg::NaRotateByMouseIndicateDlg(Na3DViewManager* manager)

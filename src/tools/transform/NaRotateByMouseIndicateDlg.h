@@ -25,5 +25,6 @@ private:
     Na3DViewInputEdit* m_edits[3];
 };
 
-// Whether a direction can serve as a rotation axis (longer than NaEpsilon).
+// Whether a direction can serve as a rotation axis: finite and not the zero vector (its length
+// does not matter).
 bool naUsableRotationAxis(const Na3DPoint& axis);

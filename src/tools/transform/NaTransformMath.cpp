@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "document/NaRoundingLimits.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"
@@ -48,38 +49,43 @@ void Box::add(const Na3DPoint& p) {
 
 Na3DPoint meanOfBoxCentres(const std::vector<Box>& boxes) {
     if (boxes.empty()) return Na3DPoint(0, 0, 0);
-    double sum[3] = {0, 0, 0};
+    double sum[3] = {0, 0, 0}, magnitude = 0;
     for (const Box& b : boxes)
-        for (int k = 0; k < 3; ++k) sum[k] += b.max[k] + b.min[k];
-    double c[3];
-    for (int k = 0; k < 3; ++k) {
-        c[k] = sum[k] / static_cast<double>(boxes.size()) * 0.5;
-        if (std::abs(c[k]) < NaEpsilon) c[k] = 0;
-    }
-    return Na3DPoint(c[0], c[1], c[2]);
+        for (int k = 0; k < 3 && !b.empty(); ++k) {
+            sum[k] += b.max[k] + b.min[k];
+            magnitude = std::max({magnitude, std::abs(b.max[k]), std::abs(b.min[k])});
+        }
+    const double n = static_cast<double>(boxes.size());
+    Na3DPoint c(sum[0] / n * 0.5, sum[1] / n * 0.5, sum[2] / n * 0.5);
+    // What rounding of the boxes left beside 0 is 0; a centre a small part really has is kept.
+    naZeroRounding(c, magnitude);
+    return c;
 }
 
 Na3DPoint unionBoxCentre(const std::vector<Box>& boxes) {
     Box u;
-    u.max[0] = u.max[1] = u.max[2] = -1e13;
-    u.min[0] = u.min[1] = u.min[2] = 1e13;
     for (const Box& b : boxes)
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3 && !b.empty(); ++k) {
             u.max[k] = std::max(u.max[k], b.max[k]);
             u.min[k] = std::min(u.min[k], b.min[k]);
         }
-    double c[3];
+    if (u.empty()) return Na3DPoint(0, 0, 0);
+    double c[3], magnitude = 0;
     for (int k = 0; k < 3; ++k) {
         c[k] = static_cast<float>((u.max[k] + u.min[k]) * 0.5);
-        if (std::abs(c[k]) < 1e-6) c[k] = 0;
+        magnitude = std::max({magnitude, std::abs(u.max[k]), std::abs(u.min[k])});
     }
-    return Na3DPoint(c[0], c[1], c[2]);
+    Na3DPoint centre(c[0], c[1], c[2]);
+    naZeroRounding(centre, magnitude);
+    return centre;
 }
 
 const std::array<double, 6>& MoveApplyRepeat::next(const std::array<double, 6>& fields) {
+    // A field holds the last applied value, or what the user typed over it: any difference but
+    // the rounding of showing it (an angle shown in degrees) is typed, however small.
     bool edited = false;
     for (int i = 0; i < 6; ++i)
-        if (std::abs(fields[i] - last[i]) > NaEpsilon) edited = true;
+        if (!naSameButForRounding(fields[i], last[i])) edited = true;
     if (edited) {
         last = fields;
         step = fields;
@@ -92,7 +98,7 @@ const std::array<double, 6>& MoveApplyRepeat::next(const std::array<double, 6>& 
 const std::array<double, 3>& ScaleApplyRepeat::next(const std::array<double, 3>& fields) {
     bool same = true;
     for (int i = 0; i < 3; ++i)
-        if (std::abs(fields[i] - last[i]) > NaEpsilon) same = false;
+        if (!naSameButForRounding(fields[i], last[i])) same = false;
     if (same) {
         for (int i = 0; i < 3; ++i) last[i] += step[i] - 1.0;
     } else {
@@ -109,7 +115,11 @@ double clampScaleFactor(double f) {
 }
 
 Lengths measureLengths(const Na3DPoint& a, const Na3DPoint& b) {
-    auto snap = [](double v) { return std::abs(v) < 1e-8 ? 0.0 : v; };
+    // Below 1e-8 of a unit a distance shows as 0; for points drawn below unit size that share of
+    // their coordinates (see naModelLimit), so that a small part's distances are measured.
+    const double magnitude = std::max(naLargestCoordinate(a), naLargestCoordinate(b));
+    const double limit = naModelLimit(1e-8, magnitude, magnitude);
+    auto snap = [limit](double v) { return std::abs(v) < limit ? 0.0 : v; };
     Lengths r;
     r.dx = snap(b.x - a.x);
     r.dy = snap(b.y - a.y);
@@ -123,10 +133,12 @@ Lengths measureLengths(const Na3DPoint& a, const Na3DPoint& b) {
 
 double angleAt(const Na3DPoint& vertex, const Na3DPoint& a, const Na3DPoint& b) {
     const Na3DPoint u = a - vertex, v = b - vertex;
-    if (u == Na3DPoint(0, 0, 0) || v == Na3DPoint(0, 0, 0)) return 0;
-    double angle = 0;
-    if (!getAngleBetween(angle, u, v) || !std::isfinite(angle)) return 0;
-    return angle;
+    // Only an arm of no length at all has no direction, however small the figure is drawn.
+    const double lu = u.length(), lv = v.length();
+    if (!(lu > 0) || !(lv > 0)) return 0;
+    const double c = dotProduct(u, v) / (lv * lu);
+    const double angle = c < -1.0 ? M_PI : c > 1.0 ? 0.0 : std::acos(c);
+    return std::isfinite(angle) ? angle : 0;
 }
 
 namespace {
@@ -169,7 +181,38 @@ Na3DPoint footOnLine(const Na3DPoint& p, const Na3DPoint& c, const Na3DPoint& v)
 
 }  // namespace
 
+namespace {
+
+// The power of two that brings the points' extent into 1 .. 1024, the sizes the fits' limits on
+// sums of squares were written for; 1 for points already there. Scaling by it changes no digit.
+double fitScale(const std::vector<Na3DPoint>& points) {
+    return naPowerOfTwoScale(NaPointBounds::of(points).extent(), 1, 1024);
+}
+
+std::vector<Na3DPoint> scaledBy(const std::vector<Na3DPoint>& points, double s) {
+    std::vector<Na3DPoint> out;
+    out.reserve(points.size());
+    for (const Na3DPoint& p : points) out.push_back(p * s);
+    return out;
+}
+
+bool fitLineInRange(const std::vector<Na3DPoint>& points, Na3DPoint& first, Na3DPoint& second);
+
+}  // namespace
+
 bool fitLine(const std::vector<Na3DPoint>& points, Na3DPoint& first, Na3DPoint& second) {
+    const double s = fitScale(points);
+    if (s == 1.0) return fitLineInRange(points, first, second);
+    Na3DPoint a, b;
+    if (!fitLineInRange(scaledBy(points, s), a, b)) return false;
+    first = a * (1.0 / s);
+    second = b * (1.0 / s);
+    return true;
+}
+
+namespace {
+
+bool fitLineInRange(const std::vector<Na3DPoint>& points, Na3DPoint& first, Na3DPoint& second) {
     if (points.empty()) return false;
     Na3DPoint c(0, 0, 0);
     for (const Na3DPoint& p : points) c = c + p;
@@ -235,13 +278,21 @@ bool fitLine(const std::vector<Na3DPoint>& points, Na3DPoint& first, Na3DPoint& 
     return true;
 }
 
+}  // namespace
+
 std::vector<Na3DPoint> offsetsOntoLine(const std::vector<Na3DPoint>& points, const Na3DPoint& a,
                                        const Na3DPoint& b) {
     std::vector<Na3DPoint> out(points.size(), Na3DPoint(0, 0, 0));
-    const Na3DSegment line(a, b);
+    // Worked with the points and the line brought by a power of two to the sizes the line's
+    // limits suit, and the offsets brought back: no digit changes either way.
+    NaPointBounds box = NaPointBounds::of(points);
+    box.add(a);
+    box.add(b);
+    const double s = naPowerOfTwoScale(box.extent(), 1, 1024);
+    const Na3DSegment line(a * s, b * s);
     for (size_t i = 0; i < points.size(); ++i) {
         Na3DPoint foot;
-        if (getFootOnLine(foot, points[i], line)) out[i] = foot - points[i];
+        if (getFootOnLine(foot, points[i] * s, line)) out[i] = (foot - points[i] * s) * (1.0 / s);
     }
     return out;
 }
@@ -317,7 +368,27 @@ bool regressPlane(const std::vector<Na3DPoint>& points, int u, int v, int w, dou
 
 }  // namespace
 
+namespace {
+bool fitPlaneInRange(const std::vector<Na3DPoint>& points, const Box& bounds, Na3DPoint out[3]);
+}  // namespace
+
 bool fitPlane(const std::vector<Na3DPoint>& points, const Box& bounds, Na3DPoint out[3]) {
+    const double s = fitScale(points);
+    if (s == 1.0) return fitPlaneInRange(points, bounds, out);
+    Box scaledBounds;
+    for (int k = 0; k < 3; ++k) {
+        scaledBounds.max[k] = bounds.max[k] * s;
+        scaledBounds.min[k] = bounds.min[k] * s;
+    }
+    Na3DPoint q[3];
+    if (!fitPlaneInRange(scaledBy(points, s), scaledBounds, q)) return false;
+    for (int k = 0; k < 3; ++k) out[k] = q[k] * (1.0 / s);
+    return true;
+}
+
+namespace {
+
+bool fitPlaneInRange(const std::vector<Na3DPoint>& points, const Box& bounds, Na3DPoint out[3]) {
     if (points.empty()) return false;
     Na3DPoint c0(0, 0, 0);
     for (const Na3DPoint& p : points) c0 = c0 + p;
@@ -367,6 +438,8 @@ bool fitPlane(const std::vector<Na3DPoint>& points, const Box& bounds, Na3DPoint
     return true;
 }
 
+}  // namespace
+
 void planeAcrossAxis(int axis, double v, const Box& bounds, Na3DPoint out[3]) {
     double m[3], d = 0;
     for (int k = 0; k < 3; ++k) {
@@ -399,12 +472,16 @@ void enlargedTriangle(const Na3DPoint in[3], Na3DPoint out[3]) {
 
 bool offsetsOntoPlane(const std::vector<Na3DPoint>& points, const Na3DPoint& p1,
                       const Na3DPoint& p2, const Na3DPoint& p3, std::vector<Na3DPoint>& offsets) {
-    const Na3DPoint n = crossProduct(p2 - p1, p3 - p1);
-    if (isZeroVector(n)) return false;
+    // Three points on one line span no plane: judged by the angle at p1, whatever their size.
+    const Na3DPoint a = p2 - p1, b = p3 - p1;
+    const Na3DPoint c = crossProduct(a, b);
+    const double len = c.length();
+    if (!(len > 1e-12 * a.length() * b.length())) return false;
+    const Na3DPoint n = c * (1.0 / len);
     std::vector<Na3DPoint> out(points.size(), Na3DPoint(0, 0, 0));
     for (size_t i = 0; i < points.size(); ++i) {
-        Na3DPoint foot;
-        if (projectPointToPlane(foot, points[i], p1, n)) out[i] = foot - points[i];
+        const Na3DPoint foot = points[i] - n * dotProduct(points[i] - p1, n);
+        out[i] = foot - points[i];
     }
     offsets.swap(out);
     return true;
@@ -419,8 +496,11 @@ std::array<double, 3> scaleDragFactors(const std::array<double, 3>& start, const
                                        const Box& selection, bool sameRatio) {
     std::array<double, 3> f;
     for (int k = 0; k < 3; ++k) {
+        // A selection without extent along k but rounding cannot be scaled along it.
         const double extent = selection.max[k] - selection.min[k];
-        f[k] = std::abs(extent) < NaEpsilon ? start[k] : start[k] + 2.0 * coord(d, k) / extent;
+        const double flat =
+            naRoundingAllowance(std::max(std::abs(selection.max[k]), std::abs(selection.min[k])));
+        f[k] = !(std::abs(extent) > flat) ? start[k] : start[k] + 2.0 * coord(d, k) / extent;
     }
     if (sameRatio) {
         const double dx = std::abs(f[0] - start[0]), dy = std::abs(f[1] - start[0]),
@@ -451,9 +531,10 @@ void ControlPointTyping::show(const Na3DPoint& m, const Na3DPoint& p) {
 }
 
 Na3DPoint ControlPointTyping::apply(const Na3DPoint& fields, bool coordinates) {
+    // Fields that hold what was shown are not typed; any other difference is, however small.
     auto differs = [](const Na3DPoint& a, const Na3DPoint& b) {
-        return std::abs(a.x - b.x) > NaEpsilon || std::abs(a.y - b.y) > NaEpsilon ||
-               std::abs(a.z - b.z) > NaEpsilon;
+        return !naSameButForRounding(a.x, b.x) || !naSameButForRounding(a.y, b.y) ||
+               !naSameButForRounding(a.z, b.z);
     };
     if (coordinates) {
         // The fields are a target of the first point; a repeat steps on by the last step.
@@ -480,7 +561,9 @@ Na3DPoint ControlPointTyping::reset(bool coordinates) {
 }
 
 bool ControlPointTyping::hasMove() const {
-    const double t = 0.1 * NaEpsilon;
+    // A move that rounding of the positions left is none.
+    const double t =
+        naRoundingAllowance(std::max(naLargestCoordinate(position), naLargestCoordinate(move)));
     return std::abs(move.x) > t || std::abs(move.y) > t || std::abs(move.z) > t;
 }
 
@@ -516,8 +599,9 @@ std::array<double, 3> alignNormalsAngles(const Na3DPoint& base, const Na3DPoint&
     Na3DPoint axis = crossProduct(base, to);
     double angle = 0;
     if (!getAngleBetween(angle, base, to)) return out;
-    const bool parallel =
-        std::abs(axis.x) <= 1e-7 && std::abs(axis.y) <= 1e-7 && std::abs(axis.z) <= 1e-7;
+    // Parallel by the angle between the normals, whatever their lengths.
+    const double t = 1e-7 * base.length() * to.length();
+    const bool parallel = std::abs(axis.x) <= t && std::abs(axis.y) <= t && std::abs(axis.z) <= t;
     if (parallel) {
         if (!bothPicked || angle < M_PI / 2) return out;
         // Half a turn: any axis across the base normal will do; take the one nearest the
@@ -530,7 +614,7 @@ std::array<double, 3> alignNormalsAngles(const Na3DPoint& base, const Na3DPoint&
         angle = M_PI;
     }
     double a[3] = {0, 0, 0};
-    if (!getRotateAnglesAboutAxis(a[0], a[1], a[2], angle, axis)) return out;
+    if (!getRotateAnglesAboutAxis(a[0], a[1], a[2], angle, naScaledDirection(axis))) return out;
     return {a[0], a[1], a[2]};
 }
 
@@ -547,7 +631,8 @@ void threePointRotation(const Na3DPoint& p0, const Na3DPoint& p1, const Na3DPoin
     Na3DPoint a = p1 - p0, b = p2 - p0;
     Na3DPoint n = crossProduct(a, b);
     const double ln = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    if (!(ln > NaEpsilon)) {
+    // Arms along one line (or of no length) give no axis: judged by the angle between them.
+    if (!(ln > 1e-12 * std::sqrt(dotProduct(a, a) * dotProduct(b, b)))) {
         axis = Na3DPoint(0, 0, 0);
         degrees = 0;
         return;

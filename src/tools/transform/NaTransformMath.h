@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -24,28 +25,34 @@ double wrapAngle(double a);
 // `start` (radians): a rotation drag continues from the rotation in place when it began.
 void composeDragRotation(double out[3], const double dragDegrees[3], const double start[3]);
 
-// A box as max x, y, z then min x, y, z.
+// A box as max x, y, z then min x, y, z; empty (each max below its min, beyond every coordinate
+// a model can have) until a point is added.
 struct Box {
-    double max[3] = {-9999999999.0, -9999999999.0, -9999999999.0};
-    double min[3] = {9999999999.0, 9999999999.0, 9999999999.0};
+    double max[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    double min[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     void add(const Na3DPoint& p);
+    bool empty() const { return !(max[0] >= min[0] && max[1] >= min[1] && max[2] >= min[2]); }
 };
 
-// The mean of the boxes' centres (what the move/rotate tool rotates about); (0, 0, 0) for none.
+// The mean of the boxes' centres (what the move/rotate tool rotates about), an empty box counting
+// with the centre (0, 0, 0); (0, 0, 0) for none.
 Na3DPoint meanOfBoxCentres(const std::vector<Box>& boxes);
-// The centre of the union of the boxes (what the scale tool scales about).
+// The centre of the union of the boxes (what the scale tool scales about); (0, 0, 0) for none
+// or only empty ones.
 Na3DPoint unionBoxCentre(const std::vector<Box>& boxes);
 
-// The Apply rule of the move/rotate panel: values typed since the last Apply (by more than
-// NaEpsilon) become the last applied values and the step; otherwise the step is added again.
+// The Apply rule of the move/rotate panel: values typed since the last Apply (any difference from
+// the last applied values but rounding) become the last applied values and the step; otherwise
+// the step is added again.
 struct MoveApplyRepeat {
     std::array<double, 6> last{};  // move x, y, z, rotation x, y, z (radians)
     std::array<double, 6> step{};
     const std::array<double, 6>& next(const std::array<double, 6>& fields);
 };
 
-// The Apply rule of the scale panel: typed factors become the last applied factors and the step;
-// otherwise step - 1 is added, so 2 repeated gives 3, then 4.
+// The Apply rule of the scale panel: typed factors (any difference from the last applied ones but
+// rounding) become the last applied factors and the step; otherwise step - 1 is added, so 2
+// repeated gives 3, then 4.
 struct ScaleApplyRepeat {
     std::array<double, 3> last{1, 1, 1};
     std::array<double, 3> step{1, 1, 1};
@@ -57,7 +64,8 @@ struct ScaleApplyRepeat {
 double clampScaleFactor(double f);
 
 // The distances between two points: per axis, the length and the plane distances in XY, YZ and
-// ZX (plane 0, 1, 2). Values below 1e-8 are 0.
+// ZX (plane 0, 1, 2). Values below 1e-8 are 0, below that share of the points' coordinates where
+// those are smaller than 1 (a part drawn in metres keeps its distances).
 struct Lengths {
     double dx = 0, dy = 0, dz = 0, length = 0;
     double plane[3] = {0, 0, 0};

@@ -142,7 +142,7 @@ TEST(CopyMath, RepeatedCopyKnownPlacements) {
 
 TEST(CopyMath, MirrorDirectionTooShortForAPlaneMirrorsNothing) {
     ReproduceValues v;
-    v.mirrorDirection = Na3DPoint(2e-5, 0, 0);  // not zero, but below NaEpsilon
+    v.mirrorDirection = Na3DPoint(0, 0, 0);  // no normal, so no plane
     bool mirrored = true;
     const Na3DTMatrix w = reproduceTransform(v, Na3DPoint(0, 0, 0), 1, mirrored);
     EXPECT_FALSE(mirrored);
@@ -267,7 +267,7 @@ TEST(CopyMath, DegenerateStepsGiveNoUndefinedCopies) {
 
     // A chain of no length has no copies at all.
     const std::vector<Na3DPoint> dot =
-        chainVertices({{1, 1, 1}}, {{1, 1, 1.00001}}, false, Na3DPoint(0, 0, 0));
+        chainVertices({{1, 1, 1}}, {{1, 1, 1}}, false, Na3DPoint(0, 0, 0));
     EXPECT_TRUE(chainCopies(v, dot, Na3DPoint(0, 0, 0)).empty());
     // No count, no copies (t = i / n is undefined).
     v.count = 0;

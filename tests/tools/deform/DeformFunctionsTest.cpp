@@ -167,7 +167,7 @@ TEST(DeformFunctions, FramesRefuseWhatSpansNoFrame) {
     const std::vector<Na3DPoint> pts = {{0, 0, 0}, {1, 1, 1}};
     NaDeformFrame f;
     f.length = 7;
-    EXPECT_FALSE(D::buildAxisFrame(f, pts, Na3DPoint(0, 0, 1e-6)));
+    EXPECT_FALSE(D::buildAxisFrame(f, pts, Na3DPoint(0, 0, 0)));
     EXPECT_FALSE(D::buildAxisFrame(f, {}, Na3DPoint(0, 0, 1)));
     EXPECT_FALSE(D::buildCentredFrame(f, pts, Na3DPoint(0, 0, 2), Na3DPoint(0, 0, -1)));
     EXPECT_FALSE(D::buildRotatedFrame(f, pts, Na3DPoint(1, 0, 0), Na3DPoint(0, 0, 0)));
@@ -182,10 +182,10 @@ TEST(DeformFunctions, DegenerateInputsLeaveThePointAlone) {
     // Shear of points that all lie at one x does nothing, whatever the amount.
     const NaDeformFrame thin = localFrame(0, 2, 2 + 1e-5, 4);
     EXPECT_TRUE(near(mapped(D::shear, thin, 3, {2, 1, 1}), Na3DPoint(2, 1, 1), 0));
-    // A bend whose curvature is below 5e-05 per unit length leaves a long object unchanged.
+    // A bend whose angle is below 5e-05 radians leaves a long object unchanged.
     const NaDeformFrame longBar = localFrame(0, 0, 10000, 0);
     const Na3DPoint far(9000, 0.5, 0);
-    EXPECT_TRUE(near(mapped(D::bend, longBar, 0.1, far), far, 0));
+    EXPECT_TRUE(near(mapped(D::bend, longBar, 0.002, far), far, 0));
     // Points at or behind the start of the bend are not moved.
     EXPECT_TRUE(near(mapped(D::bend, localFrame(0, 0, 4, 0), 90, {-1, 2, 3}), {-1, 2, 3}, 0));
     // A bend of 90 degrees turns the far end of the range to point along +y.

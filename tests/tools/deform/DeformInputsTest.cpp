@@ -67,12 +67,12 @@ TEST(DeformAxisInput, NullAndParallelDirectionsAreRefused) {
     EXPECT_EQ(checkDirection({0, 0, 1}), L"");
     // The components are compared, not the length.
     EXPECT_EQ(checkDirection({0.0001, 0, 0}), L"");
-    EXPECT_EQ(checkDirection({4e-05, 4e-05, 4e-05}),
+    EXPECT_EQ(checkDirection({0, 0, 0}),
               L"中心軸の方向は、長さが０より大きいベクトルで指定して下さい。");
     EXPECT_EQ(checkFrame({1, 0, 0}, {0, 0, 1}), L"");
     EXPECT_EQ(checkFrame({0, 0, 0}, {0, 0, 1}),
               L"中心軸の方向は、長さが０より大きいベクトルを指定して下さい。");
-    EXPECT_EQ(checkFrame({1, 0, 0}, {0, 1e-5, 0}),
+    EXPECT_EQ(checkFrame({1, 0, 0}, {0, 0, 0}),
               L"基準軸の方向は、長さが０より大きいベクトルを指定して下さい。");
     EXPECT_EQ(checkFrame({0, 2, 0}, {0, -3, 0}), L"中心軸と基準軸には、平行でない方向を指定して下さい。");
     EXPECT_EQ(checkFrame({1, 1, 0}, {2, 2, 0}), L"中心軸と基準軸には、平行でない方向を指定して下さい。");

@@ -103,6 +103,6 @@ TEST(ExtrusionBuilders, PointsSegmentsAndCurves) {
 
 TEST(ExtrusionBuilders, VectorsWithoutADirectionAreRefused) {
     EXPECT_FALSE(NaExtrusionFrame::vectorMessage({0, 0, 0}).empty());
-    EXPECT_FALSE(NaExtrusionFrame::vectorMessage({2e-5, 0, 0}).empty());
+    EXPECT_FALSE(NaExtrusionFrame::vectorMessage({NAN, 0, 0}).empty());
     EXPECT_TRUE(NaExtrusionFrame::vectorMessage({0, 0, 1e-3}).empty());
 }

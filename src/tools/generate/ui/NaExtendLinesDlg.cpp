@@ -56,7 +56,8 @@ NaExtendLinesDlg::NaExtendLinesDlg() : NaGenerateToolDlg(QStringLiteral("線の�
             return;
         }
         const double v = naAccumulateApply(typed, m_total, m_step);
-        valueEdit->setText(QString::number(v, 'g', 7));
+        // Shown as setValue shows a value, so that Apply pressed again reads back what it shows.
+        valueEdit->setText(QString::fromStdString(naReadableFloat(static_cast<float>(v))));
         if (apply) apply(v);
     });
 }

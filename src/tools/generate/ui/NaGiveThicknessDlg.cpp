@@ -38,6 +38,7 @@ NaGiveThicknessDlg::NaGiveThicknessDlg(const QString& title, bool& rememberedAlo
         edits[i]->setRealRange(-1e8, true, 1e8, true);
         edits[i]->setFixedWidth(72);
         edits[i]->setText(QStringLiteral("0"));
+        m_shownText[i] = edits[i]->text();
         boxGrid->addWidget(edits[i], i, 2);
     }
     grid->addWidget(box, 1, 0, 2, 2);
@@ -100,7 +101,14 @@ bool NaGiveThicknessDlg::readFields(double xyz[3], int& divisions, std::wstring&
 }
 
 void NaGiveThicknessDlg::showValues(const double xyz[3]) {
-    for (int i = 0; i < 3; ++i) edits[i]->setText(QString::number(xyz[i], 'g', 7));
+    for (int i = 0; i < 3; ++i) {
+        edits[i]->setText(QString::number(xyz[i], 'g', 7));
+        m_shownText[i] = edits[i]->text();
+    }
+}
+
+bool NaGiveThicknessDlg::typed(int i) const {
+    return i >= 0 && i < 3 && edits[i]->text() != m_shownText[i];
 }
 
 void NaGiveThicknessDlg::accept() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,9 @@ public:
     // parse message when one is not a number.
     bool readFields(double xyz[3], int& divisions, std::wstring& message) const;
     void showValues(const double xyz[3]);
+    // Whether edit i (0..2) holds something else than the program last showed there: a value the
+    // user typed, however close to the one shown.
+    bool typed(int i) const;
     bool alongNormal() const;
     void showMode();
     bool commits() const { return m_commit; }
@@ -48,4 +52,5 @@ public slots:
 private:
     bool& m_remembered;
     bool m_commit = true;
+    QString m_shownText[3];
 };
