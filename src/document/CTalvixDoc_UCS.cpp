@@ -7,7 +7,7 @@
 #include "document/Na3DViewUserCoordSystemData.h"
 #include "document/NaAddEraseUserCoordSystemCommand.h"
 #include "document/NaDocumentViewHooks.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaRotationAngles.h"
 

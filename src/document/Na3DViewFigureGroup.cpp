@@ -2,9 +2,11 @@
 #include "document/Na3DViewFigureGroup.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "document/Na3DViewFigureBase.h"
 #include "document/NaBoneInfPoint.h"
+#include "foundation/NaRoundingLimits.h"
 #include "nurbs/Na2DNurbsCurve.h"
 #include "nurbs/Na3DNurbsCurve.h"
 
@@ -90,13 +92,26 @@ Na3DViewFigureGroup::Na3DViewFigureGroup(const std::wstring& name, int kind)
 void Na3DViewFigureGroup::setRangesByKind() {
     constexpr double pi = NaPi;
     switch (m_kind) {
-        case 0: m_min1 = 0, m_max1 = 0, m_min2 = -pi, m_max2 = pi; break;
-        case 1: m_min1 = 0, m_max1 = 1, m_min2 = -pi, m_max2 = pi; break;
-        case 2: m_min1 = -pi, m_max1 = pi, m_min2 = 0, m_max2 = pi; break;
-        case 3: m_min1 = 1, m_max1 = 10, m_min2 = -pi, m_max2 = pi; break;
-        case 4: m_min1 = 0, m_max1 = pi, m_min2 = -pi, m_max2 = pi; break;
-        case 5: m_min1 = 0, m_max1 = 1, m_min2 = -pi, m_max2 = pi; break;
-        default: break;
+        case 0:
+            m_min1 = 0, m_max1 = 0, m_min2 = -pi, m_max2 = pi;
+            break;
+        case 1:
+            m_min1 = 0, m_max1 = 1, m_min2 = -pi, m_max2 = pi;
+            break;
+        case 2:
+            m_min1 = -pi, m_max1 = pi, m_min2 = 0, m_max2 = pi;
+            break;
+        case 3:
+            m_min1 = 1, m_max1 = 10, m_min2 = -pi, m_max2 = pi;
+            break;
+        case 4:
+            m_min1 = 0, m_max1 = pi, m_min2 = -pi, m_max2 = pi;
+            break;
+        case 5:
+            m_min1 = 0, m_max1 = 1, m_min2 = -pi, m_max2 = pi;
+            break;
+        default:
+            break;
     }
 }
 
@@ -486,7 +501,10 @@ void Na3DViewFigureGroup::setPath(const Na3DNurbsCurve& curve) {
 
 bool Na3DViewFigureGroup::setXAxis(const Na3DPoint& v) {
     const double len = v.length();
-    if (len < NaEpsilon) return false;
+    // An axis has a direction unless rounding at the joint's centre is all it holds: a rig drawn
+    // in metres keeps axes as short as its bones.
+    if (!(len > naRoundingAllowance(naLargestCoordinate(m_centre))) || !std::isfinite(len))
+        return false;
     m_xAxisVector = v;
     m_xAxis = v * (1.0 / len);
     refreshJointFigure();
@@ -495,7 +513,10 @@ bool Na3DViewFigureGroup::setXAxis(const Na3DPoint& v) {
 
 bool Na3DViewFigureGroup::setZAxis(const Na3DPoint& v) {
     const double len = v.length();
-    if (len < NaEpsilon) return false;
+    // An axis has a direction unless rounding at the joint's centre is all it holds: a rig drawn
+    // in metres keeps axes as short as its bones.
+    if (!(len > naRoundingAllowance(naLargestCoordinate(m_centre))) || !std::isfinite(len))
+        return false;
     m_zAxisVector = v;
     m_zAxis = v * (1.0 / len);
     refreshJointFigure();

@@ -5,7 +5,7 @@
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaBoneInfPoint.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/NaLinePlane.h"
 

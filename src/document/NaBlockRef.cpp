@@ -6,7 +6,7 @@
 
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRotationAngles.h"
 

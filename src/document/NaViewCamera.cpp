@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaRotationAngles.h"
 
 namespace {

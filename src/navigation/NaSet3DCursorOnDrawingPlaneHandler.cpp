@@ -159,9 +159,11 @@ void NaSet3DCursorOnDrawingPlaneHandler::sizeDrag(const QPoint& point, Na3DView*
         if (dotProduct(z, e) > 0) z = -1.0 * z;
         getRotateAnglesFromAxes(angles[0], angles[1], angles[2], x, z);
         if (view->drawingPlanePointMode == 1 && view->planeDrawObject) {
-            int i = 0, j = 0;
-            view->planeDrawObject->snapToGrid(i, j, g);
-            view->planeDrawObject->getGridPoint(g, i, j);
+            // A point the grid cannot take (indices beyond what it counts) stays where the ray
+            // met the plane.
+            double i = 0, j = 0;
+            if (view->planeDrawObject->snapToGrid(i, j, g))
+                view->planeDrawObject->getGridPoint(g, i, j);
         }
     } else {
         Na3DPoint u(0, 0, 1);

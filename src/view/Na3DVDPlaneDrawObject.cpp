@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"

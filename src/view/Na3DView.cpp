@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "document/CTalvixDoc.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaOpenGLTexture.h"

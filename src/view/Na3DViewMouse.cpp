@@ -15,7 +15,7 @@
 #include <cstdio>
 
 #include "document/CTalvixDoc.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DHVector.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"

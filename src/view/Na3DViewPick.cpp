@@ -7,7 +7,7 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DArc.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"

@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 
 #include "document/Na3DViewMaterial.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaRotationAngles.h"
 #include "view/NaOpenGLFrame.h"

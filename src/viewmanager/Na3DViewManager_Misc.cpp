@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "document/CTalvixDoc.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "document/Na3DViewFigureBase.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaReadableNumber.h"

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "document/CTalvixDoc.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaOpenGLFrame_DrawObject.h"

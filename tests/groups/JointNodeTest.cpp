@@ -1,6 +1,8 @@
 // The group and joint node: kinds, tree walks, member records and properties.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "groups/JointTestSupport.h"
 #include "nurbs/Na2DNurbsCurve.h"
 #include "nurbs/Na3DNurbsCurve.h"
@@ -19,9 +21,13 @@ TEST(JointNode, KindRangesAndScaleStart) {
         double min1, max1, min2, max2, value1;
     };
     const Row rows[] = {
-        {0, 0, 0, -kPi, kPi, 0}, {1, 0, 1, -kPi, kPi, 0}, {2, -kPi, kPi, 0, kPi, 0},
+        {0, 0, 0, -kPi, kPi, 0},
+        {1, 0, 1, -kPi, kPi, 0},
+        {2, -kPi, kPi, 0, kPi, 0},
         // A scale joint starts at factor 1: a factor of 0 has no inverse.
-        {3, 1, 10, -kPi, kPi, 1}, {4, 0, kPi, -kPi, kPi, 0}, {5, 0, 1, -kPi, kPi, 0},
+        {3, 1, 10, -kPi, kPi, 1},
+        {4, 0, kPi, -kPi, kPi, 0},
+        {5, 0, 1, -kPi, kPi, 0},
         {9, 0, 0, 0, 0, 0},
     };
     for (const Row& r : rows) {
@@ -125,8 +131,12 @@ TEST(JointNode, MemberRecordsCloneAndRestoreInPlace) {
 
 TEST(JointNode, AxesRefuseShortVectorsAndPropertiesCopy) {
     Na3DViewFigureGroup g(L"g", 5);
-    EXPECT_FALSE(g.setXAxis(Na3DPoint(1e-5, 0, 0)));
+    EXPECT_FALSE(g.setXAxis(Na3DPoint(0, 0, 0)));
+    EXPECT_FALSE(g.setZAxis(Na3DPoint(NAN, 0, 0)));
     EXPECT_EQ(g.m_xAxisVector, Na3DPoint(1, 0, 0));
+    // A rig drawn in metres has axes as short as its bones.
+    ASSERT_TRUE(g.setXAxis(Na3DPoint(1e-5, 0, 0)));
+    EXPECT_EQ(g.m_xAxis, Na3DPoint(1, 0, 0));
     ASSERT_TRUE(g.setXAxis(Na3DPoint(0, 2, 0)));
     EXPECT_EQ(g.m_xAxis, Na3DPoint(0, 1, 0));
     ASSERT_TRUE(g.setZAxis(Na3DPoint(0, 0, 3)));
@@ -144,9 +154,9 @@ TEST(JointNode, AxesRefuseShortVectorsAndPropertiesCopy) {
     EXPECT_EQ(plain.getPath(), nullptr);
 
     g.setValues(0.5, 0);
-    g.setAnimationData(new Na2DNurbsCurve({0, 0, 1, 1}, {Na2DHPoint(0, 0, 1), Na2DHPoint(1, 1, 1)}, 1,
-                                          false),
-                       1, 0, nullptr, 0, 0);
+    g.setAnimationData(
+        new Na2DNurbsCurve({0, 0, 1, 1}, {Na2DHPoint(0, 0, 1), Na2DHPoint(1, 1, 1)}, 1, false), 1,
+        0, nullptr, 0, 0);
     Na3DViewFigureGroup other(L"o", 0), parent(L"p", 0), child(L"c", 0);
     TestFigure member;
     other.addFigure(&member, static_cast<Na3DViewFigureGroup::OneFigData*>(nullptr));

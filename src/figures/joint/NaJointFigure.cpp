@@ -6,6 +6,7 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "figures/NaModelTolerance.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaRoundingLimits.h"
 #include "nurbs/Na2DNurbsCurve.h"
 #include "nurbs/Na3DNurbsCurve.h"
 
@@ -165,7 +166,10 @@ void NaJointFigure::assign(const NaJointFigure& other) {
 
 bool NaJointFigure::setXAxis(const Na3DPoint& v) {
     const double len = v.length();
-    if (len < NaEpsilon) return false;
+    // An axis has a direction unless rounding at the joint's centre is all it holds: a rig drawn
+    // in metres keeps axes as short as its bones.
+    if (!(len > naRoundingAllowance(naLargestCoordinate(m_centre))) || !std::isfinite(len))
+        return false;
     m_xAxisVector = v;
     m_xAxis = v * (1.0 / len);
     if (m_group) m_group->setXAxis(v);
@@ -174,7 +178,10 @@ bool NaJointFigure::setXAxis(const Na3DPoint& v) {
 
 bool NaJointFigure::setZAxis(const Na3DPoint& v) {
     const double len = v.length();
-    if (len < NaEpsilon) return false;
+    // An axis has a direction unless rounding at the joint's centre is all it holds: a rig drawn
+    // in metres keeps axes as short as its bones.
+    if (!(len > naRoundingAllowance(naLargestCoordinate(m_centre))) || !std::isfinite(len))
+        return false;
     m_zAxisVector = v;
     m_zAxis = v * (1.0 / len);
     if (m_group) m_group->setZAxis(v);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "figures/basic/NaBasicFigureCommon.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaRotationAngles.h"

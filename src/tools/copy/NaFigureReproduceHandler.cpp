@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "document/CTalvixDoc.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "document/Na3DViewMaterial.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"

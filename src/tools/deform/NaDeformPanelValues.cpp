@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 
 void NaDeformPanelValues::clampRange() {
     if (!(rangeField >= 0.0f)) rangeField = 0.0f;

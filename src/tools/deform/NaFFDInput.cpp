@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "tools/deform/NaFFDTransfer.h"
 
 namespace NaFFDInput {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 
 namespace {

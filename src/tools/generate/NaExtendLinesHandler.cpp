@@ -9,7 +9,7 @@
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaCommandComposite.h"
 #include "document/NaMoveCPointCommand.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "figures/basic/Na3DViewArc.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/basic/Na3DViewSegment.h"

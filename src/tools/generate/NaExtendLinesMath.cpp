@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DHPoint.h"
 #include "nurbs/Na3DNurbsCurve.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"

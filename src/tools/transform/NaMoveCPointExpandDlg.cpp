@@ -8,7 +8,7 @@
 #include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
 #include "document/CTalvixDoc.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 #include "tools/transform/NaMoveCPointSession.h"
 #include "tools/transform/NaTransformFields.h"

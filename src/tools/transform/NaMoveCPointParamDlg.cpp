@@ -15,7 +15,7 @@
 #include "app/NaIconButton.h"
 #include "app/NaInputEdit.h"
 #include "document/CTalvixDoc.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "tools/transform/NaTransformFields.h"
 #include "viewmanager/Na3DViewManager.h"
 

@@ -12,7 +12,7 @@
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
 #include "document/NaVertexMarker.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaModelScale.h"
 #include "nurbs/Na3DNurbsCurve.h"

@@ -12,7 +12,7 @@
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 #include "tools/transform/NaTransformMath.h"
 #include "viewmanager/Na3DViewManager.h"

@@ -13,7 +13,7 @@
 #include "app/NaInputEdit.h"
 #include "app/NaInputEditLogic.h"
 #include "document/CTalvixDoc.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"

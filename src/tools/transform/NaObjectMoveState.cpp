@@ -8,7 +8,7 @@
 #include "document/NaFigureMoveCommand.h"
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "document/NaVertexMarker.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/Na3DTMatrix.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "document/NaRoundingLimits.h"
+#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaLinePlane.h"
