@@ -11,6 +11,32 @@ namespace {
 
 constexpr double kLimit = 100000000.0;
 
+// The longest texts the edit takes as typed. An integer holds "-100000000". A real holds any value
+// it keeps written out in plain decimals with its sign and nine significant digits, the ninth being
+// the one that decides how the eight it settles to round: at the smallest it keeps, that is
+// "-0.00000000123456789". A character past the limit is refused, so a longer text would be cut
+// while it is typed and hold another value than the one meant.
+constexpr int kIntTextLength = 10;
+constexpr int kRealTextLength = 20;
+
+bool isExponentLetter(QChar c) {
+    return c == QLatin1Char('e') || c == QLatin1Char('E');
+}
+
+bool isSign(QChar c) {
+    return c == QLatin1Char('-') || c == QLatin1Char('+');
+}
+
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+qsizetype exponentIndex(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (isExponentLetter(text[i])) return i;
+    return -1;
+}
+
 std::string leadingNumber(const QString& text, bool& negative) {
     const QByteArray a = text.left(2048).toLatin1();
     int i = 0;
@@ -98,18 +124,37 @@ long long NaInputEditLogic::clampInt(long long v) const {
 
 bool NaInputEditLogic::acceptsChar(const QString& text, int s, int e, QChar ch) const {
     const int n = static_cast<int>(text.size());
+    // A selection beyond the text is taken as the nearest one it has.
+    s = std::clamp(s, 0, n);
+    e = std::clamp(e, s, n);
     const int remaining = n - (e - s);
-    const bool digit = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
     const bool minusRules = valueKind == SignedInt || valueKind == SignedReal;
     // Nothing may go in front of a leading minus sign.
     if (minusRules && n > 0 && s == 0 && e == 0 && text.startsWith(QLatin1Char('-'))) return false;
     const bool real = valueKind == SignedReal || valueKind == UnsignedReal;
-    const int maxLen = real ? 15 : 10;
-    if (ch == QLatin1Char('-')) {
-        if (!minusRules || s != 0) return false;
+    const int maxLen = real ? kRealTextLength : kIntTextLength;
+    // What stays of the text on either side of the typed character.
+    const QString before = text.left(s), after = text.mid(e);
+    const bool afterExponentLetter = !before.isEmpty() && isExponentLetter(before.back());
+    // Reals take the exponent form they are shown in ("1e-07", "1e+08"): nothing may go between
+    // the exponent letter and its sign.
+    if (real && afterExponentLetter && !after.isEmpty() && isSign(after.front())) return false;
+    if (isSign(ch)) {
+        const bool leadingMinus = ch == QLatin1Char('-') && minusRules && s == 0;
+        const bool exponentSign =
+            real && afterExponentLetter && (after.isEmpty() || !isSign(after.front()));
+        if (!leadingMinus && !exponentSign) return false;
     } else if (ch == QLatin1Char('.')) {
-        if (!real || text.contains(QLatin1Char('.'))) return false;
-    } else if (!digit) {
+        // No fraction in the exponent.
+        if (!real || text.contains(QLatin1Char('.')) || exponentIndex(before) >= 0) return false;
+    } else if (isExponentLetter(ch)) {
+        // One exponent, after a digit of the number, followed by no more than its sign and
+        // digits.
+        if (!real || exponentIndex(before) >= 0 || exponentIndex(after) >= 0) return false;
+        if (std::none_of(before.begin(), before.end(), isDigit)) return false;
+        for (qsizetype i = 0; i < after.size(); ++i)
+            if (!isDigit(after[i]) && !(i == 0 && isSign(after[i]))) return false;
+    } else if (!isDigit(ch)) {
         return false;
     }
     return remaining < maxLen;

@@ -19,7 +19,10 @@ public:
     bool hasMax() const { return hasMax_; }
 
     // Whether a typed character may be inserted into `text` whose selection runs from selStart to
-    // selEnd. Only for kinds 1 to 4 and characters other than '*' and '/'.
+    // selEnd. Only for kinds 1 to 4 and characters other than '*' and '/'. Integers take digits
+    // and a leading minus, at most 10 characters. Reals take as well one point and the exponent
+    // form they are shown in (an e or E after a digit, then a sign and digits: "1e-07"), at most
+    // 20 characters, so that every value they keep can be typed out in plain decimals.
     bool acceptsChar(const QString& text, int selStart, int selEnd, QChar ch) const;
 
     // The text after `notches` steps (positive up) with the given modifiers.

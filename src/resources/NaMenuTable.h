@@ -5,7 +5,9 @@
 
 // The main menu bar as data. Items are listed depth first; `level` is the nesting depth (0 for the
 // menus of the bar itself). An item with id 0 and a text opens a submenu holding the following
-// items of the next level; an item with id 0 and no text is a separator.
+// items of the next level; an item with id 0 and no text is a separator. A letter a text shows in
+// parentheses is its mnemonic, marked with "&" ("読み込み(&R)..." shows "読み込み(R)..." and opens
+// with R).
 struct NaMenuItem {
     int level;
     unsigned id;

@@ -40,9 +40,9 @@ TEST(InputEditLogic, TypedCharactersAreFilteredByKind) {
         {1, "123456789", 9, 9, '0', true},  // 10 characters at most for integers
         {1, "1234567890", 10, 10, '1', false},
         {1, "1234567890", 0, 10, '1', true},
-        {3, "12345678901234", 14, 14, '5', true},  // 15 for reals
-        {3, "123456789012345", 15, 15, '5', false},
-        {3, "1", 1, 1, 'e', false},
+        {3, "1234567890123456789", 19, 19, '5', true},  // 20 for reals
+        {3, "12345678901234567890", 20, 20, '5', false},
+        {1, "1", 1, 1, 'e', false},  // integers have no exponent
         {3, "1", 1, 1, '+', false},
         {3, "1", 1, 1, ' ', false},
     };
@@ -52,6 +52,49 @@ TEST(InputEditLogic, TypedCharactersAreFilteredByKind) {
             l.acceptsChar(QString::fromLatin1(c.text), c.selStart, c.selEnd, QLatin1Char(c.ch)),
             c.accepted)
             << "kind " << c.kind << " text '" << c.text << "' char '" << c.ch << "'";
+    }
+}
+
+// Reals are shown in the exponent form ("1e-07", "1e+08"), so they take it as typed: one e or E
+// after a digit of the number, then a sign and digits.
+TEST(InputEditLogic, RealsTakeTheExponentFormTheyAreShownIn) {
+    struct Case {
+        int kind;
+        const char* text;
+        int selStart, selEnd;
+        char ch;
+        bool accepted;
+    } cases[] = {
+        {3, "1", 1, 1, 'e', true},
+        {4, "2.5", 3, 3, 'E', true},
+        {3, "12", 1, 1, 'e', true},   // inside the digits: "1e2"
+        {3, "1e5", 1, 2, 'E', true},  // replacing the letter
+        {3, "1e", 2, 2, '-', true},   // the exponent's sign
+        {4, "1e", 2, 2, '-', true},   // in non-negative kinds too: 1e-07 is positive
+        {3, "1e", 2, 2, '+', true},
+        {3, "1e-", 3, 3, '7', true},
+        {3, "-1e-7", 0, 5, '-', true},  // replacing the whole text
+        {2, "1", 1, 1, 'e', false},     // integers have none
+        {3, "", 0, 0, 'e', false},      // no digit before it
+        {3, "-.", 2, 2, 'e', false},
+        {3, "1e5", 3, 3, 'e', false},  // one exponent
+        {3, "1e5", 0, 0, 'e', false},
+        {3, "1.5", 1, 1, 'e', false},  // no point in the exponent
+        {3, "1e5", 3, 3, '.', false},
+        {3, "1e-5", 2, 2, '3', false},  // nothing between the letter and its sign
+        {3, "1e-5", 2, 2, '-', false},
+        {3, "1e-5", 3, 3, '-', false},  // one sign
+        {3, "15", 1, 1, '+', false},    // a sign elsewhere
+        {3, "1e5", 1, 1, '-', false},
+        {4, "1", 0, 0, '+', false},
+    };
+    for (const Case& c : cases) {
+        NaInputEditLogic l = kind(c.kind);
+        EXPECT_EQ(
+            l.acceptsChar(QString::fromLatin1(c.text), c.selStart, c.selEnd, QLatin1Char(c.ch)),
+            c.accepted)
+            << "kind " << c.kind << " text '" << c.text << "' at " << c.selStart << " char '"
+            << c.ch << "'";
     }
 }
 
@@ -255,6 +298,48 @@ TEST(InputEditWidget, KeysWheelAndFocus) {
     other->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(edit->text(), QStringLiteral("1e+08"));
+}
+
+// Texts typed key by key as a user types them keep every character and settle as typed: the
+// exponent form the field shows, and small values written out in full.
+TEST(InputEditWidget, TypedTextsKeepTheirValue) {
+    struct Case {
+        int kind;
+        const char* typed;
+        const char* settled;
+    } cases[] = {
+        {3, "1e-7", "1e-07"},
+        {4, "1E-7", "1e-07"},
+        {3, "-2.5e+3", "-2500"},
+        {4, "1e+08", "1e+08"},
+        {3, "0.00000012345678", "1.2345678e-07"},  // 16 characters
+        {3, "-0.00000000123456789", "-1.2345679e-09"},
+        {4, "12345678.123456789", "12345678"},
+    };
+    QWidget host;
+    auto* edit = new Na3DViewInputEdit(&host);
+    auto* other = new QLineEdit(&host);
+    other->move(0, 40);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QApplication::setActiveWindow(&host);
+    for (const Case& c : cases) {
+        edit->setValueKind(c.kind);
+        edit->clear();
+        edit->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text().toStdString(), c.typed);
+        other->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(edit->text().toStdString(), c.settled) << c.typed;
+    }
+    // A character past the twentieth is refused.
+    edit->setValueKind(3);
+    edit->clear();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("-0.000000001234567891"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-0.00000000123456789"));
 }
 
 TEST(InputEditWidget, FocusSuspendsMainAccelerators) {

@@ -392,10 +392,15 @@ public:
     }
 
 private:
+    // An action whose text matches `text` without its mnemonic marks, or as the menu shows it
+    // ("読み込み(R)..." for "読み込み(&R)...").
     static QAction* findAction(const QList<QAction*>& actions, const QString& text) {
         const QString want = plainText(text);
+        const QString shown = QString(text).remove(QLatin1Char('&'));
         for (QAction* a : actions)
-            if (!a->isSeparator() && plainText(a->text()) == want) return a;
+            if (!a->isSeparator() && (plainText(a->text()) == want ||
+                                      QString(a->text()).remove(QLatin1Char('&')) == shown))
+                return a;
         return nullptr;
     }
 

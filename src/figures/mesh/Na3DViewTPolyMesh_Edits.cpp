@@ -123,7 +123,9 @@ Na3DVTPMCommandComposite* Na3DViewTPolyMesh::pushPart(std::vector<int>& movedPoi
                                                       std::vector<double>& factors,
                                                       unsigned steps) {
     Snapshots snap;
-    snap.textureAlways = snap.subMaterials = snap.geometry = true;
+    // The part selection too: the push lays it out anew for the new triangles, and the undo
+    // gives back the old triangles' own.
+    snap.property = snap.textureAlways = snap.subMaterials = snap.geometry = true;
     Na3DVTPMCommandComposite* c = beginEdit(this, snap);
     NaTPolyMesh* s = getSolid();
     if (!s) return c;

@@ -218,10 +218,17 @@ private:
 NaVrmlText naVrmlText(CTalvixDoc& document, const QString& baseName) {
     VrmlBuilder builder(baseName);
     builder.start();
-    for (Na3DViewFigureBase* f : document.m_figures)
-        if (f->isShown() && f->getType() == kFigTriangleMesh)
+    NaExportLeftOut leftOut;
+    for (Na3DViewFigureBase* f : document.m_figures) {
+        if (!f->isShown()) continue;
+        if (f->getType() == kFigTriangleMesh)
             builder.mesh(static_cast<Na3DViewTPolyMesh*>(f));
-    return builder.take();
+        else
+            ++leftOut[static_cast<int>(f->getType())];
+    }
+    NaVrmlText text = builder.take();
+    text.leftOut = std::move(leftOut);
+    return text;
 }
 
 bool naExportVrmlFile(const QString& path, CTalvixDoc& document, std::wstring& message) {
@@ -258,5 +265,6 @@ bool naExportVrmlFile(const QString& path, CTalvixDoc& document, std::wstring& m
         message = naWriteFailureMessage(file);
         return false;
     }
+    message = naExportLeftOutMessage(L"VRML", vrml.leftOut);
     return true;
 }

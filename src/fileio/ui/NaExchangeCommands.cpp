@@ -175,6 +175,7 @@ void naOnExportVrml(NaExtensionContext& context) {
     const QString path = dialog.selectedFiles().front();
     naRememberFolderOf(path);
     std::wstring message;
-    if (!naExportVrmlFile(path, context.document, message))
-        naMessage(QString::fromStdWString(message), QMessageBox::NoIcon, parent);
+    // Told whether the file failed or was written without some figures (the note then).
+    naExportVrmlFile(path, context.document, message);
+    if (!message.empty()) naMessage(QString::fromStdWString(message), QMessageBox::NoIcon, parent);
 }

@@ -23,7 +23,8 @@ void naOnFileImport(NaExtensionContext& context);
 void naOnExportStl(NaExtensionContext& context);
 // Command 32975: the whole scene into one DXF file.
 void naOnExportDxf(NaExtensionContext& context);
-// Command 33215: the shown triangle meshes into a VRML 1.0 file with their textures as PNG.
+// Command 33215: the shown triangle meshes into a VRML 1.0 file with their textures as PNG; the
+// other shown figures, which the file does not hold, are named in a note after writing.
 void naOnExportVrml(NaExtensionContext& context);
 
 // The application's work folder with a trailing "/", where the file dialogs start; empty

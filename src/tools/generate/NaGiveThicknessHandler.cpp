@@ -46,7 +46,8 @@ NaGiveThicknessHandler::NaGiveThicknessHandler(Na3DViewManager* manager,
 
 NaGiveThicknessHandler::~NaGiveThicknessHandler() {
     CTalvixDoc* doc = m_manager->document();
-    if (m_dialog->commits() && !m_dragging) {
+    // A build left without a height is taken back like a cancelled one, so that it files no step.
+    if (m_dialog->commits() && !m_dragging && raisesLayer()) {
         if (doc)
             doc->AddCommand(m_pending);
         else
@@ -76,6 +77,12 @@ NaGiveThicknessHandler::~NaGiveThicknessHandler() {
     m_dialog->deleteLater();
     if (doc) doc->m_sceneChanged = true;
     m_manager->redrawViews(0);
+}
+
+bool NaGiveThicknessHandler::raisesLayer() const {
+    const bool anyVertex = std::any_of(m_vertices.begin(), m_vertices.end(),
+                                       [](const std::vector<int>& v) { return !v.empty(); });
+    return anyVertex && (m_current[0] != 0 || m_current[1] != 0 || m_current[2] != 0);
 }
 
 void NaGiveThicknessHandler::getPrompt(std::wstring& text) {

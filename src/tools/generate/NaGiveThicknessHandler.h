@@ -15,7 +15,9 @@ class NaGiveThicknessDlg;
 // The give thickness tool (mode 48): the selected meshes and subdivision surfaces get a second
 // layer and walls at once, at zero height; the layer then moves along each vertex's normal or by
 // one vector, dragged, typed or stepped. OK (or any end but Cancel and a drag in progress) files
-// the build as one step "厚み付け"; Cancel takes it back. The push part tool (mode 49) is the same
+// the build as one step "厚み付け"; Cancel takes it back. A tool that ends with nothing to move, or
+// with the layer still at zero height, changed nothing the user sees: its build (walls of no
+// height) is taken back too and no step is filed. The push part tool (mode 49) is the same
 // machine over the selected parts, filed as "部分押し出し".
 class NaGiveThicknessHandler : public Na3DViewHandler {
 public:
@@ -45,6 +47,9 @@ public:
 
 private:
     void build();
+    // Whether the build has vertices to move and they stand off the surface they were built on
+    // (the present displacement is not exactly zero).
+    bool raisesLayer() const;
     void moveVertices(const Na3DPoint& vector, double distance, bool alongNormal);
     // After a move: the dialog shows the present values, the views are drawn again, and the
     // step base follows the move unless it is kept. Closes the update bracket the move opened.

@@ -335,7 +335,7 @@ TEST(MeshShell, PushKeepsTheSurvivorsDataAndDropsMisfitLists) {
     std::vector<double> factors;
     std::unique_ptr<Na3DVTPMCommandComposite> c(f->pushPart(moved, directions, factors, 1));
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->childCount(), 2u) << "textures and geometry only";
+    EXPECT_EQ(c->childCount(), 3u) << "part selection, textures and geometry";
     EXPECT_EQ(f->getTexList(1), nullptr);
     // Fixed triangles first, then the pushed ones, then the side faces.
     const int expected[6] = {0, 1, 4, 5, 2, 3};
@@ -344,6 +344,8 @@ TEST(MeshShell, PushKeepsTheSurvivorsDataAndDropsMisfitLists) {
     ASSERT_TRUE(c->undo());
     EXPECT_EQ(f->getTriangleCount(), 6);
     EXPECT_EQ(namedBy(f->getTexCoords(4, 1)), 4);
+    // The part selection is the old triangles' own again, not the pushed layout's.
+    EXPECT_EQ(f->getPartSelection(), (std::vector<bool>{false, false, true, true, false, false}));
 
     // Bits that do not cover the mesh select nothing: the mesh is rebuilt as it was and keeps
     // its records.
