@@ -352,7 +352,9 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
             if (!read()) return broken();
             line.tokens(tokens);
         } else if (!readBetweenFacets()) {
-            return broken();
+            // The file ends after a whole facet, its "endsolid" line missing (as a write cut off
+            // there leaves it): the facets read are kept, as other programs keep them.
+            return finish(corners, monitor);
         }
         progress.advanceTo(position);
         if (monitor.stopRequested()) return stopped();
@@ -370,7 +372,7 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
                 return finish(corners, monitor);
             progress.advanceTo(position);
             if (monitor.stopRequested()) return stopped();
-            if (!readBetweenFacets()) return broken();
+            if (!readBetweenFacets()) return finish(corners, monitor);
         }
         // This line is the facet's normal, which is not used: whatever it holds is passed over,
         // as are words after "outer loop", "endloop" and "endfacet".

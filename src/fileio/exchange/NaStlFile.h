@@ -48,7 +48,8 @@ struct NaStlReadResult {
 // Reads an STL file of either variant from `in` (positioned at its start), `fileSize` bytes
 // long. Binary exactly when the size is 84 + 50·count; everything else is read as ASCII, every
 // solid of the file ("solid" … "endsolid", one after the other) into the one mesh, its lines
-// ended by LF, CR LF or a bare CR. A file that gives no triangle, is cut short, holds a
+// ended by LF, CR LF or a bare CR. A file that ends after a whole facet without its "endsolid"
+// line keeps the facets read. A file that gives no triangle, is cut short inside a facet, holds a
 // coordinate that is not a finite number, or a vertex value that is not wholly a number
 // ("0 0 blah", "3,5") is refused as broken; a value too small for a double (1e-400) is 0. The
 // facet's normal is not used, and its line is passed over whatever it holds, as are words after
