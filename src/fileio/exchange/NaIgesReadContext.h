@@ -132,6 +132,7 @@ public:
     // ---- structure (NaIgesStructure.cpp) ----
     void readMatrices();
     const Na3DTMatrix* matrixOf(int pointer) const;
+    std::wstring groupName(const NaIgesEntry& entry) const;
     void readGroup(const NaIgesEntry& entry, const NaIgesFields& fields);
     void readSubfigure(const NaIgesEntry& entry, const NaIgesFields& fields);
     void makeInstance(const NaIgesEntry& entry, const NaIgesFields& fields,

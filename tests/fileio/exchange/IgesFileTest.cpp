@@ -296,7 +296,7 @@ TEST(IgesStructure, GroupMembersComeOnceInTheirGroup) {
         ASSERT_EQ(r.list.size(), 3u) << groupFirst;
         ASSERT_EQ(r.additions->groups().size(), 1u);
         Na3DViewFigureGroup* g = r.additions->groups()[0];
-        EXPECT_EQ(g->m_name, L"PARTS   ");
+        EXPECT_EQ(g->m_name, L"PARTS");
         EXPECT_EQ(g->memberCount(), 3u);
         for (Na3DViewFigureBase* f : r.list) EXPECT_EQ(f->getGroup(), g);
     }
