@@ -107,7 +107,7 @@ void NaIgesReadContext::readGroup(const NaIgesEntry& entry, const NaIgesFields& 
         const int type = member.type();
         if (type == 124 || type == 308 || type == 402) continue;
         NaIgesBatch batch;
-        convertEntity(member, memberFields, batch.figures);
+        convertCounted(member, memberFields, batch.figures);
         const std::vector<Na3DViewFigureBase*> out = batch.take();
         for (Na3DViewFigureBase* f : out) {
             group->addFigure(f, true);
@@ -128,7 +128,7 @@ void NaIgesReadContext::readSubfigure(const NaIgesEntry& entry, const NaIgesFiel
     NaIgesFields memberFields;
     for (std::int64_t k = 1; k <= n; ++k) {
         readEntity(integer(fields, static_cast<std::size_t>(k + 3)), memberFields, member);
-        convertEntity(member, memberFields, record.figures);
+        convertCounted(member, memberFields, record.figures);
     }
     record.name = fields.size() > 2 ? fields[2] : std::string();
     if (const Na3DTMatrix* m = matrixOf(entry.matrixPointer()))

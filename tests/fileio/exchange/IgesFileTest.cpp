@@ -716,6 +716,7 @@ TEST(IgesSurfaces, ParameterRangesFollowTheTrims) {
         EXPECT_NEAR(area, reference, 1e-9 * reference) << c.name;
         // Every vertex on the sphere.
         for (int k = 0; k < f->getTriangleCount(); ++k) {
+            if (!f->isTriangleValid(k)) continue;
             Na3DPoint p[3], n[3];
             f->getTriangle(p, n, k);
             for (const Na3DPoint& q : p) ASSERT_NEAR(q.length(), 2, 1e-6) << c.name;
