@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -84,6 +85,7 @@ public:
 
     NaDxfLeftOut write() {
         m_dxf.header();
+        writeOffLayers();
         m_dxf.beginSection("ENTITIES");
         for (Na3DViewFigureBase* f : m_doc.m_figures) writeFigure(f, layerOf(f));
         // The metaballs are written as the faces of their surface; without a surface to write
@@ -96,6 +98,52 @@ public:
     }
 
 private:
+    // The layers of the groups whose figures are all hidden, in a layer table as off: a negative
+    // colour number, as readers of the release take it, so that the figures open hidden again.
+    // The other layers need no entry: a layer the entities name without one is on. A group with
+    // shown and hidden figures stays on, and so do the figures of no group (layer "0", which
+    // holds the metaball surface as well).
+    void writeOffLayers() {
+        std::vector<const Na3DViewFigureGroup*> order;
+        std::unordered_map<const Na3DViewFigureGroup*, bool> shown;
+        for (Na3DViewFigureBase* f : m_doc.m_figures) {
+            const Na3DViewFigureGroup* g = f->getGroup();
+            if (!g) continue;
+            const auto [at, first] = shown.emplace(g, false);
+            if (first) order.push_back(g);
+            at->second = at->second || f->m_shown;
+        }
+        std::vector<std::wstring> off;
+        for (const Na3DViewFigureGroup* g : order)
+            if (!shown[g]) off.push_back(m_layers.layerOf(g));
+        if (off.empty()) return;
+        m_dxf.beginSection("TABLES");
+        // The line type the layers name, as every drawing of the release defines it.
+        m_dxf.keyword(0, "TABLE");
+        m_dxf.keyword(2, "LTYPE");
+        m_dxf.integer(70, 1);
+        m_dxf.keyword(0, "LTYPE");
+        m_dxf.keyword(2, "CONTINUOUS");
+        m_dxf.integer(70, 0);
+        m_dxf.keyword(3, "Solid line");
+        m_dxf.integer(72, 65);
+        m_dxf.integer(73, 0);
+        m_dxf.real(40, 0);
+        m_dxf.keyword(0, "ENDTAB");
+        m_dxf.keyword(0, "TABLE");
+        m_dxf.keyword(2, "LAYER");
+        m_dxf.integer(70, static_cast<int>(std::min<size_t>(off.size(), 2147483647)));
+        for (const std::wstring& name : off) {
+            m_dxf.keyword(0, "LAYER");
+            m_dxf.name(2, name);
+            m_dxf.integer(70, 0);
+            m_dxf.integer(62, -7);
+            m_dxf.keyword(6, "CONTINUOUS");
+        }
+        m_dxf.keyword(0, "ENDTAB");
+        m_dxf.endSection();
+    }
+
     // A material outside the document's list (none at all, for one) is colour 0.
     int colour(Na3DViewMaterial* m) { return m_colours.emplace(m, 0).first->second; }
 

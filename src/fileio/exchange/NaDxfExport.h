@@ -11,7 +11,9 @@ class CTalvixDoc;
 class NaDxfWriter;
 
 // The whole scene as one DXF ENTITIES section after a HEADER that names the release (R12,
-// "AC1009") and the code page of the layer names and texts (NaDxfWriter::header), in figure-list
+// "AC1009") and the code page of the layer names and texts (NaDxfWriter::header), and, when a
+// group's figures are all hidden, a TABLES section whose layer table gives its layer as off (the
+// figures on it open hidden again; every other layer is on without an entry), in figure-list
 // order, hidden and shown figures alike, followed by the faces of the current metaball surface.
 // Only records of that release are written. Each figure's group names its layer ("0" without a
 // group), in a name the format allows and apart from every other group's (NaDxfLayerNames.h); its

@@ -9,6 +9,7 @@
 #include "figures/basic/Na3DViewSegment.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "fileio/exchange/NaIgesReadContext.h"
+#include "fileio/exchange/NaIgesReader.h"
 #include "foundation/Na3DArc.h"
 #include "foundation/NaConstants.h"
 #include "mesh/NaPolyLine.h"
@@ -286,6 +287,7 @@ void NaIgesReadContext::makeCompositeFigures(const NaIgesEntry& e, const NaIgesF
                 makeCurveFigure(memberFields, out, colour, matrix);
                 break;
             default:
+                leftOut(naIgesEntityKindName(member.type()));
                 break;
         }
     }

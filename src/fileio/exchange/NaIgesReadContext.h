@@ -23,6 +23,7 @@ class Na3DViewBlockRef;
 class Na3DViewFigureBase;
 class Na3DViewFigureBlock;
 class Na3DViewMaterial;
+class Na3DViewNurbsSurface;
 class NaExchangeAdditions;
 class NaLoadMonitor;
 class NaPolyLine;
@@ -73,6 +74,18 @@ struct NaIgesTrimPair {
     std::unique_ptr<Na2DNurbsCurve> parameter;
 };
 
+// One boundary of a face, its trims in order.
+using NaIgesLoop = std::vector<NaIgesTrimPair>;
+
+// What the faces (143, 144) need to know of the surface read for them beyond its net.
+struct NaIgesSurfaceForm {
+    // The generatrix of a surface of revolution begins or ends on its axis (a sphere's poles).
+    bool meetsAxis = false;
+    // Per parameter direction (u, v): the file's parameter there is an angle (a revolution's, an
+    // arc's), which the surface's rational spans follow only at their ends.
+    bool angular[2] = {false, false};
+};
+
 // One subfigure definition (308): its member figures until a part takes them.
 struct NaIgesSubfigure {
     std::vector<Na3DViewFigureBase*> figures;
@@ -119,6 +132,10 @@ public:
     Na3DViewMaterial* colourMaterial(int colour);
     void convertEntity(const NaIgesEntry& entry, const NaIgesFields& fields,
                        std::vector<Na3DViewFigureBase*>& out);
+    // convertEntity, and an entity of geometry that made no figure and told nothing counted as
+    // left out, by its type.
+    void convertCounted(const NaIgesEntry& entry, const NaIgesFields& fields,
+                        std::vector<Na3DViewFigureBase*>& out);
     void checkStop();
     void reportProgress(std::int64_t position);
 
@@ -132,6 +149,7 @@ public:
     // ---- structure (NaIgesStructure.cpp) ----
     void readMatrices();
     const Na3DTMatrix* matrixOf(int pointer) const;
+    std::wstring groupName(const NaIgesEntry& entry) const;
     void readGroup(const NaIgesEntry& entry, const NaIgesFields& fields);
     void readSubfigure(const NaIgesEntry& entry, const NaIgesFields& fields);
     void makeInstance(const NaIgesEntry& entry, const NaIgesFields& fields,
@@ -175,16 +193,38 @@ public:
     void makeSurfaceFigure(const NaIgesFields& f, std::vector<Na3DViewFigureBase*>& out,
                            int colour, const Na3DTMatrix* matrix);
     std::unique_ptr<Na3DNurbsSurface> parseRuledSurface(const NaIgesFields& f);
-    std::unique_ptr<Na3DNurbsSurface> parseRevolutionSurface(const NaIgesFields& f);
+    std::unique_ptr<Na3DNurbsSurface> parseRevolutionSurface(const NaIgesFields& f,
+                                                             int perQuarter = 1,
+                                                             NaIgesSurfaceForm* form = nullptr);
     void parseBoundary(std::vector<NaIgesTrimPair>& pairs, const NaIgesFields& f);
-    void parseCurveOnSurface(const NaIgesFields& f, std::vector<NaIgesTrimPair>& pairs);
+    void parseCurveOnSurface(const NaIgesFields& f, std::vector<NaIgesTrimPair>& pairs,
+                             bool modelOnly = false);
+    std::unique_ptr<Na3DNurbsSurface> planarFace(const NaIgesEntry& entry, const NaIgesFields& f,
+                                                 std::vector<NaIgesLoop>& loops);
+    Na3DViewNurbsSurface* makeFace(const NaIgesEntry& face, int surfacePointer, int surfaceType,
+                                   std::unique_ptr<Na3DNurbsSurface> surface,
+                                   const NaIgesSurfaceForm& form, std::vector<NaIgesLoop>& loops);
     void makeBoundedSurface(const NaIgesEntry& e, const NaIgesFields& f,
                             std::vector<Na3DViewFigureBase*>& out);
     void makeTrimmedSurface(const NaIgesEntry& e, const NaIgesFields& f,
                             std::vector<Na3DViewFigureBase*>& out);
     // The surface of the entity at `pointer` for a 143 (118 not accepted) or a 144, through the
-    // entity's own matrix; null when there is none.
-    std::unique_ptr<Na3DNurbsSurface> surfaceOfEntity(int pointer, bool acceptRuled);
+    // entity's own matrix; null when there is none. A surface of revolution is made of spans of
+    // a quarter turn divided by `perQuarter`. `form`, when given, receives what the faces need
+    // to know of the surface.
+    std::unique_ptr<Na3DNurbsSurface> surfaceOfEntity(int pointer, bool acceptRuled,
+                                                      int perQuarter = 1,
+                                                      NaIgesSurfaceForm* form = nullptr);
+    // The type of the entity at a DE pointer, 0 for a pointer of 0.
+    int entityType(int pointer);
+
+    // ---- what is left out (NaIgesReader.cpp) ----
+    // One more entity of `kind` (its words) the read left out.
+    void leftOut(const std::wstring& kind);
+    // A face (143, 144) over a surface of a type this reader does not take.
+    void leftOutFace(int faceType, int surfaceType);
+    // The kinds left out with their counts, in the order first met.
+    const std::vector<std::pair<std::wstring, int>>& leftOutKinds() const { return m_leftOut; }
 
     // ---- state ----
     double resolution() const { return m_resolution; }
@@ -220,6 +260,9 @@ private:
     // Figures the main pass made per DE pointer, and the pointers groups converted themselves.
     std::map<int, std::vector<Na3DViewFigureBase*>> m_converted;
     std::set<int> m_groupMembers;
+    std::vector<std::pair<std::wstring, int>> m_leftOut;
+    std::map<std::wstring, std::size_t> m_leftOutIndex;
+    int m_leftOutTotal = 0;
 };
 
 // A circular arc of a 100 in its definition plane.

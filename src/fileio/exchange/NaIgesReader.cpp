@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -341,6 +342,145 @@ Na3DViewMaterial* NaIgesReadContext::colourMaterial(int colour) {
     return m_additions.materialByColor(kColours[colour]);
 }
 
+// ---- what is left out -------------------------------------------------------------------------
+
+std::wstring naIgesEntityKindName(int type) {
+    static const std::map<int, const wchar_t*> kNames = {{100, L"円弧"},
+                                                         {102, L"複合曲線"},
+                                                         {104, L"円錐曲線"},
+                                                         {106, L"点列"},
+                                                         {108, L"平面"},
+                                                         {110, L"線分"},
+                                                         {112, L"スプライン曲線"},
+                                                         {114, L"スプライン曲面"},
+                                                         {116, L"点"},
+                                                         {118, L"線織面"},
+                                                         {120, L"回転面"},
+                                                         {122, L"柱状面"},
+                                                         {123, L"方向"},
+                                                         {125, L"フラッシュ"},
+                                                         {126, L"Bスプライン曲線"},
+                                                         {128, L"Bスプライン曲面"},
+                                                         {130, L"オフセット曲線"},
+                                                         {140, L"オフセット曲面"},
+                                                         {141, L"境界"},
+                                                         {142, L"曲面上の曲線"},
+                                                         {143, L"境界付き曲面"},
+                                                         {144, L"トリム曲面"},
+                                                         {150, L"ブロック"},
+                                                         {152, L"くさび"},
+                                                         {154, L"円柱"},
+                                                         {156, L"円錐台"},
+                                                         {158, L"球"},
+                                                         {160, L"トーラス"},
+                                                         {162, L"回転体"},
+                                                         {164, L"押し出し体"},
+                                                         {168, L"楕円体"},
+                                                         {180, L"ブール木"},
+                                                         {184, L"ソリッドの組立"},
+                                                         {186, L"ソリッド"},
+                                                         {190, L"平面"},
+                                                         {192, L"円柱面"},
+                                                         {194, L"円錐面"},
+                                                         {196, L"球面"},
+                                                         {198, L"トーラス面"},
+                                                         {202, L"角度寸法"},
+                                                         {206, L"直径寸法"},
+                                                         {210, L"ラベル"},
+                                                         {212, L"注記"},
+                                                         {214, L"引出線"},
+                                                         {216, L"長さ寸法"},
+                                                         {218, L"座標寸法"},
+                                                         {222, L"半径寸法"},
+                                                         {228, L"記号"},
+                                                         {230, L"断面"},
+                                                         {412, L"矩形配列"},
+                                                         {414, L"円形配列"},
+                                                         {416, L"外部参照"},
+                                                         {430, L"ソリッドの配置"},
+                                                         {502, L"頂点リスト"},
+                                                         {504, L"エッジリスト"},
+                                                         {508, L"ループ"},
+                                                         {510, L"面"},
+                                                         {514, L"シェル"}};
+    const auto it = kNames.find(type);
+    return std::wstring(it == kNames.end() ? L"エンティティ" : it->second) + L"（" +
+           std::to_wstring(type) + L"）";
+}
+
+std::wstring naIgesLeftOutMessage(const std::vector<std::pair<std::wstring, int>>& kinds) {
+    // The most frequent kinds first, a sentence each, as the DXF reader tells what it did not
+    // read; the rest summed.
+    std::vector<std::pair<std::wstring, int>> sorted = kinds;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    constexpr std::size_t kListed = 10;
+    std::wstring text;
+    long long restKinds = 0, restCount = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i >= kListed) {
+            ++restKinds;
+            restCount += sorted[i].second;
+            continue;
+        }
+        text += (text.empty() ? L"" : L"\n") + sorted[i].first + std::to_wstring(sorted[i].second) +
+                L"個は、読み込みませんでした。";
+    }
+    if (restKinds > 0)
+        text += L"\nほか" + std::to_wstring(restKinds) + L"種類の図形" +
+                std::to_wstring(restCount) + L"個は、読み込みませんでした。";
+    return text;
+}
+
+void NaIgesReadContext::leftOut(const std::wstring& kind) {
+    ++m_leftOutTotal;
+    const auto [at, first] = m_leftOutIndex.emplace(kind, m_leftOut.size());
+    if (first)
+        m_leftOut.emplace_back(kind, 1);
+    else
+        ++m_leftOut[at->second].second;
+}
+
+namespace {
+
+// Entities that describe others or the file (matrices, definitions, properties, views,
+// drawings, colours, units, groups and subfigures, which are read as such) rather than make
+// geometry: nothing of them is missed when they make no figure.
+bool makesGeometry(int type) {
+    switch (type) {
+        case 0:
+        case 124:
+        case 302:
+        case 304:
+        case 306:
+        case 308:
+        case 310:
+        case 312:
+        case 314:
+        case 316:
+        case 320:
+        case 322:
+        case 402:
+        case 404:
+        case 406:
+        case 410:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+void NaIgesReadContext::convertCounted(const NaIgesEntry& entry, const NaIgesFields& fields,
+                                       std::vector<Na3DViewFigureBase*>& out) {
+    const std::size_t had = out.size();
+    const int told = m_leftOutTotal;
+    convertEntity(entry, fields, out);
+    if (out.size() == had && m_leftOutTotal == told && makesGeometry(entry.type()))
+        leftOut(naIgesEntityKindName(entry.type()));
+}
+
 void NaIgesReadContext::convertEntity(const NaIgesEntry& entry, const NaIgesFields& fields,
                                       std::vector<Na3DViewFigureBase*>& out) {
     const Na3DTMatrix* matrix = matrixOf(entry.matrixPointer());
@@ -422,7 +562,7 @@ void NaIgesReadContext::mainPass() {
         if (convertedForGroup(pointer)) continue;
         readParameters(entry, fields);
         NaIgesBatch batch;
-        convertEntity(entry, fields, batch.figures);
+        convertCounted(entry, fields, batch.figures);
         const std::vector<Na3DViewFigureBase*> out = batch.take();
         m_list.insert(m_list.end(), out.begin(), out.end());
         rememberConverted(pointer, out);
@@ -449,6 +589,7 @@ NaIgesReadResult naReadIges(const QByteArray& data, NaExchangeAdditions& additio
     try {
         NaIgesReadContext context(data, additions, list, monitor);
         context.read();
+        result.note = naIgesLeftOutMessage(context.leftOutKinds());
         // Subfigures may hold instances of subfigures: cycles among them are cut, boxes made
         // inside out, and a file that nests deeper or expands to more drawing than the views can
         // do in seconds refused.
@@ -469,10 +610,13 @@ NaIgesReadResult naReadIges(const QByteArray& data, NaExchangeAdditions& additio
             result.stopped = true;
         else
             e.getMessage(result.message);
+        result.note.clear();
     } catch (const std::bad_alloc&) {
         result.message = L"メモリが不足しているため、図形を作成できませんでした。";
+        result.note.clear();
     } catch (const std::exception&) {
         result.message = L"読み込み中にエラーが発生しました。";
+        result.note.clear();
     }
     additions.rollBack(list, before);
     return result;
@@ -492,9 +636,12 @@ NaExchangeReadResult naReadIgesFile(CTalvixDoc& document, const QString& path,
     const NaIgesReadResult r = naReadIges(data, additions, list, monitor);
     if (!r.ok()) {
         result.message = r.message;
+        if (!r.note.empty()) result.message += L"\n" + r.note;
         result.stopped = r.stopped;
         return result;
     }
+    // What was read is kept; the user is told what was left out.
+    result.message = r.note;
     if (!inserting) {
         result.items = std::move(additions);
         return result;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileio/NaExchangeRead.h"
@@ -18,6 +19,9 @@ struct NaIgesReadResult {
     std::wstring message;
     // The read was stopped: nothing was read, and nothing is told.
     bool stopped = false;
+    // What the read left out, by kind (naIgesLeftOutMessage); empty when it left nothing out.
+    // Set beside the message of a file with nothing readable, never beside another failure.
+    std::wstring note;
 
     bool ok() const { return message.empty() && !stopped; }
 };
@@ -26,16 +30,26 @@ struct NaIgesReadResult {
 // Parameter Data and Terminate) held in `data`.
 //
 // Points, curves and surfaces become figures appended to `list` (trimmed surfaces with their
-// trim curves); associativities (402) become groups, subfigure definitions (308) parts and their
-// instances (408) part references; DE colour numbers become colour materials. Groups, parts and
-// materials are kept in `additions`. Coordinates are taken as the file gives them, through the
-// entities' transformation matrices (124).
+// trim curves, faces over planes (108) included); associativities (402) become groups, named
+// after their labels without padding ("group_N" for a blank one), subfigure definitions (308)
+// parts and their instances (408) part references; DE colour numbers become colour materials.
+// Groups, parts and materials are kept in `additions`. Coordinates are taken as the file gives
+// them, through the entities' transformation matrices (124). What is not read is counted by kind
+// into the result's note.
 //
 // Every pointer and count is checked against the file: a file that breaks the format is refused
 // with "ファイルが壊れているか、Igesファイルではありません。". On any failure or stop the figures
 // appended here are taken out of `list` and deleted and `additions` is emptied.
 NaIgesReadResult naReadIges(const QByteArray& data, NaExchangeAdditions& additions,
                             std::vector<Na3DViewFigureBase*>& list, NaLoadMonitor& monitor);
+
+// The words for an entity type in the note of what a read left out: its name and number,
+// "平面（108）" ("エンティティ（NNN）" for a type without a name here).
+std::wstring naIgesEntityKindName(int type);
+
+// The note of the entities a read left out, by kind ("平面（108）" ...): a sentence for each of the
+// ten most frequent kinds, "…N個は、読み込みませんでした。", then the rest summed; empty for none.
+std::wstring naIgesLeftOutMessage(const std::vector<std::pair<std::wstring, int>>& kinds);
 
 // The message of a file from which nothing could be read (its geometry only in entities that are
 // not read, such as the solids and shells of a boundary representation). naReadIges gives it, with

@@ -3,6 +3,7 @@
 // references.
 #include <cmath>
 
+#include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaBlockRef.h"
@@ -66,13 +67,29 @@ void NaIgesReadContext::rememberConverted(int pointer, const std::vector<Na3DVie
     if (!f.empty()) m_converted[pointer] = f;
 }
 
+// The name of a group: the 402's entity label without the blanks that pad it to its 8 columns.
+// A blank label (writers leave it so) gives the name a new group gets in the document,
+// "group_" and the number it will have there.
+std::wstring NaIgesReadContext::groupName(const NaIgesEntry& entry) const {
+    std::wstring name = naLegacyToWide(entry.label);
+    const std::size_t first = name.find_first_not_of(L' ');
+    if (first == std::wstring::npos) {
+        const std::size_t before =
+            m_additions.replacing() ? 0 : m_additions.document().m_groups.size();
+        return L"group_" + std::to_wstring(before + m_additions.groups().size() + 1);
+    }
+    name.erase(name.find_last_not_of(L' ') + 1);
+    name.erase(0, first);
+    return name;
+}
+
 // A group of the members' figures, named after the 402's entity label. A member the main pass
 // has already converted moves into the group; one it has not reached yet is converted here and
 // skipped there, so that every member is in the document once.
 void NaIgesReadContext::readGroup(const NaIgesEntry& entry, const NaIgesFields& fields) {
     const std::int64_t n = integer(fields, 1);
     if (n < 1 || static_cast<std::int64_t>(fields.size()) < n + 2) return;
-    Na3DViewFigureGroup* group = m_additions.addGroup(naLegacyToWide(entry.label));
+    Na3DViewFigureGroup* group = m_additions.addGroup(groupName(entry));
     NaIgesEntry member;
     NaIgesFields memberFields;
     for (std::int64_t k = 1; k <= n; ++k) {
@@ -90,7 +107,7 @@ void NaIgesReadContext::readGroup(const NaIgesEntry& entry, const NaIgesFields& 
         const int type = member.type();
         if (type == 124 || type == 308 || type == 402) continue;
         NaIgesBatch batch;
-        convertEntity(member, memberFields, batch.figures);
+        convertCounted(member, memberFields, batch.figures);
         const std::vector<Na3DViewFigureBase*> out = batch.take();
         for (Na3DViewFigureBase* f : out) {
             group->addFigure(f, true);
@@ -111,7 +128,7 @@ void NaIgesReadContext::readSubfigure(const NaIgesEntry& entry, const NaIgesFiel
     NaIgesFields memberFields;
     for (std::int64_t k = 1; k <= n; ++k) {
         readEntity(integer(fields, static_cast<std::size_t>(k + 3)), memberFields, member);
-        convertEntity(member, memberFields, record.figures);
+        convertCounted(member, memberFields, record.figures);
     }
     record.name = fields.size() > 2 ? fields[2] : std::string();
     if (const Na3DTMatrix* m = matrixOf(entry.matrixPointer()))

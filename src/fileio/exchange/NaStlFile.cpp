@@ -76,9 +76,27 @@ void appendTriple(QByteArray& out, const char* keyword, const Na3DPoint& p) {
     out.append("\r\n");
 }
 
+// Visits every facet the file holds: the meshes' triangles in order, then the triangles; false
+// as soon as `facet` is.
+template <typename Visit>
+bool forEachFacet(const std::vector<const NaTPolyMesh*>& meshes,
+                  const std::vector<Na3DTriangle>& triangles, Visit&& facet) {
+    Na3DTriangle t;
+    for (const NaTPolyMesh* m : meshes) {
+        const int count = m->getTriangleCount();
+        for (int i = 0; i < count; ++i) {
+            m->getTriangle(t, i);
+            if (!facet(t)) return false;
+        }
+    }
+    for (const Na3DTriangle& triangle : triangles)
+        if (!facet(triangle)) return false;
+    return true;
+}
+
 bool writeBinary(QIODevice& out, const std::vector<const NaTPolyMesh*>& meshes,
-                 const QString& fileName) {
-    std::uint64_t total = 0;
+                 const std::vector<Na3DTriangle>& triangles, const QString& fileName) {
+    std::uint64_t total = triangles.size();
     for (const NaTPolyMesh* m : meshes) total += static_cast<std::uint64_t>(m->getTriangleCount());
     // The count field is 32 bits; more facets cannot be described by the format.
     if (total > 0xFFFFFFFFull) return false;
@@ -97,42 +115,34 @@ bool writeBinary(QIODevice& out, const std::vector<const NaTPolyMesh*>& meshes,
         p = buffer.data();
         return size == 0 || out.write(buffer.data(), size) == size;
     };
-    Na3DTriangle t;
-    for (const NaTPolyMesh* m : meshes) {
-        const int count = m->getTriangleCount();
-        for (int i = 0; i < count; ++i) {
-            m->getTriangle(t, i);
-            putPoint(p, unitNormal(t));
-            putPoint(p, t.getPoint0());
-            putPoint(p, t.getPoint1());
-            putPoint(p, t.getPoint2());
-            *p++ = 0x20;
-            *p++ = 0x20;
-            if (p == buffer.data() + buffer.size() && !flush()) return false;
-        }
-    }
-    return flush();
+    const bool written = forEachFacet(meshes, triangles, [&](const Na3DTriangle& t) {
+        putPoint(p, unitNormal(t));
+        putPoint(p, t.getPoint0());
+        putPoint(p, t.getPoint1());
+        putPoint(p, t.getPoint2());
+        *p++ = 0x20;
+        *p++ = 0x20;
+        return p != buffer.data() + buffer.size() || flush();
+    });
+    return written && flush();
 }
 
-bool writeAscii(QIODevice& out, const std::vector<const NaTPolyMesh*>& meshes) {
+bool writeAscii(QIODevice& out, const std::vector<const NaTPolyMesh*>& meshes,
+                const std::vector<Na3DTriangle>& triangles) {
     QByteArray text("solid Velmora_solid\r\n");
-    Na3DTriangle t;
-    for (const NaTPolyMesh* m : meshes) {
-        const int count = m->getTriangleCount();
-        for (int i = 0; i < count; ++i) {
-            m->getTriangle(t, i);
-            appendTriple(text, "facet normal ", unitNormal(t));
-            text.append("outer loop\r\n");
-            appendTriple(text, "vertex ", t.getPoint0());
-            appendTriple(text, "vertex ", t.getPoint1());
-            appendTriple(text, "vertex ", t.getPoint2());
-            text.append("endloop\r\nendfacet\r\n");
-            if (text.size() > (1 << 20)) {
-                if (out.write(text) != text.size()) return false;
-                text.clear();
-            }
-        }
-    }
+    const bool written = forEachFacet(meshes, triangles, [&](const Na3DTriangle& t) {
+        appendTriple(text, "facet normal ", unitNormal(t));
+        text.append("outer loop\r\n");
+        appendTriple(text, "vertex ", t.getPoint0());
+        appendTriple(text, "vertex ", t.getPoint1());
+        appendTriple(text, "vertex ", t.getPoint2());
+        text.append("endloop\r\nendfacet\r\n");
+        if (text.size() <= (1 << 20)) return true;
+        const bool ok = out.write(text) == text.size();
+        text.clear();
+        return ok;
+    });
+    if (!written) return false;
     text.append("endsolid\r\n");
     return out.write(text) == text.size();
 }
@@ -352,7 +362,9 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
             if (!read()) return broken();
             line.tokens(tokens);
         } else if (!readBetweenFacets()) {
-            return broken();
+            // The file ends after a whole facet, its "endsolid" line missing (as a write cut off
+            // there leaves it): the facets read are kept, as other programs keep them.
+            return finish(corners, monitor);
         }
         progress.advanceTo(position);
         if (monitor.stopRequested()) return stopped();
@@ -370,7 +382,7 @@ NaStlReadResult readAscii(QIODevice& in, std::int64_t fileSize, NaLoadMonitor& m
                 return finish(corners, monitor);
             progress.advanceTo(position);
             if (monitor.stopRequested()) return stopped();
-            if (!readBetweenFacets()) return broken();
+            if (!readBetweenFacets()) return finish(corners, monitor);
         }
         // This line is the facet's normal, which is not used: whatever it holds is passed over,
         // as are words after "outer loop", "endloop" and "endfacet".
@@ -399,7 +411,20 @@ NaStlShownMeshes naStlShownMeshes(const CTalvixDoc& document) {
     NaStlShownMeshes shown;
     naForEachShownFigure(document, [&shown](Na3DViewFigureBase& f, const Na3DTMatrix* placement,
                                             Na3DViewFigureBase&) {
-        if (f.getType() != kFigTriangleMesh) return true;
+        const NaFigureType type = f.getType();
+        if (type == kFigTriangle) {
+            Na3DTriangle t = *static_cast<const Na3DTriangle*>(f.m_geometry);
+            if (placement) t.transform(*placement);
+            shown.triangles.push_back(t);
+            return true;
+        }
+        // Surfaces drawn as triangles the figure does not hold as a mesh are not written.
+        if (type == kFigNurbsSurface || type == kFigSubdivisionSurface || type == kFigHeightField ||
+            isMetaballFigureType(type)) {
+            ++shown.leftOut[static_cast<int>(type)];
+            return true;
+        }
+        if (type != kFigTriangleMesh) return true;
         Na3DViewFigureBase* mesh = &f;
         if (placement) {
             shown.placed.emplace_back(f.clone());
@@ -417,14 +442,19 @@ std::wstring naStlBrokenFileMessage() {
     return L"ファイルが壊れているか、フォーマットが違います。";
 }
 
+std::wstring naStlLeftOutMessage(const NaExportLeftOut& leftOut) {
+    return naExportLeftOutMessage(L"STL", leftOut);
+}
+
 bool naWriteStl(QIODevice& out, const std::vector<const NaTPolyMesh*>& meshes, NaStlVariant variant,
-                const QString& fileName) {
-    return variant == NaStlVariant::Binary ? writeBinary(out, meshes, fileName)
-                                           : writeAscii(out, meshes);
+                const QString& fileName, const std::vector<Na3DTriangle>& triangles) {
+    return variant == NaStlVariant::Binary ? writeBinary(out, meshes, triangles, fileName)
+                                           : writeAscii(out, meshes, triangles);
 }
 
 bool naExportStlFile(const QString& path, const std::vector<const NaTPolyMesh*>& meshes,
-                     NaStlVariant variant, std::wstring& message) {
+                     NaStlVariant variant, std::wstring& message,
+                     const std::vector<Na3DTriangle>& triangles) {
     NaSafeFileWriter writer(path);
     if (!writer.open(QIODevice::WriteOnly)) {
         message = naWriteFailureMessage(writer);
@@ -432,7 +462,8 @@ bool naExportStlFile(const QString& path, const std::vector<const NaTPolyMesh*>&
     }
     bool ok = false;
     try {
-        ok = naWriteStl(writer, meshes, variant, QFileInfo(path).fileName()) && writer.commit();
+        ok = naWriteStl(writer, meshes, variant, QFileInfo(path).fileName(), triangles) &&
+             writer.commit();
     } catch (const std::bad_alloc&) {
         ok = false;
     }

@@ -117,8 +117,7 @@ void naOnExportStl(NaExtensionContext& context) {
     QWidget* parent = manager ? manager->window() : nullptr;
     if (manager) manager->endTransientTool();
     const NaStlShownMeshes shown = naStlShownMeshes(document);
-    const std::vector<const NaTPolyMesh*>& meshes = shown.meshes;
-    if (meshes.empty()) {
+    if (shown.empty()) {
         naMessage(QStringLiteral("三角形メッシュがありません。三角形メッシュを作成してから実行して"
                                  "ください。"),
                   QMessageBox::NoIcon, parent);
@@ -135,8 +134,10 @@ void naOnExportStl(NaExtensionContext& context) {
             std::wstring message;
             const NaStlVariant variant =
                 variantDialog.m_format == 1 ? NaStlVariant::Ascii : NaStlVariant::Binary;
-            if (!naExportStlFile(path, meshes, variant, message))
+            if (!naExportStlFile(path, shown.meshes, variant, message, shown.triangles))
                 naMessage(QString::fromStdWString(message), QMessageBox::Warning, parent);
+            else if (const std::wstring note = naStlLeftOutMessage(shown.leftOut); !note.empty())
+                naMessage(QString::fromStdWString(note), QMessageBox::NoIcon, parent);
         }
     }
     if (manager) manager->unfreezeViews();

@@ -19,7 +19,8 @@ bool naImportFile(CTalvixDoc& document, Na3DViewManager* manager, const QString&
 
 // Command 32776: the file dialog, then naImportFile.
 void naOnFileImport(NaExtensionContext& context);
-// Command 33057: every shown triangle mesh into one STL file, binary or text.
+// Command 33057: every shown triangle mesh and triangle into one STL file, binary or text; the
+// other shown surfaces, which the file does not take, are named after the export.
 void naOnExportStl(NaExtensionContext& context);
 // Command 32975: the whole scene into one DXF file.
 void naOnExportDxf(NaExtensionContext& context);

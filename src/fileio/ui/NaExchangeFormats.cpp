@@ -21,6 +21,10 @@ bool meshShown(const CTalvixDoc& d) {
 bool meshOrPartShown(const CTalvixDoc& d) {
     return meshShown(d) || d.m_shownPerType[kFigPartReference] != 0;
 }
+// What the STL file holds: meshes and triangles.
+bool trianglesShown(const CTalvixDoc& d) {
+    return meshOrPartShown(d) || d.m_shownPerType[kFigTriangle] != 0;
+}
 // Everything the 3DS file holds as faces.
 bool facesShown(const CTalvixDoc& d) {
     for (NaFigureType type :
@@ -43,7 +47,7 @@ struct ExchangeCommand {
 };
 
 const ExchangeCommand kCommands[] = {
-    {32863, naOnExportVertices, anyShown}, {33057, naOnExportStl, meshOrPartShown},
+    {32863, naOnExportVertices, anyShown}, {33057, naOnExportStl, trianglesShown},
     {33133, naOnExport3ds, facesShown},    {33215, naOnExportVrml, meshShown},
     {32975, naOnExportDxf, anyFigure},
 };

@@ -248,6 +248,57 @@ TEST(StlExport, MeshesPlacedByPartReferencesAreWrittenWhereTheyAreShown) {
     EXPECT_EQ(out.data().size(), 84 + 50 * 24);
 }
 
+// The STL export's triangles: a drawing's polyface mesh and its 3DFACE, a triangle figure, are
+// both written (the triangle used to be left out in silence), as is a triangle a part reference
+// places, where it places it; a hidden one is not. The surfaces the file does not take (a NURBS
+// surface, a subdivision surface, the metaballs) are named after the export.
+TEST(StlExport, TrianglesAreWrittenBesideMeshesAndOtherSurfacesAreNamed) {
+    CTalvixDoc doc;
+    Na3DViewMaterial* m = doc.m_materials[0];
+    doc.m_figures.push_back(boxMesh(m));
+    doc.m_figures.push_back(new Na3DViewTriangle(Na3DTriangle({0, 0, 9}, {1, 0, 9}, {0, 1, 9}), m));
+    doc.m_figures.push_back(new Na3DViewTriangle(Na3DTriangle({0, 0, 7}, {1, 0, 7}, {0, 1, 7}), m));
+    doc.m_figures.back()->m_shown = false;
+    Na3DViewFigureBlock* part = addPart(
+        doc, L"Tri", {new Na3DViewTriangle(Na3DTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), m)});
+    doc.m_figures.push_back(reference(part, {100, 0, 0}, 2));
+    doc.m_figures.push_back(square(m, 7));
+    Na3DViewSDivSurf* subdiv = sdivfig::figureOf(sdivfig::cube(), 1);
+    subdiv->setMaterial(m);
+    doc.m_figures.push_back(subdiv);
+    metaball_test::add(doc, metaball_test::ball(Na3DPoint(-30, 0, 0), 3));
+
+    const NaStlShownMeshes shown = naStlShownMeshes(doc);
+    ASSERT_EQ(shown.meshes.size(), 1u);
+    ASSERT_EQ(shown.triangles.size(), 2u);
+    EXPECT_EQ(shown.triangles[1].getPoint1(), Na3DPoint(102, 0, 0));
+    EXPECT_EQ(
+        shown.leftOut,
+        (NaExportLeftOut{{kFigMetaBall, 1}, {kFigNurbsSurface, 1}, {kFigSubdivisionSurface, 1}}));
+    EXPECT_EQ(naStlLeftOutMessage(shown.leftOut),
+              L"次の図形はSTLで表せないため、書き出されていません。\n" +
+                  figureTypeName(kFigMetaBall) + L"：1個\n" + figureTypeName(kFigNurbsSurface) +
+                  L"：1個\n" + figureTypeName(kFigSubdivisionSurface) + L"：1個");
+
+    for (const NaStlVariant variant : {NaStlVariant::Binary, NaStlVariant::Ascii}) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(
+            naWriteStl(out, shown.meshes, variant, QStringLiteral("x.stl"), shown.triangles));
+        QBuffer in;
+        in.setData(out.data());
+        in.open(QIODevice::ReadOnly);
+        NaLoadMonitor monitor;
+        const NaStlReadResult r = naReadStl(in, in.size(), monitor);
+        ASSERT_TRUE(r.solid);
+        EXPECT_EQ(r.solid->getTriangleCount(), 14);
+        double b[6];
+        r.solid->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        EXPECT_EQ(b[0], 102);  // the placed triangle
+        EXPECT_EQ(b[2], 9);    // the document's own
+    }
+}
+
 // A quadratic NURBS surface that narrows to a point at its far edge, scaled: the faces of its
 // tessellation there collapse. A model of 0.1 mm keeps the faces of one of a metre or a
 // kilometre: only the collapsed ones are left out, in DXF and 3DS alike, and the note after the

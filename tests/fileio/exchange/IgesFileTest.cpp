@@ -296,7 +296,7 @@ TEST(IgesStructure, GroupMembersComeOnceInTheirGroup) {
         ASSERT_EQ(r.list.size(), 3u) << groupFirst;
         ASSERT_EQ(r.additions->groups().size(), 1u);
         Na3DViewFigureGroup* g = r.additions->groups()[0];
-        EXPECT_EQ(g->m_name, L"PARTS   ");
+        EXPECT_EQ(g->m_name, L"PARTS");
         EXPECT_EQ(g->memberCount(), 3u);
         for (Na3DViewFigureBase* f : r.list) EXPECT_EQ(f->getGroup(), g);
     }
@@ -716,6 +716,7 @@ TEST(IgesSurfaces, ParameterRangesFollowTheTrims) {
         EXPECT_NEAR(area, reference, 1e-9 * reference) << c.name;
         // Every vertex on the sphere.
         for (int k = 0; k < f->getTriangleCount(); ++k) {
+            if (!f->isTriangleValid(k)) continue;
             Na3DPoint p[3], n[3];
             f->getTriangle(p, n, k);
             for (const Na3DPoint& q : p) ASSERT_NEAR(q.length(), 2, 1e-6) << c.name;

@@ -201,7 +201,15 @@ TEST(StlReader, AsciiVariantsTable) {
              "endfacet\nendsolid\n",
          0},
         {"blank line before endfacet", "solid\n" + f + "\nendfacet\nendsolid\n", 0},
-        {"stops before endsolid", "solid\n" + f + "endfacet\n", 0},
+        {"stops before endsolid", "solid\n" + f + "endfacet\n", 1},
+        // Whole facets without the "endsolid" line, as both peers read them; a facet cut off in
+        // the middle stays an error.
+        {"two facets without endsolid", "solid s\r\n" + f + "endfacet\n" + g + "endfacet\n", 2},
+        {"a second solid without facets or end",
+         "solid a\n" + f + "endfacet\nendsolid a\nsolid b\n", 1},
+        {"cut inside the last facet",
+         "solid\n" + f + "endfacet\n" + g.left(g.indexOf("vertex 1 1 0")), 0},
+        {"cut before the last endfacet", "solid\n" + f + "endfacet\n" + g, 0},
         {"not a solid", "hello\n" + f + "endfacet\nendsolid\n", 0},
         {"empty file", "", 0},
         {"nan coordinate",

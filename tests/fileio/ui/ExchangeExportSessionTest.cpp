@@ -145,14 +145,14 @@ TEST(ExchangeCommands, EnablingFollowsTheShownFigures) {
     for (unsigned id : {33215u, 33057u, 32796u, 32863u}) EXPECT_FALSE(enabled(id)) << id;
     mesh->m_shown = true;
     for (unsigned id : ids) EXPECT_TRUE(enabled(id)) << id;
-    // A shown triangle alone: texture on all faces and the vertices, no mesh exports but 3DS,
-    // which writes it as a face.
+    // A shown triangle alone: texture on all faces and the vertices, no mesh exports but 3DS
+    // and STL, which write it as a face.
     mesh->m_shown = false;
     doc.m_figures.push_back(new Na3DViewTriangle(Na3DTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}),
                                                  doc.m_materials.front()));
     EXPECT_TRUE(enabled(32796));
     EXPECT_TRUE(enabled(32863));
     EXPECT_FALSE(enabled(33215));
-    EXPECT_FALSE(enabled(33057));
+    EXPECT_TRUE(enabled(33057));
     EXPECT_TRUE(enabled(33133));
 }

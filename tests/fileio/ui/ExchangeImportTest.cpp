@@ -130,7 +130,7 @@ TEST(ExchangeLoad, IgesAndTdsFilesGoToTheirReadersByExtension) {
     EXPECT_EQ(list.size(), 2u);
     // The group and the colour material are the document's once the load has ended.
     ASSERT_EQ(doc.m_groups.size(), 1u);
-    EXPECT_EQ(doc.m_groups[0]->m_name, L"BODY    ");
+    EXPECT_EQ(doc.m_groups[0]->m_name, L"BODY");
     EXPECT_EQ(doc.m_materialNames.count(L"赤255緑0青0"), 1u);
     for (Na3DViewFigureBase* f : list) delete f;
     EXPECT_TRUE(messages.texts.isEmpty());

@@ -13,11 +13,14 @@
 #include "figures/NaAppSession.h"
 #include "figures/basic/Na3DViewLight.h"
 #include "figures/basic/Na3DViewPoint.h"
+#include "figures/basic/Na3DViewTriangle.h"
+#include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "figures/parts/Na3DViewBlockRef.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/ui/ExchangeSessionSupport.h"
 #include "foundation/Na3DTriangle.h"
 #include "mesh/NaTPolyMesh.h"
+#include "nurbs/Na3DNurbsSurface.h"
 
 using namespace exchange_session;
 
@@ -114,4 +117,48 @@ TEST(ExportLeftOutSession, AMeshInAPartIsWrittenByStlAndThreeDs) {
     EXPECT_EQ(session.messages,
               QStringList{
                   QStringLiteral("次の図形は3DSで表せないため、書き出されていません。\n点：1個")});
+}
+
+// A box mesh, a triangle (a drawing's 3DFACE) and a NURBS square: the STL export writes the box's
+// 12 facets and the triangle, and names the surface it leaves out. With the box hidden the
+// triangle alone is still something to export.
+TEST(ExportLeftOutSession, StlWritesTrianglesAndNamesTheSurfacesItLeavesOut) {
+    QTemporaryDir dir;
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CTalvixDoc& doc = session.document();
+    session.app()->SetWorkFolder(dir.path().toStdWString());
+    Na3DViewFigureBase* box = addBox(doc);
+    ASSERT_NE(box, nullptr);
+    Na3DViewMaterial* m = doc.m_materials.front();
+    doc.m_figures.push_back(new Na3DViewTriangle(Na3DTriangle({0, 0, 9}, {1, 0, 9}, {0, 1, 9}), m));
+    const std::vector<Na3DHPoint> net = {{0, 0, 5, 1}, {1, 0, 5, 1}, {0, 1, 5, 1}, {1, 1, 5, 1}};
+    doc.m_figures.push_back(new Na3DViewNurbsSurface(
+        new Na3DNurbsSurface({0, 0, 1, 1}, {0, 0, 1, 1}, 2, 2, net, 1, 1, false, false), m));
+    doc.RecountFigureTypes();
+
+    const struct {
+        const char* file;
+        bool boxShown;
+        qint64 facets;
+    } exports[] = {{"all.stl", true, 13}, {"triangle.stl", false, 1}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.file);
+        box->m_shown = e.boxShown;
+        doc.RecountFigureTypes();
+        session.messages.clear();
+        NaAppSession::onNextDialog([&](QDialog* format) {
+            onFileDialog([&](QDialog* save) { chooseFile(save, QString::fromLatin1(e.file)); });
+            EXPECT_TRUE(NaAppSession::clickButton(format, QStringLiteral("OK")));
+        });
+        ASSERT_TRUE(session.clickMenu(
+            {QStringLiteral("ファイル"), QStringLiteral("書き出し"), QStringLiteral("STL...")}));
+        NaAppSession::settle(100);
+        EXPECT_EQ(QFileInfo(dir.filePath(QString::fromLatin1(e.file))).size(), 84 + 50 * e.facets);
+        EXPECT_EQ(
+            session.messages,
+            QStringList{QStringLiteral("次の図形はSTLで表せないため、書き出されていません。\n") +
+                        QString::fromStdWString(figureTypeName(kFigNurbsSurface)) +
+                        QStringLiteral("：1個")});
+    }
 }

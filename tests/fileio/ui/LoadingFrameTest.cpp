@@ -140,7 +140,8 @@ TEST(LoadingFrame, AFailedOpenOfAnyFormatLeavesTheDocumentAsItWas) {
         ASSERT_TRUE(NaNativeFormat::writeFigures(source, {ball}, warped.toStdWString(), error));
     }
     // The geometry of a solid only as boundary-representation entities (manifold solid, shell,
-    // face, loop, edge and vertex lists), which this reader does not take.
+    // face, loop, edge and vertex lists), which this reader does not take: said so, and what was
+    // passed over, by kind.
     const QByteArray brep = QByteArray::fromStdString(igesFile({{502, "1,0,0,0", 1},
                                                                 {504, "0", 1},
                                                                 {508, "0", 1},
@@ -157,7 +158,13 @@ TEST(LoadingFrame, AFailedOpenOfAnyFormatLeavesTheDocumentAsItWas) {
         {"missing.3ds", {}, false, L"ファイルが開けません。"},
         {"broken.igs", "not an IGES file at all", true, naIgesBrokenFileMessage()},
         {"broken.3ds", "not a 3DS file at all", true, L"正しい3dsファイルではありません。"},
-        {"solid.igs", brep, true, naIgesNothingReadableMessage()},
+        {"solid.igs", brep, true,
+         naIgesNothingReadableMessage() +
+             L"\n頂点リスト（502）1個は、読み込みませんでした。\nエッジリスト（504）1個は、読み込み"
+             L"ませんでした。\nループ（508）1個は、読み込みませんでした。\n面（510）1個は、読み込み"
+             L"ま"
+             L"せんでした。\nシェル（514）1個は、読み込みませんでした。\nソリッド（186）1個は、読み"
+             L"込みませんでした。"},
         {"warped.vlm", {}, false, L"ファイルが壊れています。"},
     };
     for (const auto& c : refused) {
