@@ -217,6 +217,26 @@ void outlineBox(const std::vector<float>& pts, const Na3DTMatrix* m, double& max
     }
 }
 
+// Widens the box by the triangles of the cache (valid ones), each corner through m where given:
+// a trimmed face can bulge past its outlines (a sphere less a cap reaches beyond its rim).
+void widenByTriangles(const NaSurfaceDisplayCache& cache, const Na3DTMatrix* m, double& maxX,
+                      double& maxY, double& maxZ, double& minX, double& minY, double& minZ) {
+    Na3DPoint p[3], n[3];
+    for (int k = 0; k < cache.getTriangleCount(); ++k) {
+        if (!cache.isTriangleValid(k)) continue;
+        cache.getTriangle(p, n, k);
+        for (Na3DPoint q : p) {
+            if (m) m->transformPoint(q, q);
+            maxX = std::max(maxX, q.x);
+            maxY = std::max(maxY, q.y);
+            maxZ = std::max(maxZ, q.z);
+            minX = std::min(minX, q.x);
+            minY = std::min(minY, q.y);
+            minZ = std::min(minZ, q.z);
+        }
+    }
+}
+
 }  // namespace
 
 void Na3DViewNurbsSurface::getBoundingBoxUnder(double& maxX, double& maxY, double& maxZ,
@@ -224,6 +244,8 @@ void Na3DViewNurbsSurface::getBoundingBoxUnder(double& maxX, double& maxY, doubl
                                                const Na3DTMatrix& m) {
     if (isTrimmed()) {
         outlineBox(m_cache.outlinePoints(), &m, maxX, maxY, maxZ, minX, minY, minZ);
+        if (hasCurrentTriangles())
+            widenByTriangles(m_cache, &m, maxX, maxY, maxZ, minX, minY, minZ);
         return;
     }
     if (surface()) surface()->getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ, m);
@@ -233,6 +255,8 @@ void Na3DViewNurbsSurface::getBoundingBox(double& maxX, double& maxY, double& ma
                                           double& minY, double& minZ) {
     if (isTrimmed()) {
         outlineBox(m_cache.outlinePoints(), nullptr, maxX, maxY, maxZ, minX, minY, minZ);
+        if (hasCurrentTriangles())
+            widenByTriangles(m_cache, nullptr, maxX, maxY, maxZ, minX, minY, minZ);
         return;
     }
     if (surface()) surface()->getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ);

@@ -192,6 +192,9 @@ private:
                     double sign);
     void translateWhole(const Na3DPoint& d);
     std::vector<NaSurfaceDisplayCache::Trim> trimList() const;
+    // Whether the cache's triangles are those of the surface as it stands (they are built only
+    // while the surface is shown shaded, and wait while a change is pending).
+    bool hasCurrentTriangles() const { return m_surfaceDisplay && !m_changePending; }
     // Interpolated flags of both directions computed on the spot (lastToo: the last index of an
     // open direction flagged as well).
     void localFlags(std::vector<unsigned char>& fu, std::vector<unsigned char>& fv,

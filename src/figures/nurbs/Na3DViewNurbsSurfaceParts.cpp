@@ -292,6 +292,41 @@ bool Na3DViewNurbsSurface::getSelectedPartsCentre(Na3DPoint& centre) {
 
 // ---- replacing and reversing ----------------------------------------------------------------
 
+namespace {
+
+// Whether a closed trim's model-space curve Q runs against its parameter curve C on the surface:
+// the ends of a closed trim coincide up to rounding, so they cannot tell, and Q's points inside its
+// range are compared instead with C's at the same share of its range and at the mirrored share.
+// False for a trim whose ends lie apart (the ends decide there), and where the points cannot be
+// had.
+bool closedTrimRunsBackwards(const Na3DNurbsSurface& s, const Na2DNurbsCurve& C,
+                             const Na3DNurbsCurve& Q, double t0, double t1, double q0, double q1,
+                             const Na3DPoint& pa, const Na3DPoint& pb) {
+    constexpr int kSamples = 8;
+    Na3DPoint onQ[kSamples + 1], onC[kSamples + 1];
+    double reach = 0;
+    for (int i = 1; i < kSamples; ++i) {
+        const double f = static_cast<double>(i) / kSamples;
+        Na2DPoint c;
+        if (!Q.getPoint(onQ[i], q0 + (q1 - q0) * f) || !C.getPoint(c, t0 + (t1 - t0) * f) ||
+            !s.getPoint(onC[i], c.x, c.y))
+            return false;
+        reach = std::max(reach, (onC[i] - pa).length());
+    }
+    // Apart by more than rounding beside the trim's own reach: an open trim.
+    if (!((pb - pa).length() <= 1e-9 * reach)) return false;
+    int backwards = 0;
+    for (int i = 1; i < kSamples; ++i) {
+        const double same = (onQ[i] - onC[i]).squaredLength();
+        const double mirrored = (onQ[i] - onC[kSamples - i]).squaredLength();
+        if (mirrored < same) ++backwards;
+        if (same < mirrored) --backwards;
+    }
+    return backwards > 0;
+}
+
+}  // namespace
+
 void Na3DViewNurbsSurface::setGeometry(Na3DFigure* geometry) {
     auto* s = dynamic_cast<Na3DNurbsSurface*>(geometry);
     if (!s) {
@@ -312,6 +347,10 @@ void Na3DViewNurbsSurface::setGeometry(Na3DFigure* geometry) {
         Na3DPoint start, pa, pb;
         if (!C->getPoint(a, t0) || !C->getPoint(b, t1) || !Q->getPoint(start, q0)) continue;
         if (!s->getPoint(pa, a.x, a.y) || !s->getPoint(pb, b.x, b.y)) continue;
+        if (closedTrimRunsBackwards(*s, *C, *Q, t0, t1, q0, q1, pa, pb)) {
+            Q->reverse();
+            continue;
+        }
         if ((pb - start).squaredLength() < (pa - start).squaredLength()) Q->reverse();
     }
     m_breakSelection.clear();

@@ -354,3 +354,80 @@ TEST(SurfaceFigure, ControlPointMovesKeepTangentsAtCornersAndRestore) {
                                               f.surface()->getHControlNet()[i][c]));
     EXPECT_LT(worst, 1e-12);
 }
+
+// A closed trim's ends coincide, so they cannot tell which way its model-space curve runs: a new
+// surface takes both a model curve that runs with its parameter curve and one that runs against
+// it to the way the parameter curve runs.
+TEST(SurfaceFigure, NewGeometryTurnsAClosedModelTrimTheWayItsParameterCurveRuns) {
+    const int n = 12;
+    std::vector<Na2DHPoint> ring;
+    std::vector<double> knots;
+    for (int i = 0; i < n; ++i) {
+        const double a = i * 2 * M_PI / n;
+        ring.emplace_back(0.5 + 0.25 * std::cos(a), 0.5 + 0.25 * std::sin(a), 1);
+    }
+    for (int i = 0; i < n + 2 * 3 + 1; ++i) knots.push_back(i);
+    for (bool against : {false, true}) {
+        SCOPED_TRACE(against);
+        auto f = std::make_unique<Na3DViewNurbsSurface>(
+            gridSurface(clamped(4, 3), clamped(4, 3), 3, 3, 0, 0, true), nullptr);
+        // The flat surface maps the parameter square onto [0, 3]^2: the ring about (1.5, 1.5).
+        Na3DNurbsCurve* model = circleCurve(n, 0.75, 1.5, 1.5);
+        if (against) model->reverse();
+        auto* parameter = new Na2DNurbsCurve(knots, ring, 3, true);
+        f->addTrimCurve(model, parameter);
+        f->setGeometry(new Na3DNurbsSurface(*f->surface()));
+        std::vector<Na3DNurbsCurve*> models;
+        std::vector<Na2DNurbsCurve*> parameters;
+        f->getTrimCurves(models, parameters);
+        ASSERT_EQ(models.size(), 1u);
+        double q0, q1, t0, t1;
+        ASSERT_TRUE(models[0]->getParamRange(q0, q1));
+        ASSERT_TRUE(parameters[0]->getParamRange(t0, t1));
+        for (double share : {0.2, 0.4, 0.6}) {
+            Na3DPoint q, s;
+            Na2DPoint c;
+            ASSERT_TRUE(models[0]->getPoint(q, q0 + (q1 - q0) * share));
+            ASSERT_TRUE(parameters[0]->getPoint(c, t0 + (t1 - t0) * share));
+            ASSERT_TRUE(f->surface()->getPoint(s, c.x, c.y));
+            EXPECT_LT((q - s).length(), 0.2) << share;
+        }
+    }
+}
+
+// A trimmed face can bulge past its outlines (a sphere less a cap reaches beyond its rim): its
+// box holds every triangle drawn, not only the outlines.
+TEST(SurfaceFigure, TrimmedBoxHoldsTheFaceNotOnlyItsOutlines) {
+    // A dome: the middle of the net raised, the trim a square about its top.
+    std::vector<Na3DHPoint> net;
+    for (int iv = 0; iv < 4; ++iv)
+        for (int iu = 0; iu < 4; ++iu)
+            net.push_back(H(iu, iv, (iu == 1 || iu == 2) && (iv == 1 || iv == 2) ? 3.0 : 0.0));
+    auto f = std::make_unique<Na3DViewNurbsSurface>(
+        new Na3DNurbsSurface(clamped(4, 3), clamped(4, 3), 4, 4, net, 3, 3, false, false), nullptr);
+    addRectangleTrim(f.get(), 0.25, 0.25, 0.75, 0.75, false);
+    f->updateDisplayData();
+    ASSERT_GT(f->getTriangleCount(), 0);
+    double mx, my, mz, nx, ny, nz;
+    f->getBoundingBox(mx, my, mz, nx, ny, nz);
+    Na3DTMatrix identity;
+    setIdentityMatrix(identity);
+    double ux, uy, uz, vx, vy, vz;
+    f->getBoundingBoxUnder(ux, uy, uz, vx, vy, vz, identity);
+    EXPECT_EQ(mz, uz);
+    EXPECT_EQ(nz, vz);
+    Na3DPoint p[3], n[3];
+    int valid = 0;
+    for (int k = 0; k < f->getTriangleCount(); ++k) {
+        if (!f->displayCache().isTriangleValid(k)) continue;
+        ++valid;
+        f->getTriangle(p, n, k);
+        for (const Na3DPoint& q : p) {
+            EXPECT_LE(q.z, mz);
+            EXPECT_GE(q.z, nz);
+            EXPECT_LE(q.x, mx);
+            EXPECT_GE(q.y, ny);
+        }
+    }
+    EXPECT_GT(valid, 0);
+}
