@@ -622,6 +622,7 @@ struct NaRenderDriver::Render {
         end.start = std::chrono::steady_clock::now();
         end.started = true;
         if (aborted()) return;
+        driver.m_imageChanged.store(true, std::memory_order_relaxed);
         const int sx = job.sx, sy = job.sy, psx = job.psx;
         int rowY[kMaxBandRows];
         bool rowDone[kMaxBandRows];
@@ -984,6 +985,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
     m_pausedMs = 0;
     m_extraSamples = 0;
     m_pixelsDone = 0;
+    m_imageChanged = false;
     {
         std::lock_guard<std::mutex> lock(m_stepsMutex);
         m_passSteps.clear();

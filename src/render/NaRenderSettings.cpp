@@ -94,6 +94,11 @@ std::wstring formatEndMessage(long long s) {
     return text + std::to_wstring(r) + L"秒";
 }
 
+std::wstring formatStoppedMessage(bool imageChanged) {
+    return imageChanged ? L"レンダリングを中止しました。途中までの画像を表示しています。"
+                        : L"レンダリングを中止しました。画像は前回のままです。";
+}
+
 void maskToGrey(NaBmp& out, const float* mask, int width, int height) {
     out = NaBmp(uint32_t(width), uint32_t(height));
     for (int row = 0; row < height; ++row)
