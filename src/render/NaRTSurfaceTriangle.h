@@ -107,6 +107,42 @@ public:
                                    lightFlag, angleSwitch, angleFactor);
     }
 
+    // The point of the smooth surface above the hit: the hit moved, for each corner, out to the
+    // plane through that corner across its normal (never inward, so that a concave stretch keeps
+    // its flat point), the moves weighted by the hit's corner weights.
+    Na3DPoint shadowOrigin(const Na3DPoint& hitPoint, const Na3DPoint& direction) const override {
+        if (!kind().smooth()) return hitPoint;
+        Na3DPoint p[3], n[3];
+        kind().corners(p);
+        kind().cornerNormals(n);
+        const Na3DPoint face = crossProduct(p[1] - p[0], p[2] - p[0]);
+        // The side the corner normals face, as the facet's own normal shows it: a hit from the
+        // other side (inside a closed mesh) keeps its point.
+        const double side = dotProduct(face, n[0] + n[1] + n[2]);
+        if (!(side * dotProduct(face, direction) < 0)) return hitPoint;
+        double w[3];
+        if (!weightsAt(w, p, face, hitPoint)) return hitPoint;
+        Na3DPoint moved = hitPoint;
+        for (int k = 0; k < 3; ++k) {
+            const double squared = n[k].squaredLength();
+            if (!(squared > 0)) continue;
+            const double below = dotProduct(hitPoint - p[k], n[k]);
+            if (below < 0) moved = moved - n[k] * (w[k] * below / squared);
+        }
+        return moved;
+    }
+
+    bool surfaceNormal(Na3DPoint& normal, const Na3DPoint& hitPoint) const override {
+        if (!kind().smooth()) return false;
+        Na3DPoint p[3], n[3];
+        kind().corners(p);
+        double w[3];
+        if (!weightsAt(w, p, crossProduct(p[1] - p[0], p[2] - p[0]), hitPoint)) return false;
+        kind().cornerNormals(n);
+        normal = n[0] * w[0] + n[1] * w[1] + n[2] * w[2];
+        return normal.squaredLength() > 0;
+    }
+
     int triangleIndex;
 
 protected:
@@ -270,6 +306,33 @@ protected:
         if (const NaOpenGLTexture* tex = texel(5, h, uv); tex && clipsAt(*tex, h.texel))
             return false;
         h.normal = n.normalized();
+        return true;
+    }
+
+    // The corner weights of a point of the triangle's plane (p: the corners, face: their cross
+    // product), from the projection onto the plane where the normal is largest, as the hit test
+    // takes them; false for a triangle without area.
+    static bool weightsAt(double* w, const Na3DPoint* p, const Na3DPoint& face,
+                          const Na3DPoint& q) {
+        const double ax = std::fabs(face.x), ay = std::fabs(face.y), az = std::fabs(face.z);
+        int i0, i1;
+        double nn;
+        if (ax >= ay && ax >= az) {
+            i0 = 1, i1 = 2, nn = face.x;
+        } else if (ay >= az) {
+            i0 = 2, i1 = 0, nn = face.y;
+        } else {
+            i0 = 0, i1 = 1, nn = face.z;
+        }
+        if (!(nn != 0)) return false;
+        auto c = [](const Na3DPoint& a, int i) { return i == 0 ? a.x : (i == 1 ? a.y : a.z); };
+        auto area = [&](const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& d) {
+            return (c(b, i0) - c(a, i0)) * (c(d, i1) - c(a, i1)) -
+                   (c(d, i0) - c(a, i0)) * (c(b, i1) - c(a, i1));
+        };
+        w[0] = area(q, p[1], p[2]) / nn;
+        w[1] = area(p[0], q, p[2]) / nn;
+        w[2] = 1.0 - w[0] - w[1];
         return true;
     }
 

@@ -149,7 +149,13 @@ public:
                          const Na3DSegment& segment) const;
 
     // ---- lights and shadows (thread-safe) ----
-    void sampleLights(NaRTLightLists& lists, const Na3DPoint& point) const;
+    void sampleLights(NaRTLightLists& lists, const Na3DPoint& point) const {
+        sampleLights(lists, point, point);
+    }
+    // The same with the segments toward the lights starting from `shadowFrom` instead (a
+    // part's shadowOrigin for the hit at `point`).
+    void sampleLights(NaRTLightLists& lists, const Na3DPoint& point,
+                      const Na3DPoint& shadowFrom) const;
     // candidates: the parts the segment may meet, when known (the next segment of the same
     // bundle finds the part that blocked this one first in the list).
     bool traceShadowRay(double* transmission, const Na3DPoint& origin, const Na3DPoint& segment,
@@ -373,8 +379,10 @@ private:
                                      const Na3DPoint& geometricNormal) const;
     void keepPixelIrradiance(const NaRTObject* part, const Na3DPoint& shadingNormal,
                              const Na3DPoint& geometricNormal, const float* irradiance) const;
+    // The records are judged against `surfaceNormal`, the unit normal of the surface itself
+    // at the hit (the geometric normal, or an interpolated one: see NaRTObject::surfaceNormal).
     void lookUpIrradiance(float* irradiance, const Na3DPoint& hitPoint,
-                          const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
+                          const Na3DPoint& shadingNormal, const Na3DPoint& surfaceNormal,
                           const Na3DPoint& rayDirection) const;
     // The parts that reach into the frustum from `point` to the quadrilateral `corners` of an
     // extended light's samples: none, and no segment toward them needs to be traced (count -1

@@ -194,7 +194,7 @@ void NaRayTrace::addCacheRecord(const NaIrradianceRecord& record, const float* b
 }
 
 void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
-                                  const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
+                                  const Na3DPoint& shadingNormal, const Na3DPoint& surfaceNormal,
                                   const Na3DPoint& rayDirection) const {
     E[0] = E[1] = E[2] = 0;
     // 1. The records whose boxes hold the point, in the order they were stored (the index
@@ -223,8 +223,8 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
             if (d2 > 1.0001 * (R * R)) continue;
             const double dist = std::sqrt(d2) / R;
             if (dist > 1) continue;
-            const double d = r.normal[0] * geometricNormal.x + r.normal[1] * geometricNormal.y +
-                             r.normal[2] * geometricNormal.z;
+            const double d = r.normal[0] * surfaceNormal.x + r.normal[1] * surfaceNormal.y +
+                             r.normal[2] * surfaceNormal.z;
             if (d < 0) continue;
             const double b = d > 0.99999 ? 0.0 : std::sqrt(1.0 - d);
             if (b + dist < 1e-6) {
@@ -379,7 +379,7 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
     }
     if (sample) {
         // 3. The scene's lights.
-        sampleLights(*lists, hitPoint);
+        sampleLights(*lists, hitPoint, part->shadowOrigin(hitPoint, direction));
         if (!globalIllumination || (simpleCalculation && normalDirectIllumination)) {
             // 4. One level of distributed rays, for eye-ray hits only.
             if (oneLevelDistribution && depth == 0) {
@@ -391,13 +391,21 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
         } else if (indirectAsAmbient) {
             // 5. The irradiance cache (an eye ray's value may come from another sample of
             // its pixel) and the caustic photons.
+            // The surface's own normal on the viewer's side: the geometric one, or where the
+            // part interpolates its normals, the interpolated one (records on the facets around
+            // then count alike, as they would on the smooth surface).
+            Na3DPoint surface = geometricNormal;
+            if (Na3DPoint n; part->surfaceNormal(n, hitPoint)) {
+                const double length = n.length();
+                surface = n * ((dotProduct(n, geometricNormal) < 0 ? -1.0 : 1.0) / length);
+            }
             float E[3];
             const float* kept =
                 depth == 0 ? keptPixelIrradiance(part, shadingNormal, geometricNormal) : nullptr;
             if (kept) {
                 std::copy(kept, kept + 3, E);
             } else {
-                lookUpIrradiance(E, hitPoint, shadingNormal, geometricNormal, direction);
+                lookUpIrradiance(E, hitPoint, shadingNormal, surface, direction);
                 if (depth == 0) keepPixelIrradiance(part, shadingNormal, geometricNormal, E);
             }
             // The caustics are not shared: their edges are as sharp as a shadow's, and taking one
@@ -408,8 +416,8 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
                 causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
                 for (int k = 0; k < 3; ++k) E[k] += c[k];
             }
-            if (!nearZero(shadingNormal - geometricNormal, 1e-7)) {
-                const float d = float(dotProduct(shadingNormal, geometricNormal));
+            if (!nearZero(shadingNormal - surface, 1e-7)) {
+                const float d = float(dotProduct(shadingNormal, surface));
                 for (float& e : E) e *= d;
             }
             for (int k = 0; k < 3; ++k) ambient[k] = E[k] + (addAmbient ? ambientColor[k] : 0.0f);
