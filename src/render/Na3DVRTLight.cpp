@@ -8,9 +8,9 @@
 #include "figures/basic/NaLightFigure.h"
 #include "foundation/Na3DHVector.h"
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaQuasiRandom.h"
 #include "foundation/NaRotationAngles.h"
 #include "foundation/Na3DSegment.h"
+#include "render/NaRTSampleSequence.h"
 #include "render/NaRayTrace.h"
 
 namespace {
@@ -277,7 +277,7 @@ void Na3DVRTLight::preparePhotonEmission(const NaRayTrace& rayTrace) {
             // direction gives up after a while and emits from a point).
             for (int tries = 0; tries < 64; ++tries) {
                 float q[3];
-                NaQuasiRandom::stream3().next(q);
+                NaRTSampleSequence::next(q, 3);
                 F = crossProduct(Na3DPoint(q[0], q[1], q[2]), L);
                 if (std::fabs(F.x) >= 1e-7 || std::fabs(F.y) >= 1e-7 || std::fabs(F.z) >= 1e-7)
                     break;
@@ -397,12 +397,12 @@ void Na3DVRTLight::emitPhoton(Na3DPoint& origin, Na3DPoint& direction, float* po
         }
         case NaLightFigure::kLine:
             direction = randomDirection();
-            origin = l.m_position + l.m_direction * double(NaQuasiRandom::stream1().next1());
+            origin = l.m_position + l.m_direction * double(NaRTSampleSequence::next1());
             break;
         case NaLightFigure::kArea: {
             direction = randomDirection();
             float ab[2];
-            NaQuasiRandom::stream2().next(ab);
+            NaRTSampleSequence::next(ab, 2);
             origin = l.m_position + S1 * (2.0 * ab[0] - 1.0) + S2 * (2.0 * ab[1] - 1.0);
             break;
         }

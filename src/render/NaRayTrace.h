@@ -140,6 +140,35 @@ public:
         Kept m_kept[4];
         int m_count = 0;
     };
+    // While a thread holds a CacheBatch of this ray tracer, the new values of the irradiance
+    // cache it makes go into the batch instead of the cache: that thread's later look-ups find
+    // them beside the cache's, other threads' do not, until commitCacheBatch adds them to the
+    // cache. A render that gives each piece of its work (a stretch of a row) a batch of its own
+    // and commits the batches in a fixed order between its passes makes the same values,
+    // whatever threads take the pieces and in whatever order. A batch takes values while the
+    // cache and it together stay within the cache's size; later ones serve their hit only.
+    // Scopes nest; the innermost is used.
+    struct CacheBatch {
+        std::vector<NaIrradianceRecord> records;
+        std::vector<float> boxes;  // six floats a record: the box's max x, y, z, min x, y, z
+    };
+    class CacheBatchScope {
+    public:
+        CacheBatchScope(const NaRayTrace& rt, CacheBatch& batch);
+        ~CacheBatchScope();
+        CacheBatchScope(const CacheBatchScope&) = delete;
+        CacheBatchScope& operator=(const CacheBatchScope&) = delete;
+
+    private:
+        friend class NaRayTrace;
+        const NaRayTrace& m_rt;
+        CacheBatch& m_batch;
+        CacheBatchScope* m_outer;
+    };
+    // Adds the batch's values to the cache in their order, while it has room, and empties the
+    // batch. One thread at a time, while no thread holds the batch.
+    void commitCacheBatch(CacheBatch& batch);
+
     bool tracePixel(double& red, double& green, double& blue, double& distance, double pixelX,
                     double pixelY) const;
     bool shade(double& red, double& green, double& blue, Na3DPoint& hitPoint,
@@ -389,6 +418,8 @@ private:
     // when unsure, and in scenes of many parts, whose walks are not worth the test).
     void shadowCasterParts(const Na3DPoint& point, const Na3DPoint* corners,
                            NaShadowCandidates& candidates) const;
+    // The batch the calling thread holds for this ray tracer, or null.
+    CacheBatch* heldCacheBatch() const;
     // Storing a new cache value. One thread at a time holds the storing turn
     // (m_cacheStoring); a thread that finds it held leaves its value on m_cacheLeft and goes
     // on, and the holder stores what was left before it gives the turn back.

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "foundation/NaConstants.h"
-#include "foundation/NaQuasiRandom.h"
 #include "render/NaIrradianceCacheIndex.h"
 #include "render/NaPhotonMap.h"
 #include "render/NaRTMaterial.h"
 #include "render/NaRTObject.h"
+#include "render/NaRTSampleSequence.h"
 #include "render/NaRayTrace.h"
 #include "render/NaRayTraceScratch.h"
 
@@ -27,19 +27,22 @@ void toFloats(float* out, const Na3DPoint& p) {
     out[2] = float(p.z);
 }
 
+// The tags in the keys of the sequences of a new cache value and of a one-level gather.
+constexpr uint64_t kGatherTag = 3, kDistributionTag = 4;
+
 bool nearZero(const Na3DPoint& p, double limit) {
     return std::fabs(p.x) < limit && std::fabs(p.y) < limit && std::fabs(p.z) < limit;
 }
 
 // The m x m cosine-weighted directions about N in the frame (T1, T2), stratified in azimuth and
-// elevation, each jittered by the next pair of the 2-D stream.
+// elevation, each jittered by the next pair of the thread's sequence.
 template <class Visit>
 void forEachHemisphereDirection(unsigned m, double angleStep, const Na3DPoint& N,
                                 const Na3DPoint& T1, const Na3DPoint& T2, Visit visit) {
     for (unsigned i = 1; i <= m; ++i)
         for (unsigned j = 1; j <= m; ++j) {
             float u[2];
-            NaQuasiRandom::stream2().next(u);
+            NaRTSampleSequence::next(u, 2);
             const double s = double(j) / m - double(u[0]) / m;
             const double sinTheta = std::sqrt(std::max(0.0, s));
             const double cosTheta = std::sqrt(std::max(0.0, 1.0 - s));
@@ -90,6 +93,9 @@ void NaRayTrace::distributeIndirect(double* color, const Na3DPoint& hitPoint,
     const Na3DPoint T2 = crossProduct(N, T1);
     const Na3DPoint o = hitPoint - rayDirection * 0.0005;
     color[0] = color[1] = color[2] = 0;
+    // The directions' jitter is the point's own.
+    const NaRTSampleSequence::Scope sequence(
+        NaRTSampleSequence::key(kDistributionTag, hitPoint, shadingNormal));
     forEachHemisphereDirection(std::max(1u, gatherDivisions), gatherAngleStep, N, T1, T2,
                                [&](const Na3DPoint& d) {
                                    double r, g, b;
@@ -163,8 +169,44 @@ void NaRayTrace::endCacheStoringTurn() const {
     }
 }
 
+namespace {
+thread_local NaRayTrace::CacheBatchScope* tl_cacheBatch = nullptr;
+}  // namespace
+
+NaRayTrace::CacheBatchScope::CacheBatchScope(const NaRayTrace& rt, CacheBatch& batch)
+    : m_rt(rt), m_batch(batch), m_outer(tl_cacheBatch) {
+    tl_cacheBatch = this;
+}
+
+NaRayTrace::CacheBatchScope::~CacheBatchScope() {
+    tl_cacheBatch = m_outer;
+}
+
+NaRayTrace::CacheBatch* NaRayTrace::heldCacheBatch() const {
+    const CacheBatchScope* scope = tl_cacheBatch;
+    return scope && &scope->m_rt == this ? &scope->m_batch : nullptr;
+}
+
+void NaRayTrace::commitCacheBatch(CacheBatch& batch) {
+    for (size_t i = 0; i < batch.records.size(); ++i)
+        storeCacheRecord(batch.records[i], &batch.boxes[6 * i], &batch.boxes[6 * i + 3]);
+    batch.records.clear();
+    batch.boxes.clear();
+}
+
 void NaRayTrace::addCacheRecord(const NaIrradianceRecord& record, const float* boxMax,
                                 const float* boxMin) const {
+    if (CacheBatch* batch = heldCacheBatch()) {
+        // The cache does not change while batches are held: the room left is the same for
+        // every batch of a pass.
+        const size_t stored = size_t(m_cacheCount.load(std::memory_order_acquire));
+        const size_t room = std::min<size_t>(cacheSize, cacheRecords.capacity());
+        if (stored + batch->records.size() >= room) return;
+        batch->records.push_back(record);
+        batch->boxes.insert(batch->boxes.end(), boxMax, boxMax + 3);
+        batch->boxes.insert(batch->boxes.end(), boxMin, boxMin + 3);
+        return;
+    }
     // The memory the entry touches is asked for first, so that the turn is held for the
     // writes and not for the waits on memory.
     if (cacheIndex) cacheIndex->prefetchInsert(boxMax, boxMin);
@@ -206,14 +248,28 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
         cacheIndex->query(p, found);
         inStoringOrder(found);
     }
-    // 2, 3. Interpolation of the records that agree with the point and its normal; a record
+    // 2, 3. Interpolation of the records that agree with the point and its normal (the
+    // cache's, then those of the batch the thread holds, each in the order made); a record
     // made at the point itself is taken as it is. (The index finds only records near enough
     // to count, so that their number alone tells nothing.)
-    if (!found.empty()) {
+    const CacheBatch* batch = heldCacheBatch();
+    if (!found.empty() || (batch && !batch->records.empty())) {
         double sum[3] = {0, 0, 0}, weights = 0;
         int accepted = 0;
-        for (int index : found) {
-            const NaIrradianceRecord& r = cacheRecords[size_t(index)];
+        // The records found: the cache's by number, then the batch's whose box holds the point.
+        const size_t fromCache = found.size();
+        if (batch) {
+            const float p[3] = {float(hitPoint.x), float(hitPoint.y), float(hitPoint.z)};
+            for (size_t i = 0; i < batch->records.size(); ++i) {
+                const float* box = &batch->boxes[6 * i];
+                if (box[3] <= p[0] && p[0] <= box[0] && box[4] <= p[1] && p[1] <= box[1] &&
+                    box[5] <= p[2] && p[2] <= box[2])
+                    found.push_back(int(i));
+            }
+        }
+        for (size_t f = 0; f < found.size(); ++f) {
+            const NaIrradianceRecord& r =
+                f < fromCache ? cacheRecords[size_t(found[f])] : batch->records[size_t(found[f])];
             const Na3DPoint pos(r.position[0], r.position[1], r.position[2]);
             // Records whose boxes hold the point may still lie farther than their radius: the
             // squared distance tells most of them without the root and the division (with room
@@ -242,12 +298,15 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
             return;
         }
     }
-    // 4. A new value from photon gather rays over the hemisphere, in a frame turned at random.
+    // 4. A new value from photon gather rays over the hemisphere, in a frame turned at random
+    // (the turn and the directions' jitter are the point's own).
+    const NaRTSampleSequence::Scope sequence(
+        NaRTSampleSequence::key(kGatherTag, hitPoint, shadingNormal));
     const Na3DPoint& N = shadingNormal;
     Na3DPoint T1;
     for (;;) {
         float q[3];
-        NaQuasiRandom::stream3().next(q);
+        NaRTSampleSequence::next(q, 3);
         const Na3DPoint v(2.0 * q[0] - 1.0, 2.0 * q[1] - 1.0, 2.0 * q[2] - 1.0);
         if (v.squaredLength() > 1.0) continue;
         T1 = crossProduct(N, v);
