@@ -194,6 +194,22 @@ TEST(SmoothShading, AMeshSphereUnderTheEditingLightShowsNoFacetPatches) {
     }
 }
 
+// With global illumination the irradiance cache judges its values against the interpolated
+// normal: against the facets' own normals, each row of facets took values of its own and the
+// indirect light changed in steps from row to row. (The cache's interpolation leaves a little
+// noise on either sphere, so the mean is compared here.)
+TEST(SmoothShading, AMeshSphereWithGlobalIlluminationShowsNoFacetBands) {
+    const Na3DPoint editingLights[] = {{0.3, -1, -0.2}, {0.5, 0.5, -0.7}};
+    for (const Na3DPoint& d : editingLights) {
+        SCOPED_TRACE(::testing::Message() << "editing light " << d.x << " " << d.y << " " << d.z);
+        const Smoothness analytic = smoothnessOverLitSphere(renderMatteSphere(false, d, true));
+        const Smoothness mesh = smoothnessOverLitSphere(renderMatteSphere(true, d, true));
+        ASSERT_GT(analytic.looked, 10000);
+        ASSERT_GT(mesh.looked, 10000);
+        EXPECT_LE(mesh.mean, 1.3 * analytic.mean) << mesh.mean << " against " << analytic.mean;
+    }
+}
+
 TEST(SmoothShading, AMeshSphereShadesAsSmoothlyAsTheAnalyticSphere) {
     const Steps analytic = stepsOverLitSphere(renderRedSphere(false), 2.5);
     const Steps mesh = stepsOverLitSphere(renderRedSphere(true), 2.5);
