@@ -284,7 +284,8 @@ void Na3DVRTLight::preparePhotonEmission(const NaRayTrace& rayTrace) {
             }
             F.normalize();
             const Na3DPoint E = crossProduct(L, F);
-            double lo[3] = {1e8, 1e8, 1e8}, hi[3] = {-1e8, -1e8, -1e8};
+            double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL},
+                   hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
             for (int c = 0; c < 8; ++c) {
                 const Na3DPoint p(box[(c & 1) ? 0 : 3], box[(c & 2) ? 1 : 4], box[(c & 4) ? 2 : 5]);
                 const double v[3] = {dotProduct(p, F), dotProduct(p, E), dotProduct(p, L)};

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/NaModelScale.h"
 #include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTMaterial.h"
@@ -305,7 +306,9 @@ protected:
             return false;
         if (const NaOpenGLTexture* tex = texel(5, h, uv); tex && clipsAt(*tex, h.texel))
             return false;
-        h.normal = n.normalized();
+        // The parallel test above has seen the normal's length: however fine the triangle, it is
+        // brought to unit length (normalized() would call a fine triangle's normal none).
+        h.normal = n * (1.0 / n.length());
         return true;
     }
 
@@ -359,8 +362,12 @@ protected:
         const double dv1 = uv[1][1] - uv[0][1], dv2 = uv[2][1] - uv[0][1];
         if (std::fabs(dv2 * du1 - dv1 * du2) <= 5e-06) return;
         const Na3DPoint e1 = h.p[1] - h.p[0], e2 = h.p[2] - h.p[0];
-        const Na3DPoint Tu = (e1 * dv2 - e2 * dv1).normalized();
-        const Na3DPoint Tv = (e2 * du1 - e1 * du2).normalized();
+        // The surface directions of u and v, judged against the sides they are made of.
+        const double side = std::sqrt(std::max(e1.squaredLength(), e2.squaredLength()));
+        const Na3DPoint Tu =
+            naDirection(e1 * dv2 - e2 * dv1, side * (std::fabs(dv1) + std::fabs(dv2)));
+        const Na3DPoint Tv =
+            naDirection(e2 * du1 - e1 * du2, side * (std::fabs(du1) + std::fabs(du2)));
         double u, v, gx, gy;
         kind().texturePoint(1, h.w, uv, u, v);
         NaRTTextureEffects::bumpGradient(gx, gy, *tex, u, v);

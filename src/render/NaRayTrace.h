@@ -178,13 +178,20 @@ public:
                          const Na3DSegment& segment) const;
 
     // ---- lights and shadows (thread-safe) ----
+    // Where the segments toward the lights start for a hit: from `from` (a part's shadowOrigin
+    // for the hit), toward a positional light a small share of the way along, toward a parallel
+    // light `rounding` off the surface of unit normal `normal` (see NaRayStart.h; without a
+    // normal, along the segment).
+    struct ShadowStart {
+        Na3DPoint from;
+        Na3DPoint normal;
+        double rounding = 0;
+    };
     void sampleLights(NaRTLightLists& lists, const Na3DPoint& point) const {
-        sampleLights(lists, point, point);
+        sampleLights(lists, point, ShadowStart{point, Na3DPoint(), 0});
     }
-    // The same with the segments toward the lights starting from `shadowFrom` instead (a
-    // part's shadowOrigin for the hit at `point`).
     void sampleLights(NaRTLightLists& lists, const Na3DPoint& point,
-                      const Na3DPoint& shadowFrom) const;
+                      const ShadowStart& start) const;
     // candidates: the parts the segment may meet, when known (the next segment of the same
     // bundle finds the part that blocked this one first in the list).
     bool traceShadowRay(double* transmission, const Na3DPoint& origin, const Na3DPoint& segment,
@@ -251,14 +258,16 @@ public:
     // ---- helpers of the passes (exposed for their callers and tests) ----
     bool clipToViewPlane(Na3DPoint* polygon, int& count) const;
     void extendProjectedBounds(double* bounds, const Na3DPoint* polygon, int count) const;
+    // The rays of a glossy cone leave the surface of unit normal `normal` at `hitPoint`, by
+    // the hit's `rounding` (see NaRayStart.h).
     void sampleGlossyCone(double* color, const NaRTInsideList& insideList,
-                          const Na3DPoint& hitPoint, const Na3DPoint* corners, unsigned levels,
-                          unsigned depth) const;
+                          const Na3DPoint& hitPoint, const Na3DPoint& normal, double rounding,
+                          const Na3DPoint* corners, unsigned levels, unsigned depth) const;
     void refineGlossySamples(double& red, double& green, double& blue, const double* cornerReds,
                              const double* cornerGreens, const double* cornerBlues,
                              const NaRTInsideList& insideList, const Na3DPoint& hitPoint,
-                             const Na3DPoint* corners, unsigned levels, double threshold,
-                             unsigned depth) const;
+                             const Na3DPoint& normal, double rounding, const Na3DPoint* corners,
+                             unsigned levels, double threshold, unsigned depth) const;
     bool applyVolumeEffects(double* volumeColor, double* volumeAlpha, NaRTInsideList& insideList,
                             const NaRTObject* part, const Na3DPoint& hitPoint,
                             const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
@@ -410,9 +419,11 @@ private:
                              const Na3DPoint& geometricNormal, const float* irradiance) const;
     // The records are judged against `surfaceNormal`, the unit normal of the surface itself
     // at the hit (the geometric normal, or an interpolated one: see NaRTObject::surfaceNormal).
+    // `rounding`: the hit's own (see NaRayStart.h), which a new value's gather rays start off
+    // the surface by.
     void lookUpIrradiance(float* irradiance, const Na3DPoint& hitPoint,
                           const Na3DPoint& shadingNormal, const Na3DPoint& surfaceNormal,
-                          const Na3DPoint& rayDirection) const;
+                          const Na3DPoint& rayDirection, double rounding) const;
     // The parts that reach into the frustum from `point` to the quadrilateral `corners` of an
     // extended light's samples: none, and no segment toward them needs to be traced (count -1
     // when unsure, and in scenes of many parts, whose walks are not worth the test).
@@ -430,7 +441,8 @@ private:
                           const float* boxMin) const;
     void endCacheStoringTurn() const;
     void distributeIndirect(double* color, const Na3DPoint& hitPoint,
-                            const Na3DPoint& shadingNormal, const Na3DPoint& rayDirection) const;
+                            const Na3DPoint& shadingNormal, const Na3DPoint& rayDirection,
+                            double rounding) const;
     bool transmittedDirection(Na3DPoint& T, bool& totalReflection, const Na3DPoint& direction,
                               const Na3DPoint& shadingNormal, double refractiveIndex) const;
 

@@ -16,6 +16,7 @@
 #include "render/NaRTMaterial.h"
 #include "render/NaRTObject.h"
 #include "render/NaRTSampleSequence.h"
+#include "render/NaRayStart.h"
 #include "render/NaRayTrace.h"
 #include "render/NaRayTraceScratch.h"
 
@@ -82,8 +83,8 @@ void inStoringOrder(std::vector<int>& ids) {
 }  // namespace
 
 void NaRayTrace::distributeIndirect(double* color, const Na3DPoint& hitPoint,
-                                    const Na3DPoint& shadingNormal,
-                                    const Na3DPoint& rayDirection) const {
+                                    const Na3DPoint& shadingNormal, const Na3DPoint& rayDirection,
+                                    double rounding) const {
     const Na3DPoint& N = shadingNormal;
     Na3DPoint T1 = crossProduct(N, Na3DPoint(0, 0, 1));
     if (nearZero(T1, 1e-7))
@@ -91,7 +92,9 @@ void NaRayTrace::distributeIndirect(double* color, const Na3DPoint& hitPoint,
     else
         T1.normalize();
     const Na3DPoint T2 = crossProduct(N, T1);
-    const Na3DPoint o = hitPoint - rayDirection * 0.0005;
+    // The rays leave over N, off the surface by the hit's own rounding.
+    (void)rayDirection;
+    const Na3DPoint o = na_ray_start::leaving(hitPoint, rounding, N, N);
     color[0] = color[1] = color[2] = 0;
     // The directions' jitter is the point's own.
     const NaRTSampleSequence::Scope sequence(
@@ -237,7 +240,7 @@ void NaRayTrace::addCacheRecord(const NaIrradianceRecord& record, const float* b
 
 void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
                                   const Na3DPoint& shadingNormal, const Na3DPoint& surfaceNormal,
-                                  const Na3DPoint& rayDirection) const {
+                                  const Na3DPoint& rayDirection, double rounding) const {
     E[0] = E[1] = E[2] = 0;
     // 1. The records whose boxes hold the point, in the order they were stored (the index
     // gives them in no particular order; a fixed one keeps the sums below reproducible).
@@ -314,7 +317,9 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     }
     T1.normalize();
     const Na3DPoint T2 = crossProduct(N, T1);
-    const Na3DPoint o = hitPoint - rayDirection * 0.0005;
+    // The gather rays leave over N, off the surface by the hit's own rounding.
+    (void)rayDirection;
+    const Na3DPoint o = na_ray_start::leaving(hitPoint, rounding, N, N);
     // The rays are traced together and their results added up in the order of their
     // directions.
     thread_local std::vector<Na3DPoint> directions, hits;
@@ -438,12 +443,15 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
     }
     if (sample) {
         // 3. The scene's lights.
-        sampleLights(*lists, hitPoint, part->shadowOrigin(hitPoint, direction));
+        sampleLights(*lists, hitPoint,
+                     ShadowStart{part->shadowOrigin(hitPoint, direction), geometricNormal,
+                                 na_ray_start::hitRounding(hitPoint, origin)});
         if (!globalIllumination || (simpleCalculation && normalDirectIllumination)) {
             // 4. One level of distributed rays, for eye-ray hits only.
             if (oneLevelDistribution && depth == 0) {
                 double indirect[3];
-                distributeIndirect(indirect, hitPoint, shadingNormal, direction);
+                distributeIndirect(indirect, hitPoint, shadingNormal, direction,
+                                   na_ray_start::hitRounding(hitPoint, origin));
                 for (int k = 0; k < 3; ++k)
                     ambient[k] = float(indirect[k]) + (addAmbient ? ambient[k] : 0.0f);
             }
@@ -464,7 +472,8 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
             if (kept) {
                 std::copy(kept, kept + 3, E);
             } else {
-                lookUpIrradiance(E, hitPoint, shadingNormal, surface, direction);
+                lookUpIrradiance(E, hitPoint, shadingNormal, surface, direction,
+                                 na_ray_start::hitRounding(hitPoint, origin));
                 if (depth == 0) keepPixelIrradiance(part, shadingNormal, geometricNormal, E);
             }
             // The caustics are not shared: their edges are as sharp as a shadow's, and taking one

@@ -12,6 +12,7 @@
 #include "render/NaRTLight.h"
 #include "render/NaRTObject.h"
 #include "render/NaRayTrace.h"
+#include "render/NaRayStart.h"
 #include "render/NaRayTraceScratch.h"
 #include "render/NaRayTraceWalk.h"
 #include "render/NaShadowCasterBounds.h"
@@ -175,7 +176,8 @@ static std::vector<int>& lastBlockers() {
 }
 
 void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point,
-                              const Na3DPoint& shadowFrom) const {
+                              const ShadowStart& shadowStart) const {
+    const Na3DPoint& shadowFrom = shadowStart.from;
     const bool shadowTest = globalIllumination || shadowsOn;
     size_t lightNumber = 0;
     for (const NaRTLight* light : lights) {
@@ -281,9 +283,17 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point,
             float before[3];
             toFloats(before, color);
             double transmission[3];
-            // The segment from the shadow's own start: a positional light's is to the light.
+            // The segment from the shadow's own start: a positional light's is to the light
+            // and starts a small share of the way along; a parallel light's crosses the scene
+            // and starts off the surface by the point's own rounding.
             const Na3DPoint s = positional ? w + (point - shadowFrom) : w;
-            const Na3DPoint start = shadowFrom + s * 0.0005;
+            const Na3DPoint start =
+                positional ? shadowFrom + s * 0.0005
+                           : na_ray_start::leaving(
+                                 shadowFrom,
+                                 std::max(shadowStart.rounding,
+                                          na_ray_start::hitRounding(shadowFrom, shadowFrom)),
+                                 shadowStart.normal, s);
             const bool passed =
                 positional ? traceShadowRay(transmission, start, s * 0.9995, A, before, false)
                            : traceShadowRay(transmission, start, s, A, before, true);

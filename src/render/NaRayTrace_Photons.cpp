@@ -17,6 +17,7 @@
 #include "render/NaRTMaterial.h"
 #include "render/NaRTObject.h"
 #include "render/NaRTSampleSequence.h"
+#include "render/NaRayStart.h"
 #include "render/NaRayTrace.h"
 
 namespace {
@@ -516,7 +517,7 @@ void NaRayTrace::tracePhoton(const Na3DPoint& o0, const Na3DPoint& direction, co
                 bool tir = false;
                 if (!refract(e, tir, ns, c0, mat.refractiveIndex, changeFromBack)) return;
             }
-            o = q + e * 0.00005;
+            o = na_ray_start::leaving(q, na_ray_start::hitRounding(q, o), ng, e);
             for (int k = 0; k < 3; ++k) pw[k] *= mat.diffuseColor[k] * Pt;
             continue;
         }
@@ -527,7 +528,7 @@ void NaRayTrace::tracePhoton(const Na3DPoint& o0, const Na3DPoint& direction, co
             fresh = false;
             if (dotProduct(ng, e) > 0.00005) ng = -ng;
             e = mirrorAbove(e, ns, ng);
-            o = q + e * 0.00005;
+            o = na_ray_start::leaving(q, na_ray_start::hitRounding(q, o), ng, e);
             continue;
         }
         if (xi >= Pt + Ps + (1.0 - Pt - Ps) * I) {
@@ -560,7 +561,7 @@ void NaRayTrace::tracePhoton(const Na3DPoint& o0, const Na3DPoint& direction, co
         double sp = std::sqrt(std::max(0.0, 1.0 - cp * cp));
         if (phi > 3.14159265358979) sp = -sp;
         e = ng * std::sqrt(double(ab[0])) + (g * cp + f * sp) * std::sqrt(1.0 - double(ab[0]));
-        o = q + e * 0.00005;
+        o = na_ray_start::leaving(q, na_ray_start::hitRounding(q, o), ng, e);
     }
 }
 
@@ -592,7 +593,7 @@ void NaRayTrace::traceCausticPhoton(const Na3DPoint& o0, const Na3DPoint& direct
                 bool tir = false;
                 if (!refract(e, tir, ns, c0, mat.refractiveIndex, changeFromBack)) return;
             }
-            o = q + e * 0.00005;
+            o = na_ray_start::leaving(q, na_ray_start::hitRounding(q, o), ng, e);
             for (int k = 0; k < 3; ++k) pw[k] *= mat.diffuseColor[k] * Pt;
             continue;
         }
@@ -601,7 +602,7 @@ void NaRayTrace::traceCausticPhoton(const Na3DPoint& o0, const Na3DPoint& direct
             for (int k = 0; k < 3; ++k) pw[k] *= mat.reflectionColor[k];
             if (dotProduct(ng, e) > 0.00005) ng = -ng;
             e = mirrorAbove(e, ns, ng);
-            o = q + e * 0.00005;
+            o = na_ray_start::leaving(q, na_ray_start::hitRounding(q, o), ng, e);
             continue;
         }
         if (specular) {
@@ -816,6 +817,8 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
     double color[3];
     for (int k = 0; k < 3; ++k) color[k] = double(mat.diffuseColor[k]) * E[k];
     const double w = weight ? *weight : 1.0;
+    // Rays on from the hit start off it by its own rounding.
+    const double rounding = na_ray_start::hitRounding(q, origin);
     if (depth <= 2 && minWeight <= w) {
         double R[3] = {0, 0, 0};
         if (mat.reflectivity > 0.00005) {
@@ -823,7 +826,8 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
             const double rw = w * mat.reflectivity;
             double rr, rg, rb;
             Na3DPoint h;
-            traceGatherRay(rr, rg, rb, h, q + r * 0.005, r, depth + 1, &rw);
+            traceGatherRay(rr, rg, rb, h, na_ray_start::leaving(q, rounding, ng, r), r, depth + 1,
+                           &rw);
             R[0] = mat.reflectivity * rr;
             R[1] = mat.reflectivity * rg;
             R[2] = mat.reflectivity * rb;
@@ -845,7 +849,8 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
             const double tw = w * t;
             double cr, cg, cb;
             Na3DPoint h;
-            traceGatherRay(cr, cg, cb, h, q + T * 0.005, T, depth + 1, &tw);
+            traceGatherRay(cr, cg, cb, h, na_ray_start::leaving(q, rounding, ng, T), T, depth + 1,
+                           &tw);
             if (tir) {
                 red = color[0] + cr;
                 green = color[1] + cg;

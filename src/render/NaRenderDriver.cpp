@@ -19,6 +19,7 @@
 #include "figures/metaball/NaMetaballSurface.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 #include "foundation/NaParallel.h"
 #include "foundation/NaVectorState.h"
 #include "render/Na3DVRTLight.h"
@@ -1302,7 +1303,10 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         Na3DPoint target;
         double radius = 0;
         camera.getTarget(target, radius, true);
-        const double D = std::max((target - C).length(), NaEpsilon);
+        // The focus distance; a target at the lens itself focuses as near as a double tells.
+        const double D = std::max(
+            (target - C).length(),
+            4 * naResolutionAt(std::max({std::fabs(C.x), std::fabs(C.y), std::fabs(C.z)})));
         const double k = meanDir.length() / D;
         Na3DPoint Av = R.cornerRays[0].getPoint0() - R.cornerRays[2].getPoint0();
         Na3DPoint Ah = R.cornerRays[3].getPoint0() - R.cornerRays[2].getPoint0();

@@ -27,6 +27,7 @@
 #include "render/Na3DVRTGCylinderPart.h"
 #include "render/Na3DVRTHField.h"
 #include "render/Na3DVRTSphere.h"
+#include "foundation/NaModelScale.h"
 #include "render/Na3DVRTTriangle.h"
 #include "render/Na3DViewRTTextFigure.h"
 #include "render/NaRTBlockElement.h"
@@ -38,9 +39,14 @@
 
 namespace {
 
-// Display values are floats; NaEpsilon itself still makes parts.
-bool largeEnough(float value) {
-    return value >= float(NaEpsilon);
+double largestOf(const Na3DPoint& p) {
+    return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+}
+
+// A radius (a display value, a float) makes a part where a double can tell it from nothing at the
+// part's place `at`: a ball of 0.1 mm drawn in metres is a ball as one drawn in millimetres is.
+bool largeEnough(float value, const Na3DPoint& at) {
+    return std::isfinite(value) && double(value) > 64 * naResolutionAt(largestOf(at));
 }
 
 bool finite(const Na3DPoint& p) {
@@ -61,9 +67,11 @@ bool placeable(const NaRTObject* p) {
     return true;
 }
 
+// Two ends a double does not tell apart at their place (a piece without a length).
 bool samePoint(const Na3DPoint& a, const Na3DPoint& b) {
-    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 &&
-           std::fabs(a.z - b.z) < 1e-7;
+    const double apart = 4 * naResolutionAt(std::max(largestOf(a), largestOf(b)));
+    return std::fabs(a.x - b.x) <= apart && std::fabs(a.y - b.y) <= apart &&
+           std::fabs(a.z - b.z) <= apart;
 }
 
 NaBlockReferenceResolver& resolver() {
@@ -82,7 +90,7 @@ Na3DPoint rotated(const Na3DPoint& v, double angle, const Na3DPoint& axis) {
 void appendArcPieces(std::vector<NaRTObject*>& parts, Na3DViewArc* figure) {
     const Na3DArc& arc = figure->arc();
     const float width = figure->getRenderRadius();
-    if (!largeEnough(width)) return;
+    if (!largeEnough(width, figure->arc().getCenter())) return;
     const double A = arc.getAngle();
     const Na3DPoint& c = arc.getCenter();
     const Na3DPoint& m = arc.getNormal();
@@ -117,7 +125,6 @@ void appendArcPieces(std::vector<NaRTObject*>& parts, Na3DViewArc* figure) {
 
 void appendPolylinePieces(std::vector<NaRTObject*>& parts, Na3DViewPolyLine* figure) {
     const float width = figure->getRadius();
-    if (!largeEnough(width)) return;
     const int count = figure->polyline().getSegmentCount();
     for (int i = 0; i < count; ++i) {
         bool startFree = false, endFree = false;
@@ -125,6 +132,7 @@ void appendPolylinePieces(std::vector<NaRTObject*>& parts, Na3DViewPolyLine* fig
         Na3DSegment segment;
         if (!figure->getRenderSegment(startFree, endFree, startNormal, endNormal, segment, i))
             continue;
+        if (!largeEnough(width, segment.getPoint0())) return;
         if (samePoint(segment.getPoint0(), segment.getPoint1()) || !finite(segment.getPoint0()) ||
             !finite(segment.getPoint1()))
             continue;
@@ -135,8 +143,15 @@ void appendPolylinePieces(std::vector<NaRTObject*>& parts, Na3DViewPolyLine* fig
 
 void appendCurvePieces(std::vector<NaRTObject*>& parts, Na3DViewNurbsCurve* figure) {
     const float width = figure->m_renderRadius;
-    if (!largeEnough(width)) return;
     const int count = figure->getTubeSegmentCount();
+    if (count < 1) return;
+    {
+        bool startOpen = false, endOpen = false;
+        Na3DPoint startNormal, endNormal, a, b;
+        int kind = 0;
+        figure->getTubeSegment(0, startOpen, endOpen, startNormal, endNormal, kind, a, b);
+        if (!largeEnough(width, a)) return;
+    }
     for (int i = 0; i < count; ++i) {
         bool startOpen = false, endOpen = false;
         Na3DPoint startNormal, endNormal, a, b;
@@ -192,12 +207,16 @@ void convert(std::vector<NaRTObject*>& parts, Na3DViewFigureBase* figure) {
     switch (figure->getType()) {
         case kFigPoint: {
             auto* f = static_cast<Na3DViewPoint*>(figure);
-            if (largeEnough(f->getRadius())) parts.push_back(new Na3DVRTSphere(f));
+            if (largeEnough(f->getRadius(), *static_cast<const Na3DPoint*>(f->m_geometry)))
+                parts.push_back(new Na3DVRTSphere(f));
             break;
         }
         case kFigSegment: {
             auto* f = static_cast<Na3DViewSegment*>(figure);
-            if (largeEnough(f->getRadius())) parts.push_back(new Na3DVRTCylinder(f));
+            const auto* axis = static_cast<const Na3DSegment*>(f->m_geometry);
+            if (largeEnough(f->getRadius(), axis->getPoint0()) &&
+                !samePoint(axis->getPoint0(), axis->getPoint1()))
+                parts.push_back(new Na3DVRTCylinder(f));
             break;
         }
         case kFigTriangle:

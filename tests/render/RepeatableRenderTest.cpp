@@ -9,6 +9,8 @@
 
 #include "app/NaAppSettings.h"
 #include "document/CTalvixDoc.h"
+#include "document/Na3DViewMaterial.h"
+#include "foundation/Na3DTMatrix.h"
 #include "figures/basic/Na3DViewLight.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "figures/basic/Na3DViewTriangle.h"
