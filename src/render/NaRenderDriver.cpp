@@ -203,13 +203,15 @@ struct NaRenderDriver::Render {
     size_t lastStepBegin = 0;
     bool lastStepOrdered = false;
 
-    // The irradiance cache's new values are kept apart per piece of work (a stretch of a row
-    // of a step: each row of a step cut across into cacheSegments stretches, whatever the jobs)
-    // and join the cache in the order of the pieces once every job of the step has ended; a
-    // step starts once the steps before it have joined theirs. Every point then finds the
-    // same values, whatever the threads: those of the earlier steps and those made before it
-    // along its own stretch. Under orderLock: a step's jobs not yet ended, whether all of them
-    // are made, and the steps whose values are in the cache.
+    // The irradiance cache's new values are kept apart per piece of work (a stretch of
+    // kCacheRows rows of a step: each group of rows cut across into cacheSegments stretches,
+    // which the jobs never split) and join the cache in the order of the pieces once every job
+    // of the step has ended; a step starts once the steps before it have joined theirs. Every
+    // point then finds the same values, whatever the threads: those of the earlier steps and
+    // those made before it in its own piece (a job traces a piece column by column, down its
+    // rows). Under orderLock: a step's jobs not yet ended, whether all of them are made, and
+    // the steps whose values are in the cache.
+    static constexpr int kCacheRows = 8;
     int cacheSegments = 1;
     std::vector<int> passStep;
     std::vector<std::vector<NaRayTrace::CacheBatch>> passBatches;
@@ -492,11 +494,12 @@ struct NaRenderDriver::Render {
             passClosed.resize(size_t(pass) + 1, false);
         }
         passStep[size_t(pass)] = step;
-        passBatches[size_t(pass)].resize(size_t((y1 - y0) / step + 1) * size_t(cacheSegments));
+        passBatches[size_t(pass)].resize(size_t((y1 - y0) / step / kCacheRows + 1) *
+                                         size_t(cacheSegments));
     }
     NaRayTrace::CacheBatch& batchOf(int pass, int y, int x) {
-        const size_t row = size_t((y - y0) / passStep[size_t(pass)]);
-        return passBatches[size_t(pass)][row * size_t(cacheSegments) + size_t(segmentOf(x))];
+        const size_t group = size_t((y - y0) / passStep[size_t(pass)] / kCacheRows);
+        return passBatches[size_t(pass)][group * size_t(cacheSegments) + size_t(segmentOf(x))];
     }
     // Every job of the step is made.
     void closePass(int pass) {
@@ -1365,8 +1368,9 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
             // values, so its bands cost far more than the earlier steps' and unevenly: with more
             // than one thread they are a quarter of the height, so that no thread is left with
             // a costly band while the others have nothing to do.
-            const int rows =
-                step == 1 && T > 1 ? std::max(1, bandHeight / 4) : std::max(1, bandHeight / step);
+            // (A job holds whole groups of the cache's rows.)
+            const int rows = std::max(Render::kCacheRows,
+                                      step == 1 && T > 1 ? bandHeight / 4 : bandHeight / step);
             // Even so, a band of that step where the cache gains many values can cost several
             // times the mean, and the last bands taken end the render while the other threads
             // wait: with more than one thread they are cut across into pieces of at least 32
