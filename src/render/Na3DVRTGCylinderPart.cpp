@@ -7,6 +7,7 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTMaterial.h"
+#include "foundation/NaModelScale.h"
 #include "render/NaRTCylinderSide.h"
 #include "render/NaRTPluginCalls.h"
 #include "render/NaRayStart.h"
@@ -47,7 +48,8 @@ Na3DVRTGCylinderPart::Na3DVRTGCylinderPart(float r, bool sCap, bool eCap, const 
 void Na3DVRTGCylinderPart::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                           double& minY, double& minZ) const {
     const Na3DPoint a = pointA(), b = pointB();
-    const Na3DPoint e = (b - a).normalized();
+    // The axis's direction, however short the piece (its ends differ: see the scene parts).
+    const Na3DPoint e = naDirection(b - a, (b - a).length());
     const double r = radius;
     const Na3DPoint a2 = a - e * (r * reach(dotProduct(startVector, -e)));
     const Na3DPoint b2 = b + e * (r * reach(dotProduct(endVector, e)));
@@ -150,7 +152,8 @@ Na3DPoint Na3DVRTGCylinderPart::blendJointNormal(const Na3DPoint& N, const Na3DP
             r = c * (dB / lc) + e * (dA / le);
             break;
     }
-    const Na3DPoint n = r.normalized();
+    // The blend is as long as the distances it is made of.
+    const Na3DPoint n = naDirection(r, dA + dB);
     return n.squaredLength() > 0 ? n : N;
 }
 

@@ -36,7 +36,8 @@ uint64_t NaRTSampleSequence::mix(uint64_t x) {
 }
 
 uint64_t NaRTSampleSequence::key(uint64_t a, uint64_t b) {
-    return mix(mix(a + kGolden) ^ (b + 0x632BE59BD9B4E019ull));
+    // One mix: for the small tags and the numbers keys are made of, a * kGolden + b differ.
+    return mix(a * kGolden + b);
 }
 
 uint64_t NaRTSampleSequence::key(uint64_t tag, const Na3DPoint& p, const Na3DPoint& n) {
@@ -50,8 +51,10 @@ void NaRTSampleSequence::next(float* values, int count) {
     uint64_t key = 0;
     uint64_t& n = s ? s->m_next : t_unscopedNext;
     if (s) key = s->m_key;
-    for (int i = 0; i < count; ++i) {
+    // Each number of the sequence gives two values (its high and its middle 24 bits).
+    for (int i = 0; i < count; i += 2) {
         const uint64_t bits = mix(key + (++n) * kGolden);
         values[i] = float(bits >> 40) * 0x1p-24f;
+        if (i + 1 < count) values[i + 1] = float((bits >> 16) & 0xFFFFFFu) * 0x1p-24f;
     }
 }

@@ -10,8 +10,9 @@
 // every time and with any number of threads, instead of taking its numbers from streams that
 // the threads share in the order they happen to reach them.
 //
-// Number n of the sequence of key k is a hash of k and n (24 bits, a float in [0, 1)): the
-// same wherever and whenever it is drawn, and costs a few multiplications.
+// Number n of the sequence of key k is a hash of k and n (64 bits, which give two floats in
+// [0, 1) of 24 bits each): the same wherever and whenever it is drawn, and costs a few
+// multiplications.
 class NaRTSampleSequence {
 public:
     // While a scope lives, the calling thread draws from the sequence of `key`, from its first

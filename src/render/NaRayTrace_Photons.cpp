@@ -42,9 +42,9 @@ template <class Trace>
 bool emitNumberedPhoton(unsigned k, unsigned pass, const std::vector<NaRTLight*>& lights,
                         const std::vector<int>& bounds, const std::vector<float>& weights,
                         Trace&& trace) {
-    const NaRTSampleSequence::Scope sequence(NaRTSampleSequence::key(pass, k));
-    Na3DVRTLight::seedPhotonGenerator(
-        uint32_t(NaRTSampleSequence::mix(NaRTSampleSequence::key(pass, k)) >> 32));
+    const uint64_t key = NaRTSampleSequence::key(pass, k);
+    const NaRTSampleSequence::Scope sequence(key);
+    Na3DVRTLight::seedPhotonGenerator(uint32_t(key >> 32));
     struct Order {
         explicit Order(unsigned k) { t_photonOrder = std::min(k, UINT32_MAX - 1) + 1; }
         ~Order() { t_photonOrder = 0; }

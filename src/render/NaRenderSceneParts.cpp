@@ -100,19 +100,25 @@ void appendArcPieces(std::vector<NaRTObject*>& parts, Na3DViewArc* figure) {
     std::vector<Na3DPoint> r(size_t(n) + 1);
     r[0] = s;
     for (int i = 1; i <= n; ++i) r[size_t(i)] = rotated(s, i * A / n, m);
+    // Directions judged against the arc's radius (an arc of a part drawn in metres is as fine
+    // as any).
+    const double radius = s.length();
     auto tangent = [&](int i) {
-        const Na3DPoint t = crossProduct(m, r[size_t(i)]).normalized();
+        const Na3DPoint t = naDirection(crossProduct(m, r[size_t(i)]), radius * m.length());
         return A < 0 ? -t : t;
+    };
+    auto chord = [&](int i, int j) {
+        const Na3DPoint d = r[size_t(j)] - r[size_t(i)];
+        return naDirection(d, d.length());
     };
     Na3DPoint previousEnd;
     for (int i = 1; i <= n; ++i) {
-        const Na3DPoint endVector =
-            !full && i == n ? (r[size_t(n)] - r[size_t(n - 1)]).normalized() : tangent(i);
+        const Na3DPoint endVector = !full && i == n ? chord(n - 1, n) : tangent(i);
         Na3DPoint startVector;
         if (i > 1)
             startVector = -previousEnd;
         else
-            startVector = full ? -tangent(0) : -(r[1] - r[0]).normalized();
+            startVector = full ? -tangent(0) : -chord(0, 1);
         previousEnd = endVector;
         const Na3DSegment piece(c + r[size_t(i - 1)], c + r[size_t(i)]);
         if (samePoint(piece.getPoint0(), piece.getPoint1()) || !finite(piece.getPoint0()) ||
