@@ -178,17 +178,19 @@ public:
                          const Na3DSegment& segment) const;
 
     // ---- lights and shadows (thread-safe) ----
-    // Where the segments toward the lights start for a hit: from `from` (a part's shadowOrigin
-    // for the hit), toward a positional light a small share of the way along, toward a parallel
-    // light `rounding` off the surface of unit normal `normal` (see NaRayStart.h; without a
-    // normal, along the segment).
+    // Where the segments toward the lights start for a hit found along a ray from `rayOrigin`:
+    // from `from` (a part's shadowOrigin for the hit), toward a positional light a small share
+    // of the way along, toward a parallel light off the surface of unit normal `normal` by the
+    // hit's own rounding (see NaRayStart.h; without a normal, along the segment). The points
+    // are the caller's, which outlive the call.
     struct ShadowStart {
-        Na3DPoint from;
-        Na3DPoint normal;
-        double rounding = 0;
+        const Na3DPoint& from;
+        const Na3DPoint& normal;
+        const Na3DPoint& rayOrigin;
     };
     void sampleLights(NaRTLightLists& lists, const Na3DPoint& point) const {
-        sampleLights(lists, point, ShadowStart{point, Na3DPoint(), 0});
+        static const Na3DPoint none;
+        sampleLights(lists, point, ShadowStart{point, none, point});
     }
     void sampleLights(NaRTLightLists& lists, const Na3DPoint& point,
                       const ShadowStart& start) const;

@@ -443,9 +443,8 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
     }
     if (sample) {
         // 3. The scene's lights.
-        sampleLights(*lists, hitPoint,
-                     ShadowStart{part->shadowOrigin(hitPoint, direction), geometricNormal,
-                                 na_ray_start::hitRounding(hitPoint, origin)});
+        const Na3DPoint shadowFrom = part->shadowOrigin(hitPoint, direction);
+        sampleLights(*lists, hitPoint, ShadowStart{shadowFrom, geometricNormal, origin});
         if (!globalIllumination || (simpleCalculation && normalDirectIllumination)) {
             // 4. One level of distributed rays, for eye-ray hits only.
             if (oneLevelDistribution && depth == 0) {

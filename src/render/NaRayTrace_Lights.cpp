@@ -117,7 +117,9 @@ static void sampleCellPoint(const NaLightCellWork& work, double* color, const Na
     }
     NaLightCellMemo::Entry& e =
         work.memo->entries[size_t(row) * size_t(work.memo->columns) + size_t(column)];
-    if (e.generation == work.memo->generation && e.point == sample) {
+    // The same point to the bit (points of a shared edge are worked out alike).
+    if (e.generation == work.memo->generation && e.point.x == sample.x && e.point.y == sample.y &&
+        e.point.z == sample.z) {
         std::copy(e.color, e.color + 3, color);
         return;
     }
@@ -285,18 +287,23 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point,
             double transmission[3];
             // The segment from the shadow's own start: a positional light's is to the light
             // and starts a small share of the way along; a parallel light's crosses the scene
-            // and starts off the surface by the point's own rounding.
-            const Na3DPoint s = positional ? w + (point - shadowFrom) : w;
-            const Na3DPoint start =
-                positional ? shadowFrom + s * 0.0005
-                           : na_ray_start::leaving(
-                                 shadowFrom,
-                                 std::max(shadowStart.rounding,
-                                          na_ray_start::hitRounding(shadowFrom, shadowFrom)),
-                                 shadowStart.normal, s);
-            const bool passed =
-                positional ? traceShadowRay(transmission, start, s * 0.9995, A, before, false)
-                           : traceShadowRay(transmission, start, s, A, before, true);
+            // and starts off the surface by the hit's own rounding.
+            bool passed;
+            if (positional) {
+                const bool moved =
+                    shadowFrom.x != point.x || shadowFrom.y != point.y || shadowFrom.z != point.z;
+                const Na3DPoint s = moved ? w + (point - shadowFrom) : w;
+                passed = traceShadowRay(transmission, shadowFrom + s * 0.0005, s * 0.9995, A,
+                                        before, false);
+            } else {
+                const double rounding =
+                    std::max(na_ray_start::hitRounding(point, shadowStart.rayOrigin),
+                             na_ray_start::hitRounding(shadowFrom, shadowFrom));
+                passed = traceShadowRay(
+                    transmission,
+                    na_ray_start::leaving(shadowFrom, rounding, shadowStart.normal, w), w, A,
+                    before, true);
+            }
             if (!passed) continue;
             for (int k = 0; k < 3; ++k) color[k] *= transmission[k];
         }

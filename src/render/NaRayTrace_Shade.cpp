@@ -127,7 +127,9 @@ bool NaRayTrace::tracePixel(double& red, double& green, double& blue, double& di
     directLight(direct, part, hit, sn, gn, origin, dir, mat, extra, mat.opacity, 0);
     delete extra;
     // Reflection. New rays start off the surface by the hit's own rounding.
-    const double rounding = na_ray_start::hitRounding(hit, origin);
+    const double rounding = mat.reflectivity > 0.00005 || mat.opacity < 0.99995
+                                ? na_ray_start::hitRounding(hit, origin)
+                                : 0.0;
     double refl[3] = {0, 0, 0};
     if (mat.reflectivity > 0.00005) {
         const Na3DPoint R = mirror(dir, sn, c, gn);
@@ -224,7 +226,8 @@ bool NaRayTrace::shade(double& red, double& green, double& blue, Na3DPoint& hitP
     delete extra;
     double refl[3] = {0, 0, 0};
     bool tir = false;
-    const double rounding = na_ray_start::hitRounding(hit, origin);
+    const double rounding =
+        depth <= maxDepth && weight >= minWeight ? na_ray_start::hitRounding(hit, origin) : 0.0;
     if (depth <= maxDepth && weight >= minWeight) {
         if (mat.reflectivity * weight >= minWeight) {
             const Na3DPoint R = mirror(direction, sn, c, gn);

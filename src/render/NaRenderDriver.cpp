@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -484,6 +485,24 @@ struct NaRenderDriver::Render {
         const int64_t width = int64_t(x1) - x0 + 1;
         return int(((int64_t(x) - x0 + 1) * cacheSegments - 1) / width);
     }
+    // The first column of stretch s (past the last stretch: one past x1).
+    int segmentStart(int s) const {
+        if (s >= cacheSegments) return x1 + 1;
+        return int(x0 + (int64_t(x1) - x0 + 1) * s / cacheSegments);
+    }
+    // The stretch of columns walked left to right, found without a division per column.
+    struct SegmentWalk {
+        const Render& r;
+        int segment, nextStart;
+        SegmentWalk(const Render& render, int x)
+            : r(render),
+              segment(render.segmentOf(x)),
+              nextStart(render.segmentStart(segment + 1)) {}
+        int at(int x) {
+            while (x >= nextStart) nextStart = r.segmentStart(++segment + 1);
+            return segment;
+        }
+    };
     // A step's pieces, made before its jobs.
     void openPass(int pass, int step) {
         std::lock_guard<std::mutex> lock(orderLock);
@@ -497,9 +516,9 @@ struct NaRenderDriver::Render {
         passBatches[size_t(pass)].resize(size_t((y1 - y0) / step / kCacheRows + 1) *
                                          size_t(cacheSegments));
     }
-    NaRayTrace::CacheBatch& batchOf(int pass, int y, int x) {
+    NaRayTrace::CacheBatch& batchOf(int pass, int y, int segment) {
         const size_t group = size_t((y - y0) / passStep[size_t(pass)] / kCacheRows);
-        return passBatches[size_t(pass)][group * size_t(cacheSegments) + size_t(segmentOf(x))];
+        return passBatches[size_t(pass)][group * size_t(cacheSegments) + size_t(segment)];
     }
     // Every job of the step is made.
     void closePass(int pass) {
@@ -708,7 +727,9 @@ struct NaRenderDriver::Render {
         int column = (xBegin - x0) % psx;
         // The first column not finished in all rows.
         int x = xBegin;
+        SegmentWalk segments(*this, xBegin);
         for (; x <= xLast; x += sx) {
+            const int segment = segments.at(x);
             const bool colDone = !job.first && column == 0;
             column += sx;
             while (column >= psx) column -= psx;
@@ -716,7 +737,9 @@ struct NaRenderDriver::Render {
             for (int k = 0; k < rows && !left; ++k) {
                 if (rowDone[k] && colDone) continue;
                 ++done;
-                const NaRayTrace::CacheBatchScope held(*rt, batchOf(job.pass, rowY[k], x));
+                // (Only the irradiance cache takes values into the pieces.)
+                std::optional<NaRayTrace::CacheBatchScope> held;
+                if (rt->globalIllumination) held.emplace(*rt, batchOf(job.pass, rowY[k], segment));
                 left = antialias ? !computeSample(x, rowY[k], sx, sy)
                                  : !computePixel(x, rowY[k], rowScreenY[k], rowPixels[k]);
             }
@@ -815,6 +838,7 @@ struct NaRenderDriver::Render {
             grid.reset(gridCells);
             const int n = gridCells;
             bool left = false;
+            SegmentWalk segments(*this, x0 + 1);
             for (int x = x0 + 1; x <= x1 && !left; ++x) {
                 const Sample c[4] = {readSample(x - 1, y - 1), readSample(x, y - 1),
                                      readSample(x - 1, y), readSample(x, y)};
@@ -823,9 +847,10 @@ struct NaRenderDriver::Render {
                     break;
                 }
                 gate();
-                const NaRayTrace::CacheBatchScope held(
-                    *rt, antialiasBatches[size_t(y - y0 - 1) * size_t(cacheSegments) +
-                                          size_t(segmentOf(x))]);
+                std::optional<NaRayTrace::CacheBatchScope> held;
+                if (rt->globalIllumination)
+                    held.emplace(*rt, antialiasBatches[size_t(y - y0 - 1) * size_t(cacheSegments) +
+                                                       size_t(segments.at(x))]);
                 Sample v;
                 if (lensLevel > 0) {
                     const Sample* p[4] = {&c[0], &c[1], &c[2], &c[3]};
