@@ -129,6 +129,7 @@ void hostKeyFrameWindow(Na3DViewManager& manager) {
         guard->setImageSize(static_cast<int>(std::min<uint32_t>(s.animationImageWidth, 8000)),
                             static_cast<int>(std::min<uint32_t>(s.animationImageHeight, 8000)));
         guard->onAnimationTimeChanged();
+        guard->placeFrameCameraWhenOpened();
     };
 }
 

@@ -8,6 +8,7 @@
 #include "render/NaRTMaterial.h"
 #include "render/NaRTCylinderSide.h"
 #include "render/NaRTPluginCalls.h"
+#include "render/NaRayStart.h"
 
 Na3DVRTCylinder::Na3DVRTCylinder(Na3DViewSegment* figure)
     : NaRTSimpleObject(figure), squaredRadius(figure->getRadius() * figure->getRadius()) {}
@@ -27,19 +28,21 @@ bool Na3DVRTCylinder::crossCylinder(Crossings& out, const Na3DPoint& A, const Na
     // 1, 2. The axis and the ray's angle to it.
     const Na3DPoint d = B - A;
     const double L = d.length();
-    if (L < 1e-12) return false;
+    if (!(L > 0)) return false;
     const double c = dotProduct(u, d) / L;
     const double s = std::sqrt(std::max(0.0, 1.0 - c * c));
     const bool perpendicular = std::fabs(c) < 1e-6;
+    // Crossings nearer the start than the test's own rounding are the surface the ray leaves.
+    tmin = std::max(tmin, na_ray_start::partRounding(O, A, L + std::sqrt(r2), D));
     // 3..5. The end planes and their caps.
-    double tNear = NaEpsilon, tFar = NaHugeValue;
+    double tNear = tmin, tFar = NaHugeValue;
     bool metPlane = false;
     bool entryCap = false, exitCap = false;
     double entryCapT = 0, exitCapT = 0;
     Na3DPoint entryCapN, exitCapN;
     auto endPlane = [&](const Na3DPoint& P, bool entryWhenRising, const Na3DPoint& capNormal) {
         double t = 0;
-        if (!intersectRayPlane(t, O, D, d.x, d.y, d.z, -dotProduct(d, P))) return;
+        if (!naRayEndPlane(t, O, D, d, P)) return;
         metPlane = true;
         const bool entry = entryWhenRising ? c > 0 : !(c > 0);
         if (entry)
@@ -61,7 +64,7 @@ bool Na3DVRTCylinder::crossCylinder(Crossings& out, const Na3DPoint& A, const Na
     endPlane(A, true, -d);
     endPlane(B, false, d);
     // 6.
-    if (tFar < NaEpsilon) return false;
+    if (tFar < tmin) return false;
     if (!perpendicular && !metPlane) return false;
     // 7..10. The side.
     bool sideIn = false, sideOut = false;
@@ -135,7 +138,7 @@ bool Na3DVRTCylinder::intersect(double& t, Na3DPoint& shadingNormal, Na3DPoint& 
     const Na3DSegment& axis = *static_cast<const Na3DSegment*>(m_figure->m_geometry);
     Crossings x;
     if (!crossCylinder(x, axis.getPoint0(), axis.getPoint1(), squaredRadius, origin, direction,
-                       direction.normalized(), NaEpsilon))
+                       direction.normalized(), 0))
         return false;
     Na3DViewMaterial* governing = getMaterial();
     const bool plugins = NaRTPluginCalls::provides(governing, kFmGetCrossMaterial);

@@ -7,8 +7,10 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTMaterial.h"
+#include "foundation/NaModelScale.h"
 #include "render/NaRTCylinderSide.h"
 #include "render/NaRTPluginCalls.h"
+#include "render/NaRayStart.h"
 
 namespace {
 
@@ -46,7 +48,8 @@ Na3DVRTGCylinderPart::Na3DVRTGCylinderPart(float r, bool sCap, bool eCap, const 
 void Na3DVRTGCylinderPart::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                           double& minY, double& minZ) const {
     const Na3DPoint a = pointA(), b = pointB();
-    const Na3DPoint e = (b - a).normalized();
+    // The axis's direction, however short the piece (its ends differ: see the scene parts).
+    const Na3DPoint e = naDirection(b - a, (b - a).length());
     const double r = radius;
     const Na3DPoint a2 = a - e * (r * reach(dotProduct(startVector, -e)));
     const Na3DPoint b2 = b + e * (r * reach(dotProduct(endVector, e)));
@@ -65,18 +68,20 @@ bool Na3DVRTGCylinderPart::cross(Crossing& entering, Crossing& leaving, const Na
     const Na3DPoint& vB = endVector;
     const Na3DPoint d = b - a;
     const double L = d.length();
-    if (L < 1e-12) return false;
+    if (!(L > 0)) return false;
     const double c = dotProduct(u, d) / L;
     const double s = std::sqrt(std::max(0.0, 1.0 - c * c));
     const double r2 = squaredRadius;
     const double L2 = L * L;
-    double tNear = NaEpsilon, tFar = NaHugeValue;
+    // Crossings nearer the start than the test's own rounding are the surface the ray leaves.
+    tmin = std::max(tmin, na_ray_start::partRounding(O, a, L + std::sqrt(r2), D));
+    double tNear = tmin, tFar = NaHugeValue;
     Crossing entryCap, exitCap;
     // The caps accept the points of the end plane inside the sphere about the piece's middle
     // through the rim: exactly the disc for a perpendicular plane.
     auto endPlane = [&](const Na3DPoint& P, const Na3DPoint& v, bool leavesWhenZero, bool capped) {
         double t = 0;
-        if (!intersectRayPlane(t, O, D, v.x, v.y, v.z, -dotProduct(v, P))) return;
+        if (!naRayEndPlane(t, O, D, v, P)) return;
         const double uv = dotProduct(u, v);
         const bool leaves = leavesWhenZero ? uv >= 0 : uv > 0;
         if (leaves)
@@ -95,7 +100,7 @@ bool Na3DVRTGCylinderPart::cross(Crossing& entering, Crossing& leaving, const Na
     };
     endPlane(a, vA, true, startCap);
     endPlane(b, vB, false, endCap);
-    if (tFar < NaEpsilon) return false;
+    if (tFar < tmin) return false;
     Crossing sideIn, sideOut;
     NaRTCylinderSide side;
     if (naRayCylinderSide(O, D, u, a, d, c, s, r2, side)) {
@@ -130,22 +135,25 @@ Na3DPoint Na3DVRTGCylinderPart::blendJointNormal(const Na3DPoint& N, const Na3DP
     const double dA = (a + c - P).length();
     const double dB = (b + e - P).length();
     const double lc = c.length(), le = e.length();
+    // A point on the axis (no distance from it, next to the radius) has no direction off it.
+    const double none = 1e-12 * std::sqrt(squaredRadius);
     Na3DPoint r;
     switch (jointKind) {
         case 1:
-            if (lc < 1e-12) return N;
+            if (!(lc > none)) return N;
             r = c * (dB / lc) + N * dA;
             break;
         case 2:
-            if (le < 1e-12) return N;
+            if (!(le > none)) return N;
             r = e * (dA / le) + N * dB;
             break;
         default:
-            if (lc < 1e-12 || le < 1e-12) return N;
+            if (!(lc > none) || !(le > none)) return N;
             r = c * (dB / lc) + e * (dA / le);
             break;
     }
-    const Na3DPoint n = r.normalized();
+    // The blend is as long as the distances it is made of.
+    const Na3DPoint n = naDirection(r, dA + dB);
     return n.squaredLength() > 0 ? n : N;
 }
 
@@ -171,7 +179,7 @@ bool Na3DVRTGCylinderPart::intersect(double& t, Na3DPoint& shadingNormal,
                                      const Na3DPoint& direction) const {
     extra = nullptr;
     Crossing in, out;
-    if (!cross(in, out, origin, direction, direction.normalized(), NaEpsilon)) return false;
+    if (!cross(in, out, origin, direction, direction.normalized(), 0)) return false;
     Na3DViewMaterial* governing = getMaterial();
     const bool plugins = NaRTPluginCalls::provides(governing, kFmGetCrossMaterial);
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -8,9 +8,9 @@
 #include "figures/basic/NaLightFigure.h"
 #include "foundation/Na3DHVector.h"
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaQuasiRandom.h"
 #include "foundation/NaRotationAngles.h"
 #include "foundation/Na3DSegment.h"
+#include "render/NaRTSampleSequence.h"
 #include "render/NaRayTrace.h"
 
 namespace {
@@ -277,14 +277,15 @@ void Na3DVRTLight::preparePhotonEmission(const NaRayTrace& rayTrace) {
             // direction gives up after a while and emits from a point).
             for (int tries = 0; tries < 64; ++tries) {
                 float q[3];
-                NaQuasiRandom::stream3().next(q);
+                NaRTSampleSequence::next(q, 3);
                 F = crossProduct(Na3DPoint(q[0], q[1], q[2]), L);
                 if (std::fabs(F.x) >= 1e-7 || std::fabs(F.y) >= 1e-7 || std::fabs(F.z) >= 1e-7)
                     break;
             }
             F.normalize();
             const Na3DPoint E = crossProduct(L, F);
-            double lo[3] = {1e8, 1e8, 1e8}, hi[3] = {-1e8, -1e8, -1e8};
+            double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL},
+                   hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
             for (int c = 0; c < 8; ++c) {
                 const Na3DPoint p(box[(c & 1) ? 0 : 3], box[(c & 2) ? 1 : 4], box[(c & 4) ? 2 : 5]);
                 const double v[3] = {dotProduct(p, F), dotProduct(p, E), dotProduct(p, L)};
@@ -397,12 +398,12 @@ void Na3DVRTLight::emitPhoton(Na3DPoint& origin, Na3DPoint& direction, float* po
         }
         case NaLightFigure::kLine:
             direction = randomDirection();
-            origin = l.m_position + l.m_direction * double(NaQuasiRandom::stream1().next1());
+            origin = l.m_position + l.m_direction * double(NaRTSampleSequence::next1());
             break;
         case NaLightFigure::kArea: {
             direction = randomDirection();
             float ab[2];
-            NaQuasiRandom::stream2().next(ab);
+            NaRTSampleSequence::next(ab, 2);
             origin = l.m_position + S1 * (2.0 * ab[0] - 1.0) + S2 * (2.0 * ab[1] - 1.0);
             break;
         }

@@ -1,11 +1,13 @@
 #include "render/Na3DVRTSphere.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "figures/basic/Na3DViewPoint.h"
 #include "foundation/NaConstants.h"
 #include "render/NaRTMaterial.h"
 #include "render/NaRTPluginCalls.h"
+#include "render/NaRayStart.h"
 
 Na3DVRTSphere::Na3DVRTSphere(Na3DViewPoint* figure)
     : NaRTSimpleObject(figure), squaredRadius(figure->getRadius() * figure->getRadius()) {}
@@ -67,7 +69,10 @@ bool Na3DVRTSphere::intersectShadowRay(double* color, double& t, Na3DPoint& shad
                                        const double* angleFactor) const {
     double nearT, farT;
     if (!roots(nearT, farT, origin, segment)) return false;
-    const double tmin = t;
+    // A crossing nearer the start than the test's own rounding is the surface the segment
+    // leaves.
+    const double tmin =
+        std::max(t, na_ray_start::partRounding(origin, centre(), radius(), segment));
     if (farT < tmin) return false;
     const double hitT = nearT >= tmin ? nearT : farT;
     passShadowCrossing(hitT, normalAt(origin + segment * hitT), origin, segment, lightDirection,
@@ -82,8 +87,10 @@ bool Na3DVRTSphere::intersect(double& t, Na3DPoint& shadingNormal, Na3DPoint& ge
     extra = nullptr;
     double nearT, farT;
     if (!roots(nearT, farT, origin, direction)) return false;
-    if (farT < NaEpsilon) return false;
-    const bool entering = nearT > NaEpsilon;
+    // Roots within the test's own rounding of the start are the surface the ray leaves.
+    const double tmin = na_ray_start::partRounding(origin, centre(), radius(), direction);
+    if (farT < tmin) return false;
+    const bool entering = nearT > tmin;
     Na3DViewMaterial* governing = getMaterial();
     const bool plugins = NaRTPluginCalls::provides(governing, kFmGetCrossMaterial);
     // The entering root first; a plug-in that rejects it lets the leaving root be tried once.

@@ -93,7 +93,11 @@ bool Na3DVRTTriangle::cross(double& t, double& b0, double& b1, Na3DPoint& normal
     t = tt;
     b0 = u;
     b1 = v;
-    normal = tri.getNormal().normalized();
+    // The test has found the triangle's plane: its normal has a length, however small the
+    // triangle (normalized() would call a normal of a fine triangle drawn in metres none).
+    const Na3DPoint n = tri.getNormal();
+    const double length = n.length();
+    normal = length > 0 ? n * (1.0 / length) : n;
     return true;
 }
 

@@ -136,6 +136,27 @@ void eachPiece(size_t count, unsigned threads, const Job& job) {
     NaParallelFor(count, 1, threadCount(threads), job);
 }
 
+// Sorts items[0..count) by `less` on up to `threads` threads: pieces sorted side by side, then
+// merged pairwise, round by round. The result is that of one sort whatever the threads, as
+// long as `less` orders every two items that differ.
+template <class Item, class Less>
+void sortInPieces(Item* items, size_t count, unsigned threads, const Less& less) {
+    const size_t pieces = std::max<size_t>(1, std::min<size_t>(threadCount(threads), count / 4096));
+    std::vector<size_t> bound(pieces + 1);
+    for (size_t p = 0; p <= pieces; ++p) bound[p] = p * count / pieces;
+    eachPiece(pieces, threads,
+              [&](size_t p) { std::sort(items + bound[p], items + bound[p + 1], less); });
+    for (size_t width = 1; width < pieces; width *= 2) {
+        const size_t merges = (pieces + 2 * width - 1) / (2 * width);
+        eachPiece(merges, threads, [&](size_t m) {
+            const size_t a = 2 * width * m, b = std::min(pieces, a + width),
+                         c = std::min(pieces, a + 2 * width);
+            if (b < c)
+                std::inplace_merge(items + bound[a], items + bound[b], items + bound[c], less);
+        });
+    }
+}
+
 // The axis of a box: x when its extent is strictly larger than both others, else y when its
 // extent is strictly larger than z's, else z.
 int splitAxisOf(const float* boxMax, const float* boxMin) {
@@ -521,6 +542,7 @@ void searchNearestFacing(const SearchNode* nodes, const Point* points, const flo
 struct NaPhotonMap::Block {
     Node* nodes = nullptr;
     uint32_t* normals = nullptr;
+    uint32_t* orders = nullptr;  // the order each photon was stored with (0: none)
 
     static constexpr size_t kNodeBytes = kBlockSize * sizeof(Node);
 
@@ -529,7 +551,8 @@ struct NaPhotonMap::Block {
         if (!b) return nullptr;
         b->nodes = static_cast<Node*>(naAllocateLargePages(kNodeBytes));
         b->normals = static_cast<uint32_t*>(std::calloc(kBlockSize, sizeof(uint32_t)));
-        if (!b->nodes || !b->normals) {
+        b->orders = static_cast<uint32_t*>(std::calloc(kBlockSize, sizeof(uint32_t)));
+        if (!b->nodes || !b->normals || !b->orders) {
             destroy(b);
             return nullptr;
         }
@@ -541,6 +564,7 @@ struct NaPhotonMap::Block {
         if (!b) return;
         naFreeLargePages(b->nodes, kNodeBytes);
         std::free(b->normals);
+        std::free(b->orders);
         delete b;
     }
 };
@@ -606,12 +630,13 @@ void NaPhotonMap::setMaxDistance(float r) {
 }
 
 void NaPhotonMap::store(const float* power, const float* position, const float* direction,
-                        const float* surfaceNormal) {
+                        const float* surfaceNormal, uint32_t order) {
     const uint64_t slot = takeSlot();
     Block* block = slot < kMaxPhotons ? blockFor(slot) : nullptr;
     // Out of memory (or of slots): the photon is dropped, the map stays whole.
     if (!block) return;
     const uint64_t i = slot & (kBlockSize - 1);
+    block->orders[i] = order;
     Node& p = block->nodes[i];
     for (int k = 0; k < 3; ++k) {
         p.position[k] = position[k];
@@ -657,6 +682,7 @@ void NaPhotonMap::scalePhotonPower(float factor) {
             for (float& c : n.power) c *= factor;
     }
     m_firstUnscaled = slots;
+    m_storingRounds.push_back(slots);
     // The slots left in the threads' runs lie before the next photons to scale: no thread
     // fills them after this.
     m_runOwner.store(s_runOwners.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
@@ -706,9 +732,10 @@ NaPhoton NaPhotonMap::photon(int i) const {
 void NaPhotonMap::balance(unsigned threads) {
     if (m_balanced) return;
     // The stored photons are arranged by 16-byte keys (a position and the photon's slot), read
-    // from the storing blocks as each is placed; the blocks go once the tree is built. In the
-    // order of storing, every fourth photon stored with a normal is marked to carry a
-    // precomputed estimate (and every sixty-fourth).
+    // from the storing blocks as each is placed; the blocks go once the tree is built. The keys
+    // are put in the order the photons were stored in first (below), so that the same photons
+    // make the same tree whatever threads stored them; in that order, every fourth photon
+    // stored with a normal is marked to carry a precomputed estimate (and every sixty-fourth).
     struct Key {
         float position[3];
         uint32_t slot;
@@ -757,25 +784,96 @@ void NaPhotonMap::balance(unsigned threads) {
         Block* block = m_blocks[b].load(std::memory_order_acquire);
         if (!block) return;
         Tally& t = tally[b];
-        uint64_t at = firstKey[b], ordinal = firstNormal[b];
+        uint64_t at = firstKey[b];
         for (uint64_t i = 0, e = slotsIn(b); i < e && at < keyEnd; ++i) {
             Node& n = block->nodes[i];
             if (!(n.flags & kStored)) continue;
             Key& key = keys[size_t(at++)];
             std::copy(n.position, n.position + 3, key.position);
             key.slot = uint32_t((uint64_t(b) << kBlockBits) | i);
-            if (n.flags & kHasNormal) {
-                if (ordinal % 4 == 0) n.flags |= kEvery4th;
-                if (ordinal % 64 == 0) n.flags |= kEvery64th;
-                ++ordinal;
-                ++t.keptWithNormal;
-            }
+            n.flags &= uint8_t(~(kEvery4th | kEvery64th));
+            if (n.flags & kHasNormal) ++t.keptWithNormal;
             for (int k = 0; k < 3; ++k) {
                 t.hi[k] = std::max(t.hi[k], n.position[k]);
                 t.lo[k] = std::min(t.lo[k], n.position[k]);
             }
         }
     });
+    // The order the photons were stored in, as their storers told it (threads store them as
+    // they happen to run): by round of storing (the rounds scalePhotonPower ends), then by the
+    // order given, then, for photons of one order (stored by one thread, in turn), by slot.
+    // Photons stored without an order keep the order of their slots.
+    auto recordOf = [this](uint32_t slot) -> Node& {
+        return m_blocks[slot >> kBlockBits]
+            .load(std::memory_order_relaxed)
+            ->nodes[slot & uint32_t(kBlockSize - 1)];
+    };
+    {
+        struct Place {
+            uint32_t round, order, slot;
+        };
+        const size_t count = size_t(keyEnd) - 1;
+        std::vector<Place> places(count);
+        bool inOrder = true;
+        eachPiece(blocks, lightThreads(size_t(slots), T), [&](size_t b) {
+            const Block* block = m_blocks[b].load(std::memory_order_acquire);
+            if (!block) return;
+            for (uint64_t at = firstKey[b]; at < firstKey[b + 1] && at < keyEnd; ++at) {
+                const uint32_t slot = keys[size_t(at)].slot;
+                const uint32_t round =
+                    uint32_t(std::upper_bound(m_storingRounds.begin(), m_storingRounds.end(),
+                                              uint64_t(slot)) -
+                             m_storingRounds.begin());
+                places[size_t(at) - 1] =
+                    Place{round, block->orders[slot & uint32_t(kBlockSize - 1)], slot};
+            }
+        });
+        auto before = [](const Place& a, const Place& b) {
+            if (a.round != b.round) return a.round < b.round;
+            if (a.order != b.order) return a.order < b.order;
+            return a.slot < b.slot;
+        };
+        inOrder = std::is_sorted(places.begin(), places.end(), before);
+        if (!inOrder) {
+            sortInPieces(places.data(), count, lightThreads(size_t(slots), T), before);
+            inRunsOf256(count, lightThreads(count, T), [&](size_t i) {
+                const Node& n = recordOf(places[i].slot);
+                Key& key = keys[i + 1];
+                std::copy(n.position, n.position + 3, key.position);
+                key.slot = places[i].slot;
+            });
+        }
+    }
+    // The marks, counted in that order piece by piece.
+    {
+        const size_t count = size_t(keyEnd) - 1;
+        const size_t pieces = std::max<size_t>(1, std::min<size_t>(count / 65536, 256));
+        std::vector<uint64_t> firstOrdinal(pieces + 1, 0);
+        auto range = [&](size_t piece) {
+            return std::pair<size_t, size_t>(1 + piece * count / pieces,
+                                             1 + (piece + 1) * count / pieces);
+        };
+        eachPiece(pieces, lightThreads(size_t(slots), T), [&](size_t piece) {
+            const auto [first, last] = range(piece);
+            uint64_t n = 0;
+            for (size_t i = first; i < last; ++i)
+                n += (recordOf(keys[i].slot).flags & kHasNormal) != 0;
+            firstOrdinal[piece + 1] = n;
+        });
+        for (size_t piece = 0; piece < pieces; ++piece)
+            firstOrdinal[piece + 1] += firstOrdinal[piece];
+        eachPiece(pieces, lightThreads(size_t(slots), T), [&](size_t piece) {
+            const auto [first, last] = range(piece);
+            uint64_t ordinal = firstOrdinal[piece];
+            for (size_t i = first; i < last; ++i) {
+                Node& n = recordOf(keys[i].slot);
+                if (!(n.flags & kHasNormal)) continue;
+                if (ordinal % 4 == 0) n.flags |= kEvery4th;
+                if (ordinal % 64 == 0) n.flags |= kEvery64th;
+                ++ordinal;
+            }
+        });
+    }
     float hi[3] = {-1e8f, -1e8f, -1e8f}, lo[3] = {1e8f, 1e8f, 1e8f};
     uint64_t withNormal = 0;
     for (const Tally& t : tally) {

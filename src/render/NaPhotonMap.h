@@ -51,10 +51,15 @@ public:
     void setMaxDistance(float r);
     // Adds a photon. Thread-safe and lock-free. Without memory for it the photon is dropped.
     // `surfaceNormal`, when given, is the unit normal of the surface on the side the photon
-    // arrived from; only photons stored with it can carry a precomputed estimate.
+    // arrived from; only photons stored with it can carry a precomputed estimate. `order`: where
+    // the photon comes in the map's order (the number of the photon of the pass that stored
+    // it, say); photons of one order stored by one thread keep the order they were stored in,
+    // and so do photons stored without one. The map, the tree and the precomputed estimates
+    // depend on that order alone, not on which threads stored the photons when.
     void store(const float* power, const float* position, const float* direction,
-               const float* surfaceNormal = nullptr);
+               const float* surfaceNormal = nullptr, uint32_t order = 0);
     // Multiplies the power of the photons stored since the previous call (all on the first).
+    // The photons stored after it come after those stored before it in the map's order.
     void scalePhotonPower(float factor);
     // Builds the kd-tree; once, after the last store. The work is shared by up to `threads`
     // threads (0: one per processor); the tree does not depend on their number.
@@ -271,6 +276,7 @@ private:
     bool m_balanced = false;
     int m_halfCount = 0;
     uint64_t m_firstUnscaled = 0;  // slot of the first photon not yet scaled
+    std::vector<uint64_t> m_storingRounds;  // the slots at which scalePhotonPower ended a round
     float m_boundsMax[3] = {-1e8f, -1e8f, -1e8f};
     float m_boundsMin[3] = {1e8f, 1e8f, 1e8f};
     float m_maxDistance = 0;

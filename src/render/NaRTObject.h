@@ -143,6 +143,28 @@ public:
                                   angleFactor);
     }
 
+    // Where the segments toward the lights start for a hit at `hitPoint` met by a ray along
+    // `direction`: the hit itself, or (a triangle shaded with normals interpolated from its
+    // corners, hit from the side they face) the point above it on the smooth surface those
+    // normals describe. From the flat facet, a point whose smooth normal still faces a light
+    // would be shadowed by the facets around it, in patches of the facets' shape along the
+    // edge of the light.
+    virtual Na3DPoint shadowOrigin(const Na3DPoint& hitPoint, const Na3DPoint& direction) const {
+        (void)direction;
+        return hitPoint;
+    }
+
+    // The normal of the surface the part stands for at a hit, before any bump: for a triangle
+    // shaded with normals interpolated from its corners, the interpolated normal (not brought
+    // to unit length); false for a part whose geometric normal is that normal. Light that
+    // varies slowly over the surface (the irradiance cache) is judged against it, so that it
+    // does not change from facet to facet.
+    virtual bool surfaceNormal(Na3DPoint& normal, const Na3DPoint& hitPoint) const {
+        (void)normal;
+        (void)hitPoint;
+        return false;
+    }
+
     // The value that stands for "no single material": never equal to a real material, only
     // compared.
     static Na3DViewMaterial* noMaterial() {

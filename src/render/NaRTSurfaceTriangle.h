@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/NaModelScale.h"
 #include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTMaterial.h"
@@ -105,6 +106,42 @@ public:
         return intersectShadowWith(lastCorner, color, t, shadingNormal, geometricNormal,
                                    refractiveIndex, origin, segment, lightDirection, lightColor,
                                    lightFlag, angleSwitch, angleFactor);
+    }
+
+    // The point of the smooth surface above the hit: the hit moved, for each corner, out to the
+    // plane through that corner across its normal (never inward, so that a concave stretch keeps
+    // its flat point), the moves weighted by the hit's corner weights.
+    Na3DPoint shadowOrigin(const Na3DPoint& hitPoint, const Na3DPoint& direction) const override {
+        if (!kind().smooth()) return hitPoint;
+        Na3DPoint p[3], n[3];
+        kind().corners(p);
+        kind().cornerNormals(n);
+        const Na3DPoint face = crossProduct(p[1] - p[0], p[2] - p[0]);
+        // The side the corner normals face, as the facet's own normal shows it: a hit from the
+        // other side (inside a closed mesh) keeps its point.
+        const double side = dotProduct(face, n[0] + n[1] + n[2]);
+        if (!(side * dotProduct(face, direction) < 0)) return hitPoint;
+        double w[3];
+        if (!weightsAt(w, p, face, hitPoint)) return hitPoint;
+        Na3DPoint moved = hitPoint;
+        for (int k = 0; k < 3; ++k) {
+            const double squared = n[k].squaredLength();
+            if (!(squared > 0)) continue;
+            const double below = dotProduct(hitPoint - p[k], n[k]);
+            if (below < 0) moved = moved - n[k] * (w[k] * below / squared);
+        }
+        return moved;
+    }
+
+    bool surfaceNormal(Na3DPoint& normal, const Na3DPoint& hitPoint) const override {
+        if (!kind().smooth()) return false;
+        Na3DPoint p[3], n[3];
+        kind().corners(p);
+        double w[3];
+        if (!weightsAt(w, p, crossProduct(p[1] - p[0], p[2] - p[0]), hitPoint)) return false;
+        kind().cornerNormals(n);
+        normal = n[0] * w[0] + n[1] * w[1] + n[2] * w[2];
+        return normal.squaredLength() > 0;
     }
 
     int triangleIndex;
@@ -269,7 +306,36 @@ protected:
             return false;
         if (const NaOpenGLTexture* tex = texel(5, h, uv); tex && clipsAt(*tex, h.texel))
             return false;
-        h.normal = n.normalized();
+        // The parallel test above has seen the normal's length: however fine the triangle, it is
+        // brought to unit length (normalized() would call a fine triangle's normal none).
+        h.normal = n * (1.0 / n.length());
+        return true;
+    }
+
+    // The corner weights of a point of the triangle's plane (p: the corners, face: their cross
+    // product), from the projection onto the plane where the normal is largest, as the hit test
+    // takes them; false for a triangle without area.
+    static bool weightsAt(double* w, const Na3DPoint* p, const Na3DPoint& face,
+                          const Na3DPoint& q) {
+        const double ax = std::fabs(face.x), ay = std::fabs(face.y), az = std::fabs(face.z);
+        int i0, i1;
+        double nn;
+        if (ax >= ay && ax >= az) {
+            i0 = 1, i1 = 2, nn = face.x;
+        } else if (ay >= az) {
+            i0 = 2, i1 = 0, nn = face.y;
+        } else {
+            i0 = 0, i1 = 1, nn = face.z;
+        }
+        if (!(nn != 0)) return false;
+        auto c = [](const Na3DPoint& a, int i) { return i == 0 ? a.x : (i == 1 ? a.y : a.z); };
+        auto area = [&](const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& d) {
+            return (c(b, i0) - c(a, i0)) * (c(d, i1) - c(a, i1)) -
+                   (c(d, i0) - c(a, i0)) * (c(b, i1) - c(a, i1));
+        };
+        w[0] = area(q, p[1], p[2]) / nn;
+        w[1] = area(p[0], q, p[2]) / nn;
+        w[2] = 1.0 - w[0] - w[1];
         return true;
     }
 
@@ -296,8 +362,12 @@ protected:
         const double dv1 = uv[1][1] - uv[0][1], dv2 = uv[2][1] - uv[0][1];
         if (std::fabs(dv2 * du1 - dv1 * du2) <= 5e-06) return;
         const Na3DPoint e1 = h.p[1] - h.p[0], e2 = h.p[2] - h.p[0];
-        const Na3DPoint Tu = (e1 * dv2 - e2 * dv1).normalized();
-        const Na3DPoint Tv = (e2 * du1 - e1 * du2).normalized();
+        // The surface directions of u and v, judged against the sides they are made of.
+        const double side = std::sqrt(std::max(e1.squaredLength(), e2.squaredLength()));
+        const Na3DPoint Tu =
+            naDirection(e1 * dv2 - e2 * dv1, side * (std::fabs(dv1) + std::fabs(dv2)));
+        const Na3DPoint Tv =
+            naDirection(e2 * du1 - e1 * du2, side * (std::fabs(du1) + std::fabs(du2)));
         double u, v, gx, gy;
         kind().texturePoint(1, h.w, uv, u, v);
         NaRTTextureEffects::bumpGradient(gx, gy, *tex, u, v);

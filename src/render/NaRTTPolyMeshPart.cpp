@@ -3,6 +3,7 @@
 #include "figures/mesh/Na3DVTPMDrawObject.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/Na3DGridInt.h"
+#include "foundation/NaModelScale.h"
 
 static_assert(sizeof(NaRTTPolyMeshPart) <= Na3DGridInt::kObjectBytes,
               "the grid's walk asks the memory for the part's first kObjectBytes");
@@ -40,7 +41,7 @@ void NaRTTPolyMeshPart::cornerNormals(Na3DPoint* n) const {
     // Without the cache: the face normal at every corner.
     Na3DPoint p[3];
     corners(p);
-    n[0] = n[1] = n[2] = crossProduct(p[1] - p[0], p[2] - p[0]).normalized();
+    n[0] = n[1] = n[2] = naTriangleUnitNormal(p[0], p[1], p[2]);
 }
 
 bool NaRTTPolyMeshPart::mayBeTextured() const {

@@ -7,6 +7,7 @@
 #include "foundation/Na2DGridWithDepth.h"
 #include "foundation/Na3DGridInt.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 #include "foundation/NaRayIntersect.h"
 #include "platform/NaLargePages.h"
 #include "render/NaIrradianceCacheIndex.h"
@@ -107,9 +108,12 @@ bool NaRayTrace::takeBox(const NaRTObject* p) {
     bool finite = true;
     for (double v : b) finite = finite && std::isfinite(v);
     if (!finite) return false;
+    // The first box is the box (the empty box's values are only a mark, which a site drawn in
+    // millimetres at survey coordinates passes).
+    const bool first = !(sceneMax[0] >= sceneMin[0]);
     for (int k = 0; k < 3; ++k) {
-        sceneMax[k] = std::max(sceneMax[k], b[k]);
-        sceneMin[k] = std::min(sceneMin[k], b[k + 3]);
+        sceneMax[k] = first ? b[k] : std::max(sceneMax[k], b[k]);
+        sceneMin[k] = first ? b[k + 3] : std::min(sceneMin[k], b[k + 3]);
     }
     return true;
 }
@@ -135,12 +139,31 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
         bmin[k] = empty ? 0 : sceneMin[k];
     }
 
-    // 1. The cache index.
+    // The scene's extent and largest coordinate: what the grids' margins are measured against.
+    double extent = 0, largest = 0;
+    for (int k = 0; k < 3; ++k) {
+        extent = std::max(extent, bmax[k] - bmin[k]);
+        largest = std::max({largest, std::fabs(bmax[k]), std::fabs(bmin[k])});
+    }
+    // A box in floats that holds the double box [lo, hi] grown by `margin`.
+    auto floatAbove = [](double v) {
+        float f = float(v);
+        if (double(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+        return f;
+    };
+    auto floatBelow = [](double v) {
+        float f = float(v);
+        if (double(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+        return f;
+    };
+
+    // 1. The cache index (its region only sizes its cells).
     {
-        const float hi[3] = {float(bmax[0] + NaEpsilon), float(bmax[1] + NaEpsilon),
-                             float(bmax[2] + NaEpsilon)};
-        const float lo[3] = {float(bmin[0] - NaEpsilon), float(bmin[1] - NaEpsilon),
-                             float(bmin[2] - NaEpsilon)};
+        const double margin = 1e-6 * extent + 4 * naResolutionAt(largest);
+        const float hi[3] = {floatAbove(bmax[0] + margin), floatAbove(bmax[1] + margin),
+                             floatAbove(bmax[2] + margin)};
+        const float lo[3] = {floatBelow(bmin[0] - margin), floatBelow(bmin[1] - margin),
+                             floatBelow(bmin[2] - margin)};
         cacheIndex = std::make_unique<NaIrradianceCacheIndex>(hi, lo,
                                                               globalIllumination ? cacheSize : 0);
     }
@@ -205,7 +228,8 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
     const size_t listed = tree ? std::max<size_t>(1, parts.size() - triangles) : parts.size();
     const double dx = bmax[0] - bmin[0], dy = bmax[1] - bmin[1], dz = bmax[2] - bmin[2];
     double ext = std::max({dx, dy, dz}) / 100.0;
-    if (!(ext > 0)) ext = NaEpsilon;
+    // A scene without extent (its parts at one point) still gets a grid around that point.
+    if (!(ext > 0)) ext = largest > 0 ? 1e-6 * largest : 1.0;
     const double ry = (dy + 2 * ext) / (dx + 2 * ext);
     const double rz = (dz + 2 * ext) / (dx + 2 * ext);
     const double s = std::cbrt(8.0 * double(listed) / (ry * rz));
@@ -228,10 +252,15 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
         if (inserted && (!p->castsShadows() || p->isSolid())) treeSurfacesCastShadows = false;
         if (!inserted) {
             // Boxes, and triangles without area (which the grid refuses by their plane).
+            // The box in floats that holds it, with room for the rounding of the part's own
+            // hits at its place.
             double b[6];
             p->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
-            grid->insertBox(float(b[0] + 0.00005), float(b[1] + 0.00005), float(b[2] + 0.00005),
-                            float(b[3] - 0.00005), float(b[4] - 0.00005), float(b[5] - 0.00005), i);
+            double room = 0;
+            for (double v : b) room = std::max(room, 16 * naResolutionAt(v));
+            grid->insertBox(floatAbove(b[0] + room), floatAbove(b[1] + room),
+                            floatAbove(b[2] + room), floatBelow(b[3] - room),
+                            floatBelow(b[4] - room), floatBelow(b[5] - room), i);
         }
     }
     grid->pack();

@@ -140,6 +140,35 @@ public:
         Kept m_kept[4];
         int m_count = 0;
     };
+    // While a thread holds a CacheBatch of this ray tracer, the new values of the irradiance
+    // cache it makes go into the batch instead of the cache: that thread's later look-ups find
+    // them beside the cache's, other threads' do not, until commitCacheBatch adds them to the
+    // cache. A render that gives each piece of its work (a stretch of a row) a batch of its own
+    // and commits the batches in a fixed order between its passes makes the same values,
+    // whatever threads take the pieces and in whatever order. A batch takes values while the
+    // cache and it together stay within the cache's size; later ones serve their hit only.
+    // Scopes nest; the innermost is used.
+    struct CacheBatch {
+        std::vector<NaIrradianceRecord> records;
+        std::vector<float> boxes;  // six floats a record: the box's max x, y, z, min x, y, z
+    };
+    class CacheBatchScope {
+    public:
+        CacheBatchScope(const NaRayTrace& rt, CacheBatch& batch);
+        ~CacheBatchScope();
+        CacheBatchScope(const CacheBatchScope&) = delete;
+        CacheBatchScope& operator=(const CacheBatchScope&) = delete;
+
+    private:
+        friend class NaRayTrace;
+        const NaRayTrace& m_rt;
+        CacheBatch& m_batch;
+        CacheBatchScope* m_outer;
+    };
+    // Adds the batch's values to the cache in their order, while it has room, and empties the
+    // batch. One thread at a time, while no thread holds the batch.
+    void commitCacheBatch(CacheBatch& batch);
+
     bool tracePixel(double& red, double& green, double& blue, double& distance, double pixelX,
                     double pixelY) const;
     bool shade(double& red, double& green, double& blue, Na3DPoint& hitPoint,
@@ -149,7 +178,22 @@ public:
                          const Na3DSegment& segment) const;
 
     // ---- lights and shadows (thread-safe) ----
-    void sampleLights(NaRTLightLists& lists, const Na3DPoint& point) const;
+    // Where the segments toward the lights start for a hit found along a ray from `rayOrigin`:
+    // from `from` (a part's shadowOrigin for the hit), toward a positional light a small share
+    // of the way along, toward a parallel light off the surface of unit normal `normal` by the
+    // hit's own rounding (see NaRayStart.h; without a normal, along the segment). The points
+    // are the caller's, which outlive the call.
+    struct ShadowStart {
+        const Na3DPoint& from;
+        const Na3DPoint& normal;
+        const Na3DPoint& rayOrigin;
+    };
+    void sampleLights(NaRTLightLists& lists, const Na3DPoint& point) const {
+        static const Na3DPoint none;
+        sampleLights(lists, point, ShadowStart{point, none, point});
+    }
+    void sampleLights(NaRTLightLists& lists, const Na3DPoint& point,
+                      const ShadowStart& start) const;
     // candidates: the parts the segment may meet, when known (the next segment of the same
     // bundle finds the part that blocked this one first in the list).
     bool traceShadowRay(double* transmission, const Na3DPoint& origin, const Na3DPoint& segment,
@@ -216,14 +260,16 @@ public:
     // ---- helpers of the passes (exposed for their callers and tests) ----
     bool clipToViewPlane(Na3DPoint* polygon, int& count) const;
     void extendProjectedBounds(double* bounds, const Na3DPoint* polygon, int count) const;
+    // The rays of a glossy cone leave the surface of unit normal `normal` at `hitPoint`, by
+    // the hit's `rounding` (see NaRayStart.h).
     void sampleGlossyCone(double* color, const NaRTInsideList& insideList,
-                          const Na3DPoint& hitPoint, const Na3DPoint* corners, unsigned levels,
-                          unsigned depth) const;
+                          const Na3DPoint& hitPoint, const Na3DPoint& normal, double rounding,
+                          const Na3DPoint* corners, unsigned levels, unsigned depth) const;
     void refineGlossySamples(double& red, double& green, double& blue, const double* cornerReds,
                              const double* cornerGreens, const double* cornerBlues,
                              const NaRTInsideList& insideList, const Na3DPoint& hitPoint,
-                             const Na3DPoint* corners, unsigned levels, double threshold,
-                             unsigned depth) const;
+                             const Na3DPoint& normal, double rounding, const Na3DPoint* corners,
+                             unsigned levels, double threshold, unsigned depth) const;
     bool applyVolumeEffects(double* volumeColor, double* volumeAlpha, NaRTInsideList& insideList,
                             const NaRTObject* part, const Na3DPoint& hitPoint,
                             const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
@@ -373,14 +419,20 @@ private:
                                      const Na3DPoint& geometricNormal) const;
     void keepPixelIrradiance(const NaRTObject* part, const Na3DPoint& shadingNormal,
                              const Na3DPoint& geometricNormal, const float* irradiance) const;
+    // The records are judged against `surfaceNormal`, the unit normal of the surface itself
+    // at the hit (the geometric normal, or an interpolated one: see NaRTObject::surfaceNormal).
+    // `rounding`: the hit's own (see NaRayStart.h), which a new value's gather rays start off
+    // the surface by.
     void lookUpIrradiance(float* irradiance, const Na3DPoint& hitPoint,
-                          const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
-                          const Na3DPoint& rayDirection) const;
+                          const Na3DPoint& shadingNormal, const Na3DPoint& surfaceNormal,
+                          const Na3DPoint& rayDirection, double rounding) const;
     // The parts that reach into the frustum from `point` to the quadrilateral `corners` of an
     // extended light's samples: none, and no segment toward them needs to be traced (count -1
     // when unsure, and in scenes of many parts, whose walks are not worth the test).
     void shadowCasterParts(const Na3DPoint& point, const Na3DPoint* corners,
                            NaShadowCandidates& candidates) const;
+    // The batch the calling thread holds for this ray tracer, or null.
+    CacheBatch* heldCacheBatch() const;
     // Storing a new cache value. One thread at a time holds the storing turn
     // (m_cacheStoring); a thread that finds it held leaves its value on m_cacheLeft and goes
     // on, and the holder stores what was left before it gives the turn back.
@@ -391,7 +443,8 @@ private:
                           const float* boxMin) const;
     void endCacheStoringTurn() const;
     void distributeIndirect(double* color, const Na3DPoint& hitPoint,
-                            const Na3DPoint& shadingNormal, const Na3DPoint& rayDirection) const;
+                            const Na3DPoint& shadingNormal, const Na3DPoint& rayDirection,
+                            double rounding) const;
     bool transmittedDirection(Na3DPoint& T, bool& totalReflection, const Na3DPoint& direction,
                               const Na3DPoint& shadingNormal, double refractiveIndex) const;
 

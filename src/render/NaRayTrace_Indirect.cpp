@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "foundation/NaConstants.h"
-#include "foundation/NaQuasiRandom.h"
 #include "render/NaIrradianceCacheIndex.h"
 #include "render/NaPhotonMap.h"
 #include "render/NaRTMaterial.h"
 #include "render/NaRTObject.h"
+#include "render/NaRTSampleSequence.h"
+#include "render/NaRayStart.h"
 #include "render/NaRayTrace.h"
 #include "render/NaRayTraceScratch.h"
 
@@ -27,19 +28,22 @@ void toFloats(float* out, const Na3DPoint& p) {
     out[2] = float(p.z);
 }
 
+// The tags in the keys of the sequences of a new cache value and of a one-level gather.
+constexpr uint64_t kGatherTag = 3, kDistributionTag = 4;
+
 bool nearZero(const Na3DPoint& p, double limit) {
     return std::fabs(p.x) < limit && std::fabs(p.y) < limit && std::fabs(p.z) < limit;
 }
 
 // The m x m cosine-weighted directions about N in the frame (T1, T2), stratified in azimuth and
-// elevation, each jittered by the next pair of the 2-D stream.
+// elevation, each jittered by the next pair of the thread's sequence.
 template <class Visit>
 void forEachHemisphereDirection(unsigned m, double angleStep, const Na3DPoint& N,
                                 const Na3DPoint& T1, const Na3DPoint& T2, Visit visit) {
     for (unsigned i = 1; i <= m; ++i)
         for (unsigned j = 1; j <= m; ++j) {
             float u[2];
-            NaQuasiRandom::stream2().next(u);
+            NaRTSampleSequence::next(u, 2);
             const double s = double(j) / m - double(u[0]) / m;
             const double sinTheta = std::sqrt(std::max(0.0, s));
             const double cosTheta = std::sqrt(std::max(0.0, 1.0 - s));
@@ -79,8 +83,8 @@ void inStoringOrder(std::vector<int>& ids) {
 }  // namespace
 
 void NaRayTrace::distributeIndirect(double* color, const Na3DPoint& hitPoint,
-                                    const Na3DPoint& shadingNormal,
-                                    const Na3DPoint& rayDirection) const {
+                                    const Na3DPoint& shadingNormal, const Na3DPoint& rayDirection,
+                                    double rounding) const {
     const Na3DPoint& N = shadingNormal;
     Na3DPoint T1 = crossProduct(N, Na3DPoint(0, 0, 1));
     if (nearZero(T1, 1e-7))
@@ -88,8 +92,13 @@ void NaRayTrace::distributeIndirect(double* color, const Na3DPoint& hitPoint,
     else
         T1.normalize();
     const Na3DPoint T2 = crossProduct(N, T1);
-    const Na3DPoint o = hitPoint - rayDirection * 0.0005;
+    // The rays leave over N, off the surface by the hit's own rounding.
+    (void)rayDirection;
+    const Na3DPoint o = na_ray_start::leaving(hitPoint, rounding, N, N);
     color[0] = color[1] = color[2] = 0;
+    // The directions' jitter is the point's own.
+    const NaRTSampleSequence::Scope sequence(
+        NaRTSampleSequence::key(kDistributionTag, hitPoint, shadingNormal));
     forEachHemisphereDirection(std::max(1u, gatherDivisions), gatherAngleStep, N, T1, T2,
                                [&](const Na3DPoint& d) {
                                    double r, g, b;
@@ -163,8 +172,44 @@ void NaRayTrace::endCacheStoringTurn() const {
     }
 }
 
+namespace {
+thread_local NaRayTrace::CacheBatchScope* tl_cacheBatch = nullptr;
+}  // namespace
+
+NaRayTrace::CacheBatchScope::CacheBatchScope(const NaRayTrace& rt, CacheBatch& batch)
+    : m_rt(rt), m_batch(batch), m_outer(tl_cacheBatch) {
+    tl_cacheBatch = this;
+}
+
+NaRayTrace::CacheBatchScope::~CacheBatchScope() {
+    tl_cacheBatch = m_outer;
+}
+
+NaRayTrace::CacheBatch* NaRayTrace::heldCacheBatch() const {
+    const CacheBatchScope* scope = tl_cacheBatch;
+    return scope && &scope->m_rt == this ? &scope->m_batch : nullptr;
+}
+
+void NaRayTrace::commitCacheBatch(CacheBatch& batch) {
+    for (size_t i = 0; i < batch.records.size(); ++i)
+        storeCacheRecord(batch.records[i], &batch.boxes[6 * i], &batch.boxes[6 * i + 3]);
+    batch.records.clear();
+    batch.boxes.clear();
+}
+
 void NaRayTrace::addCacheRecord(const NaIrradianceRecord& record, const float* boxMax,
                                 const float* boxMin) const {
+    if (CacheBatch* batch = heldCacheBatch()) {
+        // The cache does not change while batches are held: the room left is the same for
+        // every batch of a pass.
+        const size_t stored = size_t(m_cacheCount.load(std::memory_order_acquire));
+        const size_t room = std::min<size_t>(cacheSize, cacheRecords.capacity());
+        if (stored + batch->records.size() >= room) return;
+        batch->records.push_back(record);
+        batch->boxes.insert(batch->boxes.end(), boxMax, boxMax + 3);
+        batch->boxes.insert(batch->boxes.end(), boxMin, boxMin + 3);
+        return;
+    }
     // The memory the entry touches is asked for first, so that the turn is held for the
     // writes and not for the waits on memory.
     if (cacheIndex) cacheIndex->prefetchInsert(boxMax, boxMin);
@@ -194,8 +239,8 @@ void NaRayTrace::addCacheRecord(const NaIrradianceRecord& record, const float* b
 }
 
 void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
-                                  const Na3DPoint& shadingNormal, const Na3DPoint& geometricNormal,
-                                  const Na3DPoint& rayDirection) const {
+                                  const Na3DPoint& shadingNormal, const Na3DPoint& surfaceNormal,
+                                  const Na3DPoint& rayDirection, double rounding) const {
     E[0] = E[1] = E[2] = 0;
     // 1. The records whose boxes hold the point, in the order they were stored (the index
     // gives them in no particular order; a fixed one keeps the sums below reproducible).
@@ -206,14 +251,28 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
         cacheIndex->query(p, found);
         inStoringOrder(found);
     }
-    // 2, 3. Interpolation of the records that agree with the point and its normal; a record
+    // 2, 3. Interpolation of the records that agree with the point and its normal (the
+    // cache's, then those of the batch the thread holds, each in the order made); a record
     // made at the point itself is taken as it is. (The index finds only records near enough
     // to count, so that their number alone tells nothing.)
-    if (!found.empty()) {
+    const CacheBatch* batch = heldCacheBatch();
+    if (!found.empty() || (batch && !batch->records.empty())) {
         double sum[3] = {0, 0, 0}, weights = 0;
         int accepted = 0;
-        for (int index : found) {
-            const NaIrradianceRecord& r = cacheRecords[size_t(index)];
+        // The records found: the cache's by number, then the batch's whose box holds the point.
+        const size_t fromCache = found.size();
+        if (batch) {
+            const float p[3] = {float(hitPoint.x), float(hitPoint.y), float(hitPoint.z)};
+            for (size_t i = 0; i < batch->records.size(); ++i) {
+                const float* box = &batch->boxes[6 * i];
+                if (box[3] <= p[0] && p[0] <= box[0] && box[4] <= p[1] && p[1] <= box[1] &&
+                    box[5] <= p[2] && p[2] <= box[2])
+                    found.push_back(int(i));
+            }
+        }
+        for (size_t f = 0; f < found.size(); ++f) {
+            const NaIrradianceRecord& r =
+                f < fromCache ? cacheRecords[size_t(found[f])] : batch->records[size_t(found[f])];
             const Na3DPoint pos(r.position[0], r.position[1], r.position[2]);
             // Records whose boxes hold the point may still lie farther than their radius: the
             // squared distance tells most of them without the root and the division (with room
@@ -223,8 +282,8 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
             if (d2 > 1.0001 * (R * R)) continue;
             const double dist = std::sqrt(d2) / R;
             if (dist > 1) continue;
-            const double d = r.normal[0] * geometricNormal.x + r.normal[1] * geometricNormal.y +
-                             r.normal[2] * geometricNormal.z;
+            const double d = r.normal[0] * surfaceNormal.x + r.normal[1] * surfaceNormal.y +
+                             r.normal[2] * surfaceNormal.z;
             if (d < 0) continue;
             const double b = d > 0.99999 ? 0.0 : std::sqrt(1.0 - d);
             if (b + dist < 1e-6) {
@@ -242,12 +301,15 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
             return;
         }
     }
-    // 4. A new value from photon gather rays over the hemisphere, in a frame turned at random.
+    // 4. A new value from photon gather rays over the hemisphere, in a frame turned at random
+    // (the turn and the directions' jitter are the point's own).
+    const NaRTSampleSequence::Scope sequence(
+        NaRTSampleSequence::key(kGatherTag, hitPoint, shadingNormal));
     const Na3DPoint& N = shadingNormal;
     Na3DPoint T1;
     for (;;) {
         float q[3];
-        NaQuasiRandom::stream3().next(q);
+        NaRTSampleSequence::next(q, 3);
         const Na3DPoint v(2.0 * q[0] - 1.0, 2.0 * q[1] - 1.0, 2.0 * q[2] - 1.0);
         if (v.squaredLength() > 1.0) continue;
         T1 = crossProduct(N, v);
@@ -255,7 +317,9 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     }
     T1.normalize();
     const Na3DPoint T2 = crossProduct(N, T1);
-    const Na3DPoint o = hitPoint - rayDirection * 0.0005;
+    // The gather rays leave over N, off the surface by the hit's own rounding.
+    (void)rayDirection;
+    const Na3DPoint o = na_ray_start::leaving(hitPoint, rounding, N, N);
     // The rays are traced together and their results added up in the order of their
     // directions.
     thread_local std::vector<Na3DPoint> directions, hits;
@@ -379,25 +443,36 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
     }
     if (sample) {
         // 3. The scene's lights.
-        sampleLights(*lists, hitPoint);
+        const Na3DPoint shadowFrom = part->shadowOrigin(hitPoint, direction);
+        sampleLights(*lists, hitPoint, ShadowStart{shadowFrom, geometricNormal, origin});
         if (!globalIllumination || (simpleCalculation && normalDirectIllumination)) {
             // 4. One level of distributed rays, for eye-ray hits only.
             if (oneLevelDistribution && depth == 0) {
                 double indirect[3];
-                distributeIndirect(indirect, hitPoint, shadingNormal, direction);
+                distributeIndirect(indirect, hitPoint, shadingNormal, direction,
+                                   na_ray_start::hitRounding(hitPoint, origin));
                 for (int k = 0; k < 3; ++k)
                     ambient[k] = float(indirect[k]) + (addAmbient ? ambient[k] : 0.0f);
             }
         } else if (indirectAsAmbient) {
             // 5. The irradiance cache (an eye ray's value may come from another sample of
             // its pixel) and the caustic photons.
+            // The surface's own normal on the viewer's side: the geometric one, or where the
+            // part interpolates its normals, the interpolated one (records on the facets around
+            // then count alike, as they would on the smooth surface).
+            Na3DPoint surface = geometricNormal;
+            if (Na3DPoint n; part->surfaceNormal(n, hitPoint)) {
+                const double length = n.length();
+                surface = n * ((dotProduct(n, geometricNormal) < 0 ? -1.0 : 1.0) / length);
+            }
             float E[3];
             const float* kept =
                 depth == 0 ? keptPixelIrradiance(part, shadingNormal, geometricNormal) : nullptr;
             if (kept) {
                 std::copy(kept, kept + 3, E);
             } else {
-                lookUpIrradiance(E, hitPoint, shadingNormal, geometricNormal, direction);
+                lookUpIrradiance(E, hitPoint, shadingNormal, surface, direction,
+                                 na_ray_start::hitRounding(hitPoint, origin));
                 if (depth == 0) keepPixelIrradiance(part, shadingNormal, geometricNormal, E);
             }
             // The caustics are not shared: their edges are as sharp as a shadow's, and taking one
@@ -408,8 +483,8 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
                 causticPhotonMap->irradianceEstimate(c, fq, fn, bundleCount);
                 for (int k = 0; k < 3; ++k) E[k] += c[k];
             }
-            if (!nearZero(shadingNormal - geometricNormal, 1e-7)) {
-                const float d = float(dotProduct(shadingNormal, geometricNormal));
+            if (!nearZero(shadingNormal - surface, 1e-7)) {
+                const float d = float(dotProduct(shadingNormal, surface));
                 for (float& e : E) e *= d;
             }
             for (int k = 0; k < 3; ++k) ambient[k] = E[k] + (addAmbient ? ambientColor[k] : 0.0f);

@@ -12,6 +12,7 @@
 #include "render/NaRTLight.h"
 #include "render/NaRTObject.h"
 #include "render/NaRayTrace.h"
+#include "render/NaRayStart.h"
 #include "render/NaRayTraceScratch.h"
 #include "render/NaRayTraceWalk.h"
 #include "render/NaShadowCasterBounds.h"
@@ -69,8 +70,7 @@ static NaRayTraceScratch::Stack<NaLightCellMemo>& lightCellMemos() {
 // as it is).
 static void sampleExtendedPoint(const NaRayTrace& rt, double* color, const NaRTLight* light,
                                 const Na3DPoint& sample, int sampleCount, const Na3DPoint& point,
-                                NaShadowCandidates* candidates) {
-    const Na3DPoint w = sample - point;
+                                const Na3DPoint& shadowFrom, NaShadowCandidates* candidates) {
     float lc[3];
     double intensity = 0;
     if (!light->getIllumination(lc, intensity, point, sample, sampleCount)) {
@@ -80,11 +80,12 @@ static void sampleExtendedPoint(const NaRayTrace& rt, double* color, const NaRTL
     for (int k = 0; k < 3; ++k) color[k] = lc[k] * intensity;
     if (candidates && candidates->count == 0) return;
     if ((rt.globalIllumination || rt.shadowsOn) && light->castsShadows()) {
+        const Na3DPoint w = sample - shadowFrom;
         const Na3DPoint A = w.normalized();
         float before[3];
         toFloats(before, color);
         double transmission[3];
-        if (!rt.traceShadowRay(transmission, point + w * 0.0005, w * 0.9995, A, before, false,
+        if (!rt.traceShadowRay(transmission, shadowFrom + w * 0.0005, w * 0.9995, A, before, false,
                                candidates)) {
             color[0] = color[1] = color[2] = 0;
             return;
@@ -102,6 +103,7 @@ struct NaLightCellWork {
     const NaRTLight* light;
     int sampleCount;
     const Na3DPoint& point;
+    const Na3DPoint& shadowFrom;
     NaShadowCandidates* candidates;
     NaLightCellMemo* memo;
 };
@@ -110,17 +112,19 @@ static void sampleCellPoint(const NaLightCellWork& work, double* color, const Na
                             int row, int column) {
     if (!work.memo) {
         sampleExtendedPoint(work.rt, color, work.light, sample, work.sampleCount, work.point,
-                            work.candidates);
+                            work.shadowFrom, work.candidates);
         return;
     }
     NaLightCellMemo::Entry& e =
         work.memo->entries[size_t(row) * size_t(work.memo->columns) + size_t(column)];
-    if (e.generation == work.memo->generation && e.point == sample) {
+    // The same point to the bit (points of a shared edge are worked out alike).
+    if (e.generation == work.memo->generation && e.point.x == sample.x && e.point.y == sample.y &&
+        e.point.z == sample.z) {
         std::copy(e.color, e.color + 3, color);
         return;
     }
     sampleExtendedPoint(work.rt, color, work.light, sample, work.sampleCount, work.point,
-                        work.candidates);
+                        work.shadowFrom, work.candidates);
     e.generation = work.memo->generation;
     e.point = sample;
     std::copy(color, color + 3, e.color);
@@ -173,7 +177,9 @@ static std::vector<int>& lastBlockers() {
     return blockers;
 }
 
-void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) const {
+void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point,
+                              const ShadowStart& shadowStart) const {
+    const Na3DPoint& shadowFrom = shadowStart.from;
     const bool shadowTest = globalIllumination || shadowsOn;
     size_t lightNumber = 0;
     for (const NaRTLight* light : lights) {
@@ -200,7 +206,7 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
                                             (*points)[size_t((K - 1) * L)]};
                 NaShadowCandidates candidates;
                 if (shadowTest && light->castsShadows())
-                    shadowCasterParts(point, whole, candidates);
+                    shadowCasterParts(shadowFrom, whole, candidates);
                 std::vector<int>& blockers = lastBlockers();
                 if (blockers.size() <= lightIndex) blockers.resize(lightIndex + 1, -1);
                 candidates.lastBlocker = &blockers[lightIndex];
@@ -216,7 +222,7 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
                 colors.assign(size_t(K) * size_t(L) * 3, 0.0);
                 for (int i = 0; i < K * L; ++i)
                     sampleExtendedPoint(*this, &colors[size_t(i) * 3], light, (*points)[size_t(i)],
-                                        N, point, &candidates);
+                                        N, point, shadowFrom, &candidates);
                 // The refinement's samples, kept while the lattice they lie on stays small.
                 NaRayTraceScratch::Scoped<NaLightCellMemo> memo(lightCellMemos());
                 const int levels = std::max(0, extendedLightLevels);
@@ -245,8 +251,13 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
                             cp[q] = &(*points)[size_t(idx[q])];
                             corners[q] = &colors[size_t(idx[q]) * 3];
                         }
-                        const NaLightCellWork work{*this, light,       N,
-                                                   point, &candidates, keep ? &*memo : nullptr};
+                        const NaLightCellWork work{*this,
+                                                   light,
+                                                   N,
+                                                   point,
+                                                   shadowFrom,
+                                                   &candidates,
+                                                   keep ? &*memo : nullptr};
                         double cell[3];
                         refineLightCell(work, cell, corners, cp, 1, (r - 1) * span, (c - 1) * span,
                                         span);
@@ -274,10 +285,25 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point) con
             float before[3];
             toFloats(before, color);
             double transmission[3];
-            const Na3DPoint start = point + w * 0.0005;
-            const bool passed =
-                positional ? traceShadowRay(transmission, start, w * 0.9995, A, before, false)
-                           : traceShadowRay(transmission, start, w, A, before, true);
+            // The segment from the shadow's own start: a positional light's is to the light
+            // and starts a small share of the way along; a parallel light's crosses the scene
+            // and starts off the surface by the hit's own rounding.
+            bool passed;
+            if (positional) {
+                const bool moved =
+                    shadowFrom.x != point.x || shadowFrom.y != point.y || shadowFrom.z != point.z;
+                const Na3DPoint s = moved ? w + (point - shadowFrom) : w;
+                passed = traceShadowRay(transmission, shadowFrom + s * 0.0005, s * 0.9995, A,
+                                        before, false);
+            } else {
+                const double rounding =
+                    std::max(na_ray_start::hitRounding(point, shadowStart.rayOrigin),
+                             na_ray_start::hitRounding(shadowFrom, shadowFrom));
+                passed = traceShadowRay(
+                    transmission,
+                    na_ray_start::leaving(shadowFrom, rounding, shadowStart.normal, w), w, A,
+                    before, true);
+            }
             if (!passed) continue;
             for (int k = 0; k < 3; ++k) color[k] *= transmission[k];
         }
@@ -310,7 +336,7 @@ void NaRayTrace::shadowCasterParts(const Na3DPoint& point, const Na3DPoint* corn
 void NaRayTrace::sampleExtendedLightCell(double* color, const double (*cc)[3], const Na3DPoint* p,
                                          const NaRTLight* light, int sampleCount,
                                          const Na3DPoint& point, int level) const {
-    const NaLightCellWork work{*this, light, sampleCount, point, nullptr, nullptr};
+    const NaLightCellWork work{*this, light, sampleCount, point, point, nullptr, nullptr};
     const double* corners[4] = {cc[0], cc[1], cc[2], cc[3]};
     const Na3DPoint* points[4] = {&p[0], &p[1], &p[2], &p[3]};
     refineLightCell(work, color, corners, points, level, 0, 0, 0);

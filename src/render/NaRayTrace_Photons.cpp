@@ -10,12 +10,14 @@
 
 #include "foundation/NaConstants.h"
 #include "foundation/NaParallel.h"
-#include "foundation/NaQuasiRandom.h"
+#include "render/Na3DVRTLight.h"
 #include "render/NaPhotonMap.h"
 #include "render/NaRTExtraData.h"
 #include "render/NaRTLight.h"
 #include "render/NaRTMaterial.h"
 #include "render/NaRTObject.h"
+#include "render/NaRTSampleSequence.h"
+#include "render/NaRayStart.h"
 #include "render/NaRayTrace.h"
 
 namespace {
@@ -23,6 +25,9 @@ namespace {
 // The number of the first-pass photon this thread is tracing: surface points are merged in
 // photon order.
 thread_local unsigned t_photonNumber = 0;
+// The order the photon this thread is tracing stores its photons in the maps with (its number
+// in its pass, from 1; 0 outside a pass): the maps do not depend on the threads' timing.
+thread_local uint32_t t_photonOrder = 0;
 
 // This thread's list of surface points, and the render it belongs to.
 thread_local uint64_t t_surfacePointOwner = 0;
@@ -30,10 +35,20 @@ thread_local void* t_surfacePointList = nullptr;
 
 // Emits photon number k from the light whose run of numbers holds it (bounds are the runs' ends),
 // weights its power by that light's share and traces it; false when k is past the last run.
+// The photon draws its numbers from the sequence of its pass and number, and the emission's
+// generator starts from a seed of that sequence: the photon is the same whichever thread
+// traces it, and whenever.
 template <class Trace>
-bool emitNumberedPhoton(unsigned k, const std::vector<NaRTLight*>& lights,
+bool emitNumberedPhoton(unsigned k, unsigned pass, const std::vector<NaRTLight*>& lights,
                         const std::vector<int>& bounds, const std::vector<float>& weights,
                         Trace&& trace) {
+    const uint64_t key = NaRTSampleSequence::key(pass, k);
+    const NaRTSampleSequence::Scope sequence(key);
+    Na3DVRTLight::seedPhotonGenerator(uint32_t(key >> 32));
+    struct Order {
+        explicit Order(unsigned k) { t_photonOrder = std::min(k, UINT32_MAX - 1) + 1; }
+        ~Order() { t_photonOrder = 0; }
+    } order(k);
     for (size_t i = 0; i < bounds.size(); ++i) {
         if (k < unsigned(bounds[i])) {
             Na3DPoint origin, direction;
@@ -46,6 +61,9 @@ bool emitNumberedPhoton(unsigned k, const std::vector<NaRTLight*>& lights,
     }
     return false;
 }
+
+// The passes' tags in the keys of their photons' sequences.
+constexpr unsigned kFirstPhotonPass = 1, kCausticPhotonPass = 2, kEmissionTag = 5;
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kGrazing = 0.0087265;
@@ -132,8 +150,13 @@ unsigned NaRayTrace::preparePhotonMaps() {
     globalPhotonMap->setMaxDistance(float(photonRadius));
 
     totalLightPower = 0;
-    for (NaRTLight* light : lights) {
-        light->preparePhotonEmission(*this);
+    for (size_t i = 0; i < lights.size(); ++i) {
+        NaRTLight* light = lights[i];
+        {
+            // What a light draws to prepare its emission is its own, by its place in the list.
+            const NaRTSampleSequence::Scope sequence(NaRTSampleSequence::key(kEmissionTag, i));
+            light->preparePhotonEmission(*this);
+        }
         double p = light->getPower();
         if (!std::isfinite(p) || p < 0) p = 0;
         lightPowers.push_back(p);
@@ -187,14 +210,14 @@ unsigned NaRayTrace::prepareCausticPass(bool firstPassRan) {
 
 bool NaRayTrace::emitAndTracePhoton(unsigned k) {
     t_photonNumber = k;
-    return emitNumberedPhoton(k, lights, photonBounds, photonWeights,
+    return emitNumberedPhoton(k, kFirstPhotonPass, lights, photonBounds, photonWeights,
                               [this](const Na3DPoint& o, const Na3DPoint& d, const float* power,
                                      const NaRTLight* light) { tracePhoton(o, d, power, light); });
 }
 
 bool NaRayTrace::emitAndTraceCausticPhoton(unsigned k) {
     return emitNumberedPhoton(
-        k, lights, causticPhotonBounds, causticPhotonWeights,
+        k, kCausticPhotonPass, lights, causticPhotonBounds, causticPhotonWeights,
         [this](const Na3DPoint& o, const Na3DPoint& d, const float* power, const NaRTLight* light) {
             traceCausticPhoton(o, d, power, light);
         });
@@ -270,7 +293,7 @@ void NaRayTrace::storeCausticPhoton(const float* power, const float* position,
         map = causticPhotonMap.get();
         m_causticMap.store(map, std::memory_order_release);
     }
-    map->store(power, position, direction, surfaceNormal);
+    map->store(power, position, direction, surfaceNormal, t_photonOrder);
 }
 
 size_t NaRayTrace::surfacePointLimit() const {
@@ -466,7 +489,7 @@ void NaRayTrace::tracePhoton(const Na3DPoint& o0, const Na3DPoint& direction, co
         const double Z = std::max(1.0, 1.0 - mat.opacity + mat.reflectivity);
         const double Pt = (1.0 - mat.opacity) / Z;
         const double Ps = mat.reflectivity / Z;
-        const double xi = NaQuasiRandom::stream1().next1();
+        const double xi = NaRTSampleSequence::next1();
         auto store = [&] {
             float fp[3], fq[3], fe[3], fn[3];
             toFloats(fp, pw);
@@ -474,12 +497,12 @@ void NaRayTrace::tracePhoton(const Na3DPoint& o0, const Na3DPoint& direction, co
             toFloats(fe, e);
             surfaceNormalFacing(fn, ng, e);
             if (!specular) {
-                if (storable) globalPhotonMap->store(fp, fq, fe, fn);
+                if (storable) globalPhotonMap->store(fp, fq, fe, fn, t_photonOrder);
             } else if (causticsOn) {
                 if (!simpleCalculation)
                     storeCausticPhoton(fp, fq, fe, fn);
                 else if (storable)
-                    globalPhotonMap->store(fp, fq, fe, fn);
+                    globalPhotonMap->store(fp, fq, fe, fn, t_photonOrder);
             }
         };
         // A surface that transmits or mirrors every photon keeps none; the points where photons
@@ -494,7 +517,7 @@ void NaRayTrace::tracePhoton(const Na3DPoint& o0, const Na3DPoint& direction, co
                 bool tir = false;
                 if (!refract(e, tir, ns, c0, mat.refractiveIndex, changeFromBack)) return;
             }
-            o = q + e * 0.00005;
+            o = na_ray_start::leaving(q, na_ray_start::hitRounding(q, o), ng, e);
             for (int k = 0; k < 3; ++k) pw[k] *= mat.diffuseColor[k] * Pt;
             continue;
         }
@@ -505,7 +528,7 @@ void NaRayTrace::tracePhoton(const Na3DPoint& o0, const Na3DPoint& direction, co
             fresh = false;
             if (dotProduct(ng, e) > 0.00005) ng = -ng;
             e = mirrorAbove(e, ns, ng);
-            o = q + e * 0.00005;
+            o = na_ray_start::leaving(q, na_ray_start::hitRounding(q, o), ng, e);
             continue;
         }
         if (xi >= Pt + Ps + (1.0 - Pt - Ps) * I) {
@@ -521,12 +544,12 @@ void NaRayTrace::tracePhoton(const Na3DPoint& o0, const Na3DPoint& direction, co
         for (int k = 0; k < 3; ++k) pw[k] *= mat.diffuseColor[k] * (0.95 / I);
         if (dotProduct(e, ng) > 0) ng = -ng;
         float ab[2];
-        NaQuasiRandom::stream2().next(ab);
+        NaRTSampleSequence::next(ab, 2);
         const double phi = kTwoPi * ab[1];
         Na3DPoint g;
         for (;;) {
             float t[3];
-            NaQuasiRandom::stream3().next(t);
+            NaRTSampleSequence::next(t, 3);
             g = crossProduct(ng, Na3DPoint(t[0], t[1], t[2]));
             if (std::fabs(g.x) >= NaEpsilon || std::fabs(g.y) >= NaEpsilon ||
                 std::fabs(g.z) >= NaEpsilon)
@@ -538,7 +561,7 @@ void NaRayTrace::tracePhoton(const Na3DPoint& o0, const Na3DPoint& direction, co
         double sp = std::sqrt(std::max(0.0, 1.0 - cp * cp));
         if (phi > 3.14159265358979) sp = -sp;
         e = ng * std::sqrt(double(ab[0])) + (g * cp + f * sp) * std::sqrt(1.0 - double(ab[0]));
-        o = q + e * 0.00005;
+        o = na_ray_start::leaving(q, na_ray_start::hitRounding(q, o), ng, e);
     }
 }
 
@@ -562,7 +585,7 @@ void NaRayTrace::traceCausticPhoton(const Na3DPoint& o0, const Na3DPoint& direct
         const double Z = std::max(1.0, 1.0 - mat.opacity + mat.reflectivity);
         const double Pt = (1.0 - mat.opacity) / Z;
         const double Ps = mat.reflectivity / Z;
-        const double xi = NaQuasiRandom::stream1().next1();
+        const double xi = NaRTSampleSequence::next1();
         if (xi < Pt) {
             const double c0 = dotProduct(ns, e);
             if (std::fabs(mat.refractiveIndex - 1.0) > 0.00005) {
@@ -570,7 +593,7 @@ void NaRayTrace::traceCausticPhoton(const Na3DPoint& o0, const Na3DPoint& direct
                 bool tir = false;
                 if (!refract(e, tir, ns, c0, mat.refractiveIndex, changeFromBack)) return;
             }
-            o = q + e * 0.00005;
+            o = na_ray_start::leaving(q, na_ray_start::hitRounding(q, o), ng, e);
             for (int k = 0; k < 3; ++k) pw[k] *= mat.diffuseColor[k] * Pt;
             continue;
         }
@@ -579,7 +602,7 @@ void NaRayTrace::traceCausticPhoton(const Na3DPoint& o0, const Na3DPoint& direct
             for (int k = 0; k < 3; ++k) pw[k] *= mat.reflectionColor[k];
             if (dotProduct(ng, e) > 0.00005) ng = -ng;
             e = mirrorAbove(e, ns, ng);
-            o = q + e * 0.00005;
+            o = na_ray_start::leaving(q, na_ray_start::hitRounding(q, o), ng, e);
             continue;
         }
         if (specular) {
@@ -794,6 +817,8 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
     double color[3];
     for (int k = 0; k < 3; ++k) color[k] = double(mat.diffuseColor[k]) * E[k];
     const double w = weight ? *weight : 1.0;
+    // Rays on from the hit start off it by its own rounding.
+    const double rounding = na_ray_start::hitRounding(q, origin);
     if (depth <= 2 && minWeight <= w) {
         double R[3] = {0, 0, 0};
         if (mat.reflectivity > 0.00005) {
@@ -801,7 +826,8 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
             const double rw = w * mat.reflectivity;
             double rr, rg, rb;
             Na3DPoint h;
-            traceGatherRay(rr, rg, rb, h, q + r * 0.005, r, depth + 1, &rw);
+            traceGatherRay(rr, rg, rb, h, na_ray_start::leaving(q, rounding, ng, r), r, depth + 1,
+                           &rw);
             R[0] = mat.reflectivity * rr;
             R[1] = mat.reflectivity * rg;
             R[2] = mat.reflectivity * rb;
@@ -823,7 +849,8 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
             const double tw = w * t;
             double cr, cg, cb;
             Na3DPoint h;
-            traceGatherRay(cr, cg, cb, h, q + T * 0.005, T, depth + 1, &tw);
+            traceGatherRay(cr, cg, cb, h, na_ray_start::leaving(q, rounding, ng, T), T, depth + 1,
+                           &tw);
             if (tir) {
                 red = color[0] + cr;
                 green = color[1] + cg;

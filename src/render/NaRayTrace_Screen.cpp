@@ -77,7 +77,9 @@ void NaRayTrace::extendProjectedBounds(double* bounds, const Na3DPoint* polygon,
         double px, py, depth, w;
         project(projection, polygon[i], px, py, depth, w);
         double x = 0, y = 0;
-        if (w >= 0.00005) {
+        // The polygon lies beyond the view plane, clipped there: only a point on the eye's own
+        // plane has no place in the picture (w is a distance along the view, whatever its size).
+        if (w > 0) {
             x = px / w;
             y = py / w;
         }
@@ -275,7 +277,9 @@ const NaRTObject* NaRayTrace::findPrimaryHit(NaRTExtraData*& extra, Na3DPoint& h
     const double u = pixelX * inverseWidth, v = pixelY * inverseHeight;
     const double s = cornerDepthScale[0] + depthScaleCoefficients[0] * u +
                      depthScaleCoefficients[2] * u * v + depthScaleCoefficients[1] * v;
-    float keyLimit = -1e10f;
+    // No key limits the search until a hit is found (keys of a large scene pass any finite
+    // mark).
+    float keyLimit = -std::numeric_limits<float>::infinity();
     // 4. The clip plane.
     double offset = 0, limit = std::numeric_limits<double>::infinity();
     if (clipPlaneOn) {

@@ -10,6 +10,7 @@
 #include "render/NaRTMaterial.h"
 #include "render/NaRTObject.h"
 #include "render/NaRayTrace.h"
+#include "render/NaRayStart.h"
 #include "render/NaRayTraceBackgroundBase.h"
 
 namespace {
@@ -125,7 +126,10 @@ bool NaRayTrace::tracePixel(double& red, double& green, double& blue, double& di
     double direct[3];
     directLight(direct, part, hit, sn, gn, origin, dir, mat, extra, mat.opacity, 0);
     delete extra;
-    // Reflection.
+    // Reflection. New rays start off the surface by the hit's own rounding.
+    const double rounding = mat.reflectivity > 0.00005 || mat.opacity < 0.99995
+                                ? na_ray_start::hitRounding(hit, origin)
+                                : 0.0;
     double refl[3] = {0, 0, 0};
     if (mat.reflectivity > 0.00005) {
         const Na3DPoint R = mirror(dir, sn, c, gn);
@@ -134,11 +138,11 @@ bool NaRayTrace::tracePixel(double& red, double& green, double& blue, double& di
         if (mat.roughness > 0.00005 && glossyReflectionOn) {
             Na3DPoint corners[4];
             glossyCorners(corners, R, sn, glossyReflectionSpread, mat.roughness);
-            sampleGlossyCone(sample, fresh, hit, corners, glossyReflectionLevels, 1);
+            sampleGlossyCone(sample, fresh, hit, gn, rounding, corners, glossyReflectionLevels, 1);
         } else {
             Na3DPoint h;
-            shade(sample[0], sample[1], sample[2], h, fresh, hit + R * 0.005, R, 1,
-                  mat.reflectivity, false);
+            shade(sample[0], sample[1], sample[2], h, fresh,
+                  na_ray_start::leaving(hit, rounding, gn, R), R, 1, mat.reflectivity, false);
         }
         for (int k = 0; k < 3; ++k) refl[k] = mat.reflectionColor[k] * sample[k] * mat.reflectivity;
     }
@@ -155,11 +159,13 @@ bool NaRayTrace::tracePixel(double& red, double& green, double& blue, double& di
         if (mat.roughness > 0.00005 && glossyTransmissionOn) {
             Na3DPoint corners[4];
             glossyCorners(corners, T, sn, glossyTransmissionSpread, mat.roughness);
-            sampleGlossyCone(sample, inside, hit, corners, glossyTransmissionLevels, 1);
+            sampleGlossyCone(sample, inside, hit, gn, rounding, corners, glossyTransmissionLevels,
+                             1);
             for (int k = 0; k < 3; ++k) color[k] = tir ? sample[k] : color[k] + t * sample[k];
         } else {
             Na3DPoint h;
-            shade(sample[0], sample[1], sample[2], h, inside, hit + T * 0.005, T, 1, t, false);
+            shade(sample[0], sample[1], sample[2], h, inside,
+                  na_ray_start::leaving(hit, rounding, gn, T), T, 1, t, false);
             for (int k = 0; k < 3; ++k)
                 color[k] = tir ? sample[k] : color[k] + t * sample[k] * mat.diffuseColor[k];
         }
@@ -220,6 +226,8 @@ bool NaRayTrace::shade(double& red, double& green, double& blue, Na3DPoint& hitP
     delete extra;
     double refl[3] = {0, 0, 0};
     bool tir = false;
+    const double rounding =
+        depth <= maxDepth && weight >= minWeight ? na_ray_start::hitRounding(hit, origin) : 0.0;
     if (depth <= maxDepth && weight >= minWeight) {
         if (mat.reflectivity * weight >= minWeight) {
             const Na3DPoint R = mirror(direction, sn, c, gn);
@@ -228,10 +236,12 @@ bool NaRayTrace::shade(double& red, double& green, double& blue, Na3DPoint& hitP
             if (mat.roughness > 0.00005 && glossyReflectionOn && !noGlossy) {
                 Na3DPoint corners[4];
                 glossyCorners(corners, R, sn, glossyReflectionSpread, mat.roughness);
-                sampleGlossyCone(sample, copy, hit, corners, glossyReflectionLevels, depth + 1);
+                sampleGlossyCone(sample, copy, hit, gn, rounding, corners, glossyReflectionLevels,
+                                 depth + 1);
             } else {
                 Na3DPoint h;
-                shade(sample[0], sample[1], sample[2], h, copy, hit + R * 0.005, R, depth + 1,
+                shade(sample[0], sample[1], sample[2], h, copy,
+                      na_ray_start::leaving(hit, rounding, gn, R), R, depth + 1,
                       weight * mat.reflectivity, noGlossy);
             }
             for (int k = 0; k < 3; ++k)
@@ -248,13 +258,14 @@ bool NaRayTrace::shade(double& red, double& green, double& blue, Na3DPoint& hitP
             if (mat.roughness > 0.00005 && glossyTransmissionOn && !noGlossy) {
                 Na3DPoint corners[4];
                 glossyCorners(corners, T, sn, glossyTransmissionSpread, mat.roughness);
-                sampleGlossyCone(sample, insideList, hit, corners, glossyTransmissionLevels,
-                                 depth + 1);
+                sampleGlossyCone(sample, insideList, hit, gn, rounding, corners,
+                                 glossyTransmissionLevels, depth + 1);
                 for (int k = 0; k < 3; ++k) color[k] = tir ? sample[k] : color[k] + t * sample[k];
             } else {
                 Na3DPoint h;
-                shade(sample[0], sample[1], sample[2], h, insideList, hit + T * 0.0005, T,
-                      depth + 1, weight * t, noGlossy);
+                shade(sample[0], sample[1], sample[2], h, insideList,
+                      na_ray_start::leaving(hit, rounding, gn, T), T, depth + 1, weight * t,
+                      noGlossy);
                 for (int k = 0; k < 3; ++k)
                     color[k] = tir ? sample[k] : color[k] + t * sample[k] * mat.diffuseColor[k];
             }
@@ -283,24 +294,26 @@ bool NaRayTrace::traceSegmentRay(double& red, double& green, double& blue, Na3DP
 }
 
 void NaRayTrace::sampleGlossyCone(double* color, const NaRTInsideList& insideList,
-                                  const Na3DPoint& hitPoint, const Na3DPoint* corners,
-                                  unsigned levels, unsigned depth) const {
+                                  const Na3DPoint& hitPoint, const Na3DPoint& normal,
+                                  double rounding, const Na3DPoint* corners, unsigned levels,
+                                  unsigned depth) const {
     double r[4], g[4], b[4];
     for (int k = 0; k < 4; ++k) {
         NaRTInsideList copy = insideList;
         Na3DPoint h;
-        shade(r[k], g[k], b[k], h, copy, hitPoint + corners[k] * 0.0005, corners[k].normalized(),
-              depth, 1.0, true);
+        shade(r[k], g[k], b[k], h, copy,
+              na_ray_start::leaving(hitPoint, rounding, normal, corners[k]),
+              corners[k].normalized(), depth, 1.0, true);
     }
-    refineGlossySamples(color[0], color[1], color[2], r, g, b, insideList, hitPoint, corners,
-                        levels, minWeight, depth);
+    refineGlossySamples(color[0], color[1], color[2], r, g, b, insideList, hitPoint, normal,
+                        rounding, corners, levels, minWeight, depth);
 }
 
 void NaRayTrace::refineGlossySamples(double& red, double& green, double& blue, const double* cr,
                                      const double* cg, const double* cb,
                                      const NaRTInsideList& insideList, const Na3DPoint& hitPoint,
-                                     const Na3DPoint* d, unsigned levels, double threshold,
-                                     unsigned depth) const {
+                                     const Na3DPoint& normal, double rounding, const Na3DPoint* d,
+                                     unsigned levels, double threshold, unsigned depth) const {
     double range = 0;
     for (const double* ch : {cr, cg, cb}) {
         double hi, lo;
@@ -324,8 +337,8 @@ void NaRayTrace::refineGlossySamples(double& red, double& green, double& blue, c
     for (int k = 0; k < 5; ++k) {
         NaRTInsideList copy = insideList;
         Na3DPoint h;
-        shade(r[k], g[k], b[k], h, copy, hitPoint + e[k] * 0.0005, e[k].normalized(), depth, 1.0,
-              true);
+        shade(r[k], g[k], b[k], h, copy, na_ray_start::leaving(hitPoint, rounding, normal, e[k]),
+              e[k].normalized(), depth, 1.0, true);
     }
     // The quarters (d0, e01, e02, m), (e01, d1, m, e13), (e02, m, d2, e23), (m, e13, e23, d3).
     const Na3DPoint quarters[4][4] = {{d[0], e[0], e[1], e[4]},
@@ -346,8 +359,8 @@ void NaRayTrace::refineGlossySamples(double& red, double& green, double& blue, c
             qb[k] = B[slots[q][k]];
         }
         double sr, sg, sb;
-        refineGlossySamples(sr, sg, sb, qr, qg, qb, insideList, hitPoint, quarters[q], levels - 1,
-                            threshold, depth);
+        refineGlossySamples(sr, sg, sb, qr, qg, qb, insideList, hitPoint, normal, rounding,
+                            quarters[q], levels - 1, threshold, depth);
         red += 0.25 * sr;
         green += 0.25 * sg;
         blue += 0.25 * sb;

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -19,6 +20,7 @@
 #include "figures/metaball/NaMetaballSurface.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 #include "foundation/NaParallel.h"
 #include "foundation/NaVectorState.h"
 #include "render/Na3DVRTLight.h"
@@ -201,6 +203,25 @@ struct NaRenderDriver::Render {
     size_t nextQueued = 0;
     size_t lastStepBegin = 0;
     bool lastStepOrdered = false;
+
+    // The irradiance cache's new values are kept apart per piece of work (a stretch of
+    // kCacheRows rows of a step: each group of rows cut across into cacheSegments stretches,
+    // which the jobs never split) and join the cache in the order of the pieces once every job
+    // of the step has ended; a step starts once the steps before it have joined theirs. Every
+    // point then finds the same values, whatever the threads: those of the earlier steps and
+    // those made before it in its own piece (a job traces a piece column by column, down its
+    // rows). Under orderLock: a step's jobs not yet ended, whether all of them are made, and
+    // the steps whose values are in the cache.
+    static constexpr int kCacheRows = 8;
+    int cacheSegments = 1;
+    std::vector<int> passStep;
+    std::vector<std::vector<NaRayTrace::CacheBatch>> passBatches;
+    std::vector<int> jobsLeft;
+    std::vector<bool> passClosed;
+    int committedPasses = 0;
+    // The anti-aliasing pass's pieces (rows y0 + 1 .. y1), never joined to the cache: nothing
+    // looks up after them.
+    std::vector<NaRayTrace::CacheBatch> antialiasBatches;
 
     explicit Render(NaRenderDriver& d) : driver(d) {}
 
@@ -455,6 +476,71 @@ struct NaRenderDriver::Render {
         return v;
     }
 
+    // ---- the irradiance cache's pieces ----
+
+    // Stretch s of a row starts at column x0 + s * width / cacheSegments (the pieces a row of
+    // the last step is cut into start there too); the stretch of column x is the last that
+    // starts at or before it.
+    int segmentOf(int x) const {
+        const int64_t width = int64_t(x1) - x0 + 1;
+        return int(((int64_t(x) - x0 + 1) * cacheSegments - 1) / width);
+    }
+    // The first column of stretch s (past the last stretch: one past x1).
+    int segmentStart(int s) const {
+        if (s >= cacheSegments) return x1 + 1;
+        return int(x0 + (int64_t(x1) - x0 + 1) * s / cacheSegments);
+    }
+    // The stretch of columns walked left to right, found without a division per column.
+    struct SegmentWalk {
+        const Render& r;
+        int segment, nextStart;
+        SegmentWalk(const Render& render, int x)
+            : r(render),
+              segment(render.segmentOf(x)),
+              nextStart(render.segmentStart(segment + 1)) {}
+        int at(int x) {
+            while (x >= nextStart) nextStart = r.segmentStart(++segment + 1);
+            return segment;
+        }
+    };
+    // A step's pieces, made before its jobs.
+    void openPass(int pass, int step) {
+        std::lock_guard<std::mutex> lock(orderLock);
+        if (int(passStep.size()) <= pass) {
+            passStep.resize(size_t(pass) + 1, 1);
+            passBatches.resize(size_t(pass) + 1);
+            jobsLeft.resize(size_t(pass) + 1, 0);
+            passClosed.resize(size_t(pass) + 1, false);
+        }
+        passStep[size_t(pass)] = step;
+        passBatches[size_t(pass)].resize(size_t((y1 - y0) / step / kCacheRows + 1) *
+                                         size_t(cacheSegments));
+    }
+    NaRayTrace::CacheBatch& batchOf(int pass, int y, int segment) {
+        const size_t group = size_t((y - y0) / passStep[size_t(pass)] / kCacheRows);
+        return passBatches[size_t(pass)][group * size_t(cacheSegments) + size_t(segment)];
+    }
+    // Every job of the step is made.
+    void closePass(int pass) {
+        {
+            std::lock_guard<std::mutex> lock(orderLock);
+            passClosed[size_t(pass)] = true;
+            commitEndedPassesLocked();
+        }
+        orderChanged.notify_all();
+    }
+    // Joins the values of the steps that have ended, in order, to the cache. Under orderLock;
+    // no thread looks the cache up meanwhile (the next step's jobs wait for this).
+    void commitEndedPassesLocked() {
+        while (committedPasses < int(passClosed.size()) && passClosed[size_t(committedPasses)] &&
+               jobsLeft[size_t(committedPasses)] == 0) {
+            for (NaRayTrace::CacheBatch& b : passBatches[size_t(committedPasses)])
+                rt->commitCacheBatch(b);
+            std::vector<NaRayTrace::CacheBatch>().swap(passBatches[size_t(committedPasses)]);
+            ++committedPasses;
+        }
+    }
+
     // ---- workers ----
 
     // The most rows of a step one job covers.
@@ -496,17 +582,13 @@ struct NaRenderDriver::Render {
         if (int(cost.size()) <= pass)
             cost.resize(pending.size(), std::vector<double>(pending[0].size()));
         for (int u = job->unitFrom; u < job->unitTo; ++u) ++pending[size_t(pass)][size_t(u)];
+        ++jobsLeft[size_t(pass)];
         return job;
     }
-    // Waits until the earlier passes have filled the job's rows.
+    // Waits until the earlier passes have ended and their values are in the cache.
     void waitForEarlierPasses(const LineJob& job) {
         std::unique_lock<std::mutex> lock(orderLock);
-        orderChanged.wait(lock, [&] {
-            for (int q = 0; q < job.pass; ++q)
-                for (int u = job.unitFrom; u < job.unitTo; ++u)
-                    if (pending[size_t(q)][size_t(u)] > 0) return false;
-            return true;
-        });
+        orderChanged.wait(lock, [&] { return readyLocked(job); });
     }
     void finishJob(const LineJob& job, double seconds) {
         {
@@ -516,6 +598,8 @@ struct NaRenderDriver::Render {
                 --pending[size_t(job.pass)][size_t(u)];
                 cost[size_t(job.pass)][size_t(u)] += share;
             }
+            --jobsLeft[size_t(job.pass)];
+            commitEndedPassesLocked();
         }
         orderChanged.notify_all();
     }
@@ -524,13 +608,9 @@ struct NaRenderDriver::Render {
         int y;
     };
 
-    // Whether the earlier steps have filled the job's rows; under orderLock.
-    bool readyLocked(const LineJob& job) const {
-        for (int q = 0; q < job.pass; ++q)
-            for (int u = job.unitFrom; u < job.unitTo; ++u)
-                if (pending[size_t(q)][size_t(u)] > 0) return false;
-        return true;
-    }
+    // Whether the earlier steps have ended (their values joined to the cache, their rows
+    // filled); under orderLock.
+    bool readyLocked(const LineJob& job) const { return committedPasses >= job.pass; }
     // The cost expected of the last step's job from what the earlier steps took on its rows:
     // the step before's where it has finished them, else the one before that, scaled by the
     // ratio of the two steps over the rows both have finished. Under orderLock.
@@ -622,6 +702,7 @@ struct NaRenderDriver::Render {
         end.start = std::chrono::steady_clock::now();
         end.started = true;
         if (aborted()) return;
+        driver.m_imageChanged.store(true, std::memory_order_relaxed);
         const int sx = job.sx, sy = job.sy, psx = job.psx;
         int rowY[kMaxBandRows];
         bool rowDone[kMaxBandRows];
@@ -646,7 +727,9 @@ struct NaRenderDriver::Render {
         int column = (xBegin - x0) % psx;
         // The first column not finished in all rows.
         int x = xBegin;
+        SegmentWalk segments(*this, xBegin);
         for (; x <= xLast; x += sx) {
+            const int segment = segments.at(x);
             const bool colDone = !job.first && column == 0;
             column += sx;
             while (column >= psx) column -= psx;
@@ -654,6 +737,9 @@ struct NaRenderDriver::Render {
             for (int k = 0; k < rows && !left; ++k) {
                 if (rowDone[k] && colDone) continue;
                 ++done;
+                // (Only the irradiance cache takes values into the pieces.)
+                std::optional<NaRayTrace::CacheBatchScope> held;
+                if (rt->globalIllumination) held.emplace(*rt, batchOf(job.pass, rowY[k], segment));
                 left = antialias ? !computeSample(x, rowY[k], sx, sy)
                                  : !computePixel(x, rowY[k], rowScreenY[k], rowPixels[k]);
             }
@@ -752,6 +838,7 @@ struct NaRenderDriver::Render {
             grid.reset(gridCells);
             const int n = gridCells;
             bool left = false;
+            SegmentWalk segments(*this, x0 + 1);
             for (int x = x0 + 1; x <= x1 && !left; ++x) {
                 const Sample c[4] = {readSample(x - 1, y - 1), readSample(x, y - 1),
                                      readSample(x - 1, y), readSample(x, y)};
@@ -760,6 +847,10 @@ struct NaRenderDriver::Render {
                     break;
                 }
                 gate();
+                std::optional<NaRayTrace::CacheBatchScope> held;
+                if (rt->globalIllumination)
+                    held.emplace(*rt, antialiasBatches[size_t(y - y0 - 1) * size_t(cacheSegments) +
+                                                       size_t(segments.at(x))]);
                 Sample v;
                 if (lensLevel > 0) {
                     const Sample* p[4] = {&c[0], &c[1], &c[2], &c[3]};
@@ -984,6 +1075,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
     m_pausedMs = 0;
     m_extraSamples = 0;
     m_pixelsDone = 0;
+    m_imageChanged = false;
     {
         std::lock_guard<std::mutex> lock(m_stepsMutex);
         m_passSteps.clear();
@@ -1138,16 +1230,15 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
 
     const unsigned T = unsigned(std::max(1, s.threadNum));
 
-    // Photon pre-pass: each thread draws its own photon directions; the progress count is
-    // shared by every thread, which adds its photons in batches.
+    // Photon pre-pass: each photon draws from a sequence of its own number (the same picture
+    // whatever the threads); the progress count is shared by every thread, which adds its
+    // photons in batches.
     auto photonPass = [&](unsigned count, bool caustic) {
         m_photonsTotal = count;
         m_photonsDone = 0;
-        const uint32_t seedBase = uint32_t(nowMs());
         NaRayTrace::PhotonPassHooks hooks;
-        hooks.onThread = [&](unsigned k, const std::function<void()>& work) {
+        hooks.onThread = [&](unsigned, const std::function<void()>& work) {
             const LiveThread live;
-            Na3DVRTLight::seedPhotonGenerator(seedBase + 7919u * (k + 1));
             work();
         };
         hooks.beforePhoton = [&](unsigned i) {
@@ -1240,7 +1331,10 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         Na3DPoint target;
         double radius = 0;
         camera.getTarget(target, radius, true);
-        const double D = std::max((target - C).length(), NaEpsilon);
+        // The focus distance; a target at the lens itself focuses as near as a double tells.
+        const double D = std::max(
+            (target - C).length(),
+            4 * naResolutionAt(std::max({std::fabs(C.x), std::fabs(C.y), std::fabs(C.z)})));
         const double k = meanDir.length() / D;
         Na3DPoint Av = R.cornerRays[0].getPoint0() - R.cornerRays[2].getPoint0();
         Na3DPoint Ah = R.cornerRays[3].getPoint0() - R.cornerRays[2].getPoint0();
@@ -1285,18 +1379,23 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         // queued before the workers start, so that no worker waits for this thread (which would
         // have to share the processors with them); the steps then overlap on the workers.
         std::vector<Render::LineJob*> jobs;
+        // The irradiance cache's stretches: about as many as a row of the last step is cut into
+        // with several threads, and as many with one.
+        R.cacheSegments = std::clamp((R.x1 - R.x0 + 1) / 32, 1, 8);
         int step = firstStep, psx = rect.x1 - rect.x0, psy = rect.y1 - rect.y0;
         for (int pass = 0;; ++pass) {
             {
                 std::lock_guard<std::mutex> lock(m_stepsMutex);
                 m_passSteps.push_back(step);
             }
+            R.openPass(pass, step);
             // The last step traces every pixel and makes most of the irradiance cache's new
             // values, so its bands cost far more than the earlier steps' and unevenly: with more
             // than one thread they are a quarter of the height, so that no thread is left with
             // a costly band while the others have nothing to do.
-            const int rows =
-                step == 1 && T > 1 ? std::max(1, bandHeight / 4) : std::max(1, bandHeight / step);
+            // (A job holds whole groups of the cache's rows.)
+            const int rows = std::max(Render::kCacheRows,
+                                      step == 1 && T > 1 ? bandHeight / 4 : bandHeight / step);
             // Even so, a band of that step where the cache gains many values can cost several
             // times the mean, and the last bands taken end the render while the other threads
             // wait: with more than one thread they are cut across into pieces of at least 32
@@ -1317,6 +1416,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                     }
                 }
             }
+            R.closePass(pass);
             passGate();
             if (m_abort || step == 1) break;
             psx = psy = step;
@@ -1342,6 +1442,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
 
     // The anti-aliasing pass.
     if (!m_abort && R.gridCells > 0) {
+        R.antialiasBatches.resize(size_t(std::max(0, R.y1 - R.y0)) * size_t(R.cacheSegments));
         const std::vector<int> rows = antialiasRowOrder(R.y0, R.y1);
         NaMTJobQueue<Render::AAJob*> queue(unsigned(std::max(1, R.y1 - R.y0)));
         std::vector<std::thread> pool;

@@ -130,6 +130,10 @@ public:
     // Render and worker threads of all drivers that are running now.
     static int liveThreadCount();
 
+    // Whether the last render wrote into the image (false for a render stopped before its
+    // first pixel, whose image is the one from before).
+    bool imageChanged() const { return m_imageChanged.load(); }
+
     // Samples traced by the anti-aliasing pass beyond the corners of the last render.
     long long lastExtraSamples() const { return m_extraSamples.load(); }
 
@@ -170,6 +174,7 @@ private:
     std::atomic<unsigned> m_photonsDone{0};
     std::atomic<unsigned> m_photonsTotal{0};
     std::atomic<long long> m_extraSamples{0};
+    std::atomic<bool> m_imageChanged{false};
     std::atomic<long long> m_startMs{0};
     std::atomic<long long> m_pausedMs{0};
     mutable std::mutex m_stepsMutex;

@@ -27,6 +27,7 @@
 #include "render/Na3DVRTGCylinderPart.h"
 #include "render/Na3DVRTHField.h"
 #include "render/Na3DVRTSphere.h"
+#include "foundation/NaModelScale.h"
 #include "render/Na3DVRTTriangle.h"
 #include "render/Na3DViewRTTextFigure.h"
 #include "render/NaRTBlockElement.h"
@@ -38,9 +39,14 @@
 
 namespace {
 
-// Display values are floats; NaEpsilon itself still makes parts.
-bool largeEnough(float value) {
-    return value >= float(NaEpsilon);
+double largestOf(const Na3DPoint& p) {
+    return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+}
+
+// A radius (a display value, a float) makes a part where a double can tell it from nothing at the
+// part's place `at`: a ball of 0.1 mm drawn in metres is a ball as one drawn in millimetres is.
+bool largeEnough(float value, const Na3DPoint& at) {
+    return std::isfinite(value) && double(value) > 64 * naResolutionAt(largestOf(at));
 }
 
 bool finite(const Na3DPoint& p) {
@@ -61,9 +67,11 @@ bool placeable(const NaRTObject* p) {
     return true;
 }
 
+// Two ends a double does not tell apart at their place (a piece without a length).
 bool samePoint(const Na3DPoint& a, const Na3DPoint& b) {
-    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 &&
-           std::fabs(a.z - b.z) < 1e-7;
+    const double apart = 4 * naResolutionAt(std::max(largestOf(a), largestOf(b)));
+    return std::fabs(a.x - b.x) <= apart && std::fabs(a.y - b.y) <= apart &&
+           std::fabs(a.z - b.z) <= apart;
 }
 
 NaBlockReferenceResolver& resolver() {
@@ -82,7 +90,7 @@ Na3DPoint rotated(const Na3DPoint& v, double angle, const Na3DPoint& axis) {
 void appendArcPieces(std::vector<NaRTObject*>& parts, Na3DViewArc* figure) {
     const Na3DArc& arc = figure->arc();
     const float width = figure->getRenderRadius();
-    if (!largeEnough(width)) return;
+    if (!largeEnough(width, figure->arc().getCenter())) return;
     const double A = arc.getAngle();
     const Na3DPoint& c = arc.getCenter();
     const Na3DPoint& m = arc.getNormal();
@@ -92,19 +100,25 @@ void appendArcPieces(std::vector<NaRTObject*>& parts, Na3DViewArc* figure) {
     std::vector<Na3DPoint> r(size_t(n) + 1);
     r[0] = s;
     for (int i = 1; i <= n; ++i) r[size_t(i)] = rotated(s, i * A / n, m);
+    // Directions judged against the arc's radius (an arc of a part drawn in metres is as fine
+    // as any).
+    const double radius = s.length();
     auto tangent = [&](int i) {
-        const Na3DPoint t = crossProduct(m, r[size_t(i)]).normalized();
+        const Na3DPoint t = naDirection(crossProduct(m, r[size_t(i)]), radius * m.length());
         return A < 0 ? -t : t;
+    };
+    auto chord = [&](int i, int j) {
+        const Na3DPoint d = r[size_t(j)] - r[size_t(i)];
+        return naDirection(d, d.length());
     };
     Na3DPoint previousEnd;
     for (int i = 1; i <= n; ++i) {
-        const Na3DPoint endVector =
-            !full && i == n ? (r[size_t(n)] - r[size_t(n - 1)]).normalized() : tangent(i);
+        const Na3DPoint endVector = !full && i == n ? chord(n - 1, n) : tangent(i);
         Na3DPoint startVector;
         if (i > 1)
             startVector = -previousEnd;
         else
-            startVector = full ? -tangent(0) : -(r[1] - r[0]).normalized();
+            startVector = full ? -tangent(0) : -chord(0, 1);
         previousEnd = endVector;
         const Na3DSegment piece(c + r[size_t(i - 1)], c + r[size_t(i)]);
         if (samePoint(piece.getPoint0(), piece.getPoint1()) || !finite(piece.getPoint0()) ||
@@ -117,7 +131,6 @@ void appendArcPieces(std::vector<NaRTObject*>& parts, Na3DViewArc* figure) {
 
 void appendPolylinePieces(std::vector<NaRTObject*>& parts, Na3DViewPolyLine* figure) {
     const float width = figure->getRadius();
-    if (!largeEnough(width)) return;
     const int count = figure->polyline().getSegmentCount();
     for (int i = 0; i < count; ++i) {
         bool startFree = false, endFree = false;
@@ -125,6 +138,7 @@ void appendPolylinePieces(std::vector<NaRTObject*>& parts, Na3DViewPolyLine* fig
         Na3DSegment segment;
         if (!figure->getRenderSegment(startFree, endFree, startNormal, endNormal, segment, i))
             continue;
+        if (!largeEnough(width, segment.getPoint0())) return;
         if (samePoint(segment.getPoint0(), segment.getPoint1()) || !finite(segment.getPoint0()) ||
             !finite(segment.getPoint1()))
             continue;
@@ -135,8 +149,15 @@ void appendPolylinePieces(std::vector<NaRTObject*>& parts, Na3DViewPolyLine* fig
 
 void appendCurvePieces(std::vector<NaRTObject*>& parts, Na3DViewNurbsCurve* figure) {
     const float width = figure->m_renderRadius;
-    if (!largeEnough(width)) return;
     const int count = figure->getTubeSegmentCount();
+    if (count < 1) return;
+    {
+        bool startOpen = false, endOpen = false;
+        Na3DPoint startNormal, endNormal, a, b;
+        int kind = 0;
+        figure->getTubeSegment(0, startOpen, endOpen, startNormal, endNormal, kind, a, b);
+        if (!largeEnough(width, a)) return;
+    }
     for (int i = 0; i < count; ++i) {
         bool startOpen = false, endOpen = false;
         Na3DPoint startNormal, endNormal, a, b;
@@ -192,12 +213,16 @@ void convert(std::vector<NaRTObject*>& parts, Na3DViewFigureBase* figure) {
     switch (figure->getType()) {
         case kFigPoint: {
             auto* f = static_cast<Na3DViewPoint*>(figure);
-            if (largeEnough(f->getRadius())) parts.push_back(new Na3DVRTSphere(f));
+            if (largeEnough(f->getRadius(), *static_cast<const Na3DPoint*>(f->m_geometry)))
+                parts.push_back(new Na3DVRTSphere(f));
             break;
         }
         case kFigSegment: {
             auto* f = static_cast<Na3DViewSegment*>(figure);
-            if (largeEnough(f->getRadius())) parts.push_back(new Na3DVRTCylinder(f));
+            const auto* axis = static_cast<const Na3DSegment*>(f->m_geometry);
+            if (largeEnough(f->getRadius(), axis->getPoint0()) &&
+                !samePoint(axis->getPoint0(), axis->getPoint1()))
+                parts.push_back(new Na3DVRTCylinder(f));
             break;
         }
         case kFigTriangle:

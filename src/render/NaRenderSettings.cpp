@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "foundation/NaBmp.h"
 #include "foundation/NaConstants.h"
@@ -27,7 +28,9 @@ void applyRenderSettings(NaRayTrace& rt, const NaRenderSettings& s, const double
     rt.fogOn = s.fog;
     double extent = 0;
     for (int k = 0; k < 3; ++k) extent = std::max(extent, boxMax[k] - boxMin[k]);
-    rt.fogDensity = 0.1 * s.fogStrength / (extent + NaEpsilon);
+    // A tenth of the strength per extent of the scene, whatever its units (a scene without an
+    // extent takes a unit one).
+    rt.fogDensity = 0.1 * s.fogStrength / (extent > 0 ? extent : 1.0);
     rt.glossyReflectionOn = s.roughReflection;
     rt.glossyReflectionLevels = unsigned(std::max(0, s.roughReflectionLevel));
     rt.glossyTransmissionOn = s.roughTransparency;
@@ -94,6 +97,11 @@ std::wstring formatEndMessage(long long s) {
     return text + std::to_wstring(r) + L"秒";
 }
 
+std::wstring formatStoppedMessage(bool imageChanged) {
+    return imageChanged ? L"レンダリングを中止しました。途中までの画像を表示しています。"
+                        : L"レンダリングを中止しました。画像は前回のままです。";
+}
+
 void maskToGrey(NaBmp& out, const float* mask, int width, int height) {
     out = NaBmp(uint32_t(width), uint32_t(height));
     for (int row = 0; row < height; ++row)
@@ -113,13 +121,17 @@ void depthToGrey(NaBmp& out, const float* depth, int width, int height) {
             maximum = std::max(maximum, depth[i]);
             minimum = std::min(minimum, depth[i]);
         }
-    if (maximum < NaEpsilon) maximum = 1.0f;
+    // Depths are distances in the model's units: all of them 0 (nothing but the eye's own
+    // place) gives the nearest grey, and a range is one the floats tell apart at that depth.
+    if (!(maximum > 0)) maximum = 1.0f;
     const double range = double(maximum) - double(minimum);
+    const double resolved =
+        4.0 * double(std::nextafter(maximum, std::numeric_limits<float>::infinity()) - maximum);
     for (int row = 0; row < height; ++row)
         for (int x = 0; x < width; ++x) {
             const double d = depth[size_t(row) * size_t(width) + size_t(x)];
             int g = 0;
-            if (d >= 0 && range >= NaEpsilon)
+            if (d >= 0 && range > resolved)
                 g = int(std::floor((1.0 - (d - minimum) / range) * 254.99)) + 1;
             out.setPixel(g, g, g, uint32_t(x), uint32_t(row));
         }

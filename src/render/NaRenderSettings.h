@@ -51,6 +51,9 @@ inline int channelToByte(double c) {
 std::wstring formatElapsedTime(long long seconds);
 // "レンダリング終了：" with hours and minutes only where they are not 0.
 std::wstring formatEndMessage(long long seconds);
+// What the end pane says after a stopped render: that it was stopped, and whether the image
+// shows the rows finished before the stop or, untouched, the picture of the render before.
+std::wstring formatStoppedMessage(bool imageChanged);
 
 // The grey images of the buffers (bottom-up rows like the image; one float per pixel, row by
 // row in the same order). Mask: the low byte of floor(m x 255.99). Depth: 255 for the nearest

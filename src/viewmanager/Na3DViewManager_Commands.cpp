@@ -168,11 +168,13 @@ bool Na3DViewManager::runDisplayCommand(unsigned id) {
             }
             break;
         }
-        case 32807:
-            for (Na3DView* v : m_views)
-                v->frame->m_lightFollowsView = !main->frame->m_lightFollowsView;
+        case 32807: {
+            // The main view is one of the views the loop changes: the new value is taken first.
+            const bool on = !main->frame->m_lightFollowsView;
+            for (Na3DView* v : m_views) v->frame->m_lightFollowsView = on;
             if (doc) doc->m_modified = true;
             break;
+        }
         case 32904:
             m_showAxes = !m_showAxes;
             sceneChanged();

@@ -95,11 +95,13 @@ TEST(Conversion, DisplayValuesDecideWhetherPartsAreMade) {
     Na3DViewPoint point(Na3DPoint(0, 0, 0), nullptr);
     EXPECT_EQ(parts.of(&point), 0u);  // render size 0
     point.setRadius(float(NaEpsilon));
-    EXPECT_EQ(parts.of(&point), 1u);  // exactly NaEpsilon still makes one
-    Na3DViewSegment segment(Na3DSegment(Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0)), nullptr);
-    segment.setRadius(4e-05f);
+    EXPECT_EQ(parts.of(&point), 1u);
+    // A radius makes a part where a double tells it from nothing at the part's place: a rod of
+    // 0.04 mm drawn in metres is a rod, one of 1e-15 at 1 is not.
+    Na3DViewSegment segment(Na3DSegment(Na3DPoint(1, 0, 0), Na3DPoint(2, 0, 0)), nullptr);
+    segment.setRadius(1e-15f);
     EXPECT_EQ(parts.of(&segment), 0u);
-    segment.setRadius(5e-05f);
+    segment.setRadius(4e-05f);
     EXPECT_EQ(parts.of(&segment), 1u);
     Na3DViewTriangle triangle(
         Na3DTriangle(Na3DPoint(0, 0, 0), Na3DPoint(1, 0, 0), Na3DPoint(0, 1, 0)), nullptr);

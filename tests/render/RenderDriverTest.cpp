@@ -142,7 +142,8 @@ TEST(RenderArithmetic, SettingsTableIntoTheRayTracer) {
         EXPECT_FLOAT_EQ(float(rt.cacheThreshold), 4.5f);
         EXPECT_EQ(rt.causticPrecision, 11u);
         EXPECT_EQ(rt.maxDepth, 5u);
-        EXPECT_NEAR(rt.fogDensity, 0.1 * 0.4 / (10 + 5e-5), 1e-12);
+        // A tenth of the strength per extent, whatever the units of the scene.
+        EXPECT_NEAR(rt.fogDensity, 0.1 * 0.4 / 10, 1e-12);
         EXPECT_NEAR(rt.angleTransmissionFactor, 5.0, 1e-6);
         EXPECT_FALSE(rt.globalIllumination);
     }

@@ -3,6 +3,8 @@
 // the progress pane's buttons; the commands' states while rendering; the image-size dialog.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
@@ -158,15 +160,17 @@ TEST(RenderWindowSession, PauseResumeAndStopFromTheProgressPane) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return d.progressPixelsDone() > held + 2000; }, kHangLimitMs));
 
-    // Stop: it ends without the end message, each worker finishing no more than the band of
-    // samples in hand (at most 16 rows of the 1001 corner columns); the partial image stays.
+    // Stop: it ends saying so, each worker finishing no more than the band of samples in hand
+    // (at most 16 rows of the 1001 corner columns); the partial image stays.
     QTest::mouseClick(w->progressPane()->stopButton, Qt::LeftButton);
     const int atStop = d.progressPixelsDone();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !d.isBusy(); }, kHangLimitMs));
     EXPECT_LE(d.progressPixelsDone() - atStop, 2 * 16 * 1001);
     NaAppSession::settle(100);
     EXPECT_FALSE(w->progressDock()->isVisible());
-    EXPECT_FALSE(w->endMessageDock()->isVisible());
+    EXPECT_TRUE(w->endMessageDock()->isVisible());
+    EXPECT_EQ(w->endMessagePane()->text2123->text(),
+              QStringLiteral("レンダリングを中止しました。途中までの画像を表示しています。"));
     EXPECT_TRUE(s.frame()->isEnabled());
     EXPECT_TRUE(w->action(32869)->isEnabled());
     EXPECT_EQ(NaRenderDriver::liveThreadCount(), 0);
@@ -194,6 +198,47 @@ TEST(RenderWindowSession, PauseResumeAndStopFromTheProgressPane) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressPixelsDone() > 1000; }, kHangLimitMs));
     session.reset();
     EXPECT_EQ(NaRenderDriver::liveThreadCount(), 0);
+}
+
+TEST(RenderWindowSession, AStopInThePhotonPassSaysSoAndKeepsThePictureBefore) {
+    using NaWaitUntil::kHangLimitMs;
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    addBallAndLight(s);
+    NaRenderWnd* w = NaRenderWnd::instance();
+    ASSERT_NE(w, nullptr);
+    w->applyImageSize(160, 120, false);
+    NaRenderDriver& d = w->driver();
+
+    // A first render: the picture a stopped one must leave in place.
+    ASSERT_TRUE(clickToolButton(s, 33155));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->endMessageDock()->isVisible(); }, kHangLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.isBusy(); }, kHangLimitMs));
+    NaAppSession::settle(100);
+    const NaBmp before = d.image();
+
+    // Global illumination with far more photons than the test waits for: stopped in the
+    // photon pass, no pixel is rendered.
+    NaRenderSettings& settings = s.app()->settings().render;
+    settings.globalIllumination = true;
+    settings.photonNumber = 100000000;
+    settings.threadNum = 2;
+    ASSERT_TRUE(clickToolButton(s, 33155));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.photonsDone() > 1000; }, kHangLimitMs));
+    EXPECT_FALSE(w->endMessageDock()->isVisible());
+    QTest::mouseClick(w->progressPane()->stopButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.isBusy(); }, kHangLimitMs));
+    NaAppSession::settle(100);
+    EXPECT_FALSE(w->progressDock()->isVisible());
+    EXPECT_TRUE(w->endMessageDock()->isVisible());
+    EXPECT_EQ(w->endMessagePane()->text2123->text(),
+              QStringLiteral("レンダリングを中止しました。画像は前回のままです。"));
+    EXPECT_FALSE(d.imageChanged());
+    EXPECT_EQ(
+        0, std::memcmp(before.pixels, d.image().pixels, size_t(before.rowBytes) * before.height));
+    // 閉じる puts the message away.
+    QTest::mouseClick(w->endMessagePane()->closeButton, Qt::LeftButton);
+    EXPECT_FALSE(w->endMessageDock()->isVisible());
 }
 
 TEST(RenderWindowSession, ImageSizeDialog) {

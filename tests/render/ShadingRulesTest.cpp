@@ -222,8 +222,9 @@ TEST(ShadingRules, DepthTransparencyTotalReflectionAndFog) {
     ASSERT_TRUE(rt.tracePixel(r, g, b, dist, 32, 32));
     const double f = std::exp(-0.1 * dist);
     const double clear = 0.6 * double(float(0x80) / 255);
-    // The wall's ray (from 0.005 beyond the screen) is fogged too: green fades, red stays.
-    EXPECT_NEAR(g, clear * std::exp(-0.1 * 1.995) * f, 1e-6);
+    // The wall's ray (from the screen, off it by the hit's rounding) is fogged too: green
+    // fades, red stays.
+    EXPECT_NEAR(g, clear * std::exp(-0.1 * 2.0) * f, 1e-6);
     EXPECT_NEAR(r, clear * f + (1 - f), 1e-6);
     rt.fogDensity = 0.00005;
     ASSERT_TRUE(rt.tracePixel(r, g, b, dist, 32, 32));

@@ -92,7 +92,123 @@ Steps stepsOverLitSphere(const NaBmp& image, double limit) {
     return s;
 }
 
+// The same sphere, matte (a highlight on 12 x 12 facets shows them by the interpolated normals
+// alone, as in any renderer), at 320 x 240, under the point light and the editing light, whose
+// lit half ends across the point light's disc.
+NaBmp renderMatteSphere(bool asMesh, const Na3DPoint& editingLight, bool globalIllumination) {
+    CTalvixDoc doc;
+    auto* red = doc.GetMaterialByColor(0x0000FF, true, false);
+    red->m_specularColor = 0;
+    auto* white = doc.GetMaterialByColor(0xFFFFFF, true, false);
+    if (asMesh) {
+        NaSphereFields f;
+        f.radius = 10;
+        NaMeshAddOptions options;
+        options.undoName = L"球の追加";
+        std::wstring message;
+        EXPECT_NE(
+            naAddMeshFigure(
+                doc, red, options,
+                [&](NaTriangleSink& sink) { naGenerateSphere(f, naIdentityPlacement(), sink); },
+                message),
+            nullptr);
+    } else {
+        auto* ball = new Na3DViewPoint(Na3DPoint(0, 0, 0), red);
+        ball->setRadius(10);
+        doc.m_figures.push_back(ball);
+    }
+    doc.m_figures.push_back(new Na3DViewTriangle(
+        Na3DTriangle(Na3DPoint(-60, -60, -10), Na3DPoint(60, -60, -10), Na3DPoint(0, 60, -10)),
+        white));
+    doc.m_figures.push_back(new Na3DViewLight(Na3DPoint(20, 10, 40), 0xFFFFFF, 1.0, 2));
+
+    NaAppSettings app;
+    app.resetToDefaults(2);
+    NaRenderSettings settings = app.render;
+    EXPECT_TRUE(settings.editingLight);
+    settings.globalIllumination = globalIllumination;
+    NaRenderDriver driver(settings);
+    EXPECT_TRUE(driver.setImageSize(320, 240));
+    NaRenderViewSetup view;
+    view.camera.setViewport(320, 240);
+    view.camera.setTarget(Na3DPoint(0, 0, 0), 12, true);
+    view.editingLightDirection = editingLight;
+    EXPECT_TRUE(driver.renderNow(&doc, view, {0, 0, 320, 240}));
+    return driver.image();
+}
+
+// The largest and the mean second difference of luminance along the rows and the columns,
+// over the pixels of the lit sphere whose two neighbours on either side, in both directions,
+// are on the lit sphere too.
+struct Smoothness {
+    double largest = 0, mean = 0;
+    int looked = 0;
+};
+
+Smoothness smoothnessOverLitSphere(const NaBmp& image) {
+    auto luminance = [&](int x, int y) {
+        uint8_t r, g, b;
+        image.getPixel(r, g, b, x, y);
+        return 0.299 * r + 0.587 * g + 0.114 * b;
+    };
+    auto lit = [&](int x, int y) {
+        uint8_t r, g, b;
+        image.getPixel(r, g, b, x, y);
+        return r > 110 && r > 2 * g + 20;
+    };
+    Smoothness s;
+    double sum = 0;
+    for (int y = 2; y + 2 < int(image.height); ++y)
+        for (int x = 2; x + 2 < int(image.width); ++x) {
+            bool inside = true;
+            for (int k = -2; k <= 2; ++k) inside = inside && lit(x + k, y) && lit(x, y + k);
+            if (!inside) continue;
+            ++s.looked;
+            for (const double d :
+                 {luminance(x - 1, y) - 2 * luminance(x, y) + luminance(x + 1, y),
+                  luminance(x, y - 1) - 2 * luminance(x, y) + luminance(x, y + 1)}) {
+                s.largest = std::max(s.largest, std::fabs(d));
+                sum += std::fabs(d);
+            }
+        }
+    if (s.looked) s.mean = sum / (2.0 * s.looked);
+    return s;
+}
+
 }  // namespace
+
+// The shadow segments of a smoothly shaded mesh start on the smooth surface its corner normals
+// describe: from the flat facets, the points near the edge of the editing light's lit half were
+// shadowed by the facets around them, in patches of the facets' shape.
+TEST(SmoothShading, AMeshSphereUnderTheEditingLightShowsNoFacetPatches) {
+    const Na3DPoint editingLights[] = {
+        {0.3, -1, -0.2}, {1, -1, -0.5}, {0.5, 0.5, -0.7}, {-1, -1, -1}};
+    for (const Na3DPoint& d : editingLights) {
+        SCOPED_TRACE(::testing::Message() << "editing light " << d.x << " " << d.y << " " << d.z);
+        const Smoothness analytic = smoothnessOverLitSphere(renderMatteSphere(false, d, false));
+        const Smoothness mesh = smoothnessOverLitSphere(renderMatteSphere(true, d, false));
+        ASSERT_GT(analytic.looked, 10000);
+        ASSERT_GT(mesh.looked, 10000);
+        EXPECT_LE(mesh.largest, 1.5 * analytic.largest)
+            << mesh.largest << " against " << analytic.largest;
+    }
+}
+
+// With global illumination the irradiance cache judges its values against the interpolated
+// normal: against the facets' own normals, each row of facets took values of its own and the
+// indirect light changed in steps from row to row. (The cache's interpolation leaves a little
+// noise on either sphere, so the mean is compared here.)
+TEST(SmoothShading, AMeshSphereWithGlobalIlluminationShowsNoFacetBands) {
+    const Na3DPoint editingLights[] = {{0.3, -1, -0.2}, {0.5, 0.5, -0.7}};
+    for (const Na3DPoint& d : editingLights) {
+        SCOPED_TRACE(::testing::Message() << "editing light " << d.x << " " << d.y << " " << d.z);
+        const Smoothness analytic = smoothnessOverLitSphere(renderMatteSphere(false, d, true));
+        const Smoothness mesh = smoothnessOverLitSphere(renderMatteSphere(true, d, true));
+        ASSERT_GT(analytic.looked, 10000);
+        ASSERT_GT(mesh.looked, 10000);
+        EXPECT_LE(mesh.mean, 1.3 * analytic.mean) << mesh.mean << " against " << analytic.mean;
+    }
+}
 
 TEST(SmoothShading, AMeshSphereShadesAsSmoothlyAsTheAnalyticSphere) {
     const Steps analytic = stepsOverLitSphere(renderRedSphere(false), 2.5);

@@ -188,6 +188,22 @@ TEST_F(ViewCommandsTest, DisplayTogglesFollowTheMainView) {
     EXPECT_TRUE(doc.m_sceneChanged);
 }
 
+TEST_F(ViewCommandsTest, LightFollowsViewSwitchesEveryViewAlike) {
+    // The main view is the second of four: the views after it must take the new value too.
+    manager->setLayout(4);
+    ASSERT_EQ(manager->viewCount(), 4);
+    ASSERT_EQ(manager->getMainView(), manager->getView(1));
+    for (int i = 0; i < 4; ++i) manager->getView(i)->frame->m_lightFollowsView = true;
+    for (const bool expected : {false, true}) {
+        doc.m_modified = false;
+        ASSERT_TRUE(manager->onCommand(32807));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(manager->getView(i)->frame->m_lightFollowsView, expected)
+                << "view " << i << " after switching to " << expected;
+        EXPECT_TRUE(doc.m_modified);
+    }
+}
+
 class ShowHideTest : public VmViewFixture {
 protected:
     void SetUp() override {

@@ -89,6 +89,9 @@ Na3DViewManager* NaFullAnimationDlg::viewManager() const {
 
 void NaFullAnimationDlg::setViewManager(Na3DViewManager* manager) {
     m_manager = manager;
+    if (manager)
+        connect(manager, &Na3DViewManager::documentViewsUpdated, this,
+                [this] { placePendingFrameCamera(); });
     rebuildGroupTree();
 }
 

@@ -85,6 +85,10 @@ public:
 
     // ---- notifications ----
     void onAnimationTimeChanged();
+    // A document was opened with this window's settings: the main view goes where the frame's
+    // camera puts it once the open has fitted the views to the new scene (which it does after
+    // it has handed the settings over) and the views have taken the scene's box.
+    void placeFrameCameraWhenOpened();
     void onJointsChanged(const std::vector<Na3DViewFigureGroup*>& groups);
     void onGroupCurvesChanged(Na3DViewFigureGroup* group);
     void rebuildGroupTree();
@@ -219,6 +223,8 @@ private:
     std::wstring m_outputPath;
     bool m_isAvi = true;
     Na3DViewCameraPath* m_cameraPath = nullptr;
+    bool m_placeCameraPending = false;  // see placeFrameCameraWhenOpened
+    void placePendingFrameCamera();
     NaChangeAnimationTimeCommand* m_pending = nullptr;
     float m_pendingTime = 0;  // the time the pending change's records were made for
     bool m_gesture = false;

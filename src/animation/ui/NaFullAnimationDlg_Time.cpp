@@ -91,6 +91,28 @@ void NaFullAnimationDlg::onAnimationTimeChanged() {
     refreshControls();
 }
 
+void NaFullAnimationDlg::placeFrameCameraWhenOpened() {
+    // The open goes on after the settings: it fits the views to the new scene, and the views
+    // take the scene's box when they next draw. Placed before, the eye would be moved with the
+    // box (and with no box yet, the render would see nothing).
+    QTimer::singleShot(0, this, [this] {
+        m_placeCameraPending = true;
+        placePendingFrameCamera();
+    });
+}
+
+void NaFullAnimationDlg::placePendingFrameCamera() {
+    CTalvixDoc* doc = document();
+    if (!m_placeCameraPending || !doc) return;
+    // Not drawn yet: the views' rebuild tells when they have the box.
+    if (doc->m_sceneChanged) {
+        if (m_manager) m_manager->redrawViews(0);
+        return;
+    }
+    m_placeCameraPending = false;
+    applyFrameCamera(m_frame);
+}
+
 void NaFullAnimationDlg::applyFrameCamera(int n) {
     if (!m_cameraPath || !m_manager) return;
     Na3DView* main = m_manager->getMainView();

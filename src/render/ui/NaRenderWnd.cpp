@@ -459,11 +459,12 @@ void NaRenderWnd::onRenderEnd() {
     m_timer->stop();
     m_stoppedRender = m_driver->stopRequested();
     m_progressDock->hide();
-    if (!m_stoppedRender) {
-        m_endMessage->text2123->setText(
-            QString::fromStdWString(formatEndMessage(m_driver->elapsedSeconds())));
-        m_endMessageDock->show();
-    }
+    // A stopped render says so too, and what the image now shows: the rows finished before
+    // the stop, or (stopped before any pixel, in the photon pass) the picture from before.
+    m_endMessage->text2123->setText(
+        QString::fromStdWString(m_stoppedRender ? formatStoppedMessage(m_driver->imageChanged())
+                                                : formatEndMessage(m_driver->elapsedSeconds())));
+    m_endMessageDock->show();
     m_progress->pauseButton->setText(QStringLiteral("一時停止"));
     if (m_mainFrame) {
         m_mainFrame->setEnabled(true);
