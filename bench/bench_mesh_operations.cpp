@@ -102,6 +102,7 @@ void BM_ReduceMillionTrianglesToATenth(benchmark::State& state) {
 }
 BENCHMARK(BM_ReduceMillionTrianglesToATenth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+#ifdef VELMORA_HAVE_CGAL_EIGEN
 // Our whole reduction to a tenth (build, step, apply, lock), taken from a fresh copy of the
 // torus each round.
 double ourReduction(const IndexedTriangles& t, int& out) {
@@ -126,7 +127,6 @@ double ourReduction(const IndexedTriangles& t, int& out) {
     return seconds(t0, t1);
 }
 
-#ifdef VELMORA_HAVE_CGAL_EIGEN
 // CGAL's edge collapse with the Garland-Heckbert plane quadrics (cost and placement) down to a
 // tenth of the edges, which on a closed mesh is a tenth of the triangles.
 double cgalReduction(const IndexedTriangles& t, int& out) {

@@ -170,8 +170,10 @@ TEST(RenderSettingsSheet, RealsShowAsTypedAndKeepTheirDigitsUntilEdited) {
         int page;
         const char* shown;
     } cases[] = {
-        {"編集用光源の強さ：", 1, "0.8"},  {"環境光の強さ：", 1, "0.3"},
-        {"ぶれの度合い：", 6, "0.45"},     {"境界：", 6, "0.1"},
+        {"編集用光源の強さ：", 1, "0.8"},
+        {"環境光の強さ：", 1, "0.3"},
+        {"ぶれの度合い：", 6, "0.45"},
+        {"境界：", 6, "0.1"},
     };
     for (const Case& c : cases) {
         sheet.tabs()->setCurrentIndex(c.page);
@@ -202,4 +204,24 @@ TEST(RenderSettingsSheet, RealsShowAsTypedAndKeepTheirDigitsUntilEdited) {
     EXPECT_EQ(out.depthOfFieldStrength, double(0.45f));
     EXPECT_EQ(out.depthOfFieldThreshold, double(1.0f / 3.0f));
     EXPECT_EQ(out.ambientStrength, 0.25);
+}
+
+// A real field takes what it shows: a small value shown as "1e-07" can be typed so, and settles as
+// typed.
+TEST(RenderSettingsSheet, RealFieldsTakeTheExponentFormTheyShow) {
+    NaRenderSettings s;
+    s.editingLight = true;
+    s.ambientStrength = double(1e-7f);
+    NaRenderWndSetupSheet sheet(openRenderSheet(s, 0, {}));
+    sheet.show();
+    sheet.tabs()->setCurrentIndex(1);
+    QLineEdit* ambient = sheetEditOf(sheet, QStringLiteral("環境光の強さ："));
+    ASSERT_NE(ambient, nullptr);
+    EXPECT_EQ(ambient->text(), QStringLiteral("1e-07"));
+    ambient->selectAll();
+    QTest::keyClicks(ambient, QStringLiteral("2.5e-6"));
+    EXPECT_EQ(ambient->text(), QStringLiteral("2.5e-6"));
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(closeRenderSheet(sheet.data()).ambientStrength, 2.5e-6);
 }

@@ -134,7 +134,9 @@ TEST(WindowsOnScreen, AnItemBringsItsWindowForwardFromBehindAnother) {
     for (Na3DViewFramePane* p : s.frame()->findChildren<Na3DViewFramePane*>())
         if (p->windowTitle() == QStringLiteral("コントロールパネル")) pane = p;
     ASSERT_NE(pane, nullptr);
-    if (!pane->isVisible()) ASSERT_TRUE(s.clickMenu(paneItem));
+    if (!pane->isVisible()) {
+        ASSERT_TRUE(s.clickMenu(paneItem));
+    }
     pane->setFloating(true);
     NaAppSession::settle(100);
     ASSERT_TRUE(pane->isVisible());

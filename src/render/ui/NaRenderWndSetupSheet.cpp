@@ -36,7 +36,9 @@ const QString kNotANumber = QStringLiteral("数値を入力してください。
 QLineEdit* naSheetNumberEdit(QWidget* parent, bool real) {
     auto* e = new QLineEdit(parent);
     e->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(real ? QStringLiteral("[0-9]*\\.?[0-9]*") : QStringLiteral("[0-9]*")),
+        // A real takes the exponent form the sheet itself shows small values in ("1e-07").
+        QRegularExpression(real ? QStringLiteral("[0-9]*\\.?[0-9]*([eE][-+]?[0-9]*)?")
+                                : QStringLiteral("[0-9]*")),
         e));
     e->setMaximumWidth(90);
     return e;
@@ -82,7 +84,7 @@ void NaRenderWndSetupSheet::currentViewpoint(int& kind, int& miniView,
     miniView = m_miniViews ? m_miniViews->currentIndex() : -1;
     const int eye = m_eyePositions ? m_eyePositions->currentIndex() : -1;
     eyeName = eye >= 0 && eye < int(m_data.eyeNames.size()) ? m_data.eyeNames[size_t(eye)]
-                                                             : std::wstring();
+                                                            : std::wstring();
 }
 
 void NaRenderWndSetupSheet::accept() {
