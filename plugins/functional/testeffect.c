@@ -3,8 +3,9 @@
  * - TEST_GREY ("velmora.test.grey"): vfm_brdf gives a constant colour, the first float of the
  *   settings bytes or 0.5 without them.
  * Both count their calls, note what the host's spot size and light query answered during the
- * last hit, and have a setup that shows the preview with temporary settings (one float 0.25)
- * and then leaves the effect's own settings as they were. */
+ * last hit (and how many hits it answered no light), and have a setup that shows the preview
+ * with temporary settings (one float 0.25) and then leaves the effect's own settings as they
+ * were. */
 #include <string.h>
 
 #include "common.h"
@@ -16,6 +17,7 @@ static void (*releaseLightData)(void*, void*, void*, void*);
 static int initCount, cleanUpCount, hitCount, setupCount;
 static float lastSpotSize = -1.0f;
 static int lastLightCount = -1, lastLightPointersNull = 0;
+static int unlitHits; /* hits whose light query answered no light */
 
 VF_EXPORT void vfm_getVersion(int* major, int* minor) {
     *major = 1;
@@ -67,6 +69,7 @@ static void noteHost(const double* point) {
         char* f = 0;
         int n = -1;
         lastLightCount = getLight(p, &c, &t, &d, &f, &n);
+        if (lastLightCount == 0) ++unlitHits;
         lastLightPointersNull = !c && !t && !d && !f && n == lastLightCount;
         if (releaseLightData) releaseLightData(c, t, d, f);
     }
@@ -103,6 +106,11 @@ VF_EXPORT void vfm_testReset(void) {
     lastSpotSize = -1.0f;
     lastLightCount = -1;
     lastLightPointersNull = 0;
+    unlitHits = 0;
+}
+
+VF_EXPORT int vfm_testUnlitHits(void) {
+    return unlitHits;
 }
 
 VF_EXPORT void vfm_testHostAnswers(float* spot, int* lights, int* pointersNull) {

@@ -182,11 +182,13 @@ public:
     // from `from` (a part's shadowOrigin for the hit), toward a positional light a small share
     // of the way along, toward a parallel light off the surface of unit normal `normal` by the
     // hit's own rounding (see NaRayStart.h; without a normal, along the segment). The points
-    // are the caller's, which outlive the call.
+    // are the caller's, which outlive the call. `rounding`: at least this much, for a point
+    // that reached us with less precision than the hit it stands for (a plug-in's float).
     struct ShadowStart {
         const Na3DPoint& from;
         const Na3DPoint& normal;
         const Na3DPoint& rayOrigin;
+        double rounding = 0;
     };
     void sampleLights(NaRTLightLists& lists, const Na3DPoint& point) const {
         static const Na3DPoint none;

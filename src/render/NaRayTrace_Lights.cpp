@@ -297,8 +297,9 @@ void NaRayTrace::sampleLights(NaRTLightLists& lists, const Na3DPoint& point,
                                         before, false);
             } else {
                 const double rounding =
-                    std::max(na_ray_start::hitRounding(point, shadowStart.rayOrigin),
-                             na_ray_start::hitRounding(shadowFrom, shadowFrom));
+                    std::max({na_ray_start::hitRounding(point, shadowStart.rayOrigin),
+                              na_ray_start::hitRounding(shadowFrom, shadowFrom),
+                              shadowStart.rounding});
                 passed = traceShadowRay(
                     transmission,
                     na_ray_start::leaving(shadowFrom, rounding, shadowStart.normal, w), w, A,

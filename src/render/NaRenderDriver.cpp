@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -30,6 +31,7 @@
 #include "render/NaMTJobQueue.h"
 #include "render/NaPluginRenderHost.h"
 #include "render/NaRTObject.h"
+#include "render/NaRayStart.h"
 #include "render/NaRayTrace.h"
 #include "render/NaRenderSceneParts.h"
 
@@ -108,8 +110,14 @@ class RenderLights : public NaPluginLightSource {
 public:
     explicit RenderLights(const NaRayTrace& rt) : m_rt(rt) {}
     void sampleLights(const Na3DPoint& point, std::vector<NaPluginLight>& out) const override {
+        // The plug-in hands the point over in single precision: rounded, it can lie just inside
+        // the surface it was found on, whose own shadow would then hide every light. The
+        // segments toward the lights start off it by that rounding, with room to spare.
+        static const Na3DPoint none;
+        const double floatRounding =
+            64 * std::numeric_limits<float>::epsilon() * na_ray_start::largestOf(point);
         NaRTLightLists lists;
-        m_rt.sampleLights(lists, point);
+        m_rt.sampleLights(lists, point, NaRayTrace::ShadowStart{point, none, point, floatRounding});
         for (size_t i = 0; i < lists.size(); ++i) {
             NaPluginLight l;
             for (int k = 0; k < 3; ++k) l.color[k] = lists.colors[i].c[k];

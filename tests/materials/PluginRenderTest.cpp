@@ -89,6 +89,38 @@ TEST(PluginRender, MaterialEffectsStartEndAndAskForTheRendersLights) {
     EXPECT_EQ(colours, nullptr);
 }
 
+// The plug-in asks for the lights at the hit it shades, handed over in single precision: the
+// rounded point can lie just inside the ball, and the ball must not shadow it. Every hit the
+// camera sees faces the light, at every model size.
+TEST(PluginRender, EveryHitTheLightReachesIsLitForTheEffectAtEveryModelSize) {
+    auto unlitHits = naPluginFunction<int (*)()>(L"velmora.test.grey", "vfm_testUnlitHits");
+    ASSERT_NE(unlitHits, nullptr);
+    for (double scale : {0.001, 1.0, 1000.0, 1e6}) {
+        CTalvixDoc doc;
+        Na3DViewMaterial* material = doc.GetMaterialByColor(0x0000FF, true, false);
+        material->addFunctionalMaterial(naBoundEffect(L"velmora.test.grey"));
+        auto* ball = new Na3DViewPoint(Na3DPoint(0.3 * scale, -0.2 * scale, 0.1 * scale), material);
+        ball->setRadius(float(2.0 * scale));
+        doc.m_figures.push_back(ball);
+        naResetTestEffect(L"velmora.test.grey");
+
+        NaRenderSettings s;
+        s.editingLight = true;
+        s.antialiasing = false;
+        s.threadNum = 2;
+        NaRenderDriver driver(s);
+        driver.setImageSize(60, 45);
+        NaRenderViewSetup v;
+        v.camera.setViewport(60u, 45u);
+        v.camera.setTarget(Na3DPoint(0, 0, 0), 5 * scale, true);
+        v.editingLightDirection = Na3DPoint(-1, 0, 0);
+        ASSERT_TRUE(driver.renderNow(&doc, v, {0, 0, 60, 45}));
+        const NaTestEffectCounters c = naTestEffectCounters(L"velmora.test.grey");
+        EXPECT_GT(c.hits, 200) << "scale " << scale;
+        EXPECT_EQ(unlitHits(), 0) << "scale " << scale << ", of " << c.hits << " hits";
+    }
+}
+
 TEST(PluginRender, TheNoiseEffectChangesThePixelsOfItsMaterial) {
     BallScene plainBall(0x3070C0);
     BallScene noisyBall(0x3070C0);
