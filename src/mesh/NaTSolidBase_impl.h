@@ -22,8 +22,9 @@ namespace NaTSolidBase_detail {
 struct ForLock : NaTSolidBase_AddedData {
     bool duplicate = false;
 };
+// The fan of each corner of a triangle, -1 while none.
 struct LockRecord : NaTSolidBase_AddedData {
-    uint8_t done = 0;
+    int32_t fan[3] = {-1, -1, -1};
 };
 // A tag's copy, for the length of one copy.
 struct CopyRecord : NaTSolidBase_AddedData {
@@ -135,12 +136,10 @@ void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
         SideTag* n = make<SideTag>();
         n->start = static_cast<PointTag*>(copyOf(s->start));
         n->end = static_cast<PointTag*>(copyOf(s->end));
-        n->firstTriangle = s->firstTriangle
-                               ? static_cast<TriangleTag*>(copyOf(s->firstTriangle))
-                               : nullptr;
-        n->secondTriangle = s->secondTriangle
-                                ? static_cast<TriangleTag*>(copyOf(s->secondTriangle))
-                                : nullptr;
+        n->firstTriangle =
+            s->firstTriangle ? static_cast<TriangleTag*>(copyOf(s->firstTriangle)) : nullptr;
+        n->secondTriangle =
+            s->secondTriangle ? static_cast<TriangleTag*>(copyOf(s->secondTriangle)) : nullptr;
         sideCopy[i].copy = n;
         s->addedData = &sideCopy[i];
         m_sides.push_back(n);
@@ -153,8 +152,7 @@ void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
     for (size_t i = 0; i < other.m_points.size(); ++i) {
         const PointTag* p = other.m_points[i];
         static_cast<PointTag*>(pointCopy[i].copy)->incidentTriangle =
-            p->incidentTriangle ? static_cast<TriangleTag*>(copyOf(p->incidentTriangle))
-                                : nullptr;
+            p->incidentTriangle ? static_cast<TriangleTag*>(copyOf(p->incidentTriangle)) : nullptr;
     }
     recalcBoundingBox();
     for (PointTag* p : other.m_points) p->addedData = nullptr;
@@ -204,17 +202,16 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     const Na3DPoint corner[3] = {triangle.getPoint0(), triangle.getPoint1(), triangle.getPoint2()};
     for (const Na3DPoint& c : corner)
         if (!naIsFinite(c)) return false;
-    if (corner[0] == corner[1] || corner[0] == corner[2] || corner[1] == corner[2]) return false;
+    const NaSolidTriangleSpan span(corner);
+    if (span.degenerate()) return false;
 
     TriangleTag* t = make<TriangleTag>(value);
     m_triangles.push_back(t);
     for (const Na3DPoint& c : corner) widenBox(c);
 
-    constexpr double tol = NaEpsilon * 0.1;
-    auto within = [](const Na3DPoint& a, const Na3DPoint& b) {
-        return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol &&
-               std::fabs(a.z - b.z) <= tol;
-    };
+    const double tol = span.joinTolerance();
+    // A matching side's midpoint lies within tol of the edge's (and the two midpoints' rounding).
+    const double reach = 2 * tol;
     PointTag* tag[3] = {nullptr, nullptr, nullptr};
     bool matched[3] = {false, false, false};
     for (int i = 0; i < 3; ++i) {
@@ -223,12 +220,12 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
         // Of the open sides whose midpoints are near, the first (in the index's order) that runs
         // the other way between the same ends is joined. (Where open sides lie closer together
         // than the tolerance, the nearest one by midpoint need not be the one that matches.)
-        const double box[6] = {mid.x + NaEpsilon, mid.y + NaEpsilon, mid.z + NaEpsilon,
-                               mid.x - NaEpsilon, mid.y - NaEpsilon, mid.z - NaEpsilon};
+        const double box[6] = {mid.x + reach, mid.y + reach, mid.z + reach,
+                               mid.x - reach, mid.y - reach, mid.z - reach};
         const int entry =
             m_openSides.findFirstEntryInBoxWhere(box, [&](const Na3DPoint&, SideTag* c) {
-                return !c->secondTriangle && within(*c->start, corner[n]) &&
-                       within(*c->end, corner[i]);
+                return !c->secondTriangle && NaSolidJoinRule::within(*c->start, corner[n], tol) &&
+                       NaSolidJoinRule::within(*c->end, corner[i], tol);
             });
         if (entry < 0) continue;
         joinSide(t, i, m_openSides.tagOf(entry), tag, matched);
@@ -394,50 +391,79 @@ void NaTSolidBase<T>::lock() {
     m_locked = true;
     m_openSides.clear();
     if (m_triangles.empty()) return;
-    // Every corner of every triangle is given the tag of its fan. The fans are walked across
+    // Every corner of every triangle is given the tag of its fan. The fans are found across
     // sides (never by comparing tags), first the fan of each point's incident triangle in
     // point-list order, which keeps that point's tag, then any fan left over (one whose tags
     // were all taken by other fans). A tag already given to a fan is never given to another:
     // such a fan (it meets the first only at the vertex) gets a copy of it, so no tag is left
     // referred to by a fan whose tag was dropped.
+    //
+    // A fan is a chain of (triangle, corner) pairs, each the next across the side leaving the
+    // corner; it closes when it comes back to the pair it started from. Sides joined between
+    // ends that are not one vertex (points closer than the join's tolerance) can twist a fan so
+    // that it comes to a triangle it already holds at another corner: that triangle would get
+    // one tag at two corners. The side it was about to be crossed by is split there into one
+    // open side for each of its two triangles, and once the fans have been found with such
+    // splits they are found again, since a split also parts the fan at the side's other end.
     std::vector<ForLock> used(m_points.size());  // duplicate = "taken by a fan"
     for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = &used[i];
-    // Per triangle, bit c: corner c has its fan's tag.
-    std::vector<LockRecord> doneRecords(m_triangles.size());
-    for (size_t i = 0; i < m_triangles.size(); ++i) m_triangles[i]->addedData = &doneRecords[i];
-    auto done = [](const TriangleTag* t) -> uint8_t& {
-        return static_cast<LockRecord*>(t->addedData)->done;
+    // Per triangle, the fan of each corner (-1 while none).
+    std::vector<LockRecord> fanRecords(m_triangles.size());
+    for (size_t i = 0; i < m_triangles.size(); ++i) m_triangles[i]->addedData = &fanRecords[i];
+    auto fansOf = [](const TriangleTag* t) -> int32_t* {
+        return static_cast<LockRecord*>(t->addedData)->fan;
     };
-    auto taken = [](PointTag* p) {
-        return p->addedData && static_cast<ForLock*>(p->addedData)->duplicate;
+    auto taken = [](PointTag* p) { return static_cast<ForLock*>(p->addedData)->duplicate; };
+    auto take = [](PointTag* p) { static_cast<ForLock*>(p->addedData)->duplicate = true; };
+    // Each fan's tag: a point of the list (setting its incident triangle to `start` when
+    // `incident`), or a copy of `tag` when `copy`.
+    struct Fan {
+        PointTag* tag;
+        TriangleTag* start;
+        bool incident, copy;
     };
-    std::vector<PointTag*> copies;
-    // Gives the fan of corner c0 of t0 the tag p.
-    auto walk = [&](TriangleTag* t0, int c0, PointTag* p) {
-        auto assign = [&](TriangleTag* t, int c) {
-            done(t) |= static_cast<uint8_t>(1 << c);
-            SideTag* leaving = t->sides[c];
-            SideTag* arriving = t->sides[(c + 2) % 3];
-            (leaving->firstTriangle == t ? leaving->start : leaving->end) = p;
-            (arriving->firstTriangle == t ? arriving->end : arriving->start) = p;
-        };
-        auto isDone = [&](TriangleTag* t, int c) { return (done(t) >> c) & 1; };
-        assign(t0, c0);
+    std::vector<Fan> fans;
+    bool split = false;
+    // The side a fan would cross into a triangle it holds: its second triangle gets a side of
+    // its own, running its way between the same tags; both are open.
+    auto splitSide = [&](SideTag* s) {
+        TriangleTag* second = s->secondTriangle;
+        SideTag* own = newSide(s->end, s->start);
+        own->firstTriangle = second;
+        second->sides[second->sideIndexOf(s)] = own;
+        s->secondTriangle = nullptr;
+        split = true;
+    };
+    // Whether the pair (t, c) may join fan `id`: t holds no corner of any fan there (a corner
+    // held by another fan cannot be reached in a consistent solid; it ends the walk as well).
+    auto free = [&](const TriangleTag* t, int c, int32_t id) {
+        const int32_t* f = fansOf(t);
+        return f[c] < 0 && f[0] != id && f[1] != id && f[2] != id;
+    };
+    // Marks the fan of corner c0 of t0 as fan `id`.
+    auto trace = [&](TriangleTag* t0, int c0, int32_t id) {
+        fansOf(t0)[c0] = id;
         TriangleTag* t = t0;
         int c = c0;
         bool open = false;
         for (;;) {
             SideTag* leaving = t->sides[c];
             TriangleTag* next = leaving->otherTriangle(t);
-            if (!next) {
+            const int k = next ? next->sideIndexOf(leaving) : -1;
+            if (k < 0) {
                 open = true;
                 break;
             }
-            if (next == t0) break;
-            c = (next->sideIndexOf(leaving) + 1) % 3;
+            const int at = (k + 1) % 3;
+            if (next == t0 && at == c0) break;
+            if (!free(next, at, id)) {
+                splitSide(leaving);
+                open = true;
+                break;
+            }
+            fansOf(next)[at] = id;
             t = next;
-            if (isDone(t, c)) break;
-            assign(t, c);
+            c = at;
         }
         if (!open) return;
         t = t0;
@@ -445,33 +471,63 @@ void NaTSolidBase<T>::lock() {
         for (;;) {
             SideTag* arriving = t->sides[(c + 2) % 3];
             TriangleTag* next = arriving->otherTriangle(t);
-            if (!next || next == t0) break;
-            c = next->sideIndexOf(arriving);
+            const int at = next ? next->sideIndexOf(arriving) : -1;
+            if (at < 0) break;
+            if (!free(next, at, id)) {
+                splitSide(arriving);
+                break;
+            }
+            fansOf(next)[at] = id;
             t = next;
-            if (isDone(t, c)) break;
-            assign(t, c);
+            c = at;
         }
     };
-    for (PointTag* p : m_points) {
-        TriangleTag* s0 = p->incidentTriangle;
-        if (!s0) continue;
-        const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
-        if (c0 < 0 || ((done(s0) >> c0) & 1)) continue;
-        static_cast<ForLock*>(p->addedData)->duplicate = true;
-        walk(s0, c0, p);
+    for (;;) {
+        for (PointTag* p : m_points) {
+            TriangleTag* s0 = p->incidentTriangle;
+            if (!s0) continue;
+            const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
+            if (c0 < 0 || fansOf(s0)[c0] >= 0) continue;
+            take(p);
+            trace(s0, c0, static_cast<int32_t>(fans.size()));
+            fans.push_back({p, s0, false, false});
+        }
+        for (TriangleTag* t : m_triangles) {
+            for (int c = 0; c < 3; ++c) {
+                if (fansOf(t)[c] >= 0) continue;
+                PointTag* p = t->getCorner(c);
+                const bool copy = taken(p);
+                if (!copy) take(p);
+                trace(t, c, static_cast<int32_t>(fans.size()));
+                fans.push_back({p, t, true, copy});
+            }
+        }
+        if (!split) break;
+        // Once more on the split solid, from the start.
+        split = false;
+        fans.clear();
+        for (ForLock& u : used) u.duplicate = false;
+        for (LockRecord& r : fanRecords) r = LockRecord();
+    }
+    // The fans' tags, then every side's ends from its first triangle's corners.
+    std::vector<PointTag*> copies;
+    std::vector<PointTag*> tagOf(fans.size());
+    for (size_t i = 0; i < fans.size(); ++i) {
+        PointTag* p = fans[i].tag;
+        if (fans[i].copy) {
+            p = make<PointTag>(static_cast<const Na3DPoint&>(*p));
+            copies.push_back(p);
+        }
+        if (fans[i].incident) p->incidentTriangle = fans[i].start;
+        tagOf[i] = p;
     }
     for (TriangleTag* t : m_triangles) {
-        for (int c = 0; c < 3; ++c) {
-            if ((done(t) >> c) & 1) continue;
-            PointTag* p = t->getCorner(c);
-            if (taken(p)) {
-                p = make<PointTag>(static_cast<const Na3DPoint&>(*p));
-                copies.push_back(p);
-            } else {
-                static_cast<ForLock*>(p->addedData)->duplicate = true;
-            }
-            p->incidentTriangle = t;
-            walk(t, c, p);
+        const int32_t* f = fansOf(t);
+        for (int k = 0; k < 3; ++k) {
+            SideTag* s = t->sides[k];
+            if (s->firstTriangle != t) continue;
+            s->start = tagOf[static_cast<size_t>(f[k])];
+            s->end = tagOf[static_cast<size_t>(f[(k + 1) % 3])];
         }
     }
     for (TriangleTag* t : m_triangles) t->addedData = nullptr;
@@ -613,7 +669,8 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     for (size_t i = 0; i < i0.size(); ++i) {
         const int idx[3] = {i0[i], i1[i], i2[i]};
         if (!usable(idx)) continue;
-        for (int j = 0; j < 3; ++j) ++first[static_cast<size_t>(std::min(idx[j], idx[(j + 1) % 3])) + 1];
+        for (int j = 0; j < 3; ++j)
+            ++first[static_cast<size_t>(std::min(idx[j], idx[(j + 1) % 3])) + 1];
     }
     for (size_t p = 0; p < points.size(); ++p) first[p + 1] += first[p];
     const size_t edges = static_cast<size_t>(first[points.size()]);
@@ -824,15 +881,19 @@ void NaTSolidBase<T>::visitTrianglesAroundPoint(const PointTag* p, Visit&& visit
     if (!s0) return;
     const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
     if (!visit(s0) || c0 < 0) return;
+    // The fan ends where it comes back to the corner it started from or at an open side; the
+    // step limit ends it where a side not joined to a triangle that knows it (an unlocked solid
+    // mid-edit) would make it go round another way.
     const size_t limit = m_triangles.size();
     TriangleTag* t = s0;
     int c = c0;
     for (size_t step = 0; step < limit; ++step) {
         SideTag* leaving = t->sides[c];
         TriangleTag* next = leaving->otherTriangle(t);
-        if (!next) break;
-        if (next == s0) return;
-        c = (next->sideIndexOf(leaving) + 1) % 3;
+        const int k = next ? next->sideIndexOf(leaving) : -1;
+        if (k < 0) break;
+        c = (k + 1) % 3;
+        if (next == s0 && c == c0) return;
         if (!visit(next)) return;
         t = next;
     }
@@ -841,8 +902,9 @@ void NaTSolidBase<T>::visitTrianglesAroundPoint(const PointTag* p, Visit&& visit
     for (size_t step = 0; step < limit; ++step) {
         SideTag* arriving = t->sides[(c + 2) % 3];
         TriangleTag* next = arriving->otherTriangle(t);
-        if (!next || next == s0) break;
-        c = next->sideIndexOf(arriving);
+        const int k = next ? next->sideIndexOf(arriving) : -1;
+        if (k < 0 || (next == s0 && k == c0)) break;
+        c = k;
         if (!visit(next)) return;
         t = next;
     }
@@ -874,12 +936,13 @@ bool NaTSolidBase<T>::getSidesAroundPoint(std::vector<SideIterator>& out,
         SideTag* leaving = t->sides[c];
         out.push_back({leaving, this, -1});
         TriangleTag* next = leaving->otherTriangle(t);
-        if (!next) {
+        const int k = next ? next->sideIndexOf(leaving) : -1;
+        if (k < 0) {
             open = true;
             break;
         }
-        if (next == s0) break;
-        c = (next->sideIndexOf(leaving) + 1) % 3;
+        c = (k + 1) % 3;
+        if (next == s0 && c == c0) break;
         t = next;
     }
     if (!open) return true;
@@ -889,29 +952,22 @@ bool NaTSolidBase<T>::getSidesAroundPoint(std::vector<SideIterator>& out,
         SideTag* arriving = t->sides[(c + 2) % 3];
         out.push_back({arriving, this, -1});
         TriangleTag* next = arriving->otherTriangle(t);
-        if (!next || next == s0) break;
-        c = next->sideIndexOf(arriving);
+        const int k = next ? next->sideIndexOf(arriving) : -1;
+        if (k < 0 || (next == s0 && k == c0)) break;
+        c = k;
         t = next;
     }
     return true;
 }
 
 template <typename T>
-std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const {
+std::string NaTSolidBase<T>::checkConsistency(bool requireClosed, bool oneFanEach) const {
     std::unordered_set<const PointTag*> points(m_points.begin(), m_points.end());
     std::unordered_set<const SideTag*> sides(m_sides.begin(), m_sides.end());
     std::unordered_set<const TriangleTag*> triangles(m_triangles.begin(), m_triangles.end());
     if (points.size() != m_points.size()) return "a point is listed twice";
     if (sides.size() != m_sides.size()) return "a side is listed twice";
     if (triangles.size() != m_triangles.size()) return "a triangle is listed twice";
-    auto same = [&](const PointTag* a, const PointTag* b) {
-        // After lock one tag stands for each fan; before, duplicates sit at one position.
-        return m_locked ? a == b
-                        : (a == b || *a == *b ||
-                           (std::fabs(a->x - b->x) <= NaEpsilon * 0.1 &&
-                            std::fabs(a->y - b->y) <= NaEpsilon * 0.1 &&
-                            std::fabs(a->z - b->z) <= NaEpsilon * 0.1));
-    };
     for (size_t i = 0; i < m_triangles.size(); ++i) {
         const TriangleTag* t = m_triangles[i];
         const std::string where = "triangle " + std::to_string(i) + ": ";
@@ -924,14 +980,22 @@ std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const {
             for (int j = 0; j < 3; ++j)
                 if (j != k && t->sides[j] == s) return where + "one side used twice";
         }
+        const Na3DPoint c[3] = {*t->getCorner(0), *t->getCorner(1), *t->getCorner(2)};
+        const NaSolidTriangleSpan span(c);
+        // After lock one tag stands for each fan; before, duplicates sit at one position, each
+        // within the join's tolerance of where the triangle was given its corner.
+        const double apart = 2 * span.joinTolerance();
         for (int k = 0; k < 3; ++k) {
             // Side k ends where side k + 1 starts, as the triangle runs them.
-            if (!same(t->sideEnd(k), t->getCorner((k + 1) % 3)))
+            const PointTag* a = t->sideEnd(k);
+            const PointTag* b = t->getCorner((k + 1) % 3);
+            if (a != b && (m_locked || !NaSolidJoinRule::within(*a, *b, apart)))
                 return where + "sides " + std::to_string(k) + " and " +
                        std::to_string((k + 1) % 3) + " do not meet";
         }
-        const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
-        if (c0 == c1 || c1 == c2 || c0 == c2) return where + "two corners coincide";
+        if (t->getCorner(0) == t->getCorner(1) || t->getCorner(1) == t->getCorner(2) ||
+            t->getCorner(0) == t->getCorner(2))
+            return where + "two corners are one point";
     }
     for (size_t i = 0; i < m_sides.size(); ++i) {
         const SideTag* s = m_sides[i];
@@ -958,6 +1022,31 @@ std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const {
         if (p->x > m_maxX || p->y > m_maxY || p->z > m_maxZ || p->x < m_minX || p->y < m_minY ||
             p->z < m_minZ)
             return where + "outside the cached box";
+    }
+    if (m_locked) {
+        // The walk around each point from its incident triangle meets triangles that have the
+        // point as a corner, each once; straight after lock it meets all of them.
+        std::unordered_map<const PointTag*, size_t> corners;
+        if (oneFanEach)
+            for (const TriangleTag* t : m_triangles)
+                for (int k = 0; k < 3; ++k) ++corners[t->getCorner(k)];
+        for (size_t i = 0; i < m_points.size(); ++i) {
+            const PointTag* p = m_points[i];
+            size_t fan = 0;
+            bool strange = false;
+            std::unordered_set<const TriangleTag*> seen;
+            visitTrianglesAroundPoint(p, [&](const TriangleTag* t) {
+                ++fan;
+                if (!seen.insert(t).second || NaTSolidBase_detail::cornerOf(t, p) < 0)
+                    strange = true;
+                return !strange;
+            });
+            const std::string where = "point " + std::to_string(i) + ": ";
+            if (strange) return where + "its fan meets a triangle twice or one without it";
+            if (oneFanEach && fan != corners[p])
+                return where + "its fan has " + std::to_string(fan) + " of the " +
+                       std::to_string(corners[p]) + " triangles that name it";
+        }
     }
     std::string indexError;
     std::unordered_set<const SideTag*> indexed;
