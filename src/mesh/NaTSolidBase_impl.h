@@ -22,9 +22,11 @@ namespace NaTSolidBase_detail {
 struct ForLock : NaTSolidBase_AddedData {
     bool duplicate = false;
 };
-// The fan of each corner of a triangle, -1 while none.
+// Per triangle: bit c, corner c has its fan's tag; the fan that last gave one of its corners a
+// tag, -1 while none.
 struct LockRecord : NaTSolidBase_AddedData {
-    int32_t fan[3] = {-1, -1, -1};
+    uint8_t done = 0;
+    int32_t fan = -1;
 };
 // A tag's copy, for the length of one copy.
 struct CopyRecord : NaTSolidBase_AddedData {
@@ -391,7 +393,7 @@ void NaTSolidBase<T>::lock() {
     m_locked = true;
     m_openSides.clear();
     if (m_triangles.empty()) return;
-    // Every corner of every triangle is given the tag of its fan. The fans are found across
+    // Every corner of every triangle is given the tag of its fan. The fans are walked across
     // sides (never by comparing tags), first the fan of each point's incident triangle in
     // point-list order, which keeps that point's tag, then any fan left over (one whose tags
     // were all taken by other fans). A tag already given to a fan is never given to another:
@@ -401,32 +403,28 @@ void NaTSolidBase<T>::lock() {
     // A fan is a chain of (triangle, corner) pairs, each the next across the side leaving the
     // corner; it closes when it comes back to the pair it started from. Sides joined between
     // ends that are not one vertex (points closer than the join's tolerance) can twist a fan so
-    // that it comes to a triangle it already holds at another corner: that triangle would get
-    // one tag at two corners. The side it was about to be crossed by is split there into one
-    // open side for each of its two triangles, and once the fans have been found with such
-    // splits they are found again, since a split also parts the fan at the side's other end.
+    // that it comes to a triangle it already holds at another corner, which would then have one
+    // tag at two corners. The side the walk was about to cross there is split into one open
+    // side for each of its two triangles. A split also parts the fan at the side's other end,
+    // which may have been walked already: after any split the fans are walked again from the
+    // start (the split solid has no twisted fan left), and the copies the first walk made go.
     std::vector<ForLock> used(m_points.size());  // duplicate = "taken by a fan"
     for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = &used[i];
-    // Per triangle, the fan of each corner (-1 while none).
-    std::vector<LockRecord> fanRecords(m_triangles.size());
-    for (size_t i = 0; i < m_triangles.size(); ++i) m_triangles[i]->addedData = &fanRecords[i];
-    auto fansOf = [](const TriangleTag* t) -> int32_t* {
-        return static_cast<LockRecord*>(t->addedData)->fan;
+    // Per triangle, bit c: corner c has its fan's tag; the fan that last gave it a tag.
+    std::vector<LockRecord> doneRecords(m_triangles.size());
+    for (size_t i = 0; i < m_triangles.size(); ++i) m_triangles[i]->addedData = &doneRecords[i];
+    auto record = [](const TriangleTag* t) -> LockRecord& {
+        return *static_cast<LockRecord*>(t->addedData);
     };
-    auto taken = [](PointTag* p) { return static_cast<ForLock*>(p->addedData)->duplicate; };
-    auto take = [](PointTag* p) { static_cast<ForLock*>(p->addedData)->duplicate = true; };
-    // Each fan's tag: a point of the list (setting its incident triangle to `start` when
-    // `incident`), or a copy of `tag` when `copy`.
-    struct Fan {
-        PointTag* tag;
-        TriangleTag* start;
-        bool incident, copy;
+    // A copy (no record) is always some fan's own.
+    auto taken = [](PointTag* p) {
+        return !p->addedData || static_cast<ForLock*>(p->addedData)->duplicate;
     };
-    std::vector<Fan> fans;
+    std::vector<PointTag*> copies, dropped;
     bool split = false;
     // The side a fan would cross into a triangle it holds: its second triangle gets a side of
     // its own, running its way between the same tags; both are open.
-    auto splitSide = [&](SideTag* s) {
+    auto splitSide = [&](SideTag * s) __attribute__((noinline, cold)) {
         TriangleTag* second = s->secondTriangle;
         SideTag* own = newSide(s->end, s->start);
         own->firstTriangle = second;
@@ -434,34 +432,42 @@ void NaTSolidBase<T>::lock() {
         s->secondTriangle = nullptr;
         split = true;
     };
-    // Whether the pair (t, c) may join fan `id`: t holds no corner of any fan there (a corner
-    // held by another fan cannot be reached in a consistent solid; it ends the walk as well).
-    auto free = [&](const TriangleTag* t, int c, int32_t id) {
-        const int32_t* f = fansOf(t);
-        return f[c] < 0 && f[0] != id && f[1] != id && f[2] != id;
-    };
-    // Marks the fan of corner c0 of t0 as fan `id`.
-    auto trace = [&](TriangleTag* t0, int c0, int32_t id) {
-        fansOf(t0)[c0] = id;
+    // Gives the fan of corner c0 of t0 the tag p; `fan` numbers the walk.
+    auto walk = [&](TriangleTag* t0, int c0, PointTag* p, int32_t fan) {
+        auto assign = [&](TriangleTag* t, int c) {
+            LockRecord& r = record(t);
+            r.done = static_cast<uint8_t>(r.done | 1 << c);
+            r.fan = fan;
+            SideTag* leaving = t->sides[c];
+            SideTag* arriving = t->sides[(c + 2) % 3];
+            (leaving->firstTriangle == t ? leaving->start : leaving->end) = p;
+            (arriving->firstTriangle == t ? arriving->end : arriving->start) = p;
+        };
+        // A triangle this fan gave a tag already (at another corner), or a corner another fan
+        // has (which a consistent solid never leads to): the walk must not go on there.
+        auto barred = [&](const TriangleTag* t, int c) {
+            const LockRecord& r = record(t);
+            return r.fan == fan || ((r.done >> c) & 1);
+        };
+        assign(t0, c0);
         TriangleTag* t = t0;
         int c = c0;
         bool open = false;
         for (;;) {
             SideTag* leaving = t->sides[c];
             TriangleTag* next = leaving->otherTriangle(t);
-            const int k = next ? next->sideIndexOf(leaving) : -1;
-            if (k < 0) {
+            if (!next) {
                 open = true;
                 break;
             }
-            const int at = (k + 1) % 3;
+            const int at = (next->sideIndexOf(leaving) + 1) % 3;
             if (next == t0 && at == c0) break;
-            if (!free(next, at, id)) {
+            if (barred(next, at)) [[unlikely]] {
                 splitSide(leaving);
                 open = true;
                 break;
             }
-            fansOf(next)[at] = id;
+            assign(next, at);
             t = next;
             c = at;
         }
@@ -471,65 +477,53 @@ void NaTSolidBase<T>::lock() {
         for (;;) {
             SideTag* arriving = t->sides[(c + 2) % 3];
             TriangleTag* next = arriving->otherTriangle(t);
-            const int at = next ? next->sideIndexOf(arriving) : -1;
-            if (at < 0) break;
-            if (!free(next, at, id)) {
+            if (!next) break;
+            const int at = next->sideIndexOf(arriving);
+            if (barred(next, at)) [[unlikely]] {
                 splitSide(arriving);
                 break;
             }
-            fansOf(next)[at] = id;
+            assign(next, at);
             t = next;
             c = at;
         }
     };
     for (;;) {
+        int32_t fan = 0;
         for (PointTag* p : m_points) {
             TriangleTag* s0 = p->incidentTriangle;
             if (!s0) continue;
             const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
-            if (c0 < 0 || fansOf(s0)[c0] >= 0) continue;
-            take(p);
-            trace(s0, c0, static_cast<int32_t>(fans.size()));
-            fans.push_back({p, s0, false, false});
+            if (c0 < 0 || ((record(s0).done >> c0) & 1)) continue;
+            static_cast<ForLock*>(p->addedData)->duplicate = true;
+            walk(s0, c0, p, fan++);
         }
         for (TriangleTag* t : m_triangles) {
             for (int c = 0; c < 3; ++c) {
-                if (fansOf(t)[c] >= 0) continue;
+                if ((record(t).done >> c) & 1) continue;
                 PointTag* p = t->getCorner(c);
-                const bool copy = taken(p);
-                if (!copy) take(p);
-                trace(t, c, static_cast<int32_t>(fans.size()));
-                fans.push_back({p, t, true, copy});
+                if (taken(p)) {
+                    p = make<PointTag>(static_cast<const Na3DPoint&>(*p));
+                    copies.push_back(p);
+                } else {
+                    static_cast<ForLock*>(p->addedData)->duplicate = true;
+                }
+                p->incidentTriangle = t;
+                walk(t, c, p, fan++);
             }
         }
         if (!split) break;
-        // Once more on the split solid, from the start.
+        // Once more on the split solid; every corner gets its tag anew.
         split = false;
-        fans.clear();
+        dropped.insert(dropped.end(), copies.begin(), copies.end());
+        copies.clear();
         for (ForLock& u : used) u.duplicate = false;
-        for (LockRecord& r : fanRecords) r = LockRecord();
-    }
-    // The fans' tags, then every side's ends from its first triangle's corners.
-    std::vector<PointTag*> copies;
-    std::vector<PointTag*> tagOf(fans.size());
-    for (size_t i = 0; i < fans.size(); ++i) {
-        PointTag* p = fans[i].tag;
-        if (fans[i].copy) {
-            p = make<PointTag>(static_cast<const Na3DPoint&>(*p));
-            copies.push_back(p);
-        }
-        if (fans[i].incident) p->incidentTriangle = fans[i].start;
-        tagOf[i] = p;
-    }
-    for (TriangleTag* t : m_triangles) {
-        const int32_t* f = fansOf(t);
-        for (int k = 0; k < 3; ++k) {
-            SideTag* s = t->sides[k];
-            if (s->firstTriangle != t) continue;
-            s->start = tagOf[static_cast<size_t>(f[k])];
-            s->end = tagOf[static_cast<size_t>(f[(k + 1) % 3])];
+        for (LockRecord& r : doneRecords) {
+            r.done = 0;
+            r.fan = -1;
         }
     }
+    for (PointTag* p : dropped) delete p;
     for (TriangleTag* t : m_triangles) t->addedData = nullptr;
     // Tags no fan kept are gone; the others keep their order, the copies follow.
     std::vector<PointTag*> kept;
@@ -881,18 +875,18 @@ void NaTSolidBase<T>::visitTrianglesAroundPoint(const PointTag* p, Visit&& visit
     if (!s0) return;
     const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
     if (!visit(s0) || c0 < 0) return;
-    // The fan ends where it comes back to the corner it started from or at an open side; the
-    // step limit ends it where a side not joined to a triangle that knows it (an unlocked solid
-    // mid-edit) would make it go round another way.
+    // The fan ends where it comes back to the corner it started from or at an open side. The
+    // walks trust the links between sides and triangles (which the solid alone makes, and
+    // checkConsistency checks), never the tags; the step limit ends a walk that a fan twisted
+    // by a join between distinct points (before lock) would keep going.
     const size_t limit = m_triangles.size();
     TriangleTag* t = s0;
     int c = c0;
     for (size_t step = 0; step < limit; ++step) {
         SideTag* leaving = t->sides[c];
         TriangleTag* next = leaving->otherTriangle(t);
-        const int k = next ? next->sideIndexOf(leaving) : -1;
-        if (k < 0) break;
-        c = (k + 1) % 3;
+        if (!next) break;
+        c = (next->sideIndexOf(leaving) + 1) % 3;
         if (next == s0 && c == c0) return;
         if (!visit(next)) return;
         t = next;
@@ -902,8 +896,9 @@ void NaTSolidBase<T>::visitTrianglesAroundPoint(const PointTag* p, Visit&& visit
     for (size_t step = 0; step < limit; ++step) {
         SideTag* arriving = t->sides[(c + 2) % 3];
         TriangleTag* next = arriving->otherTriangle(t);
-        const int k = next ? next->sideIndexOf(arriving) : -1;
-        if (k < 0 || (next == s0 && k == c0)) break;
+        if (!next) break;
+        const int k = next->sideIndexOf(arriving);
+        if (next == s0 && k == c0) break;
         c = k;
         if (!visit(next)) return;
         t = next;
@@ -936,12 +931,11 @@ bool NaTSolidBase<T>::getSidesAroundPoint(std::vector<SideIterator>& out,
         SideTag* leaving = t->sides[c];
         out.push_back({leaving, this, -1});
         TriangleTag* next = leaving->otherTriangle(t);
-        const int k = next ? next->sideIndexOf(leaving) : -1;
-        if (k < 0) {
+        if (!next) {
             open = true;
             break;
         }
-        c = (k + 1) % 3;
+        c = (next->sideIndexOf(leaving) + 1) % 3;
         if (next == s0 && c == c0) break;
         t = next;
     }
@@ -952,8 +946,9 @@ bool NaTSolidBase<T>::getSidesAroundPoint(std::vector<SideIterator>& out,
         SideTag* arriving = t->sides[(c + 2) % 3];
         out.push_back({arriving, this, -1});
         TriangleTag* next = arriving->otherTriangle(t);
-        const int k = next ? next->sideIndexOf(arriving) : -1;
-        if (k < 0 || (next == s0 && k == c0)) break;
+        if (!next) break;
+        const int k = next->sideIndexOf(arriving);
+        if (next == s0 && k == c0) break;
         c = k;
         t = next;
     }
