@@ -4,7 +4,9 @@
 // the weld), lock closed with the counts, volume and points they have at unit size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -198,6 +200,38 @@ TEST(SolidScale, APartReducesClosedAsTheReductionCommandRunsIt) {
     }
     // The same collapses at every size.
     for (int count : counts) EXPECT_EQ(count, counts[1]);
+}
+
+TEST(SolidScale, CornerNormalsOfAPartAreTheSameAtEveryScale) {
+    // The smoothed normals of the part at 30 degrees: every side has its direction and every
+    // triangle its plane at 1/1000 of the size as at unit size, and at 1/10000, where the
+    // finest sides are shorter than 1e-9.
+    auto normals = [](double scale) {
+        // Built from indices, so that only the normals are judged here.
+        NaTPolyMesh part;
+        EXPECT_TRUE(buildBy(Way::Indexed, part, na_scale::scaled(na_scale::smallPart(), scale)));
+        std::vector<float> n;
+        part.calcNVectors(n, 30);
+        return n;
+    };
+    const std::vector<float> unit = normals(1);
+    std::vector<double> scales(std::begin(na_scale::kModelScales),
+                               std::end(na_scale::kModelScales));
+    scales.push_back(1e-4);
+    for (double scale : scales) {
+        SCOPED_TRACE(scale);
+        const std::vector<float> n = normals(scale);
+        ASSERT_EQ(n.size(), unit.size());
+        double worst = 0;
+        for (size_t i = 0; i < n.size(); ++i)
+            worst = std::max(worst, std::fabs(double(n[i]) - unit[i]));
+        EXPECT_LT(worst, 1e-4);
+        // Each corner's normal is a unit vector.
+        for (size_t i = 0; i < n.size(); i += 3)
+            EXPECT_NEAR(std::sqrt(double(n[i]) * n[i] + double(n[i + 1]) * n[i + 1] +
+                                  double(n[i + 2]) * n[i + 2]),
+                        1.0, 1e-5);
+    }
 }
 
 TEST(SolidScale, FineSpheresBuiltTriangleByTriangleLockClosedWithEveryTriangle) {
