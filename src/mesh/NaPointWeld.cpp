@@ -1,5 +1,6 @@
 #include "mesh/NaPointWeld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -61,10 +62,10 @@ bool weldCoincidentPoints(std::vector<int>& representative, const std::vector<Na
     for (const Na3DPoint& p : points)
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
     // No triangle over these points is larger than their box: its tolerances are the largest.
+    // Two points are judged by the rounding at their own coordinates.
     const NaPointBounds box = NaPointBounds::of(points);
-    const double extent = box.extent(), magnitude = box.largestMagnitude();
-    const double join = NaSolidJoinRule::bound(extent, magnitude);
-    const double same = NaSolidJoinRule::coincide(extent, magnitude);
+    const double extent = box.extent();
+    const double join = NaSolidJoinRule::bound(extent, box.largestMagnitude());
     // A point's partners lie in the 8 cells around it; the cell numbers stay well inside 64 bits.
     // (Points all at the origin have no tolerance: only equal ones are one, in any cell.)
     const double cell = join > 0 ? 2 * join : 1.0;
@@ -89,8 +90,10 @@ bool weldCoincidentPoints(std::vector<int>& representative, const std::vector<Na
             for (int j = table.first(table.slot(k)); j >= 0; j = next[static_cast<size_t>(j)]) {
                 const Na3DPoint& q = points[static_cast<size_t>(j)];
                 const double apart = NaSolidJoinRule::apart(p, q);
-                if (!(apart <= join)) continue;
-                if (!(apart == 0 || apart < same)) return false;
+                const double at =
+                    std::max(NaSolidJoinRule::magnitude(p), NaSolidJoinRule::magnitude(q));
+                if (!(apart <= NaSolidJoinRule::bound(extent, at))) continue;
+                if (!(apart == 0 || apart < NaSolidJoinRule::coincide(extent, at))) return false;
                 const int r = representative[static_cast<size_t>(j)];
                 if (found >= 0 && found != r) return false;
                 found = r;

@@ -98,26 +98,32 @@ private:
 };
 
 // The sizes of a triangle the join rule reads: its sides' lengths as largest coordinate
-// differences and the largest magnitude of its coordinates.
+// differences, and for each side the largest magnitude of its ends' coordinates (the rounding
+// at two corners near the origin is not that of a third far from it).
 struct NaSolidTriangleSpan {
-    double side[3];  // side k from corner k to corner k + 1
-    double shortest, longest, magnitude;
+    double side[3];       // side k from corner k to corner k + 1
+    double magnitude[3];  // of side k's ends
+    double shortest, longest;
 
     explicit NaSolidTriangleSpan(const Na3DPoint corner[3]) {
-        for (int k = 0; k < 3; ++k)
+        double m[3];
+        for (int k = 0; k < 3; ++k) m[k] = NaSolidJoinRule::magnitude(corner[k]);
+        for (int k = 0; k < 3; ++k) {
             side[k] = NaSolidJoinRule::apart(corner[k], corner[(k + 1) % 3]);
+            magnitude[k] = std::max(m[k], m[(k + 1) % 3]);
+        }
         shortest = std::min({side[0], side[1], side[2]});
         longest = std::max({side[0], side[1], side[2]});
-        magnitude =
-            std::max({NaSolidJoinRule::magnitude(corner[0]), NaSolidJoinRule::magnitude(corner[1]),
-                      NaSolidJoinRule::magnitude(corner[2])});
     }
     // Whether two corners are one point, so that the triangle is none.
     bool degenerate() const {
-        const double limit = NaSolidJoinRule::coincide(longest, magnitude);
-        return shortest == 0 || shortest < limit;
+        for (int k = 0; k < 3; ++k)
+            if (side[k] == 0 || side[k] < NaSolidJoinRule::coincide(longest, magnitude[k]))
+                return true;
+        return false;
     }
-    double joinTolerance() const { return NaSolidJoinRule::join(shortest, magnitude); }
+    // The tolerance within which the ends of edge k join an open side's.
+    double joinTolerance(int k) const { return NaSolidJoinRule::join(shortest, magnitude[k]); }
 };
 
 // The per-triangle texture record of the views; the Boolean operations use solids whose

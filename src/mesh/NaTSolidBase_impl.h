@@ -211,13 +211,14 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     m_triangles.push_back(t);
     for (const Na3DPoint& c : corner) widenBox(c);
 
-    const double tol = span.joinTolerance();
-    // A matching side's midpoint lies within tol of the edge's (and the two midpoints' rounding).
-    const double reach = 2 * tol;
     PointTag* tag[3] = {nullptr, nullptr, nullptr};
     bool matched[3] = {false, false, false};
     for (int i = 0; i < 3; ++i) {
         const int n = (i + 1) % 3;
+        const double tol = span.joinTolerance(i);
+        // A matching side's midpoint lies within tol of the edge's (and the two midpoints'
+        // rounding).
+        const double reach = 2 * tol;
         const Na3DPoint mid = (corner[i] + corner[n]) * 0.5;
         // Of the open sides whose midpoints are near, the first (in the index's order) that runs
         // the other way between the same ends is joined. (Where open sides lie closer together
@@ -979,11 +980,12 @@ std::string NaTSolidBase<T>::checkConsistency(bool requireClosed, bool oneFanEac
         const NaSolidTriangleSpan span(c);
         // After lock one tag stands for each fan; before, duplicates sit at one position, each
         // within the join's tolerance of where the triangle was given its corner.
-        const double apart = 2 * span.joinTolerance();
         for (int k = 0; k < 3; ++k) {
             // Side k ends where side k + 1 starts, as the triangle runs them.
             const PointTag* a = t->sideEnd(k);
             const PointTag* b = t->getCorner((k + 1) % 3);
+            const double apart =
+                2 * std::max(span.joinTolerance(k), span.joinTolerance((k + 1) % 3));
             if (a != b && (m_locked || !NaSolidJoinRule::within(*a, *b, apart)))
                 return where + "sides " + std::to_string(k) + " and " +
                        std::to_string((k + 1) % 3) + " do not meet";

@@ -10,6 +10,9 @@ namespace {
 
 // An axis along which the part is flat: its extent at most a millionth of the part's largest.
 constexpr double kFlatShare = 1e-6;
+// A size that would scale the part along an axis to next to nothing: at most a hundred-
+// thousandth of the part's extent there (the 0.00001 a part of unit size has always had).
+constexpr double kNothingShare = 1e-5;
 constexpr double kDegToRad = 0.0174532925199433;
 
 }  // namespace
@@ -23,9 +26,8 @@ std::wstring naCheckBlockRefAdd(const NaBlockRefAddFields& fields,
     double e[3];
     naPartExtents(part, e);
     const double largest = std::max({e[0], e[1], e[2]});
-    // A size so small beside the part's own that it would be scaled to next to nothing.
     for (int k = 0; k < 3; ++k)
-        if (e[k] > kFlatShare * largest && !(std::fabs(fields.size[k]) > kFlatShare * e[k]))
+        if (e[k] > kFlatShare * largest && !(std::fabs(fields.size[k]) >= kNothingShare * e[k]))
             return L"大きさは、0より大きな値を指定して下さい。";
     return {};
 }
