@@ -107,19 +107,29 @@ struct NaSolidTriangleSpan {
 
     explicit NaSolidTriangleSpan(const Na3DPoint corner[3]) {
         double m[3];
-        for (int k = 0; k < 3; ++k) m[k] = NaSolidJoinRule::magnitude(corner[k]);
         for (int k = 0; k < 3; ++k) {
-            side[k] = NaSolidJoinRule::apart(corner[k], corner[(k + 1) % 3]);
-            magnitude[k] = std::max(m[k], m[(k + 1) % 3]);
+            const Na3DPoint& a = corner[k];
+            const Na3DPoint& b = corner[k == 2 ? 0 : k + 1];
+            side[k] = std::max(std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)),
+                               std::fabs(a.z - b.z));
+            m[k] = std::max(std::max(std::fabs(a.x), std::fabs(a.y)), std::fabs(a.z));
         }
-        shortest = std::min({side[0], side[1], side[2]});
-        longest = std::max({side[0], side[1], side[2]});
+        for (int k = 0; k < 3; ++k) magnitude[k] = std::max(m[k], m[k == 2 ? 0 : k + 1]);
+        shortest = std::min(std::min(side[0], side[1]), side[2]);
+        longest = std::max(std::max(side[0], side[1]), side[2]);
     }
     // Whether two corners are one point, so that the triangle is none.
     bool degenerate() const {
-        for (int k = 0; k < 3; ++k)
-            if (side[k] == 0 || side[k] < NaSolidJoinRule::coincide(longest, magnitude[k]))
+        // NaSolidJoinRule::coincide of each side, its share taken once and the rounding looked
+        // up only where it could exceed the side.
+        const double share =
+            std::min(NaSolidJoinRule::kCoincideLargest, NaSolidJoinRule::kCoincideShare * longest);
+        for (int k = 0; k < 3; ++k) {
+            if (side[k] == 0 || side[k] < share) return true;
+            if (magnitude[k] * (NaSolidJoinRule::kRoundingSteps * 0x1p-52) > side[k] &&
+                side[k] < NaSolidJoinRule::rounding(magnitude[k]))
                 return true;
+        }
         return false;
     }
     // The tolerance within which the ends of edge k join an open side's.

@@ -204,8 +204,41 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     const Na3DPoint corner[3] = {triangle.getPoint0(), triangle.getPoint1(), triangle.getPoint2()};
     for (const Na3DPoint& c : corner)
         if (!naIsFinite(c)) return false;
-    const NaSolidTriangleSpan span(corner);
-    if (span.degenerate()) return false;
+    // The triangle is measured (NaSolidTriangleSpan) only where the rules could tell otherwise
+    // than for a model of ordinary size: two corners as one point needs a pair closer than the
+    // 1e-7 of point equality on every axis, or coordinates so large that rounding reaches it;
+    // the join's tolerance is needed only for an open side whose ends are not those of the edge
+    // to the last bit.
+    const double m =
+        std::max({NaSolidJoinRule::magnitude(corner[0]), NaSolidJoinRule::magnitude(corner[1]),
+                  NaSolidJoinRule::magnitude(corner[2])});
+    // At least the rounding at these coordinates (a double at m is at most m * 2^-52 from its
+    // neighbours).
+    const double rounding = m * (NaSolidJoinRule::kRoundingSteps * 0x1p-52);
+    bool measure = rounding > NaSolidJoinRule::kCoincideLargest;
+    for (int k = 0; k < 3 && !measure; ++k) {
+        const Na3DPoint& a = corner[k];
+        const Na3DPoint& b = corner[k == 2 ? 0 : k + 1];
+        measure = std::fabs(a.x - b.x) < NaSolidJoinRule::kCoincideLargest &&
+                  std::fabs(a.y - b.y) < NaSolidJoinRule::kCoincideLargest &&
+                  std::fabs(a.z - b.z) < NaSolidJoinRule::kCoincideLargest;
+    }
+    if (measure && NaSolidTriangleSpan(corner).degenerate()) return false;
+    double tolerance[3] = {-1, -1, -1};  // each edge's, once measured
+    // Whether the ends of edge i match a side's within the edge's tolerance (rare: ends that
+    // are not those of the edge to the last bit).
+    auto nearEnough = [&](int i, const Na3DPoint& start, const Na3DPoint& end)
+        __attribute__((noinline, cold)) {
+        if (tolerance[i] < 0) {
+            const NaSolidTriangleSpan span(corner);
+            for (int k = 0; k < 3; ++k) tolerance[k] = span.joinTolerance(k);
+        }
+        const int n = i == 2 ? 0 : i + 1;
+        return NaSolidJoinRule::within(start, corner[n], tolerance[i]) &&
+               NaSolidJoinRule::within(end, corner[i], tolerance[i]);
+    };
+    // No edge's tolerance exceeds this.
+    const double most = std::max(NaSolidJoinRule::kJoinLargest, rounding);
 
     TriangleTag* t = make<TriangleTag>(value);
     m_triangles.push_back(t);
@@ -215,20 +248,24 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     bool matched[3] = {false, false, false};
     for (int i = 0; i < 3; ++i) {
         const int n = (i + 1) % 3;
-        const double tol = span.joinTolerance(i);
-        // A matching side's midpoint lies within tol of the edge's (and the two midpoints'
-        // rounding).
-        const double reach = 2 * tol;
         const Na3DPoint mid = (corner[i] + corner[n]) * 0.5;
         // Of the open sides whose midpoints are near, the first (in the index's order) that runs
-        // the other way between the same ends is joined. (Where open sides lie closer together
-        // than the tolerance, the nearest one by midpoint need not be the one that matches.)
+        // the other way between the same ends (within the edge's tolerance) is joined. (Where
+        // open sides lie closer together than the tolerance, the nearest one by midpoint need
+        // not be the one that matches.) A matching side's midpoint lies within the tolerance of
+        // the edge's, and of the two midpoints' rounding.
+        const double reach = 2 * most;
         const double box[6] = {mid.x + reach, mid.y + reach, mid.z + reach,
                                mid.x - reach, mid.y - reach, mid.z - reach};
         const int entry =
             m_openSides.findFirstEntryInBoxWhere(box, [&](const Na3DPoint&, SideTag* c) {
-                return !c->secondTriangle && NaSolidJoinRule::within(*c->start, corner[n], tol) &&
-                       NaSolidJoinRule::within(*c->end, corner[i], tol);
+                if (c->secondTriangle) return false;
+                const Na3DPoint &start = *c->start, &end = *c->end;
+                if (start.x == corner[n].x && start.y == corner[n].y && start.z == corner[n].z &&
+                    end.x == corner[i].x && end.y == corner[i].y && end.z == corner[i].z)
+                    return true;
+                return NaSolidJoinRule::within(start, corner[n], most) &&
+                       NaSolidJoinRule::within(end, corner[i], most) && nearEnough(i, start, end);
             });
         if (entry < 0) continue;
         joinSide(t, i, m_openSides.tagOf(entry), tag, matched);
@@ -411,12 +448,13 @@ void NaTSolidBase<T>::lock() {
     // start (the split solid has no twisted fan left), and the copies the first walk made go.
     std::vector<ForLock> used(m_points.size());  // duplicate = "taken by a fan"
     for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = &used[i];
-    // Per triangle, bit c: corner c has its fan's tag; the fan that last gave it a tag.
+    // Per triangle, which corners have their fan's tag and the fan that last gave one.
     std::vector<LockRecord> doneRecords(m_triangles.size());
     for (size_t i = 0; i < m_triangles.size(); ++i) m_triangles[i]->addedData = &doneRecords[i];
     auto record = [](const TriangleTag* t) -> LockRecord& {
         return *static_cast<LockRecord*>(t->addedData);
     };
+    auto isDone = [&](const TriangleTag* t, int c) { return (record(t).done >> c) & 1; };
     // A copy (no record) is always some fan's own.
     auto taken = [](PointTag* p) {
         return !p->addedData || static_cast<ForLock*>(p->addedData)->duplicate;
@@ -444,12 +482,10 @@ void NaTSolidBase<T>::lock() {
             (leaving->firstTriangle == t ? leaving->start : leaving->end) = p;
             (arriving->firstTriangle == t ? arriving->end : arriving->start) = p;
         };
-        // A triangle this fan gave a tag already (at another corner), or a corner another fan
-        // has (which a consistent solid never leads to): the walk must not go on there.
-        auto barred = [&](const TriangleTag* t, int c) {
-            const LockRecord& r = record(t);
-            return r.fan == fan || ((r.done >> c) & 1);
-        };
+        // A triangle this fan gave a tag already, at another corner: the walk must not go on
+        // there. (A corner another fan has is never reached: a fan is the chain of its
+        // corners, and each corner has one next and one before.)
+        auto barred = [&](const TriangleTag* t) { return record(t).fan == fan; };
         assign(t0, c0);
         TriangleTag* t = t0;
         int c = c0;
@@ -463,7 +499,7 @@ void NaTSolidBase<T>::lock() {
             }
             const int at = (next->sideIndexOf(leaving) + 1) % 3;
             if (next == t0 && at == c0) break;
-            if (barred(next, at)) [[unlikely]] {
+            if (barred(next)) [[unlikely]] {
                 splitSide(leaving);
                 open = true;
                 break;
@@ -480,7 +516,7 @@ void NaTSolidBase<T>::lock() {
             TriangleTag* next = arriving->otherTriangle(t);
             if (!next) break;
             const int at = next->sideIndexOf(arriving);
-            if (barred(next, at)) [[unlikely]] {
+            if (barred(next)) [[unlikely]] {
                 splitSide(arriving);
                 break;
             }
@@ -495,13 +531,13 @@ void NaTSolidBase<T>::lock() {
             TriangleTag* s0 = p->incidentTriangle;
             if (!s0) continue;
             const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
-            if (c0 < 0 || ((record(s0).done >> c0) & 1)) continue;
+            if (c0 < 0 || isDone(s0, c0)) continue;
             static_cast<ForLock*>(p->addedData)->duplicate = true;
             walk(s0, c0, p, fan++);
         }
         for (TriangleTag* t : m_triangles) {
             for (int c = 0; c < 3; ++c) {
-                if ((record(t).done >> c) & 1) continue;
+                if (isDone(t, c)) continue;
                 PointTag* p = t->getCorner(c);
                 if (taken(p)) {
                     p = make<PointTag>(static_cast<const Na3DPoint&>(*p));
