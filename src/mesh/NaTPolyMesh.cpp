@@ -1,5 +1,6 @@
 #include "mesh/NaTPolyMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -46,8 +47,17 @@ void NaTPolyMesh::calcNVectors(std::vector<float>& normals, double smoothingAngl
         auto* r = new NaTPolyMesh_VertAddedDataForNVectors;
         r->index = i;
         const Na3DPoint p[3] = {*t->getCorner(0), *t->getCorner(1), *t->getCorner(2)};
-        const Na3DPoint e[3] = {(p[1] - p[0]).normalized(), (p[2] - p[1]).normalized(),
-                                (p[0] - p[2]).normalized()};
+        Na3DPoint d[3] = {p[1] - p[0], p[2] - p[1], p[0] - p[2]};
+        // A side has no direction when it is too short beside the triangle's longest side, not
+        // beside a fixed length: the sides of a small triangle are scaled by a power of two
+        // (exactly, so the unit vectors keep every bit) until the longest is at least 1.
+        const double longest =
+            std::max({d[0].squaredLength(), d[1].squaredLength(), d[2].squaredLength()});
+        if (longest < 1 && longest > 0x1p-1000) {
+            const double up = std::ldexp(1.0, (1 - std::ilogb(longest)) / 2);
+            for (Na3DPoint& v : d) v = v * up;
+        }
+        const Na3DPoint e[3] = {d[0].normalized(), d[1].normalized(), d[2].normalized()};
         r->normal = crossProduct(e[2], e[0]).normalized();
         r->angles[0] = cornerAngle(-e[2], e[0]);
         r->angles[1] = cornerAngle(-e[0], e[1]);

@@ -31,9 +31,10 @@ public:
     // Empties the solid, adds `count` triangles given as nine coordinates each (corners 0, 1, 2)
     // with value 0 and locks it. The result is exactly that of addTriangle for each triangle in
     // order followed by lock: the same points in the same order, triangles, sides and
-    // rejections. When no two distinct corners lie within the joining tolerance, every directed
-    // edge belongs to one triangle at most and every point has a single fan, the solid is built
-    // at once from corners merged on equal coordinates (Indexed); otherwise one by one
+    // rejections. When no two distinct corners lie within the largest joining tolerance of the
+    // triangles (NaSolidJoinRule::bound of the longest side and the largest coordinate), every
+    // directed edge belongs to one triangle at most and every point has a single fan, the solid
+    // is built at once from corners merged on equal coordinates (Indexed); otherwise one by one
     // (OneByOne), asking `stop` now and then. Stopped: `stop` said yes, the solid is empty.
     MergedBuild setMergedTriangles(const float* xyz, std::size_t count,
                                    const std::function<bool()>& stop = {});
@@ -42,9 +43,9 @@ public:
     // Adds `count` triangles given as nine coordinates each (corners 0, 1, 2) with value 0,
     // exactly as addTriangle for each triangle in order: the same points, sides and triangles in
     // the same order, the same joins and rejections, the same open-side index. An empty unlocked
-    // solid whose distinct corners are all farther apart than the joining tolerance is built
-    // without asking the open-side index: an edge joins the first open side made between the
-    // same two corners the other way.
+    // solid whose distinct corners are all farther apart than the largest joining tolerance of
+    // its triangles is built without asking the open-side index: an edge joins the first open
+    // side made between the same two corners the other way.
     void addTrianglesInOrder(const double* xyz, std::size_t count);
 
     // One normal per triangle corner, 9 floats per triangle (element 9t + 3k + a: axis a of

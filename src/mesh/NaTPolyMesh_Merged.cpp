@@ -2,12 +2,14 @@
 // triangles one by one through the open-side index, where that provably gives the same solid.
 //
 // Triangle by triangle, an edge joins an open side running the other way whose ends lie within
-// NaEpsilon / 10 of its own, and lock then gives every fan of triangles around a vertex one point,
-// the one made first. Where no two distinct corners lie within that tolerance, "within" is plain
-// equality of coordinates; where, besides, no directed edge belongs to two triangles, an edge
-// finds at most one partner and only if it came earlier, which is what the indexed rebuild does
-// with point indices; and where every merged point has a single fan, lock's points are the merged
-// points, in the order their first triangle made them. Anything else goes the long way.
+// the join's tolerance of its own (NaSolidJoinRule, judged against the triangle's sides), and lock
+// then gives every fan of triangles around a vertex one point, the one made first. Where no two
+// distinct corners lie within the largest tolerance any triangle of the soup has
+// (NaSolidJoinRule::bound of its longest side and largest coordinate), "within" is plain equality
+// of coordinates; where, besides, no directed edge belongs to two triangles, an edge finds at
+// most one partner and only if it came earlier, which is what the indexed rebuild does with point
+// indices; and where every merged point has a single fan, lock's points are the merged points, in
+// the order their first triangle made them. Anything else goes the long way.
 
 #include <atomic>
 #include <algorithm>
@@ -25,7 +27,30 @@
 
 namespace {
 
-constexpr double kJoin = NaEpsilon * 0.1;  // addTriangle's tolerance for joining side ends
+// The sizes of a soup the join rule reads: its longest side (as the largest coordinate
+// difference) and its largest coordinate magnitude, gathered in parts and combined.
+struct SoupSpan {
+    double longest = 0, magnitude = 0;
+
+    template <typename S>
+    void add(const S* p) {
+        for (int k = 0; k < 3; ++k) {
+            const S* a = p + 3 * k;
+            const S* b = p + 3 * ((k + 1) % 3);
+            for (int axis = 0; axis < 3; ++axis) {
+                // Differences of floats are exact in doubles.
+                longest = std::max(longest, std::fabs(double(a[axis]) - double(b[axis])));
+                magnitude = std::max(magnitude, std::fabs(double(a[axis])));
+            }
+        }
+    }
+    void add(const SoupSpan& o) {
+        longest = std::max(longest, o.longest);
+        magnitude = std::max(magnitude, o.magnitude);
+    }
+    // No tolerance of a triangle of the soup exceeds this.
+    double bound() const { return NaSolidJoinRule::bound(longest, magnitude); }
+};
 
 std::uint64_t mix(std::uint64_t h) {
     h ^= h >> 33;
@@ -102,10 +127,10 @@ void radixSort(std::vector<std::pair<K, std::int32_t>>& v) {
     }
 }
 
-// True when two of the distinct points (three coordinates each) lie within kJoin of each other
+// True when two of the distinct points (three coordinates each) lie within `join` of each other
 // on every axis, or when that cannot be ruled out.
 //
-// First, per axis, the values with a distinct value within kJoin are marked (sorting the
+// First, per axis, the values with a distinct value within `join` are marked (sorting the
 // values). Two close points differ on some axis by a marked pair, and on every axis either are
 // equal or both marked, so only points with a mark can be close, and two of them only when they
 // have the same marks and equal values on the unmarked axes. Those are put in grids of cells a
@@ -113,12 +138,15 @@ void radixSort(std::vector<std::pair<K, std::int32_t>>& v) {
 // grid: a close pair is cut apart on one axis by the walls of one grid at most, so with k
 // marked axes one grid of the first k + 1 holds it in a single cell.
 template <typename S>
-bool hasClosePair(const std::vector<S>& pts) {
+bool hasClosePair(const std::vector<S>& pts, double join) {
     using K = std::conditional_t<sizeof(S) == 4, std::uint32_t, std::uint64_t>;
-    constexpr double cell = kJoin * 5;
+    // Without a tolerance only equal points are one, and the points are distinct.
+    if (!(join > 0)) return false;
+    if (!std::isfinite(join)) return true;
+    const double cell = join * 5;
     // Far from zero a cell number loses whole cells to rounding; float values there are far
     // more than the tolerance apart, doubles need not be.
-    constexpr double far = 1e8;
+    const double far = cell * 4e12;
     const std::size_t m = pts.size() / 3;
     std::vector<std::uint8_t> marks(m, 0);
     std::vector<std::pair<K, std::int32_t>> order(m);
@@ -136,7 +164,7 @@ bool hasClosePair(const std::vector<S>& pts) {
             if (run > 0) {
                 const double lo = pts[3 * static_cast<std::size_t>(order[previousRun].second) + a];
                 const double hi = pts[3 * static_cast<std::size_t>(order[run].second) + a];
-                if (hi - lo <= kJoin) {
+                if (hi - lo <= join) {
                     for (std::size_t j = previousRun; j < i; ++j)
                         marks[static_cast<std::size_t>(order[j].second)] |=
                             static_cast<std::uint8_t>(1 << a);
@@ -180,12 +208,15 @@ bool hasClosePair(const std::vector<S>& pts) {
             Cell key{{0, 0, 0}, g * 8 + mk, -1};
             for (int a = 0; a < 3; ++a) {
                 if (!(mk & (1 << a))) {
-                    key.k[a] = static_cast<std::int64_t>(bitsOf(pts[3 * i + static_cast<std::size_t>(a)]));
+                    key.k[a] =
+                        static_cast<std::int64_t>(bitsOf(pts[3 * i + static_cast<std::size_t>(a)]));
                 } else if (std::fabs(v[a]) < far) {
-                    key.k[a] = static_cast<std::int64_t>(std::floor((v[a] + cell * 0.25 * g) / cell));
+                    key.k[a] =
+                        static_cast<std::int64_t>(std::floor((v[a] + cell * 0.25 * g) / cell));
                 } else {
                     if constexpr (!std::is_same_v<S, float>) return true;
-                    key.k[a] = static_cast<std::int64_t>(bitsOf(pts[3 * i + static_cast<std::size_t>(a)]) | (1ULL << 62));
+                    key.k[a] = static_cast<std::int64_t>(
+                        bitsOf(pts[3 * i + static_cast<std::size_t>(a)]) | (1ULL << 62));
                 }
             }
             std::int32_t& slot = table.find(hashKey(key), [&](std::int32_t c) {
@@ -196,13 +227,15 @@ bool hasClosePair(const std::vector<S>& pts) {
                 at = static_cast<std::int32_t>(cells.size());
                 slot = at;
                 cells.push_back(key);
-                table.added([&](std::int32_t c) { return hashKey(cells[static_cast<std::size_t>(c)]); });
+                table.added(
+                    [&](std::int32_t c) { return hashKey(cells[static_cast<std::size_t>(c)]); });
             }
             Cell& c = cells[static_cast<std::size_t>(at)];
             for (std::int32_t l = c.head; l >= 0; l = next[static_cast<std::size_t>(l)]) {
-                const std::size_t b = 3 * static_cast<std::size_t>(member[static_cast<std::size_t>(l)]);
-                if (std::fabs(v[0] - pts[b]) <= kJoin && std::fabs(v[1] - pts[b + 1]) <= kJoin &&
-                    std::fabs(v[2] - pts[b + 2]) <= kJoin)
+                const std::size_t b =
+                    3 * static_cast<std::size_t>(member[static_cast<std::size_t>(l)]);
+                if (std::fabs(v[0] - pts[b]) <= join && std::fabs(v[1] - pts[b + 1]) <= join &&
+                    std::fabs(v[2] - pts[b + 2]) <= join)
                     return true;
             }
             next.push_back(c.head);
@@ -214,14 +247,18 @@ bool hasClosePair(const std::vector<S>& pts) {
 }
 
 // The same answer as hasClosePair for distinct points given as doubles, from one grid of cells
-// of 2^-12 (some fifty times the tolerance), where a close pair either shares a cell or has both
-// points within the tolerance of a wall between their cells: each point looks in its own cell
-// and across the walls it lies that near to for the points put in before it, then goes in its
-// own cell. Coordinates from 2^40 on cannot be given a cell and count as close.
-bool hasClosePairInCells(const std::vector<double>& pts) {
-    constexpr double scale = 4096.0;  // cells per unit, a power of two: the products are exact
-    constexpr double wall = 2 * kJoin * scale;  // the reach across a wall, in cells, with room
-    static_assert(wall < 0.25, "a close pair lies in one cell or in two next to each other");
+// of a power of two some fifty times the tolerance, where a close pair either shares a cell or
+// has both points within the tolerance of a wall between their cells: each point looks in its
+// own cell and across the walls it lies that near to for the points put in before it, then goes
+// in its own cell. Coordinates whose cell number reaches 2^52 cannot be given a cell and count
+// as close.
+bool hasClosePairInCells(const std::vector<double>& pts, double join) {
+    if (!(join > 0)) return false;
+    if (!std::isfinite(join)) return true;
+    // Cells per unit, a power of two: the products are exact (2^12 for a tolerance of 5e-6).
+    const double scale = std::ldexp(1.0, std::ilogb(0.04 / join));
+    const double wall = 2 * join * scale;  // the reach across a wall, in cells, with room
+    if (!std::isfinite(scale) || !(wall < 0.25)) return true;
     struct Cell {
         std::int64_t k[3];
         std::int32_t head;
@@ -248,7 +285,7 @@ bool hasClosePairInCells(const std::vector<double>& pts) {
         int lo[3], hi[3];
         for (int a = 0; a < 3; ++a) {
             const double x = v[a] * scale;
-            if (!(std::fabs(v[a]) < 1099511627776.0)) return true;
+            if (!(std::fabs(x) < 4503599627370496.0)) return true;
             double f = std::floor(x);
             k[a] = static_cast<std::int64_t>(f);
             f = x - f;
@@ -264,8 +301,8 @@ bool hasClosePairInCells(const std::vector<double>& pts) {
                     for (std::int32_t l = cells[static_cast<std::size_t>(c)].head; l >= 0;
                          l = next[static_cast<std::size_t>(l)]) {
                         const double* w = &pts[3 * static_cast<std::size_t>(l)];
-                        if (std::fabs(v[0] - w[0]) <= kJoin && std::fabs(v[1] - w[1]) <= kJoin &&
-                            std::fabs(v[2] - w[2]) <= kJoin)
+                        if (std::fabs(v[0] - w[0]) <= join && std::fabs(v[1] - w[1]) <= join &&
+                            std::fabs(v[2] - w[2]) <= join)
                             return true;
                     }
                 }
@@ -356,7 +393,9 @@ std::uint64_t cornerHash(const S* p) {
 }
 
 // The part of the corners a hash falls in; its low bits pick the slot within the part's table.
-int partOf(std::uint64_t h) { return static_cast<int>(h >> 62); }
+int partOf(std::uint64_t h) {
+    return static_cast<int>(h >> 62);
+}
 static_assert(kParts == 4, "partOf takes the top two bits");
 
 // The first corner (by position) with each coordinates (zeros of either sign alike), among
@@ -429,13 +468,17 @@ bool buildIndexed(NaTPolyMesh& solid, const S* xyz, std::size_t count) {
     auto same = [](const S* a, const S* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; };
     // The triangles are cut into kParts runs (chunks) for the steps that go in file order;
     // inChunk[chunk][part]: the kept corners of each part in each chunk.
-    auto chunkFrom = [count](int chunk) { return count * static_cast<std::size_t>(chunk) / kParts; };
+    auto chunkFrom = [count](int chunk) {
+        return count * static_cast<std::size_t>(chunk) / kParts;
+    };
     std::size_t inChunk[kParts][kParts] = {};
     std::size_t keptIn[kParts] = {};  // kept triangles of each chunk
+    SoupSpan spans[kParts];           // the kept triangles' sizes in each chunk
     runParts(kParts, threaded, [&](int chunk) {
         const std::size_t from = chunkFrom(chunk), to = chunkFrom(chunk + 1);
         // Counted here and stored once: the chunks' counters share a cache line.
         std::size_t counts[kParts] = {}, keptCount = 0;
+        SoupSpan span;
         for (std::size_t t = from; t < to; ++t) {
             const S* p = xyz + 9 * t;
             bool ok = true;
@@ -446,6 +489,7 @@ bool buildIndexed(NaTPolyMesh& solid, const S* xyz, std::size_t count) {
             }
             kept[t] = !(same(p, p + 3) || same(p, p + 6) || same(p + 3, p + 6));
             keptCount += kept[t] != 0;
+            if (kept[t]) span.add(p);
             for (int k = 0; k < 3; ++k) {
                 const S* c = p + 3 * k;
                 const S q[3] = {c[0] + S(0), c[1] + S(0), c[2] + S(0)};
@@ -455,9 +499,13 @@ bool buildIndexed(NaTPolyMesh& solid, const S* xyz, std::size_t count) {
             }
         }
         keptIn[chunk] = keptCount;
+        spans[chunk] = span;
         std::copy(counts, counts + kParts, inChunk[chunk]);
     });
     if (!finite.load()) return false;
+    SoupSpan soup;
+    for (const SoupSpan& span : spans) soup.add(span);
+    const double join = soup.bound();
     // firsts[part]: for each kept corner of the part, in order, the first corner like it.
     std::vector<std::int32_t> firsts[kParts];
     runParts(kParts, threaded, [&](int part) {
@@ -534,7 +582,8 @@ bool buildIndexed(NaTPolyMesh& solid, const S* xyz, std::size_t count) {
             if (!kept[t]) continue;
             int idx[3];
             for (int k = 0; k < 3; ++k) {
-                idx[k] = pointOf[static_cast<std::size_t>(firstOf[3 * t + static_cast<std::size_t>(k)])];
+                idx[k] =
+                    pointOf[static_cast<std::size_t>(firstOf[3 * t + static_cast<std::size_t>(k)])];
                 std::atomic_ref<std::int32_t>(corners[static_cast<std::size_t>(idx[k])])
                     .fetch_add(1, std::memory_order_relaxed);
             }
@@ -552,17 +601,17 @@ bool buildIndexed(NaTPolyMesh& solid, const S* xyz, std::size_t count) {
     // memory counts as finding a pair.
     bool close = true;
     bool built = false;
-    NaRunBeside(
-        [&close, &unique] { close = closePairOrNoMemory([&] { return hasClosePair(unique); }); },
-        [&] {
-            std::vector<bool> accepted;
-            built = solid.setIndexedTriangles(accepted, points, i0, i1, i2,
-                                              std::vector<char>(i0.size(), 0));
-            // A rejected triangle had a directed edge already used; such edges join
-            // differently one by one.
-            for (std::size_t i = 0; built && i < accepted.size(); ++i) built = accepted[i];
-            built = built && singleFans(solid, corners, threaded);
-        });
+    NaRunBeside([&close, &unique,
+                 join] { close = closePairOrNoMemory([&] { return hasClosePair(unique, join); }); },
+                [&] {
+                    std::vector<bool> accepted;
+                    built = solid.setIndexedTriangles(accepted, points, i0, i1, i2,
+                                                      std::vector<char>(i0.size(), 0));
+                    // A rejected triangle had a directed edge already used; such edges join
+                    // differently one by one.
+                    for (std::size_t i = 0; built && i < accepted.size(); ++i) built = accepted[i];
+                    built = built && singleFans(solid, corners, threaded);
+                });
     return built && !close;
 }
 
@@ -622,6 +671,7 @@ void NaTPolyMesh::addTrianglesInOrder(const double* xyz, std::size_t count) {
     std::vector<char> taken(count);
     std::unique_ptr<std::int32_t[]> corner(new std::int32_t[cornerCount]);
     std::vector<double> unique;  // the coordinates of each first corner, zeros as +0
+    SoupSpan soup;               // the taken triangles' sizes
     {
         // Which triangles are taken, and the corners' hashes, in runs of triangles; then the
         // merging, split by hash into parts of their own, each in corner order.
@@ -629,21 +679,26 @@ void NaTPolyMesh::addTrianglesInOrder(const double* xyz, std::size_t count) {
         auto same = [](const double* a, const double* b) {
             return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
         };
+        SoupSpan spans[kParts];
         runParts(kParts, threaded, [&](int run) {
             const std::size_t from = count * static_cast<std::size_t>(run) / kParts;
             const std::size_t to = count * static_cast<std::size_t>(run + 1) / kParts;
+            SoupSpan span;
             for (std::size_t t = from; t < to; ++t) {
                 const double* p = xyz + 9 * t;
                 bool ok = true;
                 for (int k = 0; k < 9; ++k) ok = ok && std::isfinite(p[k]);
                 taken[t] = ok && !(same(p, p + 3) || same(p, p + 6) || same(p + 3, p + 6));
+                if (taken[t]) span.add(p);
                 for (std::size_t c = 3 * t; c < 3 * t + 3; ++c) {
                     const double* v = xyz + 3 * c;
                     const double q[3] = {v[0] + 0.0, v[1] + 0.0, v[2] + 0.0};
                     hashes[c] = cornerHash(q);
                 }
             }
+            spans[run] = span;
         });
+        for (const SoupSpan& span : spans) soup.add(span);
         std::vector<double> found[kParts];
         runParts(kParts, threaded, [&](int part) {
             // A closed mesh has about half as many points as triangles.
@@ -672,8 +727,9 @@ void NaTPolyMesh::addTrianglesInOrder(const double* xyz, std::size_t count) {
     // the test has passed: a solid found to need the long way is emptied of what the build made
     // and taken one triangle at a time from the state it had.
     bool close = true;
-    auto closeTest = [&close, &unique] {
-        close = closePairOrNoMemory([&] { return hasClosePairInCells(unique); });
+    const double join = soup.bound();
+    auto closeTest = [&close, &unique, join] {
+        close = closePairOrNoMemory([&] { return hasClosePairInCells(unique, join); });
     };
     const double box[6] = {m_maxX, m_maxY, m_maxZ, m_minX, m_minY, m_minZ};
     auto build = [&] {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -15,6 +17,7 @@
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
 #include "foundation/Na3DPointCellIndex.h"
+#include "foundation/NaModelScale.h"
 #include "mesh/NaTagPool.h"
 
 // The triangle solid: points, sides and triangles as separate heap objects ("tags") that point at
@@ -38,6 +41,100 @@
 //
 // The cached bounding box is widened by addTriangle and rebuilt by recalcBoundingBox (which
 // appendCopy, eraseTriangle, setIndexedTriangles and clear call); transform leaves it stale.
+
+// When corners of the triangles added to a solid are one point, judged against the triangles'
+// own sizes, so that a part joins alike whatever units it is drawn in (a 4.7 mm sensor drawn in
+// metres as in millimetres). Lengths are measured as the largest coordinate difference, since
+// points are compared coordinate by coordinate.
+//
+// - rounding(m): what rounding alone leaves between two computations of one point whose
+//   coordinates reach magnitude m, a few steps of doubles there. Always one point.
+// - join(shortest, m): an edge of a new triangle joins an open side whose ends match its own
+//   within this: a share of the triangle's shortest side (so that no end reaches another corner
+//   of the triangle), never more than NaEpsilon / 10 (the join of the models of a few to a
+//   thousand units, whose results stay as they were), never less than rounding(m).
+// - coincide(longest, m): two corners closer than this make no triangle: a share of the
+//   triangle's longest side (a sliver thinner than that has no plane), never more than the
+//   1e-7 of point equality (again the models of ordinary size), never less than rounding(m).
+// - bound(longest, m): at least join and coincide of every triangle whose sides are no longer
+//   than `longest` and whose coordinates stay within m; two distinct points farther apart than
+//   this are never taken for one by either rule.
+struct NaSolidJoinRule {
+    static constexpr double kJoinShare = 1e-4;
+    static constexpr double kJoinLargest = NaEpsilon * 0.1;
+    static constexpr double kCoincideShare = 1e-6;
+    static constexpr double kCoincideLargest = NaPointEqualLimit;
+    static constexpr double kRoundingSteps = 8;
+
+    static double rounding(double magnitude) { return kRoundingSteps * naResolutionAt(magnitude); }
+    static double join(double shortest, double magnitude) {
+        return withRounding(std::min(kJoinLargest, kJoinShare * shortest), magnitude);
+    }
+    static double coincide(double longest, double magnitude) {
+        return withRounding(std::min(kCoincideLargest, kCoincideShare * longest), magnitude);
+    }
+    static double bound(double longest, double magnitude) {
+        return withRounding(std::min(kJoinLargest, kJoinShare * longest), magnitude);
+    }
+    // The largest coordinate difference of a and b.
+    static double apart(const Na3DPoint& a, const Na3DPoint& b) {
+        return std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)});
+    }
+    static bool within(const Na3DPoint& a, const Na3DPoint& b, double tolerance) {
+        return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+               std::fabs(a.z - b.z) <= tolerance;
+    }
+    static double magnitude(const Na3DPoint& p) {
+        return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    }
+
+private:
+    static double withRounding(double share, double magnitude) {
+        // A double at m is at most m * 2^-52 from its neighbours: where that many steps lie
+        // below the share, the step itself need not be looked up.
+        if (magnitude * (kRoundingSteps * 0x1p-52) <= share) return share;
+        return std::max(share, rounding(magnitude));
+    }
+};
+
+// The sizes of a triangle the join rule reads: its sides' lengths as largest coordinate
+// differences, and for each side the largest magnitude of its ends' coordinates (the rounding
+// at two corners near the origin is not that of a third far from it).
+struct NaSolidTriangleSpan {
+    double side[3];       // side k from corner k to corner k + 1
+    double magnitude[3];  // of side k's ends
+    double shortest, longest;
+
+    explicit NaSolidTriangleSpan(const Na3DPoint corner[3]) {
+        double m[3];
+        for (int k = 0; k < 3; ++k) {
+            const Na3DPoint& a = corner[k];
+            const Na3DPoint& b = corner[k == 2 ? 0 : k + 1];
+            side[k] = std::max(std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)),
+                               std::fabs(a.z - b.z));
+            m[k] = std::max(std::max(std::fabs(a.x), std::fabs(a.y)), std::fabs(a.z));
+        }
+        for (int k = 0; k < 3; ++k) magnitude[k] = std::max(m[k], m[k == 2 ? 0 : k + 1]);
+        shortest = std::min(std::min(side[0], side[1]), side[2]);
+        longest = std::max(std::max(side[0], side[1]), side[2]);
+    }
+    // Whether two corners are one point, so that the triangle is none.
+    bool degenerate() const {
+        // NaSolidJoinRule::coincide of each side, its share taken once and the rounding looked
+        // up only where it could exceed the side.
+        const double share =
+            std::min(NaSolidJoinRule::kCoincideLargest, NaSolidJoinRule::kCoincideShare * longest);
+        for (int k = 0; k < 3; ++k) {
+            if (side[k] == 0 || side[k] < share) return true;
+            if (magnitude[k] * (NaSolidJoinRule::kRoundingSteps * 0x1p-52) > side[k] &&
+                side[k] < NaSolidJoinRule::rounding(magnitude[k]))
+                return true;
+        }
+        return false;
+    }
+    // The tolerance within which the ends of edge k join an open side's.
+    double joinTolerance(int k) const { return NaSolidJoinRule::join(shortest, magnitude[k]); }
+};
 
 // The per-triangle texture record of the views; the Boolean operations use solids whose
 // triangles point at one (the solid never dereferences it).
@@ -226,8 +323,9 @@ public:
     virtual int addTriangles(const std::vector<Na3DTriangle>& triangles,
                              const std::vector<T>& values);
     // Adds one triangle, joining each edge to an open side running the other way whose ends
-    // match within NaEpsilon / 10. False, with nothing changed, when locked, when a coordinate is
-    // not finite or when two corners coincide (1e-7).
+    // match within the join's tolerance (NaSolidJoinRule::join of the triangle). False, with
+    // nothing changed, when locked, when a coordinate is not finite or when two corners
+    // coincide (NaSolidTriangleSpan::degenerate).
     virtual bool addTriangle(const Na3DTriangle& triangle, T value);
     // Erases triangles last - 1 down to first one by one; returns true.
     virtual bool eraseTriangles(int first, int last);
@@ -238,6 +336,9 @@ public:
     virtual void clear();
 
     // Sets the locked flag, empties the open-side index and merges the point tags of each fan.
+    // A fan that would hold one triangle at two corners (sides joined between points that are
+    // not one vertex) is split at the side where it would come back to that triangle: the side
+    // becomes two open sides, one for each of its triangles.
     void lock();
     // Needs a NaTSForCutting_TAddedDataForCut record on every triangle (a triangle without one
     // stays): erases the triangles marked for erasure with the sides and points only they used,
@@ -298,8 +399,11 @@ public:
     bool getSidesAroundPoint(std::vector<SideIterator>& out, const PointIterator& p) const;
 
     // The consistency check of the whole structure; "" when every invariant holds, else what
-    // failed first. requireClosed also asks every side to have two triangles.
-    std::string checkConsistency(bool requireClosed = false) const;
+    // failed first. requireClosed also asks every side to have two triangles. On a locked solid
+    // it also walks every point's fan, which must meet triangles that have the point as a
+    // corner, each once; oneFanEach (true straight after lock, not after the indexed rebuild or
+    // erasing, which may leave one point on fans that meet only there) asks it to meet them all.
+    std::string checkConsistency(bool requireClosed = false, bool oneFanEach = false) const;
 
 protected:
     PointTag* newPoint(const Na3DPoint& p);

@@ -22,8 +22,11 @@ namespace NaTSolidBase_detail {
 struct ForLock : NaTSolidBase_AddedData {
     bool duplicate = false;
 };
+// Per triangle: bit c, corner c has its fan's tag; the fan that last gave one of its corners a
+// tag, -1 while none.
 struct LockRecord : NaTSolidBase_AddedData {
     uint8_t done = 0;
+    int32_t fan = -1;
 };
 // A tag's copy, for the length of one copy.
 struct CopyRecord : NaTSolidBase_AddedData {
@@ -135,12 +138,10 @@ void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
         SideTag* n = make<SideTag>();
         n->start = static_cast<PointTag*>(copyOf(s->start));
         n->end = static_cast<PointTag*>(copyOf(s->end));
-        n->firstTriangle = s->firstTriangle
-                               ? static_cast<TriangleTag*>(copyOf(s->firstTriangle))
-                               : nullptr;
-        n->secondTriangle = s->secondTriangle
-                                ? static_cast<TriangleTag*>(copyOf(s->secondTriangle))
-                                : nullptr;
+        n->firstTriangle =
+            s->firstTriangle ? static_cast<TriangleTag*>(copyOf(s->firstTriangle)) : nullptr;
+        n->secondTriangle =
+            s->secondTriangle ? static_cast<TriangleTag*>(copyOf(s->secondTriangle)) : nullptr;
         sideCopy[i].copy = n;
         s->addedData = &sideCopy[i];
         m_sides.push_back(n);
@@ -153,8 +154,7 @@ void NaTSolidBase<T>::appendCopy(const NaTSolidBase& other) {
     for (size_t i = 0; i < other.m_points.size(); ++i) {
         const PointTag* p = other.m_points[i];
         static_cast<PointTag*>(pointCopy[i].copy)->incidentTriangle =
-            p->incidentTriangle ? static_cast<TriangleTag*>(copyOf(p->incidentTriangle))
-                                : nullptr;
+            p->incidentTriangle ? static_cast<TriangleTag*>(copyOf(p->incidentTriangle)) : nullptr;
     }
     recalcBoundingBox();
     for (PointTag* p : other.m_points) p->addedData = nullptr;
@@ -204,31 +204,68 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     const Na3DPoint corner[3] = {triangle.getPoint0(), triangle.getPoint1(), triangle.getPoint2()};
     for (const Na3DPoint& c : corner)
         if (!naIsFinite(c)) return false;
-    if (corner[0] == corner[1] || corner[0] == corner[2] || corner[1] == corner[2]) return false;
+    // The triangle is measured (NaSolidTriangleSpan) only where the rules could tell otherwise
+    // than for a model of ordinary size: two corners as one point needs a pair closer than the
+    // 1e-7 of point equality on every axis, or coordinates so large that rounding reaches it;
+    // the join's tolerance is needed only for an open side whose ends are not those of the edge
+    // to the last bit.
+    const double m =
+        std::max({NaSolidJoinRule::magnitude(corner[0]), NaSolidJoinRule::magnitude(corner[1]),
+                  NaSolidJoinRule::magnitude(corner[2])});
+    // At least the rounding at these coordinates (a double at m is at most m * 2^-52 from its
+    // neighbours).
+    const double rounding = m * (NaSolidJoinRule::kRoundingSteps * 0x1p-52);
+    bool measure = rounding > NaSolidJoinRule::kCoincideLargest;
+    for (int k = 0; k < 3 && !measure; ++k) {
+        const Na3DPoint& a = corner[k];
+        const Na3DPoint& b = corner[k == 2 ? 0 : k + 1];
+        measure = std::fabs(a.x - b.x) < NaSolidJoinRule::kCoincideLargest &&
+                  std::fabs(a.y - b.y) < NaSolidJoinRule::kCoincideLargest &&
+                  std::fabs(a.z - b.z) < NaSolidJoinRule::kCoincideLargest;
+    }
+    if (measure && NaSolidTriangleSpan(corner).degenerate()) return false;
+    double tolerance[3] = {-1, -1, -1};  // each edge's, once measured
+    // Whether the ends of edge i match a side's within the edge's tolerance (rare: ends that
+    // are not those of the edge to the last bit).
+    auto nearEnough = [&](int i, const Na3DPoint& start, const Na3DPoint& end)
+        __attribute__((noinline, cold)) {
+        if (tolerance[i] < 0) {
+            const NaSolidTriangleSpan span(corner);
+            for (int k = 0; k < 3; ++k) tolerance[k] = span.joinTolerance(k);
+        }
+        const int n = i == 2 ? 0 : i + 1;
+        return NaSolidJoinRule::within(start, corner[n], tolerance[i]) &&
+               NaSolidJoinRule::within(end, corner[i], tolerance[i]);
+    };
+    // No edge's tolerance exceeds this.
+    const double most = std::max(NaSolidJoinRule::kJoinLargest, rounding);
 
     TriangleTag* t = make<TriangleTag>(value);
     m_triangles.push_back(t);
     for (const Na3DPoint& c : corner) widenBox(c);
 
-    constexpr double tol = NaEpsilon * 0.1;
-    auto within = [](const Na3DPoint& a, const Na3DPoint& b) {
-        return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol &&
-               std::fabs(a.z - b.z) <= tol;
-    };
     PointTag* tag[3] = {nullptr, nullptr, nullptr};
     bool matched[3] = {false, false, false};
     for (int i = 0; i < 3; ++i) {
         const int n = (i + 1) % 3;
         const Na3DPoint mid = (corner[i] + corner[n]) * 0.5;
         // Of the open sides whose midpoints are near, the first (in the index's order) that runs
-        // the other way between the same ends is joined. (Where open sides lie closer together
-        // than the tolerance, the nearest one by midpoint need not be the one that matches.)
-        const double box[6] = {mid.x + NaEpsilon, mid.y + NaEpsilon, mid.z + NaEpsilon,
-                               mid.x - NaEpsilon, mid.y - NaEpsilon, mid.z - NaEpsilon};
+        // the other way between the same ends (within the edge's tolerance) is joined. (Where
+        // open sides lie closer together than the tolerance, the nearest one by midpoint need
+        // not be the one that matches.) A matching side's midpoint lies within the tolerance of
+        // the edge's, and of the two midpoints' rounding.
+        const double reach = 2 * most;
+        const double box[6] = {mid.x + reach, mid.y + reach, mid.z + reach,
+                               mid.x - reach, mid.y - reach, mid.z - reach};
         const int entry =
             m_openSides.findFirstEntryInBoxWhere(box, [&](const Na3DPoint&, SideTag* c) {
-                return !c->secondTriangle && within(*c->start, corner[n]) &&
-                       within(*c->end, corner[i]);
+                if (c->secondTriangle) return false;
+                const Na3DPoint &start = *c->start, &end = *c->end;
+                if (start.x == corner[n].x && start.y == corner[n].y && start.z == corner[n].z &&
+                    end.x == corner[i].x && end.y == corner[i].y && end.z == corner[i].z)
+                    return true;
+                return NaSolidJoinRule::within(start, corner[n], most) &&
+                       NaSolidJoinRule::within(end, corner[i], most) && nearEnough(i, start, end);
             });
         if (entry < 0) continue;
         joinSide(t, i, m_openSides.tagOf(entry), tag, matched);
@@ -400,28 +437,55 @@ void NaTSolidBase<T>::lock() {
     // were all taken by other fans). A tag already given to a fan is never given to another:
     // such a fan (it meets the first only at the vertex) gets a copy of it, so no tag is left
     // referred to by a fan whose tag was dropped.
+    //
+    // A fan is a chain of (triangle, corner) pairs, each the next across the side leaving the
+    // corner; it closes when it comes back to the pair it started from. Sides joined between
+    // ends that are not one vertex (points closer than the join's tolerance) can twist a fan so
+    // that it comes to a triangle it already holds at another corner, which would then have one
+    // tag at two corners. The side the walk was about to cross there is split into one open
+    // side for each of its two triangles. A split also parts the fan at the side's other end,
+    // which may have been walked already: after any split the fans are walked again from the
+    // start (the split solid has no twisted fan left), and the copies the first walk made go.
     std::vector<ForLock> used(m_points.size());  // duplicate = "taken by a fan"
     for (size_t i = 0; i < m_points.size(); ++i) m_points[i]->addedData = &used[i];
-    // Per triangle, bit c: corner c has its fan's tag.
+    // Per triangle, which corners have their fan's tag and the fan that last gave one.
     std::vector<LockRecord> doneRecords(m_triangles.size());
     for (size_t i = 0; i < m_triangles.size(); ++i) m_triangles[i]->addedData = &doneRecords[i];
-    auto done = [](const TriangleTag* t) -> uint8_t& {
-        return static_cast<LockRecord*>(t->addedData)->done;
+    auto record = [](const TriangleTag* t) -> LockRecord& {
+        return *static_cast<LockRecord*>(t->addedData);
     };
+    auto isDone = [&](const TriangleTag* t, int c) { return (record(t).done >> c) & 1; };
+    // A copy (no record) is always some fan's own.
     auto taken = [](PointTag* p) {
-        return p->addedData && static_cast<ForLock*>(p->addedData)->duplicate;
+        return !p->addedData || static_cast<ForLock*>(p->addedData)->duplicate;
     };
-    std::vector<PointTag*> copies;
-    // Gives the fan of corner c0 of t0 the tag p.
-    auto walk = [&](TriangleTag* t0, int c0, PointTag* p) {
+    std::vector<PointTag*> copies, dropped;
+    bool split = false;
+    // The side a fan would cross into a triangle it holds: its second triangle gets a side of
+    // its own, running its way between the same tags; both are open.
+    auto splitSide = [&](SideTag * s) __attribute__((noinline, cold)) {
+        TriangleTag* second = s->secondTriangle;
+        SideTag* own = newSide(s->end, s->start);
+        own->firstTriangle = second;
+        second->sides[second->sideIndexOf(s)] = own;
+        s->secondTriangle = nullptr;
+        split = true;
+    };
+    // Gives the fan of corner c0 of t0 the tag p; `fan` numbers the walk.
+    auto walk = [&](TriangleTag* t0, int c0, PointTag* p, int32_t fan) {
         auto assign = [&](TriangleTag* t, int c) {
-            done(t) |= static_cast<uint8_t>(1 << c);
+            LockRecord& r = record(t);
+            r.done = static_cast<uint8_t>(r.done | 1 << c);
+            r.fan = fan;
             SideTag* leaving = t->sides[c];
             SideTag* arriving = t->sides[(c + 2) % 3];
             (leaving->firstTriangle == t ? leaving->start : leaving->end) = p;
             (arriving->firstTriangle == t ? arriving->end : arriving->start) = p;
         };
-        auto isDone = [&](TriangleTag* t, int c) { return (done(t) >> c) & 1; };
+        // A triangle this fan gave a tag already, at another corner: the walk must not go on
+        // there. (A corner another fan has is never reached: a fan is the chain of its
+        // corners, and each corner has one next and one before.)
+        auto barred = [&](const TriangleTag* t) { return record(t).fan == fan; };
         assign(t0, c0);
         TriangleTag* t = t0;
         int c = c0;
@@ -433,11 +497,16 @@ void NaTSolidBase<T>::lock() {
                 open = true;
                 break;
             }
-            if (next == t0) break;
-            c = (next->sideIndexOf(leaving) + 1) % 3;
+            const int at = (next->sideIndexOf(leaving) + 1) % 3;
+            if (next == t0 && at == c0) break;
+            if (barred(next)) [[unlikely]] {
+                splitSide(leaving);
+                open = true;
+                break;
+            }
+            assign(next, at);
             t = next;
-            if (isDone(t, c)) break;
-            assign(t, c);
+            c = at;
         }
         if (!open) return;
         t = t0;
@@ -445,35 +514,53 @@ void NaTSolidBase<T>::lock() {
         for (;;) {
             SideTag* arriving = t->sides[(c + 2) % 3];
             TriangleTag* next = arriving->otherTriangle(t);
-            if (!next || next == t0) break;
-            c = next->sideIndexOf(arriving);
+            if (!next) break;
+            const int at = next->sideIndexOf(arriving);
+            if (barred(next)) [[unlikely]] {
+                splitSide(arriving);
+                break;
+            }
+            assign(next, at);
             t = next;
-            if (isDone(t, c)) break;
-            assign(t, c);
+            c = at;
         }
     };
-    for (PointTag* p : m_points) {
-        TriangleTag* s0 = p->incidentTriangle;
-        if (!s0) continue;
-        const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
-        if (c0 < 0 || ((done(s0) >> c0) & 1)) continue;
-        static_cast<ForLock*>(p->addedData)->duplicate = true;
-        walk(s0, c0, p);
-    }
-    for (TriangleTag* t : m_triangles) {
-        for (int c = 0; c < 3; ++c) {
-            if ((done(t) >> c) & 1) continue;
-            PointTag* p = t->getCorner(c);
-            if (taken(p)) {
-                p = make<PointTag>(static_cast<const Na3DPoint&>(*p));
-                copies.push_back(p);
-            } else {
-                static_cast<ForLock*>(p->addedData)->duplicate = true;
+    for (;;) {
+        int32_t fan = 0;
+        for (PointTag* p : m_points) {
+            TriangleTag* s0 = p->incidentTriangle;
+            if (!s0) continue;
+            const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
+            if (c0 < 0 || isDone(s0, c0)) continue;
+            static_cast<ForLock*>(p->addedData)->duplicate = true;
+            walk(s0, c0, p, fan++);
+        }
+        for (TriangleTag* t : m_triangles) {
+            for (int c = 0; c < 3; ++c) {
+                if (isDone(t, c)) continue;
+                PointTag* p = t->getCorner(c);
+                if (taken(p)) {
+                    p = make<PointTag>(static_cast<const Na3DPoint&>(*p));
+                    copies.push_back(p);
+                } else {
+                    static_cast<ForLock*>(p->addedData)->duplicate = true;
+                }
+                p->incidentTriangle = t;
+                walk(t, c, p, fan++);
             }
-            p->incidentTriangle = t;
-            walk(t, c, p);
+        }
+        if (!split) break;
+        // Once more on the split solid; every corner gets its tag anew.
+        split = false;
+        dropped.insert(dropped.end(), copies.begin(), copies.end());
+        copies.clear();
+        for (ForLock& u : used) u.duplicate = false;
+        for (LockRecord& r : doneRecords) {
+            r.done = 0;
+            r.fan = -1;
         }
     }
+    for (PointTag* p : dropped) delete p;
     for (TriangleTag* t : m_triangles) t->addedData = nullptr;
     // Tags no fan kept are gone; the others keep their order, the copies follow.
     std::vector<PointTag*> kept;
@@ -613,7 +700,8 @@ bool NaTSolidBase<T>::setIndexedTriangles(std::vector<bool>& accepted,
     for (size_t i = 0; i < i0.size(); ++i) {
         const int idx[3] = {i0[i], i1[i], i2[i]};
         if (!usable(idx)) continue;
-        for (int j = 0; j < 3; ++j) ++first[static_cast<size_t>(std::min(idx[j], idx[(j + 1) % 3])) + 1];
+        for (int j = 0; j < 3; ++j)
+            ++first[static_cast<size_t>(std::min(idx[j], idx[(j + 1) % 3])) + 1];
     }
     for (size_t p = 0; p < points.size(); ++p) first[p + 1] += first[p];
     const size_t edges = static_cast<size_t>(first[points.size()]);
@@ -824,6 +912,10 @@ void NaTSolidBase<T>::visitTrianglesAroundPoint(const PointTag* p, Visit&& visit
     if (!s0) return;
     const int c0 = NaTSolidBase_detail::cornerOf(s0, p);
     if (!visit(s0) || c0 < 0) return;
+    // The fan ends where it comes back to the corner it started from or at an open side. The
+    // walks trust the links between sides and triangles (which the solid alone makes, and
+    // checkConsistency checks), never the tags; the step limit ends a walk that a fan twisted
+    // by a join between distinct points (before lock) would keep going.
     const size_t limit = m_triangles.size();
     TriangleTag* t = s0;
     int c = c0;
@@ -831,8 +923,8 @@ void NaTSolidBase<T>::visitTrianglesAroundPoint(const PointTag* p, Visit&& visit
         SideTag* leaving = t->sides[c];
         TriangleTag* next = leaving->otherTriangle(t);
         if (!next) break;
-        if (next == s0) return;
         c = (next->sideIndexOf(leaving) + 1) % 3;
+        if (next == s0 && c == c0) return;
         if (!visit(next)) return;
         t = next;
     }
@@ -841,8 +933,10 @@ void NaTSolidBase<T>::visitTrianglesAroundPoint(const PointTag* p, Visit&& visit
     for (size_t step = 0; step < limit; ++step) {
         SideTag* arriving = t->sides[(c + 2) % 3];
         TriangleTag* next = arriving->otherTriangle(t);
-        if (!next || next == s0) break;
-        c = next->sideIndexOf(arriving);
+        if (!next) break;
+        const int k = next->sideIndexOf(arriving);
+        if (next == s0 && k == c0) break;
+        c = k;
         if (!visit(next)) return;
         t = next;
     }
@@ -878,8 +972,8 @@ bool NaTSolidBase<T>::getSidesAroundPoint(std::vector<SideIterator>& out,
             open = true;
             break;
         }
-        if (next == s0) break;
         c = (next->sideIndexOf(leaving) + 1) % 3;
+        if (next == s0 && c == c0) break;
         t = next;
     }
     if (!open) return true;
@@ -889,29 +983,23 @@ bool NaTSolidBase<T>::getSidesAroundPoint(std::vector<SideIterator>& out,
         SideTag* arriving = t->sides[(c + 2) % 3];
         out.push_back({arriving, this, -1});
         TriangleTag* next = arriving->otherTriangle(t);
-        if (!next || next == s0) break;
-        c = next->sideIndexOf(arriving);
+        if (!next) break;
+        const int k = next->sideIndexOf(arriving);
+        if (next == s0 && k == c0) break;
+        c = k;
         t = next;
     }
     return true;
 }
 
 template <typename T>
-std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const {
+std::string NaTSolidBase<T>::checkConsistency(bool requireClosed, bool oneFanEach) const {
     std::unordered_set<const PointTag*> points(m_points.begin(), m_points.end());
     std::unordered_set<const SideTag*> sides(m_sides.begin(), m_sides.end());
     std::unordered_set<const TriangleTag*> triangles(m_triangles.begin(), m_triangles.end());
     if (points.size() != m_points.size()) return "a point is listed twice";
     if (sides.size() != m_sides.size()) return "a side is listed twice";
     if (triangles.size() != m_triangles.size()) return "a triangle is listed twice";
-    auto same = [&](const PointTag* a, const PointTag* b) {
-        // After lock one tag stands for each fan; before, duplicates sit at one position.
-        return m_locked ? a == b
-                        : (a == b || *a == *b ||
-                           (std::fabs(a->x - b->x) <= NaEpsilon * 0.1 &&
-                            std::fabs(a->y - b->y) <= NaEpsilon * 0.1 &&
-                            std::fabs(a->z - b->z) <= NaEpsilon * 0.1));
-    };
     for (size_t i = 0; i < m_triangles.size(); ++i) {
         const TriangleTag* t = m_triangles[i];
         const std::string where = "triangle " + std::to_string(i) + ": ";
@@ -924,14 +1012,23 @@ std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const {
             for (int j = 0; j < 3; ++j)
                 if (j != k && t->sides[j] == s) return where + "one side used twice";
         }
+        const Na3DPoint c[3] = {*t->getCorner(0), *t->getCorner(1), *t->getCorner(2)};
+        const NaSolidTriangleSpan span(c);
+        // After lock one tag stands for each fan; before, duplicates sit at one position, each
+        // within the join's tolerance of where the triangle was given its corner.
         for (int k = 0; k < 3; ++k) {
             // Side k ends where side k + 1 starts, as the triangle runs them.
-            if (!same(t->sideEnd(k), t->getCorner((k + 1) % 3)))
+            const PointTag* a = t->sideEnd(k);
+            const PointTag* b = t->getCorner((k + 1) % 3);
+            const double apart =
+                2 * std::max(span.joinTolerance(k), span.joinTolerance((k + 1) % 3));
+            if (a != b && (m_locked || !NaSolidJoinRule::within(*a, *b, apart)))
                 return where + "sides " + std::to_string(k) + " and " +
                        std::to_string((k + 1) % 3) + " do not meet";
         }
-        const Na3DPoint c0 = *t->getCorner(0), c1 = *t->getCorner(1), c2 = *t->getCorner(2);
-        if (c0 == c1 || c1 == c2 || c0 == c2) return where + "two corners coincide";
+        if (t->getCorner(0) == t->getCorner(1) || t->getCorner(1) == t->getCorner(2) ||
+            t->getCorner(0) == t->getCorner(2))
+            return where + "two corners are one point";
     }
     for (size_t i = 0; i < m_sides.size(); ++i) {
         const SideTag* s = m_sides[i];
@@ -958,6 +1055,31 @@ std::string NaTSolidBase<T>::checkConsistency(bool requireClosed) const {
         if (p->x > m_maxX || p->y > m_maxY || p->z > m_maxZ || p->x < m_minX || p->y < m_minY ||
             p->z < m_minZ)
             return where + "outside the cached box";
+    }
+    if (m_locked) {
+        // The walk around each point from its incident triangle meets triangles that have the
+        // point as a corner, each once; straight after lock it meets all of them.
+        std::unordered_map<const PointTag*, size_t> corners;
+        if (oneFanEach)
+            for (const TriangleTag* t : m_triangles)
+                for (int k = 0; k < 3; ++k) ++corners[t->getCorner(k)];
+        for (size_t i = 0; i < m_points.size(); ++i) {
+            const PointTag* p = m_points[i];
+            size_t fan = 0;
+            bool strange = false;
+            std::unordered_set<const TriangleTag*> seen;
+            visitTrianglesAroundPoint(p, [&](const TriangleTag* t) {
+                ++fan;
+                if (!seen.insert(t).second || NaTSolidBase_detail::cornerOf(t, p) < 0)
+                    strange = true;
+                return !strange;
+            });
+            const std::string where = "point " + std::to_string(i) + ": ";
+            if (strange) return where + "its fan meets a triangle twice or one without it";
+            if (oneFanEach && fan != corners[p])
+                return where + "its fan has " + std::to_string(fan) + " of the " +
+                       std::to_string(corners[p]) + " triangles that name it";
+        }
     }
     std::string indexError;
     std::unordered_set<const SideTag*> indexed;

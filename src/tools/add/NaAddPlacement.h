@@ -1,7 +1,11 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaModelScale.h"
 
 // Where an added figure goes: the fields give a position and three rotation angles (degrees,
 // Rz·Ry·Rx) in the current user coordinate system, whose matrix U maps user coordinates to the
@@ -24,6 +28,28 @@ struct NaPlacement {
                          n.get(2, 0) * x + n.get(2, 1) * y + n.get(2, 2) * z);
     }
 };
+
+// The unit vector along v, or (0, 0, 0) for a v that is zero or not finite: the direction of
+// anything the tools pick or type, however small the model is drawn. It is v.normalized(),
+// every bit of it, where that gives a direction at all (v is first scaled by a power of two,
+// which changes no digit, so that the normalisation's fixed shortest length does not apply).
+inline Na3DPoint naUnitLength(const Na3DPoint& v) {
+    const double largest = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (!(largest > 0) || !std::isfinite(largest)) return Na3DPoint();
+    if (largest >= 1) return v.normalized();
+    const double up = std::ldexp(1.0, -std::ilogb(largest));
+    return (v * up).normalized();
+}
+
+// Whether two points the tools were given are one place: they differ by no more than a few steps
+// of doubles at their coordinates (two computations of one point, or one point picked twice).
+inline bool naSamePlace(const Na3DPoint& a, const Na3DPoint& b) {
+    const double m = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x),
+                               std::fabs(b.y), std::fabs(b.z)});
+    const double apart =
+        std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)});
+    return apart <= 8 * naResolutionAt(m);
+}
 
 // Degrees to radians and back as the dialogs store them.
 inline constexpr double kNaDegToRad = 0.0174532925199433;

@@ -7,6 +7,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "document/Na3DViewUserCoordSystemData.h"
 #include "foundation/Na3DTMatrix.h"
+#include "tools/add/NaAddPlacement.h"
 #include "tools/add/ui/NaAddUserCoordSystemDlg.h"
 #include "view/Na3DView.h"
 #include "view/NaArrowDrawObject.h"
@@ -52,10 +53,12 @@ void NaAddUserCoordSystemHandler::updateArrows() {
     const Na3DPoint a = m_dialog->xAxisPointWorld() - o, b = m_dialog->yAxisPointWorld() - o;
     const Na3DPoint n = crossProduct(a, b);
     Na3DPoint vx, vy, vz;
-    if (n.length() >= 1e-9) {
+    // The arrows stand only where the two axes span a plane (the sine of their angle above
+    // 1e-9).
+    if (n.length() > 1e-9 * a.length() * b.length()) {
         vx = a;
         const Na3DPoint zDir = n * (1.0 / n.length());
-        vy = crossProduct(zDir, a).normalized() * b.length();
+        vy = naUnitLength(crossProduct(zDir, a)) * b.length();
         vz = zDir * ((vy.length() + vx.length()) / 2);
     }
     m_arrows[0]->m_segment = Na3DSegment(o, o + vx);
@@ -79,8 +82,8 @@ void NaAddUserCoordSystemHandler::finish() {
         const Na3DPoint o = m_dialog->originWorld();
         const Na3DPoint a = m_dialog->xAxisPointWorld() - o, b = m_dialog->yAxisPointWorld() - o;
         const double l = std::max(a.length(), b.length());
-        const Na3DPoint u = a.normalized();
-        const Na3DPoint w = crossProduct(a, b).normalized();
+        const Na3DPoint u = naUnitLength(a);
+        const Na3DPoint w = naUnitLength(crossProduct(a, b));
         const Na3DPoint v = crossProduct(w, u);
         const Na3DTMatrix matrix(u.x, v.x, w.x, o.x, u.y, v.y, w.y, o.y, u.z, v.z, w.z, o.z, 0, 0,
                                  0, 1);

@@ -10,10 +10,6 @@
 
 namespace {
 
-bool tiny(const Na3DPoint& v, double limit) {
-    return std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit;
-}
-
 double angleDegrees(const Na3DPoint& a, const Na3DPoint& b) {
     const double c = dotProduct(a, b) / (a.length() * b.length());
     return std::acos(std::clamp(c, -1.0, 1.0)) * kNaRadToDeg;
@@ -37,7 +33,7 @@ bool NaArcToolState::addPoint(const Na3DPoint& p, const CTalvixDoc& document) {
         }
         if (k == 1) {
             const Na3DPoint v = p - input[0];
-            if (tiny(v, 1e-7)) {
+            if (naSamePlace(p, input[0])) {
                 pointCount = 0;
                 return false;
             }
@@ -50,7 +46,9 @@ bool NaArcToolState::addPoint(const Na3DPoint& p, const CTalvixDoc& document) {
         const Na3DPoint w = p - input[0];
         const Na3DPoint n = crossProduct(startDir, w);
         pointCount = 0;
-        if (n.length() < 1e-9) return false;
+        // The third point on the line of the first radius: no plane (n is w's length times
+        // the sine of the angle).
+        if (!(n.length() > 1e-9 * w.length())) return false;
         normal = n * (1.0 / n.length());
         endAngle = float(angleDegrees(startDir, w));
         accepted = true;
@@ -61,7 +59,7 @@ bool NaArcToolState::addPoint(const Na3DPoint& p, const CTalvixDoc& document) {
         return true;
     }
     if (k == 1) {
-        if (tiny(p - input[0], 1e-7)) {
+        if (naSamePlace(p, input[0])) {
             pointCount = 0;
             return false;
         }
@@ -71,7 +69,8 @@ bool NaArcToolState::addPoint(const Na3DPoint& p, const CTalvixDoc& document) {
     pointCount = 0;
     const Na3DPoint a = input[1] - input[0], b = input[2] - input[1];
     const Na3DPoint n = crossProduct(a, b);
-    if (tiny(n, 1e-7)) return false;
+    // Three points on a line (the sine of their angle below 1e-7) make no circle.
+    if (!(n.length() > 1e-7 * a.length() * b.length())) return false;
     const Na3DPoint unitNormal = n * (1.0 / n.length());
     const bool acute = dotProduct(a, b) < 0;
     Na3DPoint d1 = crossProduct(a, unitNormal), d2 = crossProduct(b, unitNormal);
@@ -145,7 +144,10 @@ std::vector<Na3DSegment> NaArcToolState::polylineSegments(const CTalvixDoc& docu
 }
 
 std::wstring NaArcToolState::check() const {
-    if (!(radius > NaEpsilon)) return L"半径は、０より大きな値を指定して下さい。";
+    // A radius lost in the rounding of the centre's coordinates is none.
+    const Na3DPoint c(centre[0], centre[1], centre[2]);
+    if (!(radius > 0) || naSamePlace(c, c + Na3DPoint(radius, radius, radius)))
+        return L"半径は、０より大きな値を指定して下さい。";
     if (std::fabs(double(endAngle) - startAngle) < NaAngleEpsilon * kNaRadToDeg)
         return L"開始角度と終了角度には、異なる値を指定して下さい。";
     return {};

@@ -1,5 +1,6 @@
 #include "tools/add/NaHFieldFromImage.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -9,6 +10,7 @@
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
 #include "tools/add/NaAddFigureCommit.h"
+#include "tools/add/NaMeshPrimitives.h"
 
 namespace {
 
@@ -17,8 +19,12 @@ constexpr double kDegToRad = 0.0174532925199433;
 }  // namespace
 
 std::wstring naCheckHFieldImageFields(const NaHFieldImageFields& fields) {
+    // A size of 0, or one of next to nothing beside the others (the same share as the add
+    // dialogs' solids).
+    const double largest = std::max({fields.size[0], fields.size[1], fields.size[2]});
     for (float s : fields.size)
-        if (!(s >= 0.00001f)) return L"大きさは、0より大きな値を指定して下さい。";
+        if (!(s > 0) || naTooThinBeside(s, largest))
+            return L"大きさは、0より大きな値を指定して下さい。";
     if (fields.path.empty()) return L"画像の名前を指定して下さい。";
     return {};
 }

@@ -17,7 +17,8 @@ struct NaHFieldImageFields {
     float angles[3] = {0, 0, 0};
 };
 
-// The checks before the image is read: every size above zero, then a path.
+// The checks before the image is read: every size above zero and above a millionth of the
+// largest (naTooThinBeside), then a path.
 std::wstring naCheckHFieldImageFields(const NaHFieldImageFields& fields);
 
 // The height field of the image: one grid height per pixel, (red + green + blue) times

@@ -33,8 +33,12 @@ Na3DPoint naAddLightDirection(const NaLightAddFields& f) {
 
 std::wstring naCheckAddLight(const NaLightAddFields& f) {
     if (naAddLightKind(f.item) == NaLightFigure::kPoint) return {};
-    if (naAddLightDirection(f).length() < NaEpsilon)
-        return L"方向は、長さが０より大きなベクトルで入力して下さい。";
+    // A direction of length 0, or for a line light two ends at one place.
+    const Na3DPoint d = naAddLightDirection(f);
+    const Na3DPoint from = f.item == kNaLineLightItem
+                               ? Na3DPoint(f.position[0], f.position[1], f.position[2])
+                               : Na3DPoint();
+    if (naSamePlace(from + d, from)) return L"方向は、長さが０より大きなベクトルで入力して下さい。";
     return {};
 }
 

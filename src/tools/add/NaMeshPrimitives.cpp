@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/NaConstants.h"
+#include "mesh/NaTSolidBase.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ const wchar_t* const kSectorsMessage = L"分割数は、３以上の値を指定
 const wchar_t* const kSectorRangeMessage = L"3 から 360 までの整数を入力してください。";
 
 Na3DPoint unit(const Na3DPoint& v) {
-    Na3DPoint u = v;
-    u.normalize();
-    return u;
+    return naUnitLength(v);
 }
 
 // ---- sphere ----------------------------------------------------------------------------------
@@ -161,6 +160,10 @@ struct Ring {
 
 }  // namespace
 
+bool naTooThinBeside(double size, double largest) {
+    return !(std::fabs(size) > NaSolidJoinRule::kCoincideShare * std::fabs(largest));
+}
+
 std::wstring naTriangleBudgetMessage() {
     return L"三角形の数が多すぎます。分割数を減らして下さい。";
 }
@@ -269,6 +272,9 @@ std::wstring naCheckCylinder(const NaCylinderFields& f) {
     if (!(f.radius > 0)) return kRadiusMessage;
     // A negative height turns the solid inside out, a zero one leaves two coinciding caps.
     if (!(f.height > 0)) return kHeightMessage;
+    const double largest = std::max(f.radius, f.height);
+    if (naTooThinBeside(f.radius, largest)) return kRadiusMessage;
+    if (naTooThinBeside(f.height, largest)) return kHeightMessage;
     return naCheckTriangleBudget(naCountCylinder(f));
 }
 
@@ -310,6 +316,9 @@ std::wstring naCheckCone(const NaConeFields& f) {
     if (f.sectors < 3) return kSectorsMessage;
     if (!(f.radius > 0)) return kRadiusMessage;
     if (!(f.height > 0)) return kHeightMessage;
+    const double largest = std::max(f.radius, f.height);
+    if (naTooThinBeside(f.radius, largest)) return kRadiusMessage;
+    if (naTooThinBeside(f.height, largest)) return kHeightMessage;
     return naCheckTriangleBudget(naCountCone(f));
 }
 
@@ -321,7 +330,9 @@ void naGenerateCone(const NaConeFields& f, const NaPlacement& p, NaTriangleSink&
     for (int k = 0; k < n; ++k) {
         const Na3DPoint pk = p.point(r * ring.c[k], r * ring.s[k], 0);
         const Na3DPoint pk1 = p.point(r * ring.c[k + 1], r * ring.s[k + 1], 0);
-        if (std::fabs(h) > NaEpsilon) {
+        // A cone flat beside its radius has the plane's normal (the side's slope would not be
+        // told from rounding).
+        if (!naTooThinBeside(h, r)) {
             auto sideNormal = [&](int i) {
                 const Na3DPoint local = unit(Na3DPoint(r * ring.c[i], r * ring.s[i], r * r / h));
                 return unit(p.direction(local.x, local.y, local.z));
@@ -347,6 +358,10 @@ std::wstring naCheckConeStage(const NaConeStageFields& f) {
     if (f.sectors < 3) return kSectorsMessage;
     if (!(f.topRadius > 0) || !(f.bottomRadius > 0)) return kRadiusMessage;
     if (!(f.height > 0)) return kHeightMessage;
+    const double largest = std::max({f.topRadius, f.bottomRadius, f.height});
+    if (naTooThinBeside(f.topRadius, largest) || naTooThinBeside(f.bottomRadius, largest))
+        return kRadiusMessage;
+    if (naTooThinBeside(f.height, largest)) return kHeightMessage;
     return naCheckTriangleBudget(naCountConeStage(f));
 }
 
@@ -354,7 +369,7 @@ void naGenerateConeStage(const NaConeStageFields& f, const NaPlacement& p, NaTri
     const int n = f.sectors;
     const double rb = f.bottomRadius, rt = f.topRadius, h = f.height;
     const Ring ring(n);
-    const double v = std::fabs(h) >= NaEpsilon ? rb * (rb - rt) / h : 0.0;
+    const double v = naTooThinBeside(h, std::max(rb, rt)) ? 0.0 : rb * (rb - rt) / h;
     const Na3DPoint up = p.direction(0, 0, 1), down = p.direction(0, 0, -1);
     const Na3DPoint topCentre = p.point(0, 0, h / 2), bottomCentre = p.point(0, 0, -h / 2);
     for (int k = 0; k < n; ++k) {
@@ -411,9 +426,13 @@ uint64_t naCountTorus(const NaTorusFields& f) {
 std::wstring naCheckTorus(const NaTorusFields& f) {
     if (f.aroundAxis < 3 || f.aroundAxis > 360 || f.aroundTube < 3 || f.aroundTube > 360)
         return kSectorRangeMessage;
-    // Equal radii leave a tube of radius 0: every triangle would be degenerate.
-    if (std::fabs(static_cast<double>(f.outer) - f.inner) < NaEpsilon)
+    // Equal radii leave a tube of radius 0: every triangle would be degenerate. So do radii
+    // that differ by too little beside them, and an inner radius of next to nothing pinches the
+    // tube at the axis.
+    const double largest = std::max(f.outer, f.inner);
+    if (naTooThinBeside(static_cast<double>(f.outer) - f.inner, largest))
         return L"外径と内径には、異なる値を指定して下さい。";
+    if (naTooThinBeside(std::min(f.outer, f.inner), largest)) return kRadiusMessage;
     return naCheckTriangleBudget(naCountTorus(f));
 }
 
@@ -454,6 +473,11 @@ std::wstring naCheckPipe(const NaPipeFields& f) {
     if (!(f.inner > 0)) return kRadiusMessage;
     // A negative height turns the walls inside out while their normals point outwards.
     if (!(f.height > 0)) return kHeightMessage;
+    const double largest = std::max(f.outer, f.height);
+    if (naTooThinBeside(static_cast<double>(f.outer) - f.inner, largest))
+        return L"外径は内径よりも大きな値を入力して下さい。";
+    if (naTooThinBeside(f.inner, largest)) return kRadiusMessage;
+    if (naTooThinBeside(f.height, largest)) return kHeightMessage;
     return naCheckTriangleBudget(naCountPipe(f));
 }
 

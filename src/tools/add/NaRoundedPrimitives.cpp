@@ -36,9 +36,15 @@ uint64_t naCountRoundBox(const NaRoundBoxFields& f) {
 std::wstring naCheckRoundBox(NaRoundBoxFields& f) {
     if (f.nx < 1 || f.ny < 1 || f.nz < 1 || f.roundDivisions < 1) return kDivisionsMessage;
     if (!(f.sx > 0) || !(f.sy > 0) || !(f.sz > 0)) return kSizeMessage;
+    const double largest = std::max({f.sx, f.sy, f.sz});
+    if (naTooThinBeside(f.sx, largest) || naTooThinBeside(f.sy, largest) ||
+        naTooThinBeside(f.sz, largest))
+        return kSizeMessage;
     const float m = std::min({f.sx / 2, f.sy / 2, f.sz / 2});
     if (f.roundRadius > m) f.roundRadius = m;
-    if (!(f.roundRadius > 0)) return L"丸め半径は、0より大きな値を指定して下さい。";
+    // The rounding's strips would be slivers of next to no width.
+    if (!(f.roundRadius > 0) || naTooThinBeside(f.roundRadius, largest))
+        return L"丸め半径は、0より大きな値を指定して下さい。";
     return naCheckTriangleBudget(naCountRoundBox(f));
 }
 
@@ -174,6 +180,9 @@ std::wstring checkRevolution(const NaRoundRevolutionFields& f) {
     if (f.roundDivisions < 1) return kDivisionsMessage;
     if (!(f.radius > 0)) return L"半径は、０より大きな値を指定して下さい。";
     if (!(f.height > 0)) return L"高さは、0より大きな値を指定して下さい。";
+    const double largest = std::max(f.radius, f.height);
+    if (naTooThinBeside(f.radius, largest)) return L"半径は、０より大きな値を指定して下さい。";
+    if (naTooThinBeside(f.height, largest)) return L"高さは、0より大きな値を指定して下さい。";
     return {};
 }
 
@@ -197,6 +206,8 @@ void naGenerateRoundCylinder(const NaRoundRevolutionFields& f, const NaPlacement
     const double bigR = f.radius, h = f.height, r = f.roundRadius;
     const RingPoints ring(n);
     const double rho0 = bigR - r, zf = h / 2 - r;
+    // A disc, wall or fillet thinner than this beside the cylinder is left out.
+    const double size = std::max(bigR, h);
     auto at = [&](double rho, double z, int k) {
         return p.point(rho * ring.c[k], rho * ring.s[k], z);
     };
@@ -209,15 +220,15 @@ void naGenerateRoundCylinder(const NaRoundRevolutionFields& f, const NaPlacement
     const Na3DPoint bottomCentre = p.point(0, 0, -h / 2), topCentre = p.point(0, 0, h / 2);
     for (int k = 0; k < n; ++k) {
         const int k1 = k + 1;
-        if (rho0 > NaEpsilon) {
+        if (!naTooThinBeside(rho0, size)) {
             sink.triangle(bottomCentre, at(rho0, -h / 2, k1), at(rho0, -h / 2, k));
             sink.triangle(topCentre, at(rho0, h / 2, k), at(rho0, h / 2, k1));
         }
-        if (zf > NaEpsilon) {
+        if (!naTooThinBeside(zf, size)) {
             sink.triangle(at(bigR, -zf, k), at(bigR, -zf, k1), at(bigR, zf, k));
             sink.triangle(at(bigR, zf, k), at(bigR, -zf, k1), at(bigR, zf, k1));
         }
-        if (r > NaEpsilon)
+        if (!naTooThinBeside(r, size))
             for (int i = 0; i < nDiv; ++i) {
                 sink.triangle(at(rho[i], -zr[i], k), at(rho[i], -zr[i], k1),
                               at(rho[i + 1], -zr[i + 1], k));
@@ -257,6 +268,8 @@ void naGenerateRoundCone(const NaRoundRevolutionFields& f, const NaPlacement& p,
     const float beta = std::atan(static_cast<float>(bigR / h));
     const double a = h - (l / bigR + 1) * r;
     const double rho0 = a * bigR / h, zA = a + r;
+    // A base, side or fillet thinner than this beside the cone is left out.
+    const double size = std::max(bigR, h);
     auto at = [&](double rho, double z, int k) {
         return p.point(rho * ring.c[k], rho * ring.s[k], z);
     };
@@ -278,19 +291,19 @@ void naGenerateRoundCone(const NaRoundRevolutionFields& f, const NaPlacement& p,
     const Na3DPoint base = p.point(0, 0, 0);
     for (int k = 0; k < n; ++k) {
         const int k1 = k + 1;
-        if (rho0 > NaEpsilon) sink.triangle(base, at(rho0, 0, k1), at(rho0, 0, k));
-        if (r > NaEpsilon)
+        if (!naTooThinBeside(rho0, size)) sink.triangle(base, at(rho0, 0, k1), at(rho0, 0, k));
+        if (!naTooThinBeside(r, size))
             for (int i = 0; i < nDiv; ++i) {
                 sink.triangle(at(fr[i], fz[i], k), at(fr[i], fz[i], k1),
                               at(fr[i + 1], fz[i + 1], k));
                 sink.triangle(at(fr[i + 1], fz[i + 1], k), at(fr[i], fz[i], k1),
                               at(fr[i + 1], fz[i + 1], k1));
             }
-        if (zA > NaEpsilon) {
+        if (!naTooThinBeside(zA, size)) {
             sink.triangle(at(loR, loZ, k), at(loR, loZ, k1), at(upR, upZ, k));
             sink.triangle(at(upR, upZ, k), at(loR, loZ, k1), at(upR, upZ, k1));
         }
-        if (r > NaEpsilon)
+        if (!naTooThinBeside(r, size))
             for (int i = 0; i < nDiv; ++i) {
                 sink.triangle(at(ar[i], az[i], k), at(ar[i], az[i], k1),
                               at(ar[i + 1], az[i + 1], k));

@@ -29,7 +29,8 @@ std::wstring naCheckCameraPathOptions(const std::wstring& name, int lookMode, co
     if (lookMode == 1) {
         const double length = std::sqrt(double(look[0]) * look[0] + double(look[1]) * look[1] +
                                         double(look[2]) * look[2]);
-        if (length < NaEpsilon) return L"方向は、長さが０より大きなベクトルで入力して下さい。";
+        // Any direction with a length has a way to look; a typed one has no scale to judge by.
+        if (!(length > 0)) return L"方向は、長さが０より大きなベクトルで入力して下さい。";
     }
     return {};
 }

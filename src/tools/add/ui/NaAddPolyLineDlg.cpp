@@ -11,6 +11,7 @@
 #include "app/NaInputEdit.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewMaterial.h"
+#include "tools/add/NaAddPlacement.h"
 #include "viewmanager/Na3DViewManager.h"
 
 NaAddPolyLineDlg::Remembered& NaAddPolyLineDlg::remembered() {
@@ -106,9 +107,7 @@ void NaAddPolyLineDlg::accept() {
         accepted = true;
         if (closed) {
             const Na3DPoint &first = points.front(), &last = points.back();
-            if (std::fabs(first.x - last.x) >= 1e-7 || std::fabs(first.y - last.y) >= 1e-7 ||
-                std::fabs(first.z - last.z) >= 1e-7)
-                points.push_back(first);
+            if (!naSamePlace(first, last)) points.push_back(first);
         }
     }
     endTool();

@@ -119,7 +119,7 @@ void NaAddUserCoordSystemDlg::setXAxisPoint(const Na3DPoint& world) {
     xAxisPoint = world;
     document().PointWorldToUCS(xAxisPoint);
     const Na3DPoint d = xAxisPoint - vec(origin);
-    if (d.length() < 1e-8) {
+    if (naSamePlace(xAxisPoint, vec(origin))) {
         set(xDirection, Na3DPoint());
     } else {
         set(xDirection, d * (1.0 / d.length()));
@@ -131,11 +131,11 @@ void NaAddUserCoordSystemDlg::setYAxisPoint(const Na3DPoint& world) {
     yAxisPoint = world;
     document().PointWorldToUCS(yAxisPoint);
     const Na3DPoint d = yAxisPoint - vec(origin);
-    if (d.length() < 1e-8) {
+    if (naSamePlace(yAxisPoint, vec(origin))) {
         set(yDirection, Na3DPoint());
     } else {
         const Na3DPoint x = vec(xDirection);
-        set(yDirection, crossProduct(crossProduct(x, d), x).normalized());
+        set(yDirection, naUnitLength(crossProduct(crossProduct(x, d), x)));
         showFields();
     }
 }
@@ -197,7 +197,7 @@ void NaAddUserCoordSystemDlg::takeTypedDirections() {
     auto follow = [&](Na3DPoint& point, const double dir[3]) {
         const double length = (point - o).length();
         const Na3DPoint d = vec(dir);
-        point = length < 1e-8 ? o + d : o + d.normalized() * length;
+        point = naSamePlace(point, o) ? o + d : o + naUnitLength(d) * length;
     };
     follow(xAxisPoint, xDirection);
     follow(yAxisPoint, yDirection);
@@ -207,8 +207,12 @@ void NaAddUserCoordSystemDlg::accept() {
     if (!readFields()) return;
     takeTypedDirections();
     const Na3DPoint o = vec(origin);
-    const double area = crossProduct(xAxisPoint - o, yAxisPoint - o).length() / 2;
-    if (area < NaEpsilon) {
+    // The axes must span a plane: the sine of their angle at least 1e-4 (the area of their
+    // triangle against the product of their lengths, so that a system of a few micrometres is
+    // judged as one of metres).
+    const Na3DPoint a = xAxisPoint - o, b = yAxisPoint - o;
+    const double area = crossProduct(a, b).length() / 2;
+    if (!(area > NaEpsilon * a.length() * b.length())) {
         showMessage(L"三つの点が垂直を成していません。垂直になるように入力して下さい。");
         return;
     }
