@@ -92,7 +92,8 @@ public:
     struct RayContext;
 
     // Box as max x, max y, max z, min x, min y, min z (min and max are sorted per axis; an axis of
-    // zero extent is widened by NaEpsilon on both sides). Counts below 1 are taken as 1.
+    // zero extent is widened on both sides by NaEpsilon for a scene of 1 to 1024 units, by the
+    // same share of a smaller or larger one). Counts below 1 are taken as 1.
     Na3DGridInt(float maxX, float maxY, float maxZ, float minX, float minY, float minZ, int nx,
                 int ny, int nz);
     virtual ~Na3DGridInt();

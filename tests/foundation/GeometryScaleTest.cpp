@@ -11,6 +11,7 @@
 #include "common/NaScaleFixtures.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaPrincipalAxes.h"
 #include "foundation/NaRayIntersect.h"
 
 namespace geometry_scale_test_file {
@@ -149,6 +150,55 @@ TEST(GeometryScale, TrianglesAndSegmentsOfAPartAndASiteAreJudgedAsAtTheirOwnSize
             for (size_t i = 0; i < scaled.size(); i += 37, ++k) {
                 SCOPED_TRACE(i);
                 expectSame(ask(scaled[i], s), unit[k], size);
+            }
+        }
+    }
+}
+
+TEST(GeometryScale, AxesAndCentresOfAPartAndASiteAreThoseOfTheModelAtItsOwnSize) {
+    for (const auto& model : {na_scale::smallPart(), na_scale::largeSite()}) {
+        const double size = na_scale::boundsOf(model).diagonal();
+        auto axesAt = [&](double s) {
+            std::vector<Na3DPoint> points;
+            for (const Na3DTriangle& t : na_scale::scaled(model, s))
+                points.push_back(t.getPoint0());
+            Na3DPoint c, a[3];
+            double e[3];
+            EXPECT_TRUE(principalAxes(c, a[0], a[1], a[2], e[0], e[1], e[2], points));
+            return std::vector<Na3DPoint>{c * (1 / s), a[0], a[1], a[2]};
+        };
+        const std::vector<Na3DPoint> unit = axesAt(1);
+        for (double s : na_scale::kModelScales) {
+            SCOPED_TRACE(s);
+            const std::vector<Na3DPoint> got = axesAt(s);
+            EXPECT_LE((got[0] - unit[0]).length(), 1e-9 * size);
+            for (int k = 1; k < 4; ++k)
+                EXPECT_NEAR(std::fabs(dotProduct(got[k], unit[k])), 1.0, 1e-6) << k;
+            // The circle through a triangle's corners in its own plane, and the sphere through
+            // them and a point above, are where they are at unit size.
+            const std::vector<Na3DTriangle> tris = na_scale::scaled(model, s);
+            for (size_t i = 0; i < tris.size(); i += 101) {
+                const Na3DTriangle& t = tris[i];
+                const Na3DPoint &p0 = t.getPoint0(), &p1 = t.getPoint1(), &p2 = t.getPoint2();
+                const Na3DPoint o = p0;
+                const double x[3] = {0, (p1 - o).x, (p2 - o).x}, y[3] = {0, (p1 - o).y, (p2 - o).y};
+                double cx = 0, cy = 0;
+                const bool flat = std::fabs(naTriangleUnitNormal(p0, p1, p2).z) > 0.999;
+                if (flat) {
+                    ASSERT_TRUE(getCircleCenter2D(cx, cy, x, y)) << i;
+                    EXPECT_NEAR(std::hypot(cx, cy), std::hypot(cx - x[1], cy - y[1]),
+                                1e-9 * (p1 - o).length());
+                }
+                const Na3DPoint top = (p0 + p1 + p2) * (1.0 / 3) +
+                                      naTriangleUnitNormal(p0, p1, p2) * (p1 - p0).length();
+                const double X[4] = {p0.x - o.x, p1.x - o.x, p2.x - o.x, top.x - o.x};
+                const double Y[4] = {p0.y - o.y, p1.y - o.y, p2.y - o.y, top.y - o.y};
+                const double Z[4] = {p0.z - o.z, p1.z - o.z, p2.z - o.z, top.z - o.z};
+                double sx = 0, sy = 0, sz = 0;
+                ASSERT_TRUE(getSphereCenter(sx, sy, sz, X, Y, Z)) << i;
+                const Na3DPoint centre(sx, sy, sz);
+                EXPECT_NEAR(centre.length(), (centre - (top - o)).length(),
+                            1e-9 * (p1 - p0).length());
             }
         }
     }
