@@ -327,9 +327,11 @@ bool intersect2DSegments(double& s, double& t, double px, double py, double qx, 
     const double x2 = sx - rx;
     const double y2 = sy - ry;
     const double den = x2 * y1 - y2 * x1;
-    // Parallel when the sine of the angle between the segments is below 1e-9, whatever their
-    // lengths (and a segment without a direction has none).
-    if (den == 0 || !(den * den >= 1e-18 * (x1 * x1 + y1 * y1) * (x2 * x2 + y2 * y2))) return false;
+    // Parallel when |den| < 1e-9 for segments of 1 to 1024 units (the planar triangulations work
+    // in planes of that size); shorter or longer segments are judged as the same ones scaled by
+    // the power of two that brings the longer into that range (den goes with the square).
+    const double unit = naDrawingUnit(std::sqrt(std::max(x1 * x1 + y1 * y1, x2 * x2 + y2 * y2)));
+    if (!(std::fabs(den) >= 1e-9 * unit * unit) || den == 0) return false;
     s = ((ry - py) * x2 - (rx - px) * y2) / den;
     t = ((ry - py) * x1 - (rx - px) * y1) / den;
     return s >= -1e-9 && s <= 1.000000001 && t >= -1e-9 && t <= 1.000000001;

@@ -76,9 +76,10 @@ bool addSegmentSplitting(std::vector<Na3DSegment>& list, const Na3DSegment& s);
 bool sortPointsAlongDirection(std::vector<int>& order, const std::vector<Na3DPoint*>& points,
                               const Na3DPoint& dir);
 
-// Crossing of the 2D segments P..Q and R..S: s on P..Q, t on R..S. False when parallel (the
-// sine of their angle below 1e-9: |den| < 1e-9 |Q - P| |S - R|); otherwise s and t are written
-// and the result tells whether both lie in -1e-9 .. 1.000000001.
+// Crossing of the 2D segments P..Q and R..S: s on P..Q, t on R..S. False when parallel
+// (|den| < 1e-9 for segments of 1 to 1024 units; shorter or longer ones are judged as the same
+// segments scaled by the power of two that brings the longer into that range); otherwise s and
+// t are written and the result tells whether both lie in -1e-9 .. 1.000000001.
 bool intersect2DSegments(double& s, double& t, double px, double py, double qx, double qy,
                          double rx, double ry, double sx, double sy);
 // Parameter of P on the line A..B when P is within distance tol of it. False when farther, or

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "foundation/Na3DPoint.h"
+#include "foundation/NaModelScale.h"
 
 // Tolerances measured against what a test judges: the operands' own lengths, box or area, the
 // angle between them, or what a double resolves at their coordinates. Each keeps the value the
@@ -76,17 +77,25 @@ inline bool naSamePoint(const Na3DPoint& a, const Na3DPoint& b) {
     return naWithinOnEachAxis(a, b, NaPointEqualLimit * std::min(1.0, m));
 }
 
-// The factor by which the joining tolerances of a drawing of segments (ends within NaEpsilon join,
-// ends within 1e-7 are the same point) scale with the drawing's extent E, the longest side of its
-// box: they were written for drawings of 1 to 20 units and hold there as they are; a smaller
-// drawing (a part of a few millimetres in metres) takes them in proportion to E, a larger one (a
-// site in millimetres) in proportion to E / 20, so that ends apart by a millionth of its size
-// still join. 1 for an extent that is not a positive finite number.
+// The factor by which the reach within which the ends of a drawing of segments join (NaEpsilon)
+// scales with the drawing's extent E, the longest side of its box: it holds as it is for
+// drawings of 1 to 20 units; a smaller drawing (a part of a few millimetres in metres) takes it
+// in proportion to E, a larger one (a site in millimetres) in proportion to E / 20, so that ends
+// apart by a millionth of its size still join. 1 for an extent that is not a positive finite
+// number.
 inline double naDrawingToleranceFactor(double extent) {
     if (!(extent > 0) || !std::isfinite(extent)) return 1.0;
     if (extent < 1) return extent;
     if (extent > 20) return extent / 20;
     return 1.0;
+}
+
+// The factor by which the limits of a drawing that tell points apart (ends within 1e-7 are the
+// same point, points within NaEpsilon of a plane lie in it) scale with the drawing's extent E: 1
+// for 1 to 1024 units, as everywhere in the kernel, and the power of two that brings a smaller
+// or larger E into that range otherwise (see naPowerOfTwoScale).
+inline double naDrawingUnit(double extent) {
+    return 1.0 / naPowerOfTwoScale(extent, 1, 1024);
 }
 
 // The longest side of a kernel box (max x, max y, max z, min x, min y, min z) grown by the

@@ -154,9 +154,10 @@ public:
     // nearest open chain start. False for ends that are the same point.
     //
     // Reach and sameness are measured against the set's extent E with the segment (the longest
-    // side of its box): NaEpsilon and 1e-7 on each axis for a drawing of 1 to 20 units, those
-    // times E below (a part of a few millimetres drawn in metres), and times E / 20 above (a
-    // site drawn in millimetres), so that the same drawing joins alike in any units. Whenever the
+    // side of its box): the reach is NaEpsilon for a drawing of 1 to 20 units, that times E
+    // below (a part of a few millimetres drawn in metres) and times E / 20 above (a site drawn in
+    // millimetres), so that the same drawing joins alike in any units; ends are the same point
+    // within 1e-7 on each axis, scaled as everywhere in the kernel (naDrawingUnit). Whenever the
     // reach has grown by a quarter since the set last looked, each open chain end is joined to
     // the nearest open chain start within the new reach (not the start of its own segment); of
     // two points joined so, the one made first stays and the other is deleted.
@@ -175,9 +176,9 @@ public:
                                   PointIterator p) const;
     // No open point and at least one segment.
     virtual bool isClosed() const { return m_openPoints.size() == 0 && !m_segments.empty(); }
-    // Every point within NaEpsilon (measured as addSegment's reach) of the plane through the
-    // first point, the first point apart from it and the first point off their line; true for
-    // points on one line.
+    // Every point within NaEpsilon (scaled by naDrawingUnit of the set's extent) of the plane
+    // through the first point, the first point apart from it and the first point off their line;
+    // true for points on one line.
     virtual bool isPlanar() const;
 
     // Recomputes the box from the points; returns the point count.
@@ -230,8 +231,8 @@ private:
     using Base::widen;
 
     void deleteTags();
-    // naDrawingToleranceFactor of the set's box grown by the given points (either may be null).
-    double toleranceFactor(const Na3DPoint* a, const Na3DPoint* b) const;
+    // The longest side of the set's box grown by the given points (either may be null).
+    double extentWith(const Na3DPoint* a, const Na3DPoint* b) const;
     // Joins every open chain end to the nearest open chain start within reach.
     void rejoinOpenEnds(double reach);
 

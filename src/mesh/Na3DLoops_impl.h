@@ -9,8 +9,8 @@
 #include "mesh/NaTagListSupport.h"
 
 template <typename T>
-double Na3DLoops<T>::toleranceFactor(const Na3DPoint* a, const Na3DPoint* b) const {
-    return naDrawingToleranceFactor(naExtentOfBoxWith(m_box, {a, b}));
+double Na3DLoops<T>::extentWith(const Na3DPoint* a, const Na3DPoint* b) const {
+    return naExtentOfBoxWith(m_box, {a, b});
 }
 
 template <typename T>
@@ -73,7 +73,7 @@ bool Na3DLoops<T>::setPoints(const std::vector<Na3DPoint>& points) {
     // Closed when the last point is the first, as addSegment takes the same point: within 1e-7
     // of the points' extent for a drawing smaller than a unit.
     NaPointBounds bounds = NaPointBounds::of(points);
-    const double same = NaPointEqualLimit * naDrawingToleranceFactor(bounds.extent());
+    const double same = NaPointEqualLimit * naDrawingUnit(bounds.extent());
     const bool closed = naWithinOnEachAxis(points.front(), points.back(), same);
     if (closed) --n;
     if (n < 2) return false;
@@ -106,15 +106,17 @@ bool Na3DLoops<T>::setPoints(const std::vector<Na3DPoint>& points) {
         m_openPoints.insert(*m_points[n - 1], m_points[n - 1]);
     }
     recalcBoundingBox();
-    m_rejoinedAt = toleranceFactor(nullptr, nullptr);
+    m_rejoinedAt = naDrawingToleranceFactor(extentWith(nullptr, nullptr));
     return true;
 }
 
 template <typename T>
 bool Na3DLoops<T>::addSegment(const Na3DSegment& segment, T value) {
     const Na3DPoint ends[2] = {segment.getPoint0(), segment.getPoint1()};
-    const double factor = toleranceFactor(&ends[0], &ends[1]);
-    if (naWithinOnEachAxis(ends[0], ends[1], NaPointEqualLimit * factor)) return false;
+    const double extent = extentWith(&ends[0], &ends[1]);
+    if (naWithinOnEachAxis(ends[0], ends[1], NaPointEqualLimit * naDrawingUnit(extent)))
+        return false;
+    const double factor = naDrawingToleranceFactor(extent);
     SegmentTag* s = new SegmentTag(value);
     m_segments.push_back(s);
     widen(ends[0]);
@@ -295,8 +297,8 @@ bool Na3DLoops<T>::isPlanar() const {
     if (m_points.size() < 2) return true;
     // Lengths are judged against the set's extent as the joins are: NaEpsilon for a drawing of a
     // few units.
-    const double factor = toleranceFactor(nullptr, nullptr);
-    const double same = NaPointEqualLimit * factor;
+    const double unit = naDrawingUnit(extentWith(nullptr, nullptr));
+    const double same = NaPointEqualLimit * unit;
     const Na3DPoint a = *m_points[0];
     // The plane of the first point, the first point apart from it and the first point off their
     // line (turning by a sine of at least NaEpsilon: the points of a finely divided curve do).
@@ -324,7 +326,7 @@ bool Na3DLoops<T>::isPlanar() const {
     }
     // Points on one line give no plane: every point then counts as in it.
     if (!(len > 0)) return true;
-    const double off = NaEpsilon * factor;
+    const double off = NaEpsilon * unit;
     for (size_t k = 1; k < m_points.size(); ++k)
         if (std::fabs(dotProduct(*m_points[k] - a, n) / len) > off) return false;
     return true;

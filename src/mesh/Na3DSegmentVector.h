@@ -126,8 +126,7 @@ public:
 
     // Adds a segment whose ends join the points at their positions (the last point first, then
     // the nearest point within NaEpsilon). False for ends that are the same point. Reach and
-    // sameness are measured against the vector's extent with the segment, as Na3DLoops does:
-    // NaEpsilon and 1e-7 for a drawing of 1 to 20 units, in proportion to the extent outside.
+    // sameness are measured against the vector's extent with the segment, as Na3DLoops does.
     bool addSegment(const Na3DSegment& segment, T value) override;
     bool eraseSegment(int index) override;
     void clear() override;

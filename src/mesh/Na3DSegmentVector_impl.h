@@ -25,8 +25,8 @@ bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value) {
     const Na3DPoint ends[2] = {segment.getPoint0(), segment.getPoint1()};
     // Reach and sameness are measured against the vector's extent with the segment, as the loop
     // set measures them (Na3DLoops::addSegment).
-    const double factor = naDrawingToleranceFactor(naExtentOfBoxWith(m_box, {&ends[0], &ends[1]}));
-    const double same = NaPointEqualLimit * factor;
+    const double extent = naExtentOfBoxWith(m_box, {&ends[0], &ends[1]});
+    const double same = NaPointEqualLimit * naDrawingUnit(extent);
     if (naWithinOnEachAxis(ends[0], ends[1], same)) return false;
     SegmentTag* s = new SegmentTag(value);
     m_segments.push_back(s);
@@ -42,7 +42,7 @@ bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value) {
             break;
         }
     }
-    const double reach = NaEpsilon * factor;
+    const double reach = NaEpsilon * naDrawingToleranceFactor(extent);
     std::vector<PointTag*> near;
     for (int i = 0; i < 2; ++i) {
         if (*slot[i]) continue;
