@@ -94,36 +94,37 @@ bool classifyPointInTriangle(int& where, const Na3DPoint& q, const Na3DTriangle&
 
 namespace {
 
-// Too near the plane of the triangle for a crossing: the sine of the angle between the line and
-// the plane is below NaEpsilon, whatever the sizes (and a triangle without a plane, or a line
-// without a direction, has none).
-bool alongPlane(const Na3DTriangle& tri, const Na3DPoint& d) {
+// The parameter t of the line's crossing with the triangle's plane, unless the line lies along
+// it: the sine of the angle between the line and the plane is below NaEpsilon, whatever the
+// sizes (a triangle without a plane, or a line without a direction, has none). The same
+// crossing as segmentTrianglePlaneParam, whose limit of 1e-9 this one includes.
+bool crossingOffPlane(double& t, const Na3DTriangle& tri, const Na3DSegment& seg) {
     const Na3DPoint n = tri.getNormal();
+    const Na3DPoint& s0 = seg.getPoint0();
+    const Na3DPoint d = seg.getPoint1() - s0;
     const double den = dotProduct(n, d);
     const double limit = NaEpsilon * NaEpsilon * n.squaredLength() * d.squaredLength();
-    return !(den * den >= limit) || !(limit > 0);
+    if (!(den * den >= limit) || !(limit > 0)) return false;
+    t = dotProduct(n, tri.getPoint0() - s0) / den;
+    return true;
 }
 
 }  // namespace
 
 bool intersectSegmentTriangle(Na3DPoint& out, const Na3DSegment& seg, const Na3DTriangle& tri) {
-    const Na3DPoint d = seg.getPoint1() - seg.getPoint0();
-    if (alongPlane(tri, d)) return false;
     double t;
-    if (!segmentTrianglePlaneParam(tri, seg, t)) return false;
+    if (!crossingOffPlane(t, tri, seg)) return false;
     if (t < 0.0 || t > 1.0) return false;
-    out = seg.getPoint0() + d * t;
+    out = seg.getPoint0() + (seg.getPoint1() - seg.getPoint0()) * t;
     const AreaTerms a = areaTerms(out, tri);
     return a.deviation <= NaEpsilon * a.full;
 }
 
 bool intersectLineTriangle(Na3DPoint& out, int& where, const Na3DSegment& seg,
                            const Na3DTriangle& tri) {
-    const Na3DPoint d = seg.getPoint1() - seg.getPoint0();
-    if (alongPlane(tri, d)) return false;
     double t;
-    if (!segmentTrianglePlaneParam(tri, seg, t)) return false;
-    out = seg.getPoint0() + d * t;
+    if (!crossingOffPlane(t, tri, seg)) return false;
+    out = seg.getPoint0() + (seg.getPoint1() - seg.getPoint0()) * t;
     return classifyPointInTriangle(where, out, tri);
 }
 
@@ -157,18 +158,34 @@ bool cutTriangleByPlane(Na3DSegment& out, const Na3DTriangle& cut, const Na3DTri
     const Na3DPoint& p0 = cut.getPoint0();
     const Na3DPoint& p1 = cut.getPoint1();
     const Na3DPoint& p2 = cut.getPoint2();
-    const Na3DSegment edges[3] = {Na3DSegment(p0, p1), Na3DSegment(p1, p2), Na3DSegment(p2, p0)};
+    // The edges against the cutting plane as intersectSegmentTrianglePlane takes them, its
+    // normal formed once.
+    const Na3DPoint n = cutting.getNormal();
+    const double n2 = n.squaredLength();
+    const Na3DPoint& c0 = cutting.getPoint0();
+    const Na3DPoint* ends[4] = {&p0, &p1, &p2, &p0};
     Na3DPoint hits[3];
     int count = 0;
-    for (const Na3DSegment& e : edges) {
-        if (intersectSegmentTrianglePlane(hits[count], e, cutting)) ++count;
+    for (int k = 0; k < 3; ++k) {
+        const Na3DPoint& s0 = *ends[k];
+        const Na3DPoint d = *ends[k + 1] - s0;
+        const double den = dotProduct(n, d);
+        if (naAtMostShareOfLengths(den * den, 1e-9, n2, d.squaredLength())) continue;
+        const double t = dotProduct(n, c0 - s0) / den;
+        if (t < -NaEpsilon || t > 1.0 + NaEpsilon) continue;
+        hits[count++] = s0 + d * t;
     }
     if (count < 2) return false;
-    // Hits apart by more than NaEpsilon of the cut triangle's box are two ends.
+    if (count == 2) {
+        out.setPoints(hits[0], hits[1]);
+        return true;
+    }
+    // Three hits (a vertex on the plane): hits apart by more than NaEpsilon of the cut triangle's
+    // box are two ends.
     NaPointBounds box;
     for (const Na3DPoint& p : {p0, p1, p2}) box.add(p);
     const double apart = NaEpsilon * box.extent();
-    if (count == 2 || (hits[0] - hits[1]).length() > apart) {
+    if ((hits[0] - hits[1]).length() > apart) {
         out.setPoints(hits[0], hits[1]);
     } else if ((hits[1] - hits[2]).length() > apart) {
         out.setPoints(hits[1], hits[2]);

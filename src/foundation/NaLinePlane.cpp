@@ -15,9 +15,14 @@ bool isPointSegment(const Na3DSegment& s) {
 
 // The length the distances of two lines are judged against: the longer of the two segments that
 // give them, so that lines of a small part meet as closely, for their size, as those of a large
-// site.
-double linesScale(const Na3DPoint& u, const Na3DPoint& v) {
-    return std::sqrt(std::max(u.squaredLength(), v.squaredLength()));
+// site. Squared.
+double linesScale2(const Na3DPoint& u, const Na3DPoint& v) {
+    return std::max(u.squaredLength(), v.squaredLength());
+}
+
+// Whether a distance is within NaEpsilon of a length given squared (without a root).
+bool withinEpsilonOf(double distance, double length2) {
+    return distance * distance <= NaEpsilon * NaEpsilon * length2;
 }
 
 }  // namespace
@@ -79,9 +84,10 @@ bool intersectLinePlane(Na3DPoint& out, const Na3DSegment& seg, const Na3DPoint&
 namespace {
 
 // The closest points of two lines that are not parallel (m = u x v not zero): their parameters,
-// the point of the first line, and their distance (0 below NaEpsilon of the longer segment).
+// the point of the first line, and their distance (0 below NaEpsilon of the longer segment,
+// whose squared length is left in scale2).
 double closestPointsOfTurnedLines(double& s, double& t, Na3DPoint& closest, const Na3DSegment& a,
-                                  const Na3DSegment& b) {
+                                  const Na3DSegment& b, double& scale2) {
     const Na3DPoint& a0 = a.getPoint0();
     const Na3DPoint u = a.getPoint1() - a0;
     const Na3DPoint v = b.getPoint1() - b.getPoint0();
@@ -92,7 +98,8 @@ double closestPointsOfTurnedLines(double& s, double& t, Na3DPoint& closest, cons
     t = dotProduct(crossProduct(m, u), w) / m2;
     closest = a0 + u * s;
     const double dist = std::fabs(dotProduct(m, w)) / std::sqrt(m2);
-    return dist < NaEpsilon * linesScale(u, v) ? 0.0 : dist;
+    scale2 = linesScale2(u, v);
+    return dist * dist < NaEpsilon * NaEpsilon * scale2 ? 0.0 : dist;
 }
 
 // Directions whose angle has a sine below this are parallel.
@@ -104,8 +111,13 @@ constexpr double kCrossingSine2 = NaEpsilon * 0.01;
 
 }  // namespace
 
-double getClosestPointsOfLines(double& s, double& t, Na3DPoint& closest, const Na3DSegment& a,
-                               const Na3DSegment& b) {
+namespace {
+
+// getClosestPointsOfLines, also giving the squared length of the longer segment (0 for a
+// degenerate one).
+double closestPointsOfLines(double& s, double& t, Na3DPoint& closest, const Na3DSegment& a,
+                            const Na3DSegment& b, double& scale2) {
+    scale2 = 0;
     if (isPointSegment(a) || isPointSegment(b)) return 0.0;
     const Na3DPoint& a1 = a.getPoint1();
     const Na3DPoint& b0 = b.getPoint0();
@@ -117,11 +129,13 @@ double getClosestPointsOfLines(double& s, double& t, Na3DPoint& closest, const N
 
     // Turned lines: the sine of their angle, not the raw cross product, decides, so that the
     // sides of a small part and a ray across them are not taken for parallel.
-    if (m2 >= kTurnedSine2 * u2 * v2) return closestPointsOfTurnedLines(s, t, closest, a, b);
+    if (m2 >= kTurnedSine2 * u2 * v2)
+        return closestPointsOfTurnedLines(s, t, closest, a, b, scale2);
 
     // Parallel: distance of the first segment's end from the second line, lengths judged
     // against the longer segment.
-    const double scale = std::sqrt(std::max(u2, v2));
+    scale2 = std::max(u2, v2);
+    const double scale = std::sqrt(scale2);
     const Na3DPoint e = a1 - b1;
     const double la = e.length();
     const double lb = std::sqrt(v2);
@@ -132,6 +146,14 @@ double getClosestPointsOfLines(double& s, double& t, Na3DPoint& closest, const N
     if (c <= -1.0 || c >= 1.0) return 0.0;
     const double r = std::fabs(la * std::sin(std::acos(c)));
     return r < NaEpsilon * scale ? 0.0 : r;
+}
+
+}  // namespace
+
+double getClosestPointsOfLines(double& s, double& t, Na3DPoint& closest, const Na3DSegment& a,
+                               const Na3DSegment& b) {
+    double scale2;
+    return closestPointsOfLines(s, t, closest, a, b, scale2);
 }
 
 bool getLineIntersectionParams(double& s, double& t, const Na3DSegment& a, const Na3DSegment& b) {
@@ -157,7 +179,7 @@ bool areSegmentsParallel(const Na3DSegment& a, const Na3DSegment& b) {
     const Na3DPoint& b1 = b.getPoint1();
     const Na3DPoint u = a1 - a0, v = b1 - b0;
     // Equal or reversed: ends within 1e-7 of the longer segment's length.
-    const double same = NaPointEqualLimit * linesScale(u, v);
+    const double same = NaPointEqualLimit * std::sqrt(linesScale2(u, v));
     if ((naWithinOnEachAxis(a0, b0, same) && naWithinOnEachAxis(a1, b1, same)) ||
         (naWithinOnEachAxis(a0, b1, same) && naWithinOnEachAxis(a1, b0, same)))
         return true;
@@ -173,16 +195,17 @@ bool intersectLines(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b) 
     if (isPointSegment(a) || isPointSegment(b)) return false;
     if (areSegmentsParallel(a, b)) return false;
     // Lines that turn, however little, cross where their closest points are.
-    double s, t;
-    return closestPointsOfTurnedLines(s, t, out, a, b) <=
-           NaEpsilon * linesScale(a.getPoint1() - a.getPoint0(), b.getPoint1() - b.getPoint0());
+    double s, t, scale2;
+    const double dist = closestPointsOfTurnedLines(s, t, out, a, b, scale2);
+    return withinEpsilonOf(dist, scale2);
 }
 
 bool intersectSegments(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b) {
     double s = 99999.0;
     double t = 99999.0;
-    const double scale = linesScale(a.getPoint1() - a.getPoint0(), b.getPoint1() - b.getPoint0());
-    if (getClosestPointsOfLines(s, t, out, a, b) > NaEpsilon * scale) return false;
+    double scale2;
+    const double dist = closestPointsOfLines(s, t, out, a, b, scale2);
+    if (!withinEpsilonOf(dist, scale2)) return false;
     return s >= -NaEpsilon && s <= 1.0 + NaEpsilon && t >= -NaEpsilon && t <= 1.0 + NaEpsilon;
 }
 
