@@ -83,22 +83,18 @@ bool intersectLinePlane(Na3DPoint& out, const Na3DSegment& seg, const Na3DPoint&
 
 namespace {
 
-// The closest points of two lines that are not parallel (m = u x v not zero): their parameters,
-// the point of the first line, and their distance (0 below NaEpsilon of the longer segment,
-// whose squared length is left in scale2).
-double closestPointsOfTurnedLines(double& s, double& t, Na3DPoint& closest, const Na3DSegment& a,
-                                  const Na3DSegment& b, double& scale2) {
-    const Na3DPoint& a0 = a.getPoint0();
-    const Na3DPoint u = a.getPoint1() - a0;
-    const Na3DPoint v = b.getPoint1() - b.getPoint0();
-    const Na3DPoint w = a0 - b.getPoint0();
-    const Na3DPoint m = crossProduct(u, v);
-    const double m2 = m.squaredLength();
+// The closest points of two lines that are not parallel, given by the first line's start a0,
+// the directions u and v, w = a0 - the second line's start, and m = u x v (not zero) with its
+// squared length m2: their parameters, the point of the first line, and their distance (0 below
+// NaEpsilon of the longer segment, whose squared length is scale2).
+// (Inlined: it runs for every pair of segments a cut or a pick tries.)
+__attribute__((always_inline)) inline double closestPointsOfTurnedLines(
+    double& s, double& t, Na3DPoint& closest, const Na3DPoint& a0, const Na3DPoint& u,
+    const Na3DPoint& v, const Na3DPoint& w, const Na3DPoint& m, double m2, double scale2) {
     s = dotProduct(crossProduct(m, v), w) / m2;
     t = dotProduct(crossProduct(m, u), w) / m2;
     closest = a0 + u * s;
     const double dist = std::fabs(dotProduct(m, w)) / std::sqrt(m2);
-    scale2 = linesScale2(u, v);
     return dist * dist < NaEpsilon * NaEpsilon * scale2 ? 0.0 : dist;
 }
 
@@ -124,17 +120,19 @@ double closestPointsOfLines(double& s, double& t, Na3DPoint& closest, const Na3D
     const Na3DPoint& b1 = b.getPoint1();
     const Na3DPoint u = a1 - a.getPoint0();
     const Na3DPoint v = b1 - b0;
-    const double m2 = crossProduct(u, v).squaredLength();
+    const Na3DPoint m = crossProduct(u, v);
+    const double m2 = m.squaredLength();
     const double u2 = u.squaredLength(), v2 = v.squaredLength();
 
+    scale2 = std::max(u2, v2);
     // Turned lines: the sine of their angle, not the raw cross product, decides, so that the
     // sides of a small part and a ray across them are not taken for parallel.
     if (m2 >= kTurnedSine2 * u2 * v2)
-        return closestPointsOfTurnedLines(s, t, closest, a, b, scale2);
+        return closestPointsOfTurnedLines(s, t, closest, a.getPoint0(), u, v, a.getPoint0() - b0, m,
+                                          m2, scale2);
 
     // Parallel: distance of the first segment's end from the second line, lengths judged
     // against the longer segment.
-    scale2 = std::max(u2, v2);
     const double scale = std::sqrt(scale2);
     const Na3DPoint e = a1 - b1;
     const double la = e.length();
@@ -195,9 +193,14 @@ bool intersectLines(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b) 
     if (isPointSegment(a) || isPointSegment(b)) return false;
     if (areSegmentsParallel(a, b)) return false;
     // Lines that turn, however little, cross where their closest points are.
-    double s, t, scale2;
-    const double dist = closestPointsOfTurnedLines(s, t, out, a, b, scale2);
-    return withinEpsilonOf(dist, scale2);
+    double s, t;
+    const Na3DPoint &a0 = a.getPoint0(), &b0 = b.getPoint0();
+    const Na3DPoint u = a.getPoint1() - a0, v = b.getPoint1() - b0;
+    const Na3DPoint m = crossProduct(u, v);
+    const double scale2 = linesScale2(u, v);
+    return withinEpsilonOf(
+        closestPointsOfTurnedLines(s, t, out, a0, u, v, a0 - b0, m, m.squaredLength(), scale2),
+        scale2);
 }
 
 bool intersectSegments(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b) {

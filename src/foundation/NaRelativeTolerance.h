@@ -72,8 +72,9 @@ inline bool naHasNoDirection(const Na3DPoint& v) {
 // (a part of a few millimetres drawn in metres, near the origin). The points of a small part are
 // told apart as those of the same part at unit size.
 inline bool naSamePoint(const Na3DPoint& a, const Na3DPoint& b) {
-    // Points apart by 1e-7 on some axis are apart whatever their coordinates (most are).
-    if (!naWithinOnEachAxis(a, b, NaPointEqualLimit)) return false;
+    // Points apart by 1e-7 on some axis (operator==) are apart whatever their coordinates; most
+    // are, and are told so as fast as before.
+    if (!(a == b)) return false;
     const double m = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x),
                                std::fabs(b.y), std::fabs(b.z)});
     return m >= 1 || naWithinOnEachAxis(a, b, NaPointEqualLimit * m);
