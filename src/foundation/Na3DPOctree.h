@@ -50,6 +50,12 @@ public:
         e->listPos = std::prev(m_list.end());
     }
 
+    // Calls f(point, tag) for the entries inside the box in scan order, without allocating,
+    // until f returns false.
+    template <class F>
+    void forEachInBox(const double* box, F&& f) const {
+        scan(box, [&](Entry* e) { return f(e->point, e->tag); });
+    }
     // Appends the tags of the entries inside the box in scan order; true when any.
     bool findInBox(std::vector<T>& out, const double* box) const {
         bool any = false;

@@ -37,7 +37,7 @@ public:
         return e;
     }
     // NaEpsilon for a running box of 1 to 1024 units, in proportion outside (see above).
-    double pointTolerance() const { return NaEpsilon / naPowerOfTwoScale(extent(), 1, 1024); }
+    double pointTolerance() const { return toleranceFor(extent()); }
     // Bounds included.
     static bool holds(const double* box, const Na3DPoint& p) {
         return box[3] <= p.x && p.x <= box[0] && box[4] <= p.y && p.y <= box[1] && box[5] <= p.z &&
@@ -58,19 +58,29 @@ public:
     // The axis a query box is scanned along (0 x, 1 y, 2 z): the smallest ratio of the box's
     // extent to this box's extent, ties going to the later axis; an axis this box spans by less
     // than the point tolerance is never chosen before the others.
-    int scanAxis(const double* box) const {
-        const double flat = pointTolerance();
+    // (Inlined: every query of the point indexes asks it.)
+    __attribute__((always_inline)) int scanAxis(const double* box) const {
+        const double occupied[3] = {m_box[0] - m_box[3], m_box[1] - m_box[4], m_box[2] - m_box[5]};
+        double e = occupied[0] > 0 ? occupied[0] : 0;
+        if (occupied[1] > e) e = occupied[1];
+        if (occupied[2] > e) e = occupied[2];
+        const double flat = e >= 1 && e <= 1024 ? NaEpsilon : toleranceFor(e);
         double ratio[3];
-        for (int a = 0; a < 3; ++a) {
-            const double occupied = m_box[a] - m_box[a + 3];
-            ratio[a] = std::fabs(occupied) < flat ? NaHugeValue : (box[a] - box[a + 3]) / occupied;
-        }
+        for (int a = 0; a < 3; ++a)
+            ratio[a] =
+                std::fabs(occupied[a]) < flat ? NaHugeValue : (box[a] - box[a + 3]) / occupied[a];
         if (ratio[0] < ratio[1] && ratio[0] < ratio[2]) return 0;
         if (ratio[1] < ratio[2]) return 1;
         return 2;
     }
 
 private:
+    // (Out of line: the usual box of 1 to 1024 units is told apart before the call.)
+    __attribute__((noinline)) static double toleranceFor(double extent) {
+        if (extent >= 1 && extent <= 1024) return NaEpsilon;
+        return NaEpsilon / naPowerOfTwoScale(extent, 1, 1024);
+    }
+
     double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
                        NaHugeValue,  NaHugeValue,  NaHugeValue};
 };

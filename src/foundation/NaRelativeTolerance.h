@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "foundation/Na3DPoint.h"
 #include "foundation/NaModelScale.h"
@@ -98,23 +97,18 @@ inline double naDrawingToleranceFactor(double extent) {
 // for 1 to 1024 units, as everywhere in the kernel, and the power of two that brings a smaller
 // or larger E into that range otherwise (see naPowerOfTwoScale).
 inline double naDrawingUnit(double extent) {
+    if (extent >= 1 && extent <= 1024) return 1.0;  // the usual case, without the logarithm
     return 1.0 / naPowerOfTwoScale(extent, 1, 1024);
 }
 
-// The longest side of a kernel box (max x, max y, max z, min x, min y, min z) grown by the
-// given points (null ones left out), without changing the box; 0 for an empty box and no point.
-inline double naExtentOfBoxWith(const double* box, std::initializer_list<const Na3DPoint*> points) {
-    double b[6];
-    for (int k = 0; k < 6; ++k) b[k] = box[k];
-    for (const Na3DPoint* p : points) {
-        if (!p) continue;
-        const double c[3] = {p->x, p->y, p->z};
-        for (int k = 0; k < 3; ++k) {
-            b[k] = std::max(b[k], c[k]);
-            b[k + 3] = std::min(b[k + 3], c[k]);
-        }
-    }
-    double extent = 0;
-    for (int k = 0; k < 3; ++k) extent = std::max(extent, b[k] - b[k + 3]);
-    return extent;
+// The longest side of a kernel box (max x, max y, max z, min x, min y, min z), and of that box
+// grown by two points, without changing it; 0 for an empty box.
+inline double naExtentOfBox(const double* box) {
+    return std::max({0.0, box[0] - box[3], box[1] - box[4], box[2] - box[5]});
+}
+inline double naExtentOfBoxWith(const double* box, const Na3DPoint& a, const Na3DPoint& b) {
+    const double x = std::max({box[0], a.x, b.x}) - std::min({box[3], a.x, b.x});
+    const double y = std::max({box[1], a.y, b.y}) - std::min({box[4], a.y, b.y});
+    const double z = std::max({box[2], a.z, b.z}) - std::min({box[5], a.z, b.z});
+    return std::max({x, y, z});
 }

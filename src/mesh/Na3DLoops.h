@@ -231,8 +231,8 @@ private:
     using Base::widen;
 
     void deleteTags();
-    // The longest side of the set's box grown by the given points (either may be null).
-    double extentWith(const Na3DPoint* a, const Na3DPoint* b) const;
+    // The longest side of the set's box (0 while it is empty).
+    double extent() const;
     // Joins every open chain end to the nearest open chain start within reach.
     void rejoinOpenEnds(double reach);
 

@@ -9,8 +9,8 @@
 #include "mesh/NaTagListSupport.h"
 
 template <typename T>
-double Na3DLoops<T>::extentWith(const Na3DPoint* a, const Na3DPoint* b) const {
-    return naExtentOfBoxWith(m_box, {a, b});
+double Na3DLoops<T>::extent() const {
+    return naExtentOfBox(m_box);
 }
 
 template <typename T>
@@ -106,14 +106,14 @@ bool Na3DLoops<T>::setPoints(const std::vector<Na3DPoint>& points) {
         m_openPoints.insert(*m_points[n - 1], m_points[n - 1]);
     }
     recalcBoundingBox();
-    m_rejoinedAt = naDrawingToleranceFactor(extentWith(nullptr, nullptr));
+    m_rejoinedAt = naDrawingToleranceFactor(extent());
     return true;
 }
 
 template <typename T>
 bool Na3DLoops<T>::addSegment(const Na3DSegment& segment, T value) {
     const Na3DPoint ends[2] = {segment.getPoint0(), segment.getPoint1()};
-    const double extent = extentWith(&ends[0], &ends[1]);
+    const double extent = naExtentOfBoxWith(m_box, ends[0], ends[1]);
     if (naWithinOnEachAxis(ends[0], ends[1], NaPointEqualLimit * naDrawingUnit(extent)))
         return false;
     const double factor = naDrawingToleranceFactor(extent);
@@ -123,26 +123,24 @@ bool Na3DLoops<T>::addSegment(const Na3DSegment& segment, T value) {
     widen(ends[1]);
     PointTag** slot[2] = {&s->start, &s->end};
     const double reach = NaEpsilon * factor;
-    std::vector<PointTag*> near;
     for (int i = 0; i < 2; ++i) {
         // The nearest open point within reach that this end can join: the start continues a
         // chain that ends here, the end leads into a chain starting here. Of equally near ones
         // the first in the index's order.
         double box[6] = {ends[i].x + reach, ends[i].y + reach, ends[i].z + reach,
                          ends[i].x - reach, ends[i].y - reach, ends[i].z - reach};
-        near.clear();
-        if (!m_openPoints.findInBox(near, box)) continue;
         PointTag* p = nullptr;
         double best = HUGE_VAL;
-        for (PointTag* q : near) {
+        m_openPoints.forEachInBox(box, [&](const Na3DPoint&, PointTag* q) {
             const SegmentTag* only = q->firstSegment;
-            if (!(i == 0 ? only->end == q : only->start == q)) continue;
+            if (!(i == 0 ? only->end == q : only->start == q)) return true;
             const double d = (*q - ends[i]).squaredLength();
             if (d < best) {
                 best = d;
                 p = q;
             }
-        }
+            return d > 0;  // none comes nearer than the very point, nor first before it
+        });
         if (!p) continue;
         *slot[i] = p;
         p->secondSegment = s;
@@ -297,7 +295,7 @@ bool Na3DLoops<T>::isPlanar() const {
     if (m_points.size() < 2) return true;
     // Lengths are judged against the set's extent as the joins are: NaEpsilon for a drawing of a
     // few units.
-    const double unit = naDrawingUnit(extentWith(nullptr, nullptr));
+    const double unit = naDrawingUnit(extent());
     const double same = NaPointEqualLimit * unit;
     const Na3DPoint a = *m_points[0];
     // The plane of the first point, the first point apart from it and the first point off their

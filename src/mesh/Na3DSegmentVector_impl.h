@@ -25,7 +25,7 @@ bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value) {
     const Na3DPoint ends[2] = {segment.getPoint0(), segment.getPoint1()};
     // Reach and sameness are measured against the vector's extent with the segment, as the loop
     // set measures them (Na3DLoops::addSegment).
-    const double extent = naExtentOfBoxWith(m_box, {&ends[0], &ends[1]});
+    const double extent = naExtentOfBoxWith(m_box, ends[0], ends[1]);
     const double same = NaPointEqualLimit * naDrawingUnit(extent);
     if (naWithinOnEachAxis(ends[0], ends[1], same)) return false;
     SegmentTag* s = new SegmentTag(value);
@@ -43,25 +43,23 @@ bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value) {
         }
     }
     const double reach = NaEpsilon * naDrawingToleranceFactor(extent);
-    std::vector<PointTag*> near;
     for (int i = 0; i < 2; ++i) {
         if (*slot[i]) continue;
         // The nearest point within reach; of equally near ones the first in the index's order.
         const double box[6] = {ends[i].x + reach, ends[i].y + reach, ends[i].z + reach,
                                ends[i].x - reach, ends[i].y - reach, ends[i].z - reach};
-        near.clear();
-        if (!m_pointIndex.findInBox(near, box)) continue;
         PointTag* p = nullptr;
         double best = HUGE_VAL;
-        for (PointTag* q : near) {
+        m_pointIndex.forEachInBox(box, [&](const Na3DPoint&, PointTag* q) {
             // A segment shorter than the reach must not end where it starts.
-            if (q == *slot[0]) continue;
+            if (q == *slot[0]) return true;
             const double d = (*q - ends[i]).squaredLength();
             if (d < best) {
                 best = d;
                 p = q;
             }
-        }
+            return d > 0;  // none comes nearer than the very point, nor first before it
+        });
         if (!p) continue;
         *slot[i] = p;
         p->segments.push_back(s);
