@@ -11,6 +11,7 @@
 #include "foundation/NaBoxValues.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaModelScale.h"
+#include "foundation/NaRelativeTolerance.h"
 #include "platform/NaPrivateHeap.h"
 #include "platform/NaReadWriteGuard.h"
 
@@ -155,10 +156,14 @@ public:
     // order per axis): NaEpsilon for a root of 1 to 1024 units, in proportion outside (see the
     // class comment).
     static double placementTolerance(const float* rootBox) {
-        double extent = 0;
-        for (int a = 0; a < 3; ++a)
+        double extent = 0, magnitude = 0;
+        for (int a = 0; a < 3; ++a) {
             extent = std::max(extent, std::fabs(double(rootBox[a]) - double(rootBox[a + 3])));
-        return NaEpsilon / naPowerOfTwoScale(extent, 1, 1024);
+            magnitude = std::max(
+                {magnitude, std::fabs(double(rootBox[a])), std::fabs(double(rootBox[a + 3]))});
+        }
+        // A root spanning less than a billionth of its coordinates holds one point, rounded.
+        return NaEpsilon / naPowerOfTwoScale(naResolvedExtent(extent, magnitude), 1, 1024);
     }
     double placementTolerance() const { return m_tolerance; }
     NaReadWriteGuard& guard() { return m_guard; }
@@ -297,8 +302,10 @@ Na3DOctreeBase<T, Policy>::Na3DOctreeBase(float maxX, float maxY, float maxZ, fl
     for (int a = 0; a < 3; ++a) {
         if (box[a] < box[a + 3]) std::swap(box[a], box[a + 3]);
         if (box[a] == box[a + 3]) {
-            box[a] += float(m_tolerance);
-            box[a + 3] -= float(m_tolerance);
+            // At least by a step of the floats there, which the tolerance may be below.
+            box[a] = std::max(box[a] + float(m_tolerance), std::nextafter(box[a], HUGE_VALF));
+            box[a + 3] =
+                std::min(box[a + 3] - float(m_tolerance), std::nextafter(box[a + 3], -HUGE_VALF));
         }
     }
     m_root = newNode(box);

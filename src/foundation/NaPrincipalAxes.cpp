@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/NaModelScale.h"
+#include "foundation/NaRelativeTolerance.h"
 
 bool jacobiEigen(std::vector<double>& values, std::vector<std::vector<double>>& vectors,
                  int& iterations, const NaMatrix<double>& matrix, double tol) {
@@ -100,7 +101,8 @@ bool principalAxes(Na3DPoint& centroid, Na3DPoint& axis1, Na3DPoint& axis2, Na3D
     // covariance goes with the square of the size, and so does that limit for a smaller or
     // larger set (the power of two that brings its box into that range), so that the axes of a
     // small part are found as those of the same part at unit size.
-    const double scale = naPowerOfTwoScale(NaPointBounds::of(points).extent(), 1, 1024);
+    const NaPointBounds box = NaPointBounds::of(points);
+    const double scale = naPowerOfTwoScale(naResolvedExtent(box), 1, 1024);
     std::vector<double> values;
     std::vector<std::vector<double>> vectors;
     int iterations = 20;

@@ -101,14 +101,31 @@ inline double naDrawingUnit(double extent) {
     return 1.0 / naPowerOfTwoScale(extent, 1, 1024);
 }
 
-// The longest side of a kernel box (max x, max y, max z, min x, min y, min z), and of that box
-// grown by two points, without changing it; 0 for an empty box.
+// An extent the kernel's tolerances may be scaled by: the extent itself, but not less than a
+// billionth of the magnitude of the coordinates it spans. A smaller spread is what rounding
+// leaves of a single point (a curve collapsed into a surface's pole, points that differ in
+// their last digits), not a model of that size, and is judged as one point there. An extent of
+// 0 (one exact point, which has no size at all) stays 0.
+inline double naResolvedExtent(double extent, double magnitude) {
+    return extent > 0 ? std::max(extent, 1e-9 * magnitude) : extent;
+}
+inline double naResolvedExtent(const NaPointBounds& box) {
+    return naResolvedExtent(box.extent(), box.largestMagnitude());
+}
+
+// The resolved extent (naResolvedExtent) of a kernel box (max x, max y, max z, min x, min y,
+// min z), and of that box grown by two points, without changing it; 0 for an empty box.
 inline double naExtentOfBox(const double* box) {
-    return std::max({0.0, box[0] - box[3], box[1] - box[4], box[2] - box[5]});
+    if (!(box[0] >= box[3])) return 0;  // empty
+    const double e = std::max({0.0, box[0] - box[3], box[1] - box[4], box[2] - box[5]});
+    if (e >= 1) return e;  // more than a billionth of any coordinates it holds
+    const double m = std::max({std::fabs(box[0]), std::fabs(box[1]), std::fabs(box[2]),
+                               std::fabs(box[3]), std::fabs(box[4]), std::fabs(box[5])});
+    return naResolvedExtent(e, m);
 }
 inline double naExtentOfBoxWith(const double* box, const Na3DPoint& a, const Na3DPoint& b) {
-    const double x = std::max({box[0], a.x, b.x}) - std::min({box[3], a.x, b.x});
-    const double y = std::max({box[1], a.y, b.y}) - std::min({box[4], a.y, b.y});
-    const double z = std::max({box[2], a.z, b.z}) - std::min({box[5], a.z, b.z});
-    return std::max({x, y, z});
+    const double grown[6] = {std::max({box[0], a.x, b.x}), std::max({box[1], a.y, b.y}),
+                             std::max({box[2], a.z, b.z}), std::min({box[3], a.x, b.x}),
+                             std::min({box[4], a.y, b.y}), std::min({box[5], a.z, b.z})};
+    return naExtentOfBox(grown);
 }

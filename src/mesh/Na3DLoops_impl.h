@@ -73,7 +73,7 @@ bool Na3DLoops<T>::setPoints(const std::vector<Na3DPoint>& points) {
     // Closed when the last point is the first, as addSegment takes the same point: within 1e-7
     // of the points' extent for a drawing smaller than a unit.
     NaPointBounds bounds = NaPointBounds::of(points);
-    const double same = NaPointEqualLimit * naDrawingUnit(bounds.extent());
+    const double same = NaPointEqualLimit * naDrawingUnit(naResolvedExtent(bounds));
     const bool closed = naWithinOnEachAxis(points.front(), points.back(), same);
     if (closed) --n;
     if (n < 2) return false;

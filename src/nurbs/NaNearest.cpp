@@ -45,7 +45,7 @@ double unitWith(const Points& control, std::initializer_list<Na3DPoint> more = {
     for (const Na3DHPoint& h : control)
         if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
     for (const Na3DPoint& p : more) box.add(p);
-    return NaNurbsDetail::modelUnit(box.extent());
+    return NaNurbsDetail::modelUnit(naResolvedExtent(box));
 }
 double unitWith(const Na3DNurbsCurve& c, std::initializer_list<Na3DPoint> more = {}) {
     return unitWith(c.getHControlPoints(), more);
@@ -286,7 +286,8 @@ bool refineCurveCurveCrossing(double& s, double& t, const Na3DNurbsCurve& c1,
     for (const Na3DNurbsCurve* c : {&c1, &c2})
         for (const Na3DHPoint& h : c->getHControlPoints())
             if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
-    return refineCurveCurveCrossingIn(s, t, c1, c2, NaNurbsDetail::modelUnit(box.extent()));
+    return refineCurveCurveCrossingIn(s, t, c1, c2,
+                                      NaNurbsDetail::modelUnit(naResolvedExtent(box)));
 }
 
 namespace {
@@ -381,7 +382,7 @@ bool refineSurfaceCurveCrossing(double& u, double& v, double& t, const Na3DNurbs
         for (const Na3DHPoint& h : *pts)
             if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
     return refineSurfaceCurveCrossingIn(u, v, t, surface, curve,
-                                        NaNurbsDetail::modelUnit(box.extent()));
+                                        NaNurbsDetail::modelUnit(naResolvedExtent(box)));
 }
 
 // ---- Curve intersections ----------------------------------------------------------------------
@@ -501,7 +502,7 @@ bool intersectCurves(std::vector<double>& params1, std::vector<double>& params2,
         both.add(b[0], b[1], b[2]);
         both.add(b[3], b[4], b[5]);
     }
-    const double unit = NaNurbsDetail::modelUnit(both.extent());
+    const double unit = NaNurbsDetail::modelUnit(naResolvedExtent(both));
     int plane;
     if (!chooseProjection(plane, b1, b2, unit)) return false;
     const Na3DNurbsCurve q1 = projectCurve(c1, plane), q2 = projectCurve(c2, plane);
@@ -813,7 +814,7 @@ bool intersectSurfaceCurve(std::vector<double>& us, std::vector<double>& vs,
          {&surface.getHControlNet(), &curve.getHControlPoints()})
         for (const Na3DHPoint& h : *pts)
             if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
-    const double unit = NaNurbsDetail::modelUnit(box.extent());
+    const double unit = NaNurbsDetail::modelUnit(naResolvedExtent(box));
     for (double v0 : sv)
         for (double u0 : su)
             for (double t0 : st) {

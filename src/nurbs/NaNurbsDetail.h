@@ -14,6 +14,7 @@
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaModelScale.h"
+#include "foundation/NaRelativeTolerance.h"
 #include "nurbs/NaKnotBasis.h"
 
 namespace NaNurbsDetail {
@@ -151,7 +152,9 @@ double controlPointsUnit(const Points& pts) {
     NaPointBounds box;
     for (const Na3DHPoint& h : pts)
         if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
-    return modelUnit(box.extent());
+    // A curve collapsed into a point (a surface's pole row) spans what rounding leaves: it is
+    // judged as a point there, not as a curve of that size.
+    return modelUnit(naResolvedExtent(box));
 }
 
 // Whether two homogeneous points are the same control point: their weighted coordinates differ
