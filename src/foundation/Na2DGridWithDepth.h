@@ -84,7 +84,7 @@ public:
     float cellsPerY;
     Store<Record> records;  // every record ever added
     Store<Node> nodes;      // every list node ever made
-    Node** cells;                  // nx * ny heads, initially null
+    Node** cells;           // nx * ny heads, initially null
     // After flatten(): every cell's list as one run of copies of its records, in the list's
     // order, the runs cell after cell; cell c's run is flat[cellStart[c]] .. flat[cellStart[c +
     // 1] - 1]. A search that reads a run goes through consecutive memory instead of following

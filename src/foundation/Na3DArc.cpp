@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/Na3DHVector.h"
 #include "foundation/Na3DTMatrix.h"
 
 bool Na3DArc::isFullCircle() const {
@@ -10,12 +11,16 @@ bool Na3DArc::isFullCircle() const {
 
 bool Na3DArc::transform(const Na3DTMatrix& m) {
     Na3DPoint start = m_centre + m_startVector;
-    Na3DPoint normalTip = m_centre + m_normal;
     m_centre.transform(m);
     start.transform(m);
-    normalTip.transform(m);
     m_startVector = start - m_centre;
-    m_normal = (normalTip - m_centre).normalized();
+    // The normal is a direction: the matrix's linear part carries it, so that an arc far from
+    // the origin keeps all the digits of its plane (a tip at centre + normal would round with the
+    // centre's coordinates).
+    Na3DHVector nv, mapped;
+    nv.set(m_normal);
+    m.transformVector(mapped, nv);
+    m_normal = Na3DPoint(mapped).normalized();
     m_startVector -= dotProduct(m_normal, m_startVector) * m_normal;
     return true;
 }

@@ -13,6 +13,7 @@
 #include <immintrin.h>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 #include "platform/NaLargePages.h"
 #include "platform/NaPrivateHeap.h"
 
@@ -81,12 +82,16 @@ Na3DGridInt::Na3DGridInt(float maxX, float maxY, float maxZ, float minX, float m
     const float mx[3] = {maxX, maxY, maxZ};
     const float mn[3] = {minX, minY, minZ};
     const int n[3] = {nx, ny, nz};
+    // A flat scene's axis gets a little depth so that the cell size is not zero: NaEpsilon for a
+    // scene of 1 to 1024 units, the same share of a smaller or larger one.
+    double widest = 0;
+    for (int a = 0; a < 3; ++a) widest = std::max(widest, std::fabs(double(mx[a]) - mn[a]));
+    const float depth = float(NaEpsilon / naPowerOfTwoScale(widest, 1, 1024));
     for (int a = 0; a < 3; ++a) {
         float hi = std::max(mx[a], mn[a]), lo = std::min(mx[a], mn[a]);
         if (hi == lo) {
-            // A flat scene: give the axis a little depth so that the cell size is not zero.
-            hi += float(NaEpsilon);
-            lo -= float(NaEpsilon);
+            hi += depth;
+            lo -= depth;
         }
         m_n[a] = std::max(1, n[a]);
         m_last[a] = m_n[a] - 1;
@@ -208,8 +213,7 @@ __attribute__((always_inline)) inline void Na3DGridInt::triangleBox(const Triang
     }
 }
 
-bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id,
-                                 const void* object) {
+bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id, const void* object) {
     const double nrm[3] = {plane[0], plane[1], plane[2]};
     const double d = plane[3];
     // The triangle's own normal measures what "degenerate" means at its size.
@@ -243,9 +247,9 @@ bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id,
         // Rounding the sides moves the corners by about 1e-7 of the longest side L; the weights
         // of a crossing then move by about 2e-7 (L^2 / twice the area)^2 / sine. Trust the test
         // where that stays a tenth of its margin.
-        const double l3 = std::sqrt((e2[0] - e1[0]) * (e2[0] - e1[0]) +
-                                    (e2[1] - e1[1]) * (e2[1] - e1[1]) +
-                                    (e2[2] - e1[2]) * (e2[2] - e1[2]));
+        const double l3 =
+            std::sqrt((e2[0] - e1[0]) * (e2[0] - e1[0]) + (e2[1] - e1[1]) * (e2[1] - e1[1]) +
+                      (e2[2] - e1[2]) * (e2[2] - e1[2]));
         const double longest = std::max({l1, l2, l3});
         const double q = longest * longest / ownLength;
         tri.minSine = float(std::min(2.0, std::max(kGrazing, kRoundedSides * q * q)));
@@ -297,7 +301,8 @@ bool Na3DGridInt::insertTriangle(const double* v, const double* plane, int id,
                         high += nrm[a] * c0;
                     }
                 }
-                if (low <= margin && high >= -margin) addItem(x + y * m_n[0] + z * m_layer, r, item);
+                if (low <= margin && high >= -margin)
+                    addItem(x + y * m_n[0] + z * m_layer, r, item);
             }
     return true;
 }
@@ -307,8 +312,7 @@ void Na3DGridInt::pack() {
     if (m_useTree) buildTree();
     const size_t cells = size_t(m_layer) * size_t(m_n[2]);
     // Records by their position, so that items can name them by number.
-    if (m_records.size() >= kTriangleItem)
-        throw std::length_error("Na3DGridInt: too many records");
+    if (m_records.size() >= kTriangleItem) throw std::length_error("Na3DGridInt: too many records");
     m_recordArray.assign(m_records.begin(), m_records.end());
     // Triangles are named by their own number, boxes by their record's.
     std::unordered_map<const Record*, uint32_t> number;
@@ -334,8 +338,8 @@ void Na3DGridInt::pack() {
         }
         auto rank = [this](uint32_t i) {
             return size_t(m_occupiedBefore[i >> 6]) +
-                   size_t(__builtin_popcountll(m_occupied[i >> 6] &
-                                               ((uint64_t(1) << (i & 63)) - 1)));
+                   size_t(
+                       __builtin_popcountll(m_occupied[i >> 6] & ((uint64_t(1) << (i & 63)) - 1)));
         };
         // Counts, summed so that each cell's entry is the end of its range; filling from the
         // oldest entry backward leaves it at the range's start.
@@ -360,8 +364,7 @@ void Na3DGridInt::pack() {
         // The list order is kept: the walk reports parts in the order it did before packing.
         for (Item* it = m_cells[i]; it;) {
             const int tri = it->record->triangle;
-            m_cellItems.push_back(tri >= 0 ? kTriangleItem | uint32_t(tri)
-                                           : number.at(it->record));
+            m_cellItems.push_back(tri >= 0 ? kTriangleItem | uint32_t(tri) : number.at(it->record));
             Item* next = it->next;
             gridHeap().destroy(it);
             it = next;
@@ -525,7 +528,8 @@ void Na3DGridInt::setChildBoxes(TreeNode& node, const float (*boxes)[6], int cou
                 continue;
             }
             const double l = boxes[k][a + 3], h = boxes[k][a];
-            int ql = step > 0 ? int(std::clamp(std::floor((l - double(lo)) / step), 0.0, 255.0)) : 0;
+            int ql =
+                step > 0 ? int(std::clamp(std::floor((l - double(lo)) / step), 0.0, 255.0)) : 0;
             while (ql > 0 && childBound(node, a, uint8_t(ql)) > l) --ql;
             int qh = step > 0 ? int(std::clamp(std::ceil((h - double(lo)) / step), 0.0, 255.0)) : 0;
             while (qh < 255 && childBound(node, a, uint8_t(qh)) < h) ++qh;
@@ -732,8 +736,8 @@ namespace {
 // Inlined into the walks' loops (a call costs a good part of the test itself); with kCrossing
 // the crossing's segment parameter is also given.
 template <bool kCrossing>
-__attribute__((always_inline)) inline bool crossesTriangle(const double* origin,
-                                                           const double* D, double vectorLength,
+__attribute__((always_inline)) inline bool crossesTriangle(const double* origin, const double* D,
+                                                           double vectorLength,
                                                            const Na3DGridInt::Triangle& T,
                                                            [[maybe_unused]] double* crossing) {
     const double e1[3] = {T.e1[0], T.e1[1], T.e1[2]};
@@ -748,8 +752,7 @@ __attribute__((always_inline)) inline bool crossesTriangle(const double* origin,
         if constexpr (kCrossing) *crossing = 0.5;
         return true;
     }
-    const double sx = origin[0] - T.base[0], sy = origin[1] - T.base[1],
-                 sz = origin[2] - T.base[2];
+    const double sx = origin[0] - T.base[0], sy = origin[1] - T.base[1], sz = origin[2] - T.base[2];
     const double inv = 1.0 / det;
     const double t = -(sx * nx + sy * ny + sz * nz) * inv;
     if (t < -1e-6) {
@@ -816,8 +819,8 @@ __attribute__((always_inline)) inline int crossesTrianglePair(const Na3DGridInt:
     const __m128d inv = _mm_div_pd(_mm_set1_pd(1.0), det);
     const __m128d sign = _mm_set1_pd(-0.0);
     const __m128d t = _mm_mul_pd(_mm_xor_pd(dot(sx, nx, sy, ny, sz, nz), sign), inv);
-    const __m128d side2 = _mm_max_pd(dot(e10, e10, e11, e11, e12, e12),
-                                     dot(e20, e20, e21, e21, e22, e22));
+    const __m128d side2 =
+        _mm_max_pd(dot(e10, e10, e11, e11, e12, e12), dot(e20, e20, e21, e21, e22, e22));
     const __m128d slack = _mm_mul_pd(_mm_set1_pd(2e-4), _mm_sqrt_pd(side2));
     const __m128d tLength = _mm_mul_pd(t, length);
     // Behind the origin beyond what the rounding of the sides explains.
@@ -827,10 +830,10 @@ __attribute__((always_inline)) inline int crossesTrianglePair(const Na3DGridInt:
     // Beyond the segment's end beyond what that rounding explains (a crossing brought back to
     // the end counts as on it).
     const __m128d one = _mm_set1_pd(1.0);
-    const __m128d beyond = _mm_andnot_pd(
-        _mm_cmple_pd(_mm_mul_pd(_mm_sub_pd(t, one), length),
-                     _mm_add_pd(_mm_mul_pd(_mm_set1_pd(1e-6), length), slack)),
-        _mm_cmpgt_pd(t, one));
+    const __m128d beyond =
+        _mm_andnot_pd(_mm_cmple_pd(_mm_mul_pd(_mm_sub_pd(t, one), length),
+                                   _mm_add_pd(_mm_mul_pd(_mm_set1_pd(1e-6), length), slack)),
+                      _mm_cmpgt_pd(t, one));
     const __m128d qx = _mm_sub_pd(_mm_mul_pd(sy, D2), _mm_mul_pd(sz, D1));
     const __m128d qy = _mm_sub_pd(_mm_mul_pd(sz, D0), _mm_mul_pd(sx, D2));
     const __m128d qz = _mm_sub_pd(_mm_mul_pd(sx, D1), _mm_mul_pd(sy, D0));
@@ -1391,8 +1394,8 @@ void Na3DGridInt::setCell(RayContext* c) const {
             c->cursor = c->cursorEnd = nullptr;
             return;
         }
-        const size_t k = m_occupiedBefore[i >> 6] +
-                         size_t(bitsSet(word & ((uint64_t(1) << (i & 63)) - 1)));
+        const size_t k =
+            m_occupiedBefore[i >> 6] + size_t(bitsSet(word & ((uint64_t(1) << (i & 63)) - 1)));
         c->cursor = m_cellItems.data() + m_cellStart[k];
         c->cursorEnd = m_cellItems.data() + m_cellStart[k + 1];
         // The cell's triangles are tested one after the other: ask for all of them at once,
@@ -1517,8 +1520,7 @@ bool Na3DGridInt::leaveBlock(RayContext* c) const {
 // remembered, so the list stays short).
 bool Na3DGridInt::remember(RayContext* c, const void* r) {
     if (c->reported.size() < 32) {
-        if (std::find(c->reported.begin(), c->reported.end(), r) != c->reported.end())
-            return false;
+        if (std::find(c->reported.begin(), c->reported.end(), r) != c->reported.end()) return false;
         c->reported.push_back(r);
         return true;
     }

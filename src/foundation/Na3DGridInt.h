@@ -92,7 +92,8 @@ public:
     struct RayContext;
 
     // Box as max x, max y, max z, min x, min y, min z (min and max are sorted per axis; an axis of
-    // zero extent is widened by NaEpsilon on both sides). Counts below 1 are taken as 1.
+    // zero extent is widened on both sides by NaEpsilon for a scene of 1 to 1024 units, by the
+    // same share of a smaller or larger one). Counts below 1 are taken as 1.
     Na3DGridInt(float maxX, float maxY, float maxZ, float minX, float minY, float minZ, int nx,
                 int ny, int nz);
     virtual ~Na3DGridInt();
@@ -251,11 +252,11 @@ private:
         uint32_t count;
     };
     std::vector<NodeTriangles> m_nodeTriangles;
-    bool m_treeInside = false;  // every box of the tree within [-1, 2] in normalised units
+    bool m_treeInside = false;       // every box of the tree within [-1, 2] in normalised units
     bool m_trianglesCached = false;  // packed: the triangles few enough to need no prefetching
     size_t m_recordTotal = 0;
     std::vector<std::pair<uint32_t, uint32_t>> m_pending;  // bulk filling: cell, packed item
-    std::vector<Record> m_recordArray;     // packed records, in insertion order
+    std::vector<Record> m_recordArray;                     // packed records, in insertion order
     // packed: the k-th cell that lists anything lists m_cellItems[start[k]..start[k+1])
     std::vector<uint32_t> m_cellStart;
     // packed: record numbers of boxes, or for a triangle kTriangleItem + its number (a packed
@@ -294,19 +295,19 @@ struct Na3DGridInt::RayContext {
     std::unordered_set<const void*> reportedSet;
     double origin[3];
     double vector[3];
-    double originN[3];  // origin in normalised coordinates
-    double invVecN[3];  // 1 / (vector in normalised units), per non-degenerate axis
-    int enterSide[3];   // per axis, box index of the slab bound the segment enters through
-    int index[3];       // current cell
-    int sign[3];        // +1, -1, or 0 for a degenerate axis
+    double originN[3];    // origin in normalised coordinates
+    double invVecN[3];    // 1 / (vector in normalised units), per non-degenerate axis
+    int enterSide[3];     // per axis, box index of the slab bound the segment enters through
+    int index[3];         // current cell
+    int sign[3];          // +1, -1, or 0 for a degenerate axis
     double invVector[3];  // 1 / vector per non-degenerate axis
     double next[3];       // segment parameter of the next cell boundary per axis
     double delta[3];      // segment parameter per cell per axis
     double tFar;          // where the walk ends
     double vectorLength;  // |vector|
     int linear;
-    const Item* item;                           // before pack
-    const uint32_t* cursor = nullptr;           // packed
+    const Item* item;                  // before pack
+    const uint32_t* cursor = nullptr;  // packed
     const uint32_t* cursorEnd = nullptr;
     bool newCell;
     // Packed: items already tested in this walk, by their low bits, as the walk's stamp (high

@@ -10,6 +10,8 @@
 
 #include "foundation/NaBoxValues.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
+#include "foundation/NaRelativeTolerance.h"
 #include "platform/NaPrivateHeap.h"
 #include "platform/NaReadWriteGuard.h"
 
@@ -28,6 +30,14 @@
 // size instead of shrinking with the number stored, so that each box is listed by at most three
 // leaves along an axis (four when it ends exactly on their bounds). Thin or flat entries (points,
 // segments, triangles in a plane) are short on some axis and split nodes as deep as before.
+//
+// Placement tolerance. An entry is placed into a node it ends just short of, within a tolerance:
+// NaEpsilon for a root of 1 to 1024 units made by the constructor, and the same share of the root
+// for a smaller or larger one (scaled by the power of two that brings the root into that range),
+// so that a small part's octree is shaped as the same part's at unit size. The same tolerance
+// widens an axis of no extent, refuses inverted boxes and compares boxes in eraseByBox and the
+// segment query. It only lists entries in more nodes: what a query finds is decided by the
+// boxes themselves.
 //
 // Invariants:
 //   - every stored entry is listed by at least one node, and only by nodes whose box it meets;
@@ -93,22 +103,23 @@ public:
     using InsertArg = typename Policy::template InsertArg<T>;
 
     // The root box is the given one normalised per axis (the larger value becomes max). An axis
-    // of zero extent is widened by NaEpsilon on both sides, since doubling could never grow it.
+    // of zero extent is widened by the placement tolerance on both sides, since doubling could
+    // never grow it.
     Na3DOctreeBase(float maxX, float maxY, float maxZ, float minX, float minY, float minZ);
     virtual ~Na3DOctreeBase();
     Na3DOctreeBase(const Na3DOctreeBase&) = delete;
     Na3DOctreeBase& operator=(const Na3DOctreeBase&) = delete;
 
-    // Stores the element with its box; false (nothing changes) when the box is inverted by
-    // NaEpsilon or more on an axis, holds a non-finite value, or lies where the root cannot grow
-    // to in single precision.
+    // Stores the element with its box; false (nothing changes) when the box is inverted by the
+    // placement tolerance or more on an axis, holds a non-finite value, or lies where the root
+    // cannot grow to in single precision.
     virtual bool insert(float maxX, float maxY, float maxZ, float minX, float minY, float minZ,
                         InsertArg element);
     // Removes every entry whose element equals `element` (the box is not consulted).
     virtual bool erase(const T& element, float maxX, float maxY, float maxZ, float minX, float minY,
                        float minZ);
-    // Removes every entry whose six box values each differ from the given ones by less than
-    // NaEpsilon.
+    // Removes every entry whose six box values each differ from the given ones by less than the
+    // placement tolerance.
     virtual bool eraseByBox(float maxX, float maxY, float maxZ, float minX, float minY, float minZ);
     // Removes everything; the root keeps its (grown) box.
     virtual void clear();
@@ -140,6 +151,21 @@ public:
     // Read access to the structure for walks of derived indexes; the caller is registered as
     // reader (or is the only thread).
     const Node* rootNode() const { return m_root; }
+
+    // The placement tolerance of an octree made over the given root box (six floats, either
+    // order per axis): NaEpsilon for a root of 1 to 1024 units, in proportion outside (see the
+    // class comment).
+    static double placementTolerance(const float* rootBox) {
+        double extent = 0, magnitude = 0;
+        for (int a = 0; a < 3; ++a) {
+            extent = std::max(extent, std::fabs(double(rootBox[a]) - double(rootBox[a + 3])));
+            magnitude = std::max(
+                {magnitude, std::fabs(double(rootBox[a])), std::fabs(double(rootBox[a + 3]))});
+        }
+        // A root spanning less than a billionth of its coordinates holds one point, rounded.
+        return NaEpsilon / naPowerOfTwoScale(naResolvedExtent(extent, magnitude), 1, 1024);
+    }
+    double placementTolerance() const { return m_tolerance; }
     NaReadWriteGuard& guard() { return m_guard; }
 
 protected:
@@ -147,10 +173,11 @@ protected:
         return e[0] >= n[0] && e[1] >= n[1] && e[2] >= n[2] && e[3] <= n[3] && e[4] <= n[4] &&
                e[5] <= n[5];
     }
-    // Whether placing the entry into the node goes on (the node's minimum side has a tolerance).
-    static bool reaches(const float* e, const float* n) {
+    // Whether placing the entry into the node goes on (the node's minimum side has the
+    // tolerance; without one given, NaEpsilon).
+    static bool reaches(const float* e, const float* n, double tolerance = NaEpsilon) {
         for (int a = 0; a < 3; ++a)
-            if (n[a] < e[a + 3] || double(e[a]) < double(n[a + 3]) - NaEpsilon) return false;
+            if (n[a] < e[a + 3] || double(e[a]) < double(n[a + 3]) - tolerance) return false;
         return true;
     }
     // Whether a listed entry that does not cover the node asks for the node to be split: it is no
@@ -250,6 +277,7 @@ private:
     void freeAll();
 
     NaReadWriteGuard m_guard;
+    double m_tolerance = NaEpsilon;  // placement tolerance, fixed by the constructor's box
     std::unordered_set<Node*> m_nodes;
     std::unordered_set<Entry*> m_entries;
     std::atomic<uint32_t> m_nodeCount{0};
@@ -270,11 +298,14 @@ template <class T, class Policy>
 Na3DOctreeBase<T, Policy>::Na3DOctreeBase(float maxX, float maxY, float maxZ, float minX,
                                           float minY, float minZ) {
     float box[6] = {maxX, maxY, maxZ, minX, minY, minZ};
+    m_tolerance = placementTolerance(box);
     for (int a = 0; a < 3; ++a) {
         if (box[a] < box[a + 3]) std::swap(box[a], box[a + 3]);
         if (box[a] == box[a + 3]) {
-            box[a] += float(NaEpsilon);
-            box[a + 3] -= float(NaEpsilon);
+            // At least by a step of the floats there, which the tolerance may be below.
+            box[a] = std::max(box[a] + float(m_tolerance), std::nextafter(box[a], HUGE_VALF));
+            box[a + 3] =
+                std::min(box[a + 3] - float(m_tolerance), std::nextafter(box[a + 3], -HUGE_VALF));
         }
     }
     m_root = newNode(box);
@@ -331,13 +362,13 @@ bool Na3DOctreeBase<T, Policy>::insert(float maxX, float maxY, float maxZ, float
                                        float minZ, InsertArg element) {
     const float box[6] = {maxX, maxY, maxZ, minX, minY, minZ};
     for (int a = 0; a < 3; ++a) {
-        if (double(box[a]) < double(box[a + 3]) - NaEpsilon) return false;
+        if (double(box[a]) < double(box[a + 3]) - m_tolerance) return false;
         if (!std::isfinite(box[a]) || !std::isfinite(box[a + 3])) return false;
     }
     NaWriteLock lock(m_guard);
     if (!grow(box)) return false;
     Entry* e = heap().template create<Entry>(Entry{{maxX, maxY, maxZ, minX, minY, minZ}, element});
-    const bool placed = reaches(e->box, m_root->box);
+    const bool placed = reaches(e->box, m_root->box, m_tolerance);
     if (placed) place(m_root, e, 0);
     m_nodeCount = uint32_t(m_nodes.size());
     if (!placed) {
@@ -411,7 +442,7 @@ void Na3DOctreeBase<T, Policy>::placeInChildren(Node* n, Entry* e, int depth) {
     for (int a = 0; a < 3; ++a) {
         const float mid = (nb[a] + nb[a + 3]) * 0.5f;
         from[a] = mid >= eb[a + 3] ? 0 : 1;
-        to[a] = double(eb[a]) < double(mid) - NaEpsilon ? 0 : 1;
+        to[a] = double(eb[a]) < double(mid) - m_tolerance ? 0 : 1;
     }
     auto enter = [&](int i) {
         Node* c = n->children[i];
@@ -430,7 +461,7 @@ void Na3DOctreeBase<T, Policy>::placeInChildren(Node* n, Entry* e, int depth) {
                                   from[1] <= ((i >> 1) & 1) && ((i >> 1) & 1) <= to[1] &&
                                   from[2] <= (i >> 2) && (i >> 2) <= to[2];
             const Node* c = n->children[i];
-            if (i == n->formerRoot && c ? reaches(eb, c->box) : inOctant) enter(i);
+            if (i == n->formerRoot && c ? reaches(eb, c->box, m_tolerance) : inOctant) enter(i);
         }
         return;
     }
@@ -465,7 +496,7 @@ void Na3DOctreeBase<T, Policy>::place(Node* n, Entry* e, int depth) {
         for (int a = 0; one && a < 3; ++a) {
             const float mid = (nb[a] + nb[a + 3]) * 0.5f;
             const bool lower = mid >= eb[a + 3];
-            const bool upper = !(double(eb[a]) < double(mid) - NaEpsilon);
+            const bool upper = !(double(eb[a]) < double(mid) - m_tolerance);
             one = lower != upper;
             if (upper) octant |= 1 << a;
         }
@@ -473,7 +504,8 @@ void Na3DOctreeBase<T, Policy>::place(Node* n, Entry* e, int depth) {
         if (c && n->formerRoot >= 0) {
             // The former root answers by its own box.
             const Node* former = n->children[n->formerRoot];
-            if (former && (octant == n->formerRoot) != reaches(eb, former->box)) c = nullptr;
+            if (former && (octant == n->formerRoot) != reaches(eb, former->box, m_tolerance))
+                c = nullptr;
         }
         if (!c) break;
         n = c;
@@ -586,7 +618,7 @@ bool Na3DOctreeBase<T, Policy>::eraseByBox(float maxX, float maxY, float maxZ, f
     const float box[6] = {maxX, maxY, maxZ, minX, minY, minZ};
     return eraseWhere([&](const Entry& e) {
         for (int i = 0; i < 6; ++i)
-            if (!(std::fabs(double(e.box[i]) - double(box[i])) < NaEpsilon)) return false;
+            if (!(std::fabs(double(e.box[i]) - double(box[i])) < m_tolerance)) return false;
         return true;
     });
 }
@@ -702,7 +734,8 @@ void Na3DOctreeBase<T, Policy>::getBoundingBox(double& maxX, double& maxY, doubl
 //
 // Every node's box is turned into an interval of the segment parameter t (P + t (Q - P)); a
 // child's slab parameters come from its parent's by halving, so only listed entries get a full
-// slab test. An axis along which the segment does not move (|Q - P| <= NaEpsilon) carries the
+// slab test. An axis along which the segment does not move (|Q - P| at most the placement
+// tolerance) carries the
 // marker pair (+huge, -huge) and never restricts the walk. When two or three axes are
 // degenerate the walk follows the one remaining axis and tests the fixed coordinates instead.
 
@@ -711,14 +744,14 @@ bool Na3DOctreeBase<T, Policy>::findNearSegment(std::vector<T>& out, float px, f
                                                 float qx, float qy, float qz, int mode) {
     NaReadLock lock(m_guard);
     if (mode != 0 && mode != 2) return false;
-    const float eps = float(NaEpsilon);
+    const float eps = float(m_tolerance);
     const float huge = float(NaHugeValue);
     const float P[3] = {px, py, pz};
     float d[3] = {qx - px, qy - py, qz - pz};
     for (int a = 0; a < 3; ++a)
         if (!std::isfinite(P[a]) || !std::isfinite(d[a])) return false;
     bool degen[3];
-    for (int a = 0; a < 3; ++a) degen[a] = double(std::fabs(d[a])) <= NaEpsilon;
+    for (int a = 0; a < 3; ++a) degen[a] = double(std::fabs(d[a])) <= m_tolerance;
 
     const float* rb = m_root->box;
     // Slab pair per axis: [a][0] = parameter at the max plane, [a][1] at the min plane.

@@ -17,8 +17,9 @@
 // four containers, so removal does not search.
 //
 // Boxes are six doubles: max x, max y, max z, min x, min y, min z. A point variant stands for the
-// point's box widened by NaEpsilon on every side. A box with min above max on an axis selects
-// nothing.
+// point's box widened by the running box's point tolerance (Na3DPointBox: NaEpsilon while the
+// points span 1 to 1024 units, in proportion outside) on every side. A box with min above max on
+// an axis selects nothing.
 //
 // The running box starts empty and only widens (also across clear and removal). No lock: one
 // thread at a time, inside the owner's operations.
@@ -49,6 +50,12 @@ public:
         e->listPos = std::prev(m_list.end());
     }
 
+    // Calls f(point, tag) for the entries inside the box in scan order, without allocating,
+    // until f returns false.
+    template <class F>
+    void forEachInBox(const double* box, F&& f) const {
+        scan(box, [&](Entry* e) { return f(e->point, e->tag); });
+    }
     // Appends the tags of the entries inside the box in scan order; true when any.
     bool findInBox(std::vector<T>& out, const double* box) const {
         bool any = false;
@@ -114,7 +121,7 @@ public:
     int scanAxis(const double* box) const { return m_box.scanAxis(box); }
 
 private:
-    static void pointBox(const Na3DPoint& p, double* box) { Na3DPointBox::around(p, box); }
+    void pointBox(const Na3DPoint& p, double* box) const { m_box.around(p, box); }
     static bool inside(const Entry* e, const double* box) {
         return Na3DPointBox::holds(box, e->point);
     }

@@ -76,7 +76,12 @@ public:
     double length() const { return std::sqrt(x * x + y * y + z * z); }
     double squaredLength() const { return x * x + y * y + z * z; }
 
-    // Unit vector in the same direction; (0, 0, 0) when the length is below 1e-9.
+    // Unit vector in the same direction; (0, 0, 0) when the length is below 1e-9. The limit is
+    // absolute: a bare vector carries no length to judge it against, and callers everywhere take
+    // the zero vector for the rounding left of a degenerate vector at ordinary sizes. A vector
+    // made from geometry (a side, a cross product of sides) is judged against the lengths it was
+    // made from with naDirection or naTriangleUnitNormal (NaModelScale.h) instead, so that a
+    // small part's directions are found as the same part's at unit size.
     Na3DPoint normalized() const {
         const double len = length();
         if (len < NaNormalizeLimit) return Na3DPoint();

@@ -15,22 +15,29 @@
 // order, the scan axis chosen from the running box the same way), in constant time for the small
 // boxes the triangle solids ask about.
 //
-// Points are kept in cubic cells of edge kCell in an open-addressing table of the occupied cells;
-// each cell chains its entries. A box query visits the cells the box overlaps (or, for a box
-// covering many cells, every entry) and orders what it finds. Entries live in one array and are
-// reused through a free list, so a long build whose live entries stay few (the open sides of a
-// mesh built in order) keeps the table and the entries small and in cache.
+// Points are kept in cubic cells in an open-addressing table of the occupied cells; each cell
+// chains its entries. A box query visits the cells the box overlaps (or, for a box covering many
+// cells, every entry) and orders what it finds. Entries live in one array and are reused through
+// a free list, so a long build whose live entries stay few (the open sides of a mesh built in
+// order) keeps the table and the entries small and in cache.
+//
+// The cell edge is kCell while the running box's longest side is 1 to 1024 units, and the same
+// share of it for a smaller or larger box (scaled by the power of two that brings the box into
+// that range): the entries are filed again whenever that power changes, so a small part's and a
+// large site's queries visit as few cells as the same model's at unit size. What a query answers
+// never depends on the cells.
 //
 // Boxes are six doubles: max x, max y, max z, min x, min y, min z. A point variant stands for the
-// point's box widened by NaEpsilon on every side. A box with min above max on an axis selects
-// nothing. The running box starts empty and only widens (also across clear and removal). No lock:
-// one thread at a time, inside the owner's operations.
+// point's box widened by the running box's point tolerance (Na3DPointBox: NaEpsilon while the
+// points span 1 to 1024 units, in proportion outside) on every side. A box with min above max on
+// an axis selects nothing. The running box starts empty and only widens (also across clear and
+// removal). No lock: one thread at a time, inside the owner's operations.
 template <class T>
 class Na3DPointCellIndex {
 public:
-    // Cell edge, about sixty times a point query's box, so that a point query overlaps one cell
-    // on most axes (two at most), and the cell walls are shifted off round numbers, on which
-    // the corners of many meshes lie.
+    // Cell edge for a running box of 1 to 1024 units, about sixty times a point query's box, so
+    // that a point query overlaps one cell on most axes (two at most), and the cell walls are
+    // shifted off round numbers, on which the corners of many meshes lie.
     static constexpr double kCell = 0.0061;
     static constexpr double kCellShift = 0.3819660112501051;
 
@@ -40,7 +47,7 @@ public:
 
     // Adds an entry (no check for an existing one) and widens the running box.
     void insert(const Na3DPoint& p, const T& tag) {
-        m_box.widen(p);
+        widen(p);
         int e;
         if (m_free >= 0) {
             e = m_free;
@@ -63,7 +70,11 @@ public:
     }
 
     // Widens the running box as inserting an entry at p would, without the entry.
-    void widen(const Na3DPoint& p) { m_box.widen(p); }
+    void widen(const Na3DPoint& p) {
+        m_box.widen(p);
+        const double scale = naPowerOfTwoScale(m_box.extent(), 1, 1024);
+        if (scale != m_scale) refile(scale);
+    }
 
     // Appends the tags of the entries inside the box in scan order; true when any.
     bool findInBox(std::vector<T>& out, const double* box) const {
@@ -123,7 +134,7 @@ public:
         return eraseWhere(box, [](const Entry&) { return true; });
     }
 
-    // Deletes every entry; the running box keeps its extent.
+    // Deletes every entry; the running box keeps its extent (and the cells their edge).
     void clear() {
         std::vector<Entry>().swap(m_entries);
         std::vector<Cell>().swap(m_cells);
@@ -170,7 +181,7 @@ private:
         int head = -1;  // -1: the slot is free
     };
 
-    static void pointBox(const Na3DPoint& p, double* box) { Na3DPointBox::around(p, box); }
+    void pointBox(const Na3DPoint& p, double* box) const { m_box.around(p, box); }
     static bool inside(const Na3DPoint& p, const double* box) {
         return Na3DPointBox::holds(box, p);
     }
@@ -180,16 +191,16 @@ private:
         if (b < a) return false;
         return l.order < r.order;
     }
-    static double cellOf(double v) {
+    double cellOf(double v) const {
         // floor without the library call (this is the hot part of every query): through a
         // 64-bit integer while the value may have a fraction (below 2^52), never giving -0.
-        const double x = v * (1.0 / kCell) + kCellShift;
+        const double x = v * m_perCell + kCellShift;
         if (!(std::fabs(x) < 4503599627370496.0)) return x;  // whole, infinite or not a number
         double c = static_cast<double>(static_cast<int64_t>(x));
         if (c > x) c -= 1;
         return c;
     }
-    static Key key(const Na3DPoint& p) { return {{cellOf(p.x), cellOf(p.y), cellOf(p.z)}}; }
+    Key key(const Na3DPoint& p) const { return {{cellOf(p.x), cellOf(p.y), cellOf(p.z)}}; }
     static bool sameKey(const Key& a, const Key& b) {
         return std::memcmp(a.c, b.c, sizeof a.c) == 0;
     }
@@ -239,6 +250,30 @@ private:
             m_cells[i] = c;
         }
     }
+    // Files every live entry again under the cell edge of a new power-of-two scale of the
+    // running box; each cell's chain keeps its entries in insertion order.
+    void refile(double scale) {
+        m_scale = scale;
+        m_perCell = scale * (1.0 / kCell);
+        if (m_size == 0) return;
+        std::vector<int> live;
+        live.reserve(m_size);
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].live) live.push_back(static_cast<int>(i));
+        std::sort(live.begin(), live.end(), [this](int l, int r) {
+            return m_entries[size_t(l)].order < m_entries[size_t(r)].order;
+        });
+        std::vector<Cell>().swap(m_cells);
+        m_cellCount = 0;
+        for (int e : live) {
+            Entry& en = m_entries[static_cast<size_t>(e)];
+            int* link = &cellFor(key(en.point)).head;
+            while (*link >= 0) link = &m_entries[static_cast<size_t>(*link)].next;
+            *link = e;
+            en.next = -1;
+        }
+    }
+
     // Frees slot i of the table, shifting later members of its probe run back.
     void removeSlot(size_t i) {
         const size_t mask = m_cells.size() - 1;
@@ -322,7 +357,9 @@ private:
         --m_size;
     }
 
-    Na3DPointBox m_box;  // running box
+    Na3DPointBox m_box;              // running box
+    double m_scale = 1;              // naPowerOfTwoScale of the running box's extent
+    double m_perCell = 1.0 / kCell;  // cells per unit length
     std::vector<Entry> m_entries;
     std::vector<Cell> m_cells;  // power-of-two size, at most half full
     size_t m_cellCount = 0;

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 
 namespace {
 
@@ -43,8 +44,11 @@ void NaChainPoint::makeChains(const std::vector<Na3DPoint>& points, const double
         return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
     };
 
-    NaNearestLengthTree tree(box[0] + 1e-6, box[1] + 1e-6, box[2] + 1e-6, box[3] - 1e-6,
-                             box[4] - 1e-6, box[5] - 1e-6);
+    // The tree's root holds the points with a margin of 1e-6 of a box of 1 to 1024 units, the
+    // same share of a smaller or larger one.
+    const double margin = 1e-6 / naPowerOfTwoScale(std::max({ext[0], ext[1], ext[2]}), 1, 1024);
+    NaNearestLengthTree tree(box[0] + margin, box[1] + margin, box[2] + margin, box[3] - margin,
+                             box[4] - margin, box[5] - margin);
     std::vector<NaChainPoint_NearestLengthElement> elements;
     elements.reserve(size_t(n));
     for (int i = 0; i < n; ++i) elements.emplace_back(&points, i);

@@ -2,9 +2,12 @@
 
 // Program-wide tolerances and constants of the geometry kernel.
 //
-// All tolerances are absolute. Most geometric tests compare unnormalised quantities with
-// NaEpsilon or a fixed fraction of it, so the distance a test tolerates depends on the size of
-// the operands; each function documents which multiple it uses.
+// The values are those the kernel's tests were written with for drawings of a few to a thousand
+// units. A test that judges geometry takes them against what it judges (NaRelativeTolerance.h,
+// NaModelScale.h): the operands' lengths, box or area, an angle, or the power of two that brings
+// the model into that range; each function documents how. They stay absolute where nothing else
+// gives a size: a bare vector's normalisation and the point equality of operator==, angles,
+// parameters and weights.
 
 // General geometric tolerance: zero lengths, coincidence, parallelism, box overlap.
 inline constexpr double NaEpsilon = 5e-05;

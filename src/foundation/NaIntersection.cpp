@@ -1,14 +1,21 @@
 #include "foundation/NaIntersection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaModelScale.h"
+#include "foundation/NaRelativeTolerance.h"
 
 namespace {
 
+// The doubled sub-areas, the doubled full area F and the deviation. The tolerances of the area
+// tests are shares of F, so that a triangle is judged as the same triangle of doubled area 1
+// would be: a point is on an edge's line within a share of the triangle's height over that edge,
+// and in the plane within a share of its size, whatever the units.
 struct AreaTerms {
-    double a01, a12, a20, deviation;
+    double a01, a12, a20, full, deviation;
 };
 
 AreaTerms areaTerms(const Na3DPoint& q, const Na3DTriangle& tri) {
@@ -22,47 +29,60 @@ AreaTerms areaTerms(const Na3DPoint& q, const Na3DTriangle& tri) {
     a.a01 = crossProduct(d0, d1).length();
     a.a12 = crossProduct(d1, d2).length();
     a.a20 = crossProduct(d2, d0).length();
-    const double full = crossProduct(p1 - p0, p2 - p0).length();
-    a.deviation = std::fabs(full - a.a01 - a.a12 - a.a20);
+    a.full = crossProduct(p1 - p0, p2 - p0).length();
+    a.deviation = std::fabs(a.full - a.a01 - a.a12 - a.a20);
     return a;
 }
 
-bool isDegenerate(const Na3DSegment& s) {
-    return s.getPoint0() == s.getPoint1();
+// A sub-area at most this share of the full area puts the point on that edge's line.
+bool onEdgeLine(double subArea, const AreaTerms& a) {
+    return !(subArea > NaEpsilon * a.full);
 }
 
+// Without a direction: the ends are the same point (naSamePoint).
+bool isDegenerate(const Na3DSegment& s) {
+    return naSamePoint(s.getPoint0(), s.getPoint1());
+}
+
+// The tests are measured against the segment's box: its longest side L (1 for a unit segment
+// along an axis or a diagonal of the unit square). The ends count within 1e-7 L on each axis,
+// the box is widened by NaEpsilon L, and the line's distance may be up to 2 NaEpsilon L.
 bool isPointOnSegmentImpl(const Na3DPoint& q, const Na3DSegment& seg, bool closed) {
     const Na3DPoint& s0 = seg.getPoint0();
     const Na3DPoint& s1 = seg.getPoint1();
-    if (s0 == s1) return false;
-    if (q == s0 || q == s1) return closed;
+    if (isDegenerate(seg)) return false;
+    const double L = naLargestCoordinate(s1 - s0);
+    const double same = NaPointEqualLimit * L;
+    if (naWithinOnEachAxis(q, s0, same) || naWithinOnEachAxis(q, s1, same)) return closed;
     double maxX, maxY, maxZ, minX, minY, minZ;
     seg.getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ);
-    if (q.x < minX - NaEpsilon || q.x > maxX + NaEpsilon || q.y < minY - NaEpsilon ||
-        q.y > maxY + NaEpsilon || q.z < minZ - NaEpsilon || q.z > maxZ + NaEpsilon) {
+    const double pad = NaEpsilon * L;
+    if (q.x < minX - pad || q.x > maxX + pad || q.y < minY - pad || q.y > maxY + pad ||
+        q.z < minZ - pad || q.z > maxZ + pad) {
         return false;
     }
-    return 0.5 * crossProduct(s0 - q, s1 - q).length() < NaEpsilon * (s1 - s0).length();
+    return 0.5 * crossProduct(s0 - q, s1 - q).length() < pad * (s1 - s0).length();
 }
 
 }  // namespace
 
 bool isPointInTriangle(const Na3DPoint& q, const Na3DTriangle& tri) {
-    return areaTerms(q, tri).deviation <= NaEpsilon / 10.0;
+    const AreaTerms a = areaTerms(q, tri);
+    return a.deviation <= NaEpsilon / 10.0 * a.full;
 }
 
 bool isPointInsideTriangle(const Na3DPoint& q, const Na3DTriangle& tri) {
     const AreaTerms a = areaTerms(q, tri);
-    if (a.a01 < NaEpsilon || a.a12 < NaEpsilon || a.a20 < NaEpsilon) return false;
-    return a.deviation <= NaEpsilon;
+    if (onEdgeLine(a.a01, a) || onEdgeLine(a.a12, a) || onEdgeLine(a.a20, a)) return false;
+    return a.deviation <= NaEpsilon * a.full;
 }
 
 bool classifyPointInTriangle(int& where, const Na3DPoint& q, const Na3DTriangle& tri) {
     const AreaTerms a = areaTerms(q, tri);
-    if (a.deviation > NaEpsilon) return false;
-    const bool e01 = a.a01 < NaEpsilon;
-    const bool e12 = a.a12 < NaEpsilon;
-    const bool e20 = a.a20 < NaEpsilon;
+    if (!(a.deviation <= NaEpsilon * a.full)) return false;
+    const bool e01 = onEdgeLine(a.a01, a);
+    const bool e12 = onEdgeLine(a.a12, a);
+    const bool e20 = onEdgeLine(a.a20, a);
     where = 0;
     if ((e20 && e01) || (e01 && e12) || (e12 && e20)) {
         where = 2;
@@ -72,23 +92,39 @@ bool classifyPointInTriangle(int& where, const Na3DPoint& q, const Na3DTriangle&
     return true;
 }
 
+namespace {
+
+// The parameter t of the line's crossing with the triangle's plane, unless the line lies along
+// it: the sine of the angle between the line and the plane is below NaEpsilon, whatever the
+// sizes (a triangle without a plane, or a line without a direction, has none). The same
+// crossing as segmentTrianglePlaneParam, whose limit of 1e-9 this one includes.
+bool crossingOffPlane(double& t, const Na3DTriangle& tri, const Na3DSegment& seg) {
+    const Na3DPoint n = tri.getNormal();
+    const Na3DPoint& s0 = seg.getPoint0();
+    const Na3DPoint d = seg.getPoint1() - s0;
+    const double den = dotProduct(n, d);
+    const double limit = NaEpsilon * NaEpsilon * n.squaredLength() * d.squaredLength();
+    if (!(den * den >= limit) || !(limit > 0)) return false;
+    t = dotProduct(n, tri.getPoint0() - s0) / den;
+    return true;
+}
+
+}  // namespace
+
 bool intersectSegmentTriangle(Na3DPoint& out, const Na3DSegment& seg, const Na3DTriangle& tri) {
-    const Na3DPoint d = seg.getPoint1() - seg.getPoint0();
-    if (std::fabs(dotProduct(tri.getNormal(), d)) < NaEpsilon) return false;
     double t;
-    if (!segmentTrianglePlaneParam(tri, seg, t)) return false;
+    if (!crossingOffPlane(t, tri, seg)) return false;
     if (t < 0.0 || t > 1.0) return false;
-    out = seg.getPoint0() + d * t;
-    return areaTerms(out, tri).deviation <= NaEpsilon;
+    out = seg.getPoint0() + (seg.getPoint1() - seg.getPoint0()) * t;
+    const AreaTerms a = areaTerms(out, tri);
+    return a.deviation <= NaEpsilon * a.full;
 }
 
 bool intersectLineTriangle(Na3DPoint& out, int& where, const Na3DSegment& seg,
                            const Na3DTriangle& tri) {
-    const Na3DPoint d = seg.getPoint1() - seg.getPoint0();
-    if (std::fabs(dotProduct(tri.getNormal(), d)) < NaEpsilon) return false;
     double t;
-    if (!segmentTrianglePlaneParam(tri, seg, t)) return false;
-    out = seg.getPoint0() + d * t;
+    if (!crossingOffPlane(t, tri, seg)) return false;
+    out = seg.getPoint0() + (seg.getPoint1() - seg.getPoint0()) * t;
     return classifyPointInTriangle(where, out, tri);
 }
 
@@ -103,7 +139,7 @@ bool isPointOnSegment(const Na3DPoint& q, const Na3DSegment& seg) {
 bool intersectSegmentInteriors(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b) {
     const bool da = isDegenerate(a);
     const bool db = isDegenerate(b);
-    if (da && db) return a.getPoint0() == b.getPoint0();
+    if (da && db) return naSamePoint(a.getPoint0(), b.getPoint0());
     if (da) {
         out = a.getPoint0();
         return isPointOnSegment(out, b);
@@ -122,16 +158,36 @@ bool cutTriangleByPlane(Na3DSegment& out, const Na3DTriangle& cut, const Na3DTri
     const Na3DPoint& p0 = cut.getPoint0();
     const Na3DPoint& p1 = cut.getPoint1();
     const Na3DPoint& p2 = cut.getPoint2();
-    const Na3DSegment edges[3] = {Na3DSegment(p0, p1), Na3DSegment(p1, p2), Na3DSegment(p2, p0)};
+    // The edges against the cutting plane as intersectSegmentTrianglePlane takes them, its
+    // normal formed once.
+    const Na3DPoint n = cutting.getNormal();
+    const double n2 = n.squaredLength();
+    const Na3DPoint& c0 = cutting.getPoint0();
+    const Na3DPoint* ends[4] = {&p0, &p1, &p2, &p0};
     Na3DPoint hits[3];
     int count = 0;
-    for (const Na3DSegment& e : edges) {
-        if (intersectSegmentTrianglePlane(hits[count], e, cutting)) ++count;
+    for (int k = 0; k < 3; ++k) {
+        const Na3DPoint& s0 = *ends[k];
+        const Na3DPoint d = *ends[k + 1] - s0;
+        const double den = dotProduct(n, d);
+        if (naAtMostShareOfLengths(den * den, 1e-9, n2, d.squaredLength())) continue;
+        const double t = dotProduct(n, c0 - s0) / den;
+        if (t < -NaEpsilon || t > 1.0 + NaEpsilon) continue;
+        hits[count++] = s0 + d * t;
     }
     if (count < 2) return false;
-    if (count == 2 || (hits[0] - hits[1]).length() > NaEpsilon) {
+    if (count == 2) {
         out.setPoints(hits[0], hits[1]);
-    } else if ((hits[1] - hits[2]).length() > NaEpsilon) {
+        return true;
+    }
+    // Three hits (a vertex on the plane): hits apart by more than NaEpsilon of the cut triangle's
+    // box are two ends.
+    NaPointBounds box;
+    for (const Na3DPoint& p : {p0, p1, p2}) box.add(p);
+    const double apart = NaEpsilon * box.extent();
+    if ((hits[0] - hits[1]).length() > apart) {
+        out.setPoints(hits[0], hits[1]);
+    } else if ((hits[1] - hits[2]).length() > apart) {
         out.setPoints(hits[1], hits[2]);
     } else {
         out.setPoints(hits[2], hits[0]);
@@ -150,18 +206,24 @@ bool overlapCollinearSegments(Na3DSegment& out, const Na3DSegment& first,
                               const Na3DSegment& second) {
     const double l1 = (first.getPoint1() - first.getPoint0()).length();
     const double l2 = (second.getPoint1() - second.getPoint0()).length();
-    if (l1 > NaEpsilon && l2 > NaEpsilon && !areSegmentsParallel(first, second)) return false;
+    // Lengths are judged against the longer segment: one shorter than NaEpsilon of it has no
+    // direction to compare, and ends within 1e-7 of it are the same.
+    const double longest = std::max(l1, l2);
+    const double point = NaEpsilon * longest;
+    if (l1 > point && l2 > point && !areSegmentsParallel(first, second)) return false;
 
     const Na3DPoint& a0 = first.getPoint0();
     const Na3DPoint& a1 = first.getPoint1();
     const Na3DPoint& b0 = second.getPoint0();
     const Na3DPoint& b1 = second.getPoint1();
-    if ((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0)) {
+    const double same = NaPointEqualLimit * longest;
+    if ((naWithinOnEachAxis(a0, b0, same) && naWithinOnEachAxis(a1, b1, same)) ||
+        (naWithinOnEachAxis(a0, b1, same) && naWithinOnEachAxis(a1, b0, same))) {
         out = first;
         return true;
     }
 
-    if (l1 >= NaEpsilon || l2 >= NaEpsilon) {
+    if (longest > 0) {
         const bool secondShorter = l2 <= l1;
         const Na3DSegment& shorter = secondShorter ? second : first;
         const Na3DSegment& longer = secondShorter ? first : second;
@@ -186,7 +248,8 @@ bool overlapCollinearSegments(Na3DSegment& out, const Na3DSegment& first,
         return false;
     }
 
-    if (a0 == b0) {
+    // Two points: only the same point overlaps.
+    if (naSamePoint(a0, b0)) {
         out = first;
         return true;
     }
@@ -196,21 +259,30 @@ bool overlapCollinearSegments(Na3DSegment& out, const Na3DSegment& first,
 bool addSegmentSplitting(std::vector<Na3DSegment>& list, const Na3DSegment& s) {
     const Na3DPoint& a = s.getPoint0();
     const Na3DPoint& b = s.getPoint1();
+    // Ends are the same within 1e-7 of the longer segment's box, as isPointOnClosedSegment takes
+    // them.
+    const double sLength = naLargestCoordinate(b - a);
     for (const Na3DSegment& e : list) {
         const Na3DPoint& e0 = e.getPoint0();
         const Na3DPoint& e1 = e.getPoint1();
-        if ((e0 == a && e1 == b) || (e0 == b && e1 == a)) return true;
+        const double same = NaPointEqualLimit * std::max(sLength, naLargestCoordinate(e1 - e0));
+        if ((naWithinOnEachAxis(e0, a, same) && naWithinOnEachAxis(e1, b, same)) ||
+            (naWithinOnEachAxis(e0, b, same) && naWithinOnEachAxis(e1, a, same)))
+            return true;
     }
 
-    const bool degenerate = a == b;
+    const bool degenerate = naSamePoint(a, b);
     std::vector<Na3DSegment> result;
     result.reserve(list.size() + 2);
-    auto addPiece = [&result](const Na3DPoint& p, const Na3DPoint& q) {
-        if ((q - p).length() > NaEpsilon) result.emplace_back(p, q);
+    // A piece is kept when longer than NaEpsilon of the segment it was cut from.
+    double pieceLimit = 0;
+    auto addPiece = [&result, &pieceLimit](const Na3DPoint& p, const Na3DPoint& q) {
+        if ((q - p).length() > pieceLimit) result.emplace_back(p, q);
     };
     for (const Na3DSegment& e : list) {
         const Na3DPoint& e0 = e.getPoint0();
         const Na3DPoint& e1 = e.getPoint1();
+        pieceLimit = NaEpsilon * (e1 - e0).length();
         if (degenerate) {
             if (isPointOnSegment(a, e)) {
                 addPiece(e0, a);
@@ -245,13 +317,19 @@ bool addSegmentSplitting(std::vector<Na3DSegment>& list, const Na3DSegment& s) {
 bool sortPointsAlongDirection(std::vector<int>& order, const std::vector<Na3DPoint*>& points,
                               const Na3DPoint& dir) {
     if (points.empty()) return false;
+    // Projections are apart when they differ by more than NaEpsilon of the points' box (in units
+    // of |dir|, which is not normalised); points are the same within 1e-7 of it.
+    NaPointBounds box;
+    for (const Na3DPoint* p : points) box.add(*p);
+    const double apart = NaEpsilon * box.extent() * dir.length();
+    const double same = NaPointEqualLimit * box.extent();
     std::list<int> sorted;
     for (int i = 0; i < static_cast<int>(points.size()); ++i) {
         const Na3DPoint& p = *points[i];
         auto it = sorted.begin();
         for (; it != sorted.end(); ++it) {
             const Na3DPoint& q = *points[*it];
-            if (q == p || dotProduct(q - p, dir) > NaEpsilon) break;
+            if (naWithinOnEachAxis(q, p, same) || dotProduct(q - p, dir) > apart) break;
         }
         sorted.insert(it, i);
     }
@@ -266,7 +344,11 @@ bool intersect2DSegments(double& s, double& t, double px, double py, double qx, 
     const double x2 = sx - rx;
     const double y2 = sy - ry;
     const double den = x2 * y1 - y2 * x1;
-    if (std::fabs(den) < 1e-9) return false;
+    // Parallel when |den| < 1e-9 for segments of 1 to 1024 units (the planar triangulations work
+    // in planes of that size); shorter or longer segments are judged as the same ones scaled by
+    // the power of two that brings the longer into that range (den goes with the square).
+    const double unit = naDrawingUnit(std::sqrt(std::max(x1 * x1 + y1 * y1, x2 * x2 + y2 * y2)));
+    if (!(std::fabs(den) >= 1e-9 * unit * unit) || den == 0) return false;
     s = ((ry - py) * x2 - (rx - px) * y2) / den;
     t = ((ry - py) * x1 - (rx - px) * y1) / den;
     return s >= -1e-9 && s <= 1.000000001 && t >= -1e-9 && t <= 1.000000001;

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/NaModelScale.h"
+#include "foundation/NaRelativeTolerance.h"
+
 bool jacobiEigen(std::vector<double>& values, std::vector<std::vector<double>>& vectors,
                  int& iterations, const NaMatrix<double>& matrix, double tol) {
     const int n = matrix.getRows();
@@ -94,10 +97,16 @@ bool principalAxes(Na3DPoint& centroid, Na3DPoint& axis1, Na3DPoint& axis2, Na3D
                            yz * inv, xz * inv, yz * inv, zz * inv};
     const NaMatrix<double> m(3, 3, cov);
 
+    // The solver stops at off-diagonal values of 1e-9 for points spanning 1 to 1024 units; the
+    // covariance goes with the square of the size, and so does that limit for a smaller or
+    // larger set (the power of two that brings its box into that range), so that the axes of a
+    // small part are found as those of the same part at unit size.
+    const NaPointBounds box = NaPointBounds::of(points);
+    const double scale = naPowerOfTwoScale(naResolvedExtent(box), 1, 1024);
     std::vector<double> values;
     std::vector<std::vector<double>> vectors;
     int iterations = 20;
-    jacobiEigen(values, vectors, iterations, m, 1e-9);
+    jacobiEigen(values, vectors, iterations, m, 1e-9 / (scale * scale));
 
     struct Slot {
         double value;
@@ -131,9 +140,10 @@ bool getCircleCenter2D(double& cx, double& cy, const double x[3], const double y
     const double bx = x[1] - x[2];
     const double by = y[1] - y[2];
     const double det = ax * by - ay * bx;
-    if (std::fabs(det) < 1e-13) return false;
     const double a2 = ax * ax + ay * ay;
     const double b2 = bx * bx + by * by;
+    // Collinear when the sine of the angle at the third point is below 1e-13, whatever the size.
+    if (!(std::fabs(det) >= 1e-13 * std::sqrt(a2 * b2)) || det == 0) return false;
     cx = x[2] + (a2 * by - b2 * ay) / (2.0 * det);
     cy = y[2] + (b2 * ax - a2 * bx) / (2.0 * det);
     return true;
@@ -147,7 +157,10 @@ bool getSphereCenter(double& cx, double& cy, double& cz, const double x[4], cons
     const Na3DPoint r2 = Na3DPoint(x[2], y[2], z[2]) - p3;
     const Na3DPoint c12 = crossProduct(r1, r2);
     const double det = dotProduct(r0, c12);
-    if (std::fabs(det) < 1e-13) return false;
+    // Coplanar when the volume is below 1e-13 of the product of the three sides, whatever the
+    // size.
+    const double sides = std::sqrt(r0.squaredLength() * r1.squaredLength() * r2.squaredLength());
+    if (!(std::fabs(det) >= 1e-13 * sides) || det == 0) return false;
     // Cramer's rule for 2 (r_i . c) = |r_i|^2, i = 0..2.
     const Na3DPoint c = (c12 * r0.squaredLength() + crossProduct(r2, r0) * r1.squaredLength() +
                          crossProduct(r0, r1) * r2.squaredLength()) *

@@ -38,7 +38,11 @@ bool intersectRayTriangle(double& t, double& u, double& v, const Na3DPoint& orig
 bool intersectRayPlane(double& t, const Na3DPoint& origin, const Na3DPoint& direction, double a,
                        double b, double c, double d) {
     const double den = a * direction.x + b * direction.y + c * direction.z;
-    if (!(std::fabs(den) >= kParallel)) return false;
+    // The angle decides, as for a triangle: the raw product shrinks with the lengths of the
+    // normal and the direction, which a small part's plane and ray have short.
+    const double n2 = a * a + b * b + c * c;
+    const double d2 = direction.squaredLength();
+    if (!(den * den >= kParallel * kParallel * (n2 * d2)) || den == 0) return false;  // and NaN
     const double tt = -(a * origin.x + b * origin.y + c * origin.z + d) / den;
     if (!(tt >= 0)) return false;
     t = tt;

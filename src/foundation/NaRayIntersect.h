@@ -15,8 +15,9 @@ bool intersectRayTriangle(double& t, double& u, double& v, const Na3DPoint& orig
                           const Na3DPoint& direction, const Na3DPoint& p0, const Na3DPoint& p1,
                           const Na3DPoint& p2);
 
-// The ray against the plane a x + b y + c z + d = 0: |(a, b, c) . direction| < 5e-7 is a miss;
-// otherwise true when t >= 0 (t = 0 included).
+// The ray against the plane a x + b y + c z + d = 0: a ray within 5e-7 of the plane in direction,
+// |(a, b, c) . direction| < 5e-7 |(a, b, c)| |direction|, is a miss, whatever the lengths of the
+// normal and the direction; otherwise true when t >= 0 (t = 0 included).
 bool intersectRayPlane(double& t, const Na3DPoint& origin, const Na3DPoint& direction, double a,
                        double b, double c, double d);
 

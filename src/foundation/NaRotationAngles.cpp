@@ -32,7 +32,8 @@ bool getRotateAnglesZToDirection(double& ax, double& ay, const Na3DPoint& d) {
 
 bool getRotateAnglesZToDirectionByYZ(double& ay, double& az, const Na3DPoint& d) {
     const double h = std::sqrt(d.x * d.x + d.y * d.y);
-    if (h < NaEpsilon) {
+    // Along Z when its part across Z is below NaEpsilon of its length, whatever that length.
+    if (h < NaEpsilon * d.length() || h == 0) {
         az = 0.0;
         ay = d.z >= 0.0 ? 0.0 : NaPi;
         return true;
@@ -51,7 +52,8 @@ bool getRotateAnglesZToDirectionByYZ(double& ay, double& az, const Na3DPoint& d)
 
 bool getRotateAnglesZToDirectionByXZ(double& ax, double& az, const Na3DPoint& d) {
     const double h = std::sqrt(d.x * d.x + d.y * d.y);
-    if (h < NaEpsilon) {
+    // Along Z when its part across Z is below NaEpsilon of its length, whatever that length.
+    if (h < NaEpsilon * d.length() || h == 0) {
         ax = az = d.z > 0.0 ? 0.0 : NaPi;
         return true;
     }

@@ -8,9 +8,10 @@
 
 // Ry(ay) * Rx(ax) turns +Z into d. False (outputs untouched) when |d| < NaEpsilon.
 bool getRotateAnglesZToDirection(double& ax, double& ay, const Na3DPoint& d);
-// Rz(az) * Ry(ay) turns +Z into d. Always true.
+// Rz(az) * Ry(ay) turns +Z into d (along Z when its part across Z is below NaEpsilon of its
+// length, whatever the length). Always true.
 bool getRotateAnglesZToDirectionByYZ(double& ay, double& az, const Na3DPoint& d);
-// Rz(az) * Rx(ax) turns +Z into d. Always true.
+// Rz(az) * Rx(ax) turns +Z into d (along Z as above). Always true.
 bool getRotateAnglesZToDirectionByXZ(double& ax, double& az, const Na3DPoint& d);
 // Rz(az) * Ry(ay) turns +X into d. False (outputs untouched) when |d| < NaEpsilon.
 bool getRotateAnglesXToDirection(double& ay, double& az, const Na3DPoint& d);

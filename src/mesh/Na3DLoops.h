@@ -15,6 +15,7 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaModelScale.h"
 #include "foundation/NaPrincipalAxes.h"
 #include "mesh/NaTagListIterator.h"
 #include "mesh/NaTagSegmentSet.h"
@@ -145,11 +146,21 @@ public:
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ, const Na3DTMatrix& m) const override;
 
-    // One chain (or a loop when the first and last points are equal) through the points.
-    // False, nothing changed, for fewer than two points (after dropping a closing duplicate).
+    // One chain (or a loop when the first and last points are the same point, as addSegment
+    // takes it) through the points. False, nothing changed, for fewer than two points (after
+    // dropping a closing duplicate).
     virtual bool setPoints(const std::vector<Na3DPoint>& points);
-    // Adds a segment; its start joins an open chain end there, its end an open chain start
-    // (within NaEpsilon). False for ends equal within 1e-7.
+    // Adds a segment; its start joins the nearest open chain end within reach, its end the
+    // nearest open chain start. False for ends that are the same point.
+    //
+    // Reach and sameness are measured against the set's extent E with the segment (the longest
+    // side of its box): the reach is NaEpsilon for a drawing of 1 to 20 units, that times E
+    // below (a part of a few millimetres drawn in metres) and times E / 20 above (a site drawn in
+    // millimetres), so that the same drawing joins alike in any units; ends are the same point
+    // within 1e-7 on each axis, scaled as everywhere in the kernel (naDrawingUnit). Whenever the
+    // reach has grown by a quarter since the set last looked, each open chain end is joined to
+    // the nearest open chain start within the new reach (not the start of its own segment); of
+    // two points joined so, the one made first stays and the other is deleted.
     bool addSegment(const Na3DSegment& segment, T value) override;
     bool eraseSegment(int index) override;
     void clear() override;
@@ -165,7 +176,9 @@ public:
                                   PointIterator p) const;
     // No open point and at least one segment.
     virtual bool isClosed() const { return m_openPoints.size() == 0 && !m_segments.empty(); }
-    // Every point within NaEpsilon of the plane of the first three distinct points.
+    // Every point within NaEpsilon (scaled by naDrawingUnit of the set's extent) of the plane
+    // through the first point, the first point apart from it and the first point off their line;
+    // true for points on one line.
     virtual bool isPlanar() const;
 
     // Recomputes the box from the points; returns the point count.
@@ -218,8 +231,14 @@ private:
     using Base::widen;
 
     void deleteTags();
+    // The longest side of the set's box (0 while it is empty).
+    double extent() const;
+    // Joins every open chain end to the nearest open chain start within reach.
+    void rejoinOpenEnds(double reach);
 
     Na3DPOctree<PointTag*> m_openPoints;
+    // The tolerance factor at which the open ends were last joined among themselves (0: never).
+    double m_rejoinedAt = 0;
 };
 
 #include "mesh/Na3DLoops_impl.h"

@@ -5,7 +5,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "foundation/NaRelativeTolerance.h"
 #include "mesh/NaTagListSupport.h"
+
+template <typename T>
+double Na3DLoops<T>::extent() const {
+    return naExtentOfBox(m_box);
+}
 
 template <typename T>
 void Na3DLoops<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
@@ -17,6 +23,7 @@ template <typename T>
 void Na3DLoops<T>::deleteTags() {
     this->deleteTagLists();
     m_openPoints.clear();
+    m_rejoinedAt = 0;
 }
 
 template <typename T>
@@ -55,6 +62,7 @@ Na3DLoops<T>& Na3DLoops<T>::assign(const Na3DLoops& other) {
     }
     rebuildOpenPointIndex();
     recalcBoundingBox();
+    m_rejoinedAt = other.m_rejoinedAt;
     return *this;
 }
 
@@ -62,7 +70,11 @@ template <typename T>
 bool Na3DLoops<T>::setPoints(const std::vector<Na3DPoint>& points) {
     size_t n = points.size();
     if (n < 2) return false;
-    const bool closed = points.front() == points.back();
+    // Closed when the last point is the first, as addSegment takes the same point: within 1e-7
+    // of the points' extent for a drawing smaller than a unit.
+    NaPointBounds bounds = NaPointBounds::of(points);
+    const double same = NaPointEqualLimit * naDrawingUnit(naResolvedExtent(bounds));
+    const bool closed = naWithinOnEachAxis(points.front(), points.back(), same);
     if (closed) --n;
     if (n < 2) return false;
     clear();
@@ -94,31 +106,48 @@ bool Na3DLoops<T>::setPoints(const std::vector<Na3DPoint>& points) {
         m_openPoints.insert(*m_points[n - 1], m_points[n - 1]);
     }
     recalcBoundingBox();
+    m_rejoinedAt = naDrawingToleranceFactor(extent());
     return true;
 }
 
 template <typename T>
 bool Na3DLoops<T>::addSegment(const Na3DSegment& segment, T value) {
     const Na3DPoint ends[2] = {segment.getPoint0(), segment.getPoint1()};
-    if (ends[0] == ends[1]) return false;
+    const double extent = naExtentOfBoxWith(m_box, ends[0], ends[1]);
+    if (naWithinOnEachAxis(ends[0], ends[1], NaPointEqualLimit * naDrawingUnit(extent)))
+        return false;
+    const double factor = naDrawingToleranceFactor(extent);
     SegmentTag* s = new SegmentTag(value);
     m_segments.push_back(s);
     widen(ends[0]);
     widen(ends[1]);
     PointTag** slot[2] = {&s->start, &s->end};
+    const double reach = NaEpsilon * factor;
     for (int i = 0; i < 2; ++i) {
+        // The nearest open point within reach that this end can join: the start continues a
+        // chain that ends here, the end leads into a chain starting here. Of equally near ones
+        // the first in the index's order.
+        double box[6] = {ends[i].x + reach, ends[i].y + reach, ends[i].z + reach,
+                         ends[i].x - reach, ends[i].y - reach, ends[i].z - reach};
         PointTag* p = nullptr;
-        if (!m_openPoints.findFirstAtPoint(p, ends[i])) continue;
-        SegmentTag* only = p->firstSegment;
-        // The start continues a chain that ends here; the end leads into a chain starting here.
-        const bool joinable = i == 0 ? only->end == p : only->start == p;
-        if (!joinable) continue;
+        double best = HUGE_VAL;
+        m_openPoints.forEachInBox(box, [&](const Na3DPoint&, PointTag* q) {
+            const SegmentTag* only = q->firstSegment;
+            if (!(i == 0 ? only->end == q : only->start == q)) return true;
+            const double d = (*q - ends[i]).squaredLength();
+            if (d < best) {
+                best = d;
+                p = q;
+            }
+            return d > 0;  // none comes nearer than the very point, nor first before it
+        });
+        if (!p) continue;
         *slot[i] = p;
         p->secondSegment = s;
         p->segmentCount = 2;
         // Only this point leaves the index: an open point of another chain at the same
         // position stays open.
-        m_openPoints.eraseTagAtPoint(ends[i], p);
+        m_openPoints.eraseTagInBox(p, box);
     }
     for (int i = 0; i < 2; ++i) {
         if (*slot[i]) continue;
@@ -128,7 +157,59 @@ bool Na3DLoops<T>::addSegment(const Na3DSegment& segment, T value) {
         *slot[i] = p;
         m_openPoints.insert(ends[i], p);
     }
+    // The reach grows with the drawing: ends left apart while it was smaller are looked at again
+    // once it has grown by a quarter, so that a drawing joins as it would have with its whole
+    // extent known from the start (within that quarter).
+    if (factor > 1.25 * m_rejoinedAt) {
+        rejoinOpenEnds(reach);
+        m_rejoinedAt = factor;
+    }
     return true;
+}
+
+template <typename T>
+void Na3DLoops<T>::rejoinOpenEnds(double reach) {
+    std::vector<PointTag*> ends;
+    m_openPoints.forEach([&](const Na3DPoint&, PointTag* p) {
+        if (p->firstSegment->end == p) ends.push_back(p);
+    });
+    std::vector<PointTag*> near;
+    for (PointTag* p : ends) {
+        // Each end is looked at once; a start it takes leaves the index with it.
+        const double box[6] = {p->x + reach, p->y + reach, p->z + reach,
+                               p->x - reach, p->y - reach, p->z - reach};
+        near.clear();
+        if (!m_openPoints.findInBox(near, box)) continue;
+        PointTag* q = nullptr;
+        double best = HUGE_VAL;
+        for (PointTag* c : near) {
+            // A start of another segment (a segment joined to itself would start where it ends).
+            if (c == p || c->firstSegment->start != c || c->firstSegment == p->firstSegment)
+                continue;
+            const double d = (*c - *p).squaredLength();
+            if (d < best) {
+                best = d;
+                q = c;
+            }
+        }
+        if (!q) continue;
+        SegmentTag* arriving = p->firstSegment;
+        SegmentTag* leaving = q->firstSegment;
+        m_openPoints.eraseTagInBox(p, box);
+        m_openPoints.eraseTagInBox(q, box);
+        // The point made first stays, as a segment added later joins the point already there.
+        const auto pAt = std::find(m_points.begin(), m_points.end(), p);
+        const auto qAt = std::find(m_points.begin(), m_points.end(), q);
+        PointTag* kept = pAt < qAt ? p : q;
+        PointTag* gone = kept == p ? q : p;
+        arriving->end = kept;
+        leaving->start = kept;
+        kept->firstSegment = arriving;
+        kept->secondSegment = leaving;
+        kept->segmentCount = 2;
+        m_points.erase(kept == p ? qAt : pAt);
+        delete gone;
+    }
 }
 
 template <typename T>
@@ -212,27 +293,40 @@ bool Na3DLoops<T>::getPointSegments(SegmentIterator& first, SegmentIterator& sec
 template <typename T>
 bool Na3DLoops<T>::isPlanar() const {
     if (m_points.size() < 2) return true;
+    // Lengths are judged against the set's extent as the joins are: NaEpsilon for a drawing of a
+    // few units.
+    const double unit = naDrawingUnit(extent());
+    const double same = NaPointEqualLimit * unit;
     const Na3DPoint a = *m_points[0];
-    Na3DPoint b, c;
-    size_t i = 1;
-    for (; i < m_points.size(); ++i)
-        if (!(*m_points[i] == a)) {
-            b = *m_points[i];
-            break;
+    // The plane of the first point, the first point apart from it and the first point off their
+    // line (turning by a sine of at least NaEpsilon: the points of a finely divided curve do).
+    Na3DPoint b;
+    bool haveB = false;
+    Na3DPoint n;
+    double len = 0;
+    for (size_t k = 1; k < m_points.size(); ++k) {
+        const Na3DPoint& q = *m_points[k];
+        if (naWithinOnEachAxis(q, a, same)) continue;
+        if (!haveB) {
+            b = q;
+            haveB = true;
+            continue;
         }
+        if (naWithinOnEachAxis(q, b, same)) continue;
+        const Na3DPoint ab = b - a, aq = q - a;
+        const Na3DPoint m = crossProduct(ab, aq);
+        if (naAtMostShareOfLengths(m.squaredLength(), NaEpsilon, ab.squaredLength(),
+                                   aq.squaredLength()))
+            continue;
+        n = m;
+        len = m.length();
+        break;
+    }
+    // Points on one line give no plane: every point then counts as in it.
+    if (!(len > 0)) return true;
+    const double off = NaEpsilon * unit;
     for (size_t k = 1; k < m_points.size(); ++k)
-        if (!(*m_points[k] == a) && !(*m_points[k] == b)) {
-            c = *m_points[k];
-            break;
-        }
-    if (a == b || a == c || b == c) return true;
-    const Na3DTriangle plane(a, b, c);
-    const Na3DPoint n = plane.getNormal();
-    const double len = n.length();
-    // Collinear reference points give no plane: every point then counts as in it.
-    if (len < NaEpsilon) return true;
-    for (size_t k = 1; k < m_points.size(); ++k)
-        if (std::fabs(dotProduct(*m_points[k] - a, n) / len) > NaEpsilon) return false;
+        if (std::fabs(dotProduct(*m_points[k] - a, n) / len) > off) return false;
     return true;
 }
 

@@ -15,7 +15,8 @@
 #include "mesh/NaTagSegmentSet.h"
 
 // A graph of straight segments in space: a point joins any number of segments, and an end joins
-// whatever point already lies at its position within NaEpsilon, whatever the directions.
+// the nearest point already at its position (within NaEpsilon for a drawing of a few units),
+// whatever the directions; never the point its own segment starts at.
 // orientChains then turns the segments along every chain the same way.
 //
 // Invariants: every point has at least one segment, and every segment is listed at its start
@@ -124,7 +125,8 @@ public:
     ~Na3DSegmentVector() override { deleteTags(); }
 
     // Adds a segment whose ends join the points at their positions (the last point first, then
-    // the first point found within NaEpsilon). False for ends equal within 1e-7.
+    // the nearest point within NaEpsilon). False for ends that are the same point. Reach and
+    // sameness are measured against the vector's extent with the segment, as Na3DLoops does.
     bool addSegment(const Na3DSegment& segment, T value) override;
     bool eraseSegment(int index) override;
     void clear() override;

@@ -4,6 +4,7 @@
 
 #include <unordered_set>
 
+#include "foundation/NaRelativeTolerance.h"
 #include "mesh/NaTagListSupport.h"
 
 template <typename T>
@@ -22,7 +23,11 @@ void Na3DSegmentVector<T>::clear() {
 template <typename T>
 bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value) {
     const Na3DPoint ends[2] = {segment.getPoint0(), segment.getPoint1()};
-    if (ends[0] == ends[1]) return false;
+    // Reach and sameness are measured against the vector's extent with the segment, as the loop
+    // set measures them (Na3DLoops::addSegment).
+    const double extent = naExtentOfBoxWith(m_box, ends[0], ends[1]);
+    const double same = NaPointEqualLimit * naDrawingUnit(extent);
+    if (naWithinOnEachAxis(ends[0], ends[1], same)) return false;
     SegmentTag* s = new SegmentTag(value);
     m_segments.push_back(s);
     widen(ends[0]);
@@ -31,16 +36,31 @@ bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value) {
     // Segments arriving end to end join through the last point without a query.
     if (m_lastPoint) {
         for (int i = 0; i < 2; ++i) {
-            if (*slot[i] || !(ends[i] == *m_lastPoint)) continue;
+            if (*slot[i] || !naWithinOnEachAxis(ends[i], *m_lastPoint, same)) continue;
             *slot[i] = m_lastPoint;
             m_lastPoint->segments.push_back(s);
             break;
         }
     }
+    const double reach = NaEpsilon * naDrawingToleranceFactor(extent);
     for (int i = 0; i < 2; ++i) {
         if (*slot[i]) continue;
+        // The nearest point within reach; of equally near ones the first in the index's order.
+        const double box[6] = {ends[i].x + reach, ends[i].y + reach, ends[i].z + reach,
+                               ends[i].x - reach, ends[i].y - reach, ends[i].z - reach};
         PointTag* p = nullptr;
-        if (!m_pointIndex.findFirstAtPoint(p, ends[i])) continue;
+        double best = HUGE_VAL;
+        m_pointIndex.forEachInBox(box, [&](const Na3DPoint&, PointTag* q) {
+            // A segment shorter than the reach must not end where it starts.
+            if (q == *slot[0]) return true;
+            const double d = (*q - ends[i]).squaredLength();
+            if (d < best) {
+                best = d;
+                p = q;
+            }
+            return d > 0;  // none comes nearer than the very point, nor first before it
+        });
+        if (!p) continue;
         *slot[i] = p;
         p->segments.push_back(s);
     }

@@ -281,6 +281,11 @@ bool Na3DNurbsCurve::sampleByAngle(std::vector<Na3DPoint>& points, std::vector<d
     }
     seeds.back().flag = true;
 
+    // Lengths below these are too short to turn: NaEpsilon (and 1e-4 beside the end of a chord)
+    // for a curve of 1 to 1024 units, the same share of a smaller or larger one.
+    const double unit = NaNurbsDetail::controlPointsUnit(m_points);
+    const double shortest = NaEpsilon * unit, shortBesideEnd = 1e-4 * unit;
+
     // Refine each seed segment by halving while the chord turns too far from the curve.
     std::vector<Sample> poly;
     std::function<void(const Sample&, const Sample&, int)> refine =
@@ -290,14 +295,14 @@ bool Na3DNurbsCurve::sampleByAngle(std::vector<Na3DPoint>& points, std::vector<d
             const Na3DPoint M = eval(tm);
             const Na3DPoint chord = V0.pt - U0.pt;
             const double cl = chord.length();
-            if (cl < NaEpsilon) return;
+            if (cl < shortest) return;
             const Sample mid{tm, M, false};
             const Na3DPoint dU = M - U0.pt;
             const double dUl = dU.length();
-            const bool left = dUl >= NaEpsilon && dotProduct(dU, chord) / (dUl * cl) < c;
+            const bool left = dUl >= shortest && dotProduct(dU, chord) / (dUl * cl) < c;
             const Na3DPoint dV = M - V0.pt;
             const double dVl = dV.length();
-            const bool right = dVl >= 1e-4 && -dotProduct(dV, chord) / (dVl * cl) < c;
+            const bool right = dVl >= shortBesideEnd && -dotProduct(dV, chord) / (dVl * cl) < c;
             if (!left && !right) return;
             if (left) refine(U0, mid, depth + 1);
             poly.push_back(mid);
@@ -324,9 +329,9 @@ bool Na3DNurbsCurve::sampleByAngle(std::vector<Na3DPoint>& points, std::vector<d
                 const Na3DPoint mm = poly[X + 1].pt - poly[r].pt;
                 const Na3DPoint e = poly[X + 1].pt - poly[X].pt;
                 const double ol = o.length(), ml = mm.length(), el = e.length();
-                if (ol < NaEpsilon || ml < NaEpsilon) {
+                if (ol < shortest || ml < shortest) {
                     k = false;
-                } else if (el < NaEpsilon || dotProduct(o, mm) / (ol * ml) < c ||
+                } else if (el < shortest || dotProduct(o, mm) / (ol * ml) < c ||
                            dotProduct(e, mm) / (el * ml) < c) {
                     k = true;
                 } else if (X == L - 2) {
@@ -334,7 +339,7 @@ bool Na3DNurbsCurve::sampleByAngle(std::vector<Na3DPoint>& points, std::vector<d
                 } else {
                     const Na3DPoint g = poly[X + 2].pt - poly[X].pt;
                     const double gl = g.length();
-                    k = gl < NaEpsilon || dotProduct(g, e) / (gl * el) < c;
+                    k = gl < shortest || dotProduct(g, e) / (gl * el) < c;
                 }
             }
             if (k) {

@@ -79,7 +79,9 @@ public:
 
     // Appends a polyline approximation whose segments turn by at most maxAngle radians: points,
     // their parameters and break flags (true at multiple knots and at both ends). False when
-    // maxAngle < NaEpsilon or the curve is empty.
+    // maxAngle < NaEpsilon or the curve is empty. Pieces shorter than NaEpsilon are not turned
+    // for a curve whose control points span 1 to 1024 units; for a smaller or larger curve that
+    // limit keeps its share of the curve, so the curve is sampled as at unit size.
     bool sampleByAngle(std::vector<Na3DPoint>& points, std::vector<double>& params,
                        std::vector<bool>& breaks, double maxAngle) const;
 

@@ -6,6 +6,7 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaFinitePoint.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaRelativeTolerance.h"
 #include "nurbs/NaCurveSurfaceOps.h"
 #include "nurbs/NaNurbsDetail.h"
 
@@ -41,7 +42,9 @@ bool makeArcCurve(Na3DNurbsCurve& curve, const Na3DPoint& centre, const Na3DPoin
     const double s = full ? NaHalfPi : angle / n;
     const double sk = mag / n;
     const Na3DPoint A = axis.normalized();
-    if (A == Na3DPoint() || startVector == Na3DPoint()) return false;
+    // No radius: the start point is the centre, as the point equality takes points at the
+    // centre's coordinates (a circle of a small part still has one).
+    if (A == Na3DPoint() || naSamePoint(centre + startVector, centre)) return false;
     const Na3DPoint V = startVector;
     const Na3DPoint B = crossProduct(A, V);
 

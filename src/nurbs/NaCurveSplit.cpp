@@ -173,13 +173,11 @@ bool removeCollapsedBezierSegments(Na3DNurbsCurve& curve) {
             if (k >= static_cast<int>(U.size()) || U[k] - U[j] > 1e-9) return false;
         return true;
     };
+    // A segment whose points are one control point (NaNurbsDetail::sameHPoint) has collapsed.
+    const double unit = NaNurbsDetail::controlPointsUnit(P);
     auto collapsed = [&](int g) {
-        for (int k = 1; k <= p; ++k) {
-            const Na3DHPoint& a = P[wrap(g, n)];
-            const Na3DHPoint& b = P[wrap(g + k, n)];
-            for (unsigned c = 0; c < 4; ++c)
-                if (!(std::fabs(a[c] - b[c]) < NaEpsilon)) return false;
-        }
+        for (int k = 1; k <= p; ++k)
+            if (!NaNurbsDetail::sameHPoint(P[wrap(g, n)], P[wrap(g + k, n)], unit)) return false;
         return true;
     };
     std::vector<Na3DHPoint> kept;

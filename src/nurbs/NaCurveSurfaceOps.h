@@ -40,7 +40,8 @@ bool insertCurveKnots(Na3DNurbsCurve& curve, const std::vector<double>& values);
 bool insertSurfaceKnots(Na3DNurbsSurface& surface, const std::vector<double>& values, int dir);
 
 // Removes the interior knot t up to count times; unforced removals stop where the shape would
-// change by 1e-9 or more. On true, count holds the number removed (>= 1). False when t is no
+// change by 1e-9 or more (for a curve of 1 to 1024 units; by the same share of a smaller or
+// larger one). On true, count holds the number removed (>= 1). False when t is no
 // interior knot (count untouched) or when nothing could be removed (count = min(count, s)).
 bool removeCurveKnot(Na3DNurbsCurve& curve, const double& t, int& count, bool forced);
 // Forced removal from every row or column of direction dir; count receives the number removed

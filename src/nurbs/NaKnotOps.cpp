@@ -18,12 +18,6 @@ double hdistance(const Na3DHPoint& a, const Na3DHPoint& b) {
     return (a - b).length();
 }
 
-bool equalHPoints(const Na3DHPoint& a, const Na3DHPoint& b) {
-    for (unsigned i = 0; i < 4; ++i)
-        if (!(std::fabs(a[i] - b[i]) < NaEpsilon)) return false;
-    return true;
-}
-
 }  // namespace
 
 // ---- Insertion ------------------------------------------------------------------------------
@@ -279,6 +273,10 @@ bool removeCurveKnot(Na3DNurbsCurve& curve, const double& t, int& count, bool fo
     }
     const int N = static_cast<int>(U.size());
     const int NP = static_cast<int>(P.size());
+    // A knot goes when the curve moves by less than 1e-9 for a curve of 1 to 1024 units, by the
+    // same share of a smaller or larger one.
+    const double unit = NaNurbsDetail::controlPointsUnit(P);
+    const double still = 1e-9 * unit;
 
     const int f = findKnotSpan(t, U, p) + 1;
     if (!(p < f && f < N - p - 1) || std::fabs(t - U[f]) > 1e-9) return false;
@@ -328,12 +326,12 @@ bool removeCurveKnot(Na3DNurbsCurve& curve, const double& t, int& count, bool fo
         if (degenerate) break;
         bool accepted;
         if (j - i < tt) {
-            accepted = forced || hdistance(temp[ii - 1], temp[jj + 1]) < 1e-9;
+            accepted = forced || hdistance(temp[ii - 1], temp[jj + 1]) < still;
         } else {
             const double di = U[i + ord + tt] - U[i];
             const double ai = std::fabs(di) < 1e-12 ? 0.0 : (t - U[i]) / di;
             accepted = forced ||
-                       hdistance(P[i], ai * temp[ii + tt + 1] + (1.0 - ai) * temp[ii - 1]) < 1e-9;
+                       hdistance(P[i], ai * temp[ii + tt + 1] + (1.0 - ai) * temp[ii - 1]) < still;
         }
         if (!accepted) break;
         i = first;
@@ -371,7 +369,7 @@ bool removeCurveKnot(Na3DNurbsCurve& curve, const double& t, int& count, bool fo
         const int sz = static_cast<int>(P.size());
         for (int j = 0; j < p; ++j) {
             const Na3DHPoint& copy = P[sz - p + j];
-            if (!equalHPoints(copy, Hcopy[j])) P[j] = copy;
+            if (!NaNurbsDetail::sameHPoint(copy, Hcopy[j], unit)) P[j] = copy;
         }
         P.resize(sz - p);
         // Rebuild a periodic knot vector from the period U[p] .. U[p + n'].

@@ -1,13 +1,22 @@
 // Nearest parameters, Newton refinements of crossings, curve and surface intersections and
 // surface point inversion.
+//
+// The stop rules of the iterations compare lengths, areas and volumes (distances, squared
+// derivatives, determinants of homogeneous points) with fixed limits written for geometry of 1
+// to 1024 units. Each takes them in `unit`s (NaNurbsDetail::modelUnit of the operands' extent):
+// exactly as written for geometry of that size, and in the same shares of a smaller or larger
+// one, so that a small part's curves meet and are inverted as the same curves at unit size.
+// Limits on parameters stay as they are.
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaRelativeTolerance.h"
 #include "nurbs/NaBrentMethod_func.h"
 #include "nurbs/NaCurveSurfaceOps.h"
+#include "nurbs/NaNurbsDetail.h"
 
 namespace NaCurveSurfaceOps {
 
@@ -26,6 +35,23 @@ Row4 row(const Na3DPoint& p) {
 double det(const Row4& a, const Row4& b, const Row4& c, const Row4& d) {
     return determinant4x4(a.v[0], a.v[1], a.v[2], a.v[3], b.v[0], b.v[1], b.v[2], b.v[3], c.v[0],
                           c.v[1], c.v[2], c.v[3], d.v[0], d.v[1], d.v[2], d.v[3]);
+}
+
+// The unit of a curve or surface with further points (NaNurbsDetail::modelUnit of their common
+// extent).
+template <class Points>
+double unitWith(const Points& control, std::initializer_list<Na3DPoint> more = {}) {
+    NaPointBounds box;
+    for (const Na3DHPoint& h : control)
+        if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+    for (const Na3DPoint& p : more) box.add(p);
+    return NaNurbsDetail::modelUnit(naResolvedExtent(box));
+}
+double unitWith(const Na3DNurbsCurve& c, std::initializer_list<Na3DPoint> more = {}) {
+    return unitWith(c.getHControlPoints(), more);
+}
+double unitWith(const Na3DNurbsSurface& s, std::initializer_list<Na3DPoint> more = {}) {
+    return unitWith(s.getHControlNet(), more);
 }
 
 // Point, first and second Cartesian derivatives; a missing order (degree 1) counts as zero.
@@ -58,6 +84,7 @@ double determinant4x4(double a00, double a01, double a02, double a03, double a10
 bool getNearestCurveParam(double& t, const Na3DPoint& P, const Na3DNurbsCurve& curve) {
     const int p = curve.getDegree();
     if (p == 0) return false;
+    const double unit = unitWith(curve), area = unit * unit;
     const std::vector<double>& U = curve.getKnots();
     const int N = curve.getKnotCount();
     double best = 1e18;
@@ -92,10 +119,10 @@ bool getNearestCurveParam(double& t, const Na3DPoint& P, const Na3DNurbsCurve& c
                 const Na3DPoint D = Q - P;
                 const double g = dotProduct(C1, D);
                 const double fp = dotProduct(C2, D) + std::fabs(dotProduct(C1, C1));
-                if (std::fabs(fp) < 1e-11) break;
+                if (std::fabs(fp) < 1e-11 * area) break;
                 const double dist = D.length();
                 const double len = C1.length();
-                if (len * dist < 1e-11 || std::fabs(g) / (len * dist) < 1e-11) {
+                if (len * dist < 1e-11 * area || std::fabs(g) / (len * dist) < 1e-11) {
                     record(dist, s);
                     break;
                 }
@@ -123,6 +150,7 @@ bool refineNearestCurveParam(double& t, Na3DPoint& foot, const Na3DPoint& P,
     double t0, t1;
     if (!curve.getParamRange(t0, t1)) return false;
     if (start < t0 || start > t1) return false;
+    const double unit = unitWith(curve), area = unit * unit;
     double s = start;
     for (int it = 0; it < 20; ++it) {
         Na3DPoint Q, C1, C2;
@@ -131,8 +159,8 @@ bool refineNearestCurveParam(double& t, Na3DPoint& foot, const Na3DPoint& P,
         const double g = dotProduct(C1, D);
         const double fp = dotProduct(C2, D) + std::fabs(dotProduct(C1, C1));
         const double dist = D.length(), len = C1.length();
-        if (std::fabs(fp) < 1e-11 || len * dist < 1e-11 || std::fabs(g) / (len * dist) < 1e-11 ||
-            std::fabs(g / fp) < 1e-11) {
+        if (std::fabs(fp) < 1e-11 * area || len * dist < 1e-11 * area ||
+            std::fabs(g) / (len * dist) < 1e-11 || std::fabs(g / fp) < 1e-11) {
             t = s;
             foot = Q;
             return true;
@@ -157,7 +185,10 @@ bool refineNearestCurveParam(double& t, Na3DPoint& foot, const Na3DPoint& P,
     return false;
 }
 
-bool refineCurveLineCrossing(double& t, const Na3DNurbsCurve& curve, const Na3DSegment& seg) {
+namespace {
+
+bool refineCurveLineCrossingIn(double& t, const Na3DNurbsCurve& curve, const Na3DSegment& seg,
+                               double unit) {
     double t0, t1;
     if (!curve.getParamRange(t0, t1)) return false;
     const Na3DPoint& A = seg.getPoint0();
@@ -169,7 +200,7 @@ bool refineCurveLineCrossing(double& t, const Na3DNurbsCurve& curve, const Na3DS
         if (!curve.getHPoint(h, t) || !curve.getDerivative(d, t, 1)) return false;
         const double f = a * h[0] + b * h[1] + c * h[3];
         const double fp = a * d[0] + b * d[1] + c * d[3];
-        if (std::fabs(fp) < 1e-12) return false;
+        if (std::fabs(fp) < 1e-12 * unit * unit) return false;
         const double delta = f / fp;
         if (std::fabs(delta) < 1e-12) return true;
         t -= delta;
@@ -179,7 +210,17 @@ bool refineCurveLineCrossing(double& t, const Na3DNurbsCurve& curve, const Na3DS
     return false;
 }
 
-bool refineCurvePlaneCrossing(double& t, const Na3DNurbsCurve& curve, const Na3DTriangle& tri) {
+}  // namespace
+
+bool refineCurveLineCrossing(double& t, const Na3DNurbsCurve& curve, const Na3DSegment& seg) {
+    return refineCurveLineCrossingIn(t, curve, seg,
+                                     unitWith(curve, {seg.getPoint0(), seg.getPoint1()}));
+}
+
+namespace {
+
+bool refineCurvePlaneCrossingIn(double& t, const Na3DNurbsCurve& curve, const Na3DTriangle& tri,
+                                double unit) {
     double t0, t1;
     if (!curve.getParamRange(t0, t1)) return false;
     const Row4 c0 = row(tri.getPoint0()), c1 = row(tri.getPoint1()), c2 = row(tri.getPoint2());
@@ -189,7 +230,7 @@ bool refineCurvePlaneCrossing(double& t, const Na3DNurbsCurve& curve, const Na3D
         if (!curve.getHPoint(h, t) || !curve.getDerivative(d, t, 1)) return false;
         const double f = det(row(h), c0, c1, c2);
         const double fp = det(row(d), c0, c1, c2);
-        if (std::fabs(fp) < 1e-12) return false;
+        if (std::fabs(fp) < 1e-12 * unit * unit * unit) return false;
         const double delta = f / fp;
         if (std::fabs(delta) < 1e-12) return true;
         t -= delta;
@@ -198,8 +239,18 @@ bool refineCurvePlaneCrossing(double& t, const Na3DNurbsCurve& curve, const Na3D
     return false;
 }
 
-bool refineCurveCurveCrossing(double& s, double& t, const Na3DNurbsCurve& c1,
-                              const Na3DNurbsCurve& c2) {
+}  // namespace
+
+bool refineCurvePlaneCrossing(double& t, const Na3DNurbsCurve& curve, const Na3DTriangle& tri) {
+    return refineCurvePlaneCrossingIn(
+        t, curve, tri, unitWith(curve, {tri.getPoint0(), tri.getPoint1(), tri.getPoint2()}));
+}
+
+namespace {
+
+bool refineCurveCurveCrossingIn(double& s, double& t, const Na3DNurbsCurve& c1,
+                                const Na3DNurbsCurve& c2, double unit) {
+    const double area = unit * unit;
     double s0, s1, t0, t1;
     if (!c1.getParamRange(s0, s1) || !c2.getParamRange(t0, t1)) return false;
     s = std::clamp(s, s0, s1);
@@ -214,21 +265,36 @@ bool refineCurveCurveCrossing(double& s, double& t, const Na3DNurbsCurve& c1,
         const Na3DPoint nq = crossProduct(Q, Qd);
         const double Bv = dotProduct(nq, Pp);
         const double nb = dotProduct(nq, Pd);
-        if (std::fabs(nb) < 1e-9) return false;
+        if (std::fabs(nb) < 1e-9 * area) return false;
         s -= Bv / nb;
         const Na3DPoint mp = crossProduct(Pp, Pd);
         const double Mv = dotProduct(mp, Q);
         const double mb = dotProduct(mp, Qd);
-        if (std::fabs(mb) < 1e-9) return false;
+        if (std::fabs(mb) < 1e-9 * area) return false;
         t -= Mv / mb;
-        if (std::fabs(Mv) < 1e-12 || std::fabs(Bv) < 1e-12) return true;
+        if (std::fabs(Mv) < 1e-12 * area || std::fabs(Bv) < 1e-12 * area) return true;
         if (!(s > s0 && s < s1) || !(t > t0 && t < t1)) return false;
     }
     return false;
 }
 
-bool refineSurfaceLineCrossing(double& u, double& v, const Na3DNurbsSurface& surface,
-                               const Na3DSegment& seg) {
+}  // namespace
+
+bool refineCurveCurveCrossing(double& s, double& t, const Na3DNurbsCurve& c1,
+                              const Na3DNurbsCurve& c2) {
+    NaPointBounds box;
+    for (const Na3DNurbsCurve* c : {&c1, &c2})
+        for (const Na3DHPoint& h : c->getHControlPoints())
+            if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+    return refineCurveCurveCrossingIn(s, t, c1, c2,
+                                      NaNurbsDetail::modelUnit(naResolvedExtent(box)));
+}
+
+namespace {
+
+bool refineSurfaceLineCrossingIn(double& u, double& v, const Na3DNurbsSurface& surface,
+                                 const Na3DSegment& seg, double unit) {
+    const double volume = unit * unit * unit;
     double u0, u1, v0, v1;
     if (!surface.getParamRange(u0, u1, 1) || !surface.getParamRange(v0, v1, 2)) return false;
     u = std::clamp(u, u0, u1);
@@ -239,15 +305,15 @@ bool refineSurfaceLineCrossing(double& u, double& v, const Na3DNurbsSurface& sur
         if (!surface.getHPoint(S, u, v) || !surface.getPartialDerivatives(Su, Sv, u, v))
             return false;
         const double F = det(row(Su), row(Sv), A, B);
-        if (std::fabs(F) < 1e-9) return false;
+        if (std::fabs(F) < 1e-9 * volume) return false;
         const double G = det(row(S), row(Sv), A, B);
         const double du = G / F;
         u -= du;
         const double Hh = det(row(S), row(Su), A, B);
         const double dv = Hh / F;
         v += dv;
-        if ((std::fabs(G) < 1e-9 || std::fabs(du) < 1e-9) &&
-            (std::fabs(Hh) < 1e-9 || std::fabs(dv) < 1e-9))
+        if ((std::fabs(G) < 1e-9 * volume || std::fabs(du) < 1e-9) &&
+            (std::fabs(Hh) < 1e-9 * volume || std::fabs(dv) < 1e-9))
             return true;
         if (u < u0) u = surface.isClosed(1) ? u1 : u0;
         if (u > u1) u = surface.isClosed(1) ? u0 : u1;
@@ -257,8 +323,19 @@ bool refineSurfaceLineCrossing(double& u, double& v, const Na3DNurbsSurface& sur
     return false;
 }
 
-bool refineSurfaceCurveCrossing(double& u, double& v, double& t, const Na3DNurbsSurface& surface,
-                                const Na3DNurbsCurve& curve) {
+}  // namespace
+
+bool refineSurfaceLineCrossing(double& u, double& v, const Na3DNurbsSurface& surface,
+                               const Na3DSegment& seg) {
+    return refineSurfaceLineCrossingIn(u, v, surface, seg,
+                                       unitWith(surface, {seg.getPoint0(), seg.getPoint1()}));
+}
+
+namespace {
+
+bool refineSurfaceCurveCrossingIn(double& u, double& v, double& t, const Na3DNurbsSurface& surface,
+                                  const Na3DNurbsCurve& curve, double unit) {
+    const double volume = unit * unit * unit;
     double u0, u1, v0, v1, t0, t1;
     if (!surface.getParamRange(u0, u1, 1) || !surface.getParamRange(v0, v1, 2) ||
         !curve.getParamRange(t0, t1))
@@ -272,56 +349,75 @@ bool refineSurfaceCurveCrossing(double& u, double& v, double& t, const Na3DNurbs
             !curve.getHPoint(C, t) || !curve.getDerivative(Cd, t, 1))
             return false;
         const double F = det(row(Su), row(Sv), row(C), row(Cd));
-        if (std::fabs(F) < 1e-9) return false;
+        if (std::fabs(F) < 1e-9 * volume) return false;
         const double G = det(row(S), row(Sv), row(C), row(Cd));
         const double du = G / F;
         u -= du;
         const double I = det(row(Sv), row(Su), row(C), row(Cd));
-        if (std::fabs(I) < 1e-9) return false;
+        if (std::fabs(I) < 1e-9 * volume) return false;
         const double Hh = det(row(S), row(Su), row(C), row(Cd));
         const double dv = Hh / I;
         v -= dv;
         const double K = det(row(Cd), row(S), row(Su), row(Sv));
-        if (std::fabs(K) < 1e-9) return false;
+        if (std::fabs(K) < 1e-9 * volume) return false;
         const double L = det(row(C), row(S), row(Su), row(Sv));
         const double dt = L / K;
         t -= dt;
-        if ((std::fabs(G) < 1e-9 || std::fabs(du) < 1e-9) &&
-            (std::fabs(Hh) < 1e-9 || std::fabs(dv) < 1e-9) &&
-            (std::fabs(L) < 1e-9 || std::fabs(dt) < 1e-9))
+        if ((std::fabs(G) < 1e-9 * volume || std::fabs(du) < 1e-9) &&
+            (std::fabs(Hh) < 1e-9 * volume || std::fabs(dv) < 1e-9) &&
+            (std::fabs(L) < 1e-9 * volume || std::fabs(dt) < 1e-9))
             return true;
         if (!(u > u0 && u < u1) || !(v > v0 && v < v1) || !(t > t0 && t < t1)) return false;
     }
     return false;
 }
 
+}  // namespace
+
+bool refineSurfaceCurveCrossing(double& u, double& v, double& t, const Na3DNurbsSurface& surface,
+                                const Na3DNurbsCurve& curve) {
+    NaPointBounds box;
+    for (const std::vector<Na3DHPoint>* pts :
+         {&surface.getHControlNet(), &curve.getHControlPoints()})
+        for (const Na3DHPoint& h : *pts)
+            if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+    return refineSurfaceCurveCrossingIn(u, v, t, surface, curve,
+                                        NaNurbsDetail::modelUnit(naResolvedExtent(box)));
+}
+
 // ---- Curve intersections ----------------------------------------------------------------------
 
 namespace {
 
+// Measured against the segment's box as isPointOnClosedSegment measures: its longest side L
+// plays the part of one unit.
 bool pointOnSegmentOrEnd(const Na3DPoint& p, const Na3DPoint& a, const Na3DPoint& b) {
-    if (a == b) return false;
-    if (p == a || p == b) return true;
-    const double e = NaEpsilon;
+    if (naSamePoint(a, b)) return false;
+    const double L = naLargestCoordinate(b - a);
+    if (naWithinOnEachAxis(p, a, NaPointEqualLimit * L) ||
+        naWithinOnEachAxis(p, b, NaPointEqualLimit * L))
+        return true;
+    const double e = NaEpsilon * L;
     if (p.x > std::max(a.x, b.x) + e || p.x < std::min(a.x, b.x) - e ||
         p.y > std::max(a.y, b.y) + e || p.y < std::min(a.y, b.y) - e ||
         p.z > std::max(a.z, b.z) + e || p.z < std::min(a.z, b.z) - e)
         return false;
     const Na3DPoint ab = b - a;
-    return NaEpsilon * ab.length() > crossProduct(p - a, ab).length() / 2;
+    return e * ab.length() > crossProduct(p - a, ab).length() / 2;
 }
 
 // Chooses the projection plane of two boxes: 0 keeps (x, y), 1 (y, z), 2 (z, x). False when
-// the boxes are apart by more than 1e-9 on some axis.
-bool chooseProjection(int& plane, const double* boxA, const double* boxB) {
+// the boxes are apart by more than 1e-9 units on some axis.
+bool chooseProjection(int& plane, const double* boxA, const double* boxB, double unit) {
+    const double gap = 1e-9 * unit;
     for (int k = 0; k < 3; ++k) {
-        if (boxB[k + 3] - 1e-9 > boxA[k] || boxA[k + 3] - 1e-9 > boxB[k]) return false;
+        if (boxB[k + 3] - gap > boxA[k] || boxA[k + 3] - gap > boxB[k]) return false;
     }
     double e[3];
     for (int k = 0; k < 3; ++k) e[k] = (boxA[k] - boxA[k + 3]) + (boxB[k] - boxB[k + 3]);
-    if (e[0] > 1e-9 && e[1] > 1e-9 && e[2] < e[0] && e[2] < e[1]) {
+    if (e[0] > gap && e[1] > gap && e[2] < e[0] && e[2] < e[1]) {
         plane = 0;
-    } else if (e[1] > 1e-9 && e[0] < e[1]) {
+    } else if (e[1] > gap && e[0] < e[1]) {
         plane = 1;
     } else {
         plane = 2;
@@ -360,8 +456,9 @@ bool intersectCurveSegment(std::vector<double>& params, const Na3DNurbsCurve& cu
     double bc[6], bs[6];
     curveBox(bc, curve);
     segment.getBoundingBox(bs[0], bs[1], bs[2], bs[3], bs[4], bs[5]);
+    const double unit = unitWith(curve, {segment.getPoint0(), segment.getPoint1()});
     int plane;
-    if (!chooseProjection(plane, bc, bs)) return false;
+    if (!chooseProjection(plane, bc, bs, unit)) return false;
     const Na3DNurbsCurve pc = projectCurve(curve, plane);
     double a0[3] = {segment.getPoint0().x, segment.getPoint0().y, segment.getPoint0().z};
     double a1[3] = {segment.getPoint1().x, segment.getPoint1().y, segment.getPoint1().z};
@@ -377,7 +474,7 @@ bool intersectCurveSegment(std::vector<double>& params, const Na3DNurbsCurve& cu
         for (int i = 0; i < 2 * p; ++i) {
             const double f = (i + 0.5) / (2 * p);
             double t = (1 - f) * U[j - 1] + f * U[j];
-            if (!refineCurveLineCrossing(t, pc, ps)) continue;
+            if (!refineCurveLineCrossingIn(t, pc, ps, unit)) continue;
             bool dup = false;
             for (double k : kept) dup = dup || std::fabs(k - t) < 1e-9;
             if (!dup) kept.push_back(t);
@@ -400,8 +497,14 @@ bool intersectCurves(std::vector<double>& params1, std::vector<double>& params2,
     double b1[6], b2[6];
     curveBox(b1, c1);
     curveBox(b2, c2);
+    NaPointBounds both;
+    for (const double* b : {b1, b2}) {
+        both.add(b[0], b[1], b[2]);
+        both.add(b[3], b[4], b[5]);
+    }
+    const double unit = NaNurbsDetail::modelUnit(naResolvedExtent(both));
     int plane;
-    if (!chooseProjection(plane, b1, b2)) return false;
+    if (!chooseProjection(plane, b1, b2, unit)) return false;
     const Na3DNurbsCurve q1 = projectCurve(c1, plane), q2 = projectCurve(c2, plane);
     const int p1 = c1.getDegree(), p2 = c2.getDegree();
     const std::vector<double>& U = c1.getKnots();
@@ -419,7 +522,7 @@ bool intersectCurves(std::vector<double>& params1, std::vector<double>& params2,
                 for (int l = 0; l < p2; ++l) {
                     double s = (1 - double(j) / p1) * U[k - 1] + (double(j) / p1) * U[k];
                     double t = (1 - double(l) / p2) * V[m - 1] + (double(l) / p2) * V[m];
-                    if (refineCurveCurveCrossing(s, t, q1, q2)) {
+                    if (refineCurveCurveCrossingIn(s, t, q1, q2, unit)) {
                         A.push_back(s);
                         B.push_back(t);
                     }
@@ -443,7 +546,7 @@ bool intersectCurves(std::vector<double>& params1, std::vector<double>& params2,
         Na3DPoint q;
         if (!c1.getPoint(q, A[i])) continue;
         for (const auto& b : bs) {
-            if (b.second == q) {
+            if (naWithinOnEachAxis(b.second, q, NaPointEqualLimit * unit)) {
                 params1.push_back(A[i]);
                 params2.push_back(b.first);
                 break;
@@ -460,6 +563,7 @@ bool intersectCurveTrianglePlane(std::vector<double>& params, const Na3DNurbsCur
     if (p == 0) return false;
     const std::vector<double>& U = curve.getKnots();
     const int N = curve.getKnotCount();
+    const double unit = unitWith(curve, {tri.getPoint0(), tri.getPoint1(), tri.getPoint2()});
     std::vector<double> found;
     std::vector<double> starts;
     for (int i = p; i <= N - p - 2; ++i) {
@@ -470,7 +574,7 @@ bool intersectCurveTrianglePlane(std::vector<double>& params, const Na3DNurbsCur
     starts.push_back(U[N - p - 1]);
     for (double s : starts) {
         double t = s;
-        if (refineCurvePlaneCrossing(t, curve, tri)) found.push_back(t);
+        if (refineCurvePlaneCrossingIn(t, curve, tri, unit)) found.push_back(t);
     }
     std::sort(found.begin(), found.end());
     double last = -999999999.0;
@@ -674,10 +778,11 @@ bool intersectSurfaceSegment(std::vector<double>& us, std::vector<double>& vs,
         surface.isClosed(2) ? static_cast<int>(V.size()) - 1 : static_cast<int>(V.size()) - pv - 1;
     const std::vector<double> su = spanStarts(U, pu, pu - 1, endU, pu + 1);
     const std::vector<double> sv = spanStarts(V, pv, pv - 1, endV, pv + 1);
+    const double unit = unitWith(surface, {segment.getPoint0(), segment.getPoint1()});
     for (double v0 : sv) {
         for (double u0 : su) {
             double u = u0, v = v0;
-            if (!refineSurfaceLineCrossing(u, v, surface, segment)) continue;
+            if (!refineSurfaceLineCrossingIn(u, v, surface, segment, unit)) continue;
             bool dup = false;
             for (size_t i = 0; i < us.size() && !dup; ++i)
                 dup = std::fabs(us[i] - u) < 1e-9 && std::fabs(vs[i] - v) < 1e-9;
@@ -704,11 +809,17 @@ bool intersectSurfaceCurve(std::vector<double>& us, std::vector<double>& vs,
     const std::vector<double> su = spanStarts(U, pu, pu, static_cast<int>(U.size()) - pu - 1, pu);
     const std::vector<double> sv = spanStarts(V, pv, pv, static_cast<int>(V.size()) - pv - 1, pv);
     const std::vector<double> st = spanStarts(T, pc, pc, static_cast<int>(T.size()) - pc - 1, pc);
+    NaPointBounds box;
+    for (const std::vector<Na3DHPoint>* pts :
+         {&surface.getHControlNet(), &curve.getHControlPoints()})
+        for (const Na3DHPoint& h : *pts)
+            if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+    const double unit = NaNurbsDetail::modelUnit(naResolvedExtent(box));
     for (double v0 : sv)
         for (double u0 : su)
             for (double t0 : st) {
                 double u = u0, v = v0, t = t0;
-                if (!refineSurfaceCurveCrossing(u, v, t, surface, curve)) continue;
+                if (!refineSurfaceCurveCrossingIn(u, v, t, surface, curve, unit)) continue;
                 bool dup = false;
                 for (size_t i = 0; i < us.size() && !dup; ++i)
                     dup = std::fabs(us[i] - u) < 1e-9 && std::fabs(vs[i] - v) < 1e-9 &&
@@ -735,6 +846,7 @@ bool getNearestSurfaceParams(double& uOut, double& vOut, double x, double y, dou
             return false;
     }
     const Na3DPoint P(x, y, z);
+    const double unit = unitWith(surface), area = unit * unit;
     const int pu = surface.getDegree(1), pv = surface.getDegree(2);
     const std::vector<double>& U = surface.getKnots(1);
     const std::vector<double>& V = surface.getKnots(2);
@@ -764,7 +876,7 @@ bool getNearestSurfaceParams(double& uOut, double& vOut, double x, double y, dou
                         if (!surface.getCartesianDerivatives(T, u, v, 2)) break;
                         const Na3DPoint r = T[0][0] - P;
                         const double d2 = dotProduct(r, r);
-                        bool accept = d2 < 1e-18;
+                        bool accept = d2 < 1e-18 * area;
                         // Only a minimum of the distance may end the search early: on a closed
                         // surface the far side is a stationary point too.
                         bool minimum = accept;
@@ -777,7 +889,7 @@ bool getNearestSurfaceParams(double& uOut, double& vOut, double x, double y, dou
                             const double J12 = dotProduct(Su, Sv) + dotProduct(r, T[1][1]);
                             const double J22 = dotProduct(Sv, Sv) + dotProduct(r, T[2][0]);
                             const double dt = J11 * J22 - J12 * J12;
-                            if (std::fabs(dt) < 1e-9) break;
+                            if (std::fabs(dt) < 1e-9 * area * area) break;
                             minimum = J11 > 0 && dt > 0;
                             nu = u + (J12 * g - J22 * f) / dt;
                             nv = v + (J12 * f - J11 * g) / dt;
@@ -785,7 +897,7 @@ bool getNearestSurfaceParams(double& uOut, double& vOut, double x, double y, dou
                             if (nu > umax) nu = umax;
                             nv = std::clamp(nv, vmin, vmax);
                             const Na3DPoint delta = (nv - v) * Sv + (nu - u) * Su;
-                            if (dotProduct(delta, delta) < 1e-18) accept = true;
+                            if (dotProduct(delta, delta) < 1e-18 * area) accept = true;
                             const double lu = std::sqrt(dotProduct(Su, Su) * d2);
                             const double lv = std::sqrt(dotProduct(Sv, Sv) * d2);
                             if (lu > 0 && lv > 0 && std::fabs(f) / lu < 1e-9 &&
@@ -862,6 +974,7 @@ bool projectPointOntoTrimCurve(Na3DPoint& surfacePoint, const Na3DPoint& P,
     if (!trim.getParamRange(tmin, tmax)) return false;
     if (t < tmin || t > tmax) return false;
     double s = t;
+    const double unit = unitWith(surface), area = unit * unit;
     std::vector<std::vector<Na3DPoint>> T;
     const int k2 = std::min(2, trim.getDegree());
     for (int it = 0; it < 20; ++it) {
@@ -881,8 +994,8 @@ bool projectPointOntoTrimCurve(Na3DPoint& surfacePoint, const Na3DPoint& P,
         const double f = dotProduct(Cd, r);
         const double fp = dotProduct(Cdd, r) + Cd.squaredLength();
         const double rl = r.length(), cl = Cd.length();
-        if (std::fabs(fp) < 1e-11 || rl * cl < 1e-11 || std::fabs(f) / (rl * cl) < 1e-11 ||
-            std::fabs(f / fp) < 1e-11) {
+        if (std::fabs(fp) < 1e-11 * area || rl * cl < 1e-11 * area ||
+            std::fabs(f) / (rl * cl) < 1e-11 || std::fabs(f / fp) < 1e-11) {
             t = s;
             surfacePoint = C;
             return true;

@@ -13,6 +13,8 @@
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
+#include "foundation/NaRelativeTolerance.h"
 #include "nurbs/NaKnotBasis.h"
 
 namespace NaNurbsDetail {
@@ -134,6 +136,33 @@ bool pointUsable(const P& p) {
     for (int i = 0; i < Dim; ++i)
         if (!std::isfinite(a[i])) return false;
     return a[Dim - 1] > NaEpsilon;
+}
+
+// The length that plays the part of one unit for the kernel's fixed limits on lengths in model
+// space, for geometry whose Cartesian control points (weights above 0) span `extent`: 1 while
+// that is 1 to 1024 units, and the power of two that brings a smaller or larger extent into
+// that range otherwise (exact in binary), so that a small part's curve is judged as the same
+// curve at unit size and a curve of ordinary size exactly as before. A length limit L becomes
+// L * unit, an area limit L * unit^2.
+inline double modelUnit(double extent) {
+    return 1.0 / naPowerOfTwoScale(extent, 1, 1024);
+}
+template <class Points>
+double controlPointsUnit(const Points& pts) {
+    NaPointBounds box;
+    for (const Na3DHPoint& h : pts)
+        if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+    // A curve collapsed into a point (a surface's pole row) spans what rounding leaves: it is
+    // judged as a point there, not as a curve of that size.
+    return modelUnit(naResolvedExtent(box));
+}
+
+// Whether two homogeneous points are the same control point: their weighted coordinates differ
+// by less than NaEpsilon units (see modelUnit) and their weights by less than NaEpsilon.
+inline bool sameHPoint(const Na3DHPoint& a, const Na3DHPoint& b, double unit) {
+    for (unsigned i = 0; i < 3; ++i)
+        if (!(std::fabs(a[i] - b[i]) < NaEpsilon * unit)) return false;
+    return std::fabs(a[3] - b[3]) < NaEpsilon;
 }
 
 inline bool isFinite(double x, double y, double z) {

@@ -5,6 +5,7 @@
 
 #include "foundation/NaConstants.h"
 #include "nurbs/NaCurveSurfaceOps.h"
+#include "nurbs/NaNurbsDetail.h"
 #include "nurbs/NaSurfaceLines.h"
 
 namespace NaShapeRestructure {
@@ -13,10 +14,9 @@ using namespace NaCurveSurfaceOps;
 
 namespace {
 
-bool sameHPoint(const Na3DHPoint& a, const Na3DHPoint& b) {
-    for (unsigned i = 0; i < 4; ++i)
-        if (!(std::fabs(a[i] - b[i]) < NaEpsilon)) return false;
-    return true;
+// The same control point, judged as for a curve or surface of 1 to 1024 units (NaNurbsDetail).
+bool sameHPoint(const Na3DHPoint& a, const Na3DHPoint& b, double unit) {
+    return NaNurbsDetail::sameHPoint(a, b, unit);
 }
 
 // The periodic knots and points of a closed curve over the open data whose first and last points
@@ -81,7 +81,8 @@ void restructureCurve(Na3DNurbsCurve& curve, int q, bool closed) {
         return;
     }
     if (q == p && !c && closed && n >= 2 &&
-        sameHPoint(curve.getHControlPoints().front(), curve.getHControlPoints().back())) {
+        sameHPoint(curve.getHControlPoints().front(), curve.getHControlPoints().back(),
+                   NaNurbsDetail::controlPointsUnit(curve.getHControlPoints()))) {
         if (closeCurveInPlace(curve)) return;
     }
     if (q > p && closed == c) {
@@ -95,15 +96,16 @@ bool directionEndsMeet(const Na3DNurbsSurface& s, int dir) {
     const int nu = s.getControlPointCount(1), nv = s.getControlPointCount(2);
     const std::vector<Na3DHPoint>& net = s.getHControlNet();
     if (nu < 1 || nv < 1) return false;
+    const double unit = NaNurbsDetail::controlPointsUnit(net);
     if (dir == 1) {
         for (int iv = 0; iv < nv; ++iv)
             if (!sameHPoint(net[static_cast<size_t>(iv) * nu],
-                            net[nu - 1 + static_cast<size_t>(iv) * nu]))
+                            net[nu - 1 + static_cast<size_t>(iv) * nu], unit))
                 return false;
         return true;
     }
     for (int iu = 0; iu < nu; ++iu)
-        if (!sameHPoint(net[iu], net[iu + static_cast<size_t>(nv - 1) * nu])) return false;
+        if (!sameHPoint(net[iu], net[iu + static_cast<size_t>(nv - 1) * nu], unit)) return false;
     return true;
 }
 

@@ -22,8 +22,9 @@ bool closeCurveInPlace(Na3DNurbsCurve& curve);
 // Uniform knots over the same control points with degree min(q, n - 1) and the closed flag.
 bool rebuildCurveUniform(Na3DNurbsCurve& curve, int q, bool closed);
 
-// Whether every row (dir 1) or column (dir 2) begins and ends with the same control point (all
-// four homogeneous coordinates within NaEpsilon).
+// Whether every row (dir 1) or column (dir 2) begins and ends with the same control point (the
+// weighted coordinates within NaEpsilon for a surface of 1 to 1024 units, the same share of a
+// smaller or larger one; the weights within NaEpsilon).
 bool directionEndsMeet(const Na3DNurbsSurface& surface, int dir);
 // Opens a closed direction without changing the shape: one more row or column, first and last
 // equal.

@@ -6,6 +6,7 @@
 
 #include "foundation/NaConstants.h"
 #include "nurbs/NaKnotBasis.h"
+#include "nurbs/NaNurbsDetail.h"
 #include "nurbs/NaTrimmedSurface.h"
 
 namespace {
@@ -469,6 +470,9 @@ void mapParameterCurve(std::vector<Na3DPoint>& out, const Na3DNurbsSurface& s,
     std::vector<std::pair<int, int>> stack;
     for (int m = 0; m < n; ++m) stack.emplace_back(m, m + 1);
     const double cosAlpha = std::cos(alpha);
+    // Chords shorter than 1e-4 (1e-6 beside the far end) are not turned, for a surface of 1 to
+    // 1024 units; for a smaller or larger surface the limits keep their share of it.
+    const double unit = NaNurbsDetail::controlPointsUnit(s.getHControlNet());
     auto cosBetween = [](const Na3DPoint& a, const Na3DPoint& b) {
         const double la = a.length(), lb = b.length();
         if (la == 0.0 || lb == 0.0) return 1.0;
@@ -481,7 +485,7 @@ void mapParameterCurve(std::vector<Na3DPoint>& out, const Na3DNurbsSurface& s,
         const Na3DPoint Pa = nodes[a].p, Pb = nodes[b].p;
         const Na3DPoint chord = Pb - Pa;
         // A parameter interval that no longer splits ends the refinement whatever the points.
-        if (chord.length() < 1e-4 || std::fabs(nodes[b].t - nodes[a].t) < 1e-12) continue;
+        if (chord.length() < 1e-4 * unit || std::fabs(nodes[b].t - nodes[a].t) < 1e-12) continue;
         const double tm = (nodes[a].t + nodes[b].t) / 2;
         const Na3DPoint M = at(tm);
         int inserted = -1;
@@ -492,9 +496,9 @@ void mapParameterCurve(std::vector<Na3DPoint>& out, const Na3DNurbsSurface& s,
             nodes[a].next = inserted;
             return inserted;
         };
-        if ((M - Pa).length() >= 1e-4 && cosBetween(M - Pa, chord) < cosAlpha)
+        if ((M - Pa).length() >= 1e-4 * unit && cosBetween(M - Pa, chord) < cosAlpha)
             stack.emplace_back(a, insert());
-        if ((M - Pb).length() >= 1e-6 && cosBetween(M - Pb, Pa - Pb) < cosAlpha)
+        if ((M - Pb).length() >= 1e-6 * unit && cosBetween(M - Pb, Pa - Pb) < cosAlpha)
             stack.emplace_back(insert(), b);
     }
     for (int k = 0; k >= 0; k = nodes[k].next) out.push_back(nodes[k].p);

@@ -10,6 +10,7 @@
 #include "mesh/Na2DPQuadtree.h"
 #include "mesh/NaPlanarTriangulation.h"
 #include "nurbs/NaCurveSurfaceOps.h"
+#include "nurbs/NaNurbsDetail.h"
 
 NaTrimmedSurface::NaTrimmedSurface(const Na3DNurbsSurface& surface) : m_surface(surface) {}
 
@@ -96,6 +97,9 @@ bool NaTrimmedSurface::tessellate(std::vector<Na3DPoint>& positionsOut,
     if (!(du > 0) || !(dv > 0)) return false;
     const double epsU = 0.00001 * du, epsV = 0.00001 * dv;
     const int pu = S.getDegree(1), pv = S.getDegree(2);
+    // Lengths in model space are judged as they are for a surface of 1 to 1024 units, and in
+    // the same shares of a smaller or larger one: `unit` plays the part of one unit.
+    const double unit = NaNurbsDetail::controlPointsUnit(S.getHControlNet());
 
     // 1-2. Parameter lists from the boundary rows and columns.
     std::set<double> Uset, Vset;
@@ -193,11 +197,11 @@ bool NaTrimmedSurface::tessellate(std::vector<Na3DPoint>& positionsOut,
                 std::list<Sample>::iterator im = samples.end();
                 const Na3DPoint ma = M - ia->p, mb = M - ib->p;
                 const double mal = ma.length(), mbl = mb.length();
-                if (kl > 0 && mal >= 0.0001 && dotProduct(ma, K) / (mal * kl) < cosTheta) {
+                if (kl > 0 && mal >= 0.0001 * unit && dotProduct(ma, K) / (mal * kl) < cosTheta) {
                     im = samples.insert(ib, {tm, uvm, M});
                     queue.push_back({ia, im});
                 }
-                if (kl > 0 && mbl >= 0.0001 &&
+                if (kl > 0 && mbl >= 0.0001 * unit &&
                     dotProduct(mb, ia->p - ib->p) / (mbl * kl) < cosTheta) {
                     if (im == samples.end()) im = samples.insert(ib, {tm, uvm, M});
                     queue.push_back({im, ib});
@@ -210,9 +214,10 @@ bool NaTrimmedSurface::tessellate(std::vector<Na3DPoint>& positionsOut,
                 const Na3DPoint AB = B - A;
                 const double L = AB.length();
                 bool straight = true;
-                if (L >= NaEpsilon) {
+                if (L >= NaEpsilon * unit) {
                     for (auto it = std::next(samples.begin()); std::next(it) != samples.end(); ++it)
-                        if (crossProduct(it->p - A, AB).length() / L > NaEpsilon) straight = false;
+                        if (crossProduct(it->p - A, AB).length() / L > NaEpsilon * unit)
+                            straight = false;
                 }
                 if (straight) samples.erase(std::next(samples.begin()), std::prev(samples.end()));
             }
@@ -320,10 +325,12 @@ bool NaTrimmedSurface::tessellate(std::vector<Na3DPoint>& positionsOut,
     for (Na2DPoint& q : grid) q = Na2DPoint((q.x - minX) * s, (q.y - minY) * s);
     for (Na2DPoint& q : trimPts) q = Na2DPoint((q.x - minX) * s, (q.y - minY) * s);
 
-    // 8. Grid points too close to a trim are left out.
+    // 8. Grid points too close to a trim are left out. The distance is taken in the plane of
+    // step 7, whatever the surface's size: 1e-4 of the surface's extent as it stands for a
+    // surface of 1 to 1024 units, and of the same surface brought into that range otherwise.
     double sb[6];
     S.getBoundingBox(sb[0], sb[1], sb[2], sb[3], sb[4], sb[5]);
-    const double tol = 0.0001 * std::max({sb[0] - sb[3], sb[1] - sb[4], sb[2] - sb[5]});
+    const double tol = 0.0001 * std::max({sb[0] - sb[3], sb[1] - sb[4], sb[2] - sb[5]}) / unit;
     std::vector<Na2DPoint> points = trimPts;
     for (const Na2DPoint& g : grid) {
         bool near = false;
@@ -402,8 +409,8 @@ bool NaTrimmedSurface::tessellate(std::vector<Na3DPoint>& positionsOut,
             const Na2DPoint& c = vtx[static_cast<size_t>(c2[t])];
             const double abx = b.x - a.x, aby = b.y - a.y, acx = c.x - a.x, acy = c.y - a.y;
             const double bcx = c.x - b.x, bcy = c.y - b.y;
-            const double longest = std::max({abx * abx + aby * aby, acx * acx + acy * acy,
-                                             bcx * bcx + bcy * bcy});
+            const double longest =
+                std::max({abx * abx + aby * aby, acx * acx + acy * acy, bcx * bcx + bcy * bcy});
             // Twice the area against the longest side squared: the height over that side in
             // units of its length.
             if (std::fabs(abx * acy - aby * acx) <= 1e-9 * longest) continue;

@@ -54,8 +54,11 @@ TEST(LoopSet, JoiningRules) {
         EXPECT_EQ(l.isClosed(), c.closed);
     }
     Loops l;
-    EXPECT_FALSE(l.addSegment(Na3DSegment(A, Na3DPoint(5e-8, 0, 0)), 0));
-    EXPECT_EQ(l.getSegmentCount(), 0);
+    // Ends 5e-8 apart are one point in a drawing a unit across (not in one 5e-8 across).
+    ASSERT_TRUE(l.addSegment(Na3DSegment(A, B), 0));
+    EXPECT_FALSE(l.addSegment(Na3DSegment(B, B + Na3DPoint(5e-8, 0, 0)), 0));
+    EXPECT_EQ(l.getSegmentCount(), 1);
+    l.clear();
     EXPECT_EQ(l.addSegments({{A, B}, {B, B}, {B, C}}, {1, 2, 3}), 2);
 }
 

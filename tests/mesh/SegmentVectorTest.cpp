@@ -53,7 +53,11 @@ TEST(SegmentVector, EndsJoinPointsWhateverTheDirection) {
         EXPECT_EQ(v.isClosed(), c.closed);
     }
     SV v;
+    // Ends 5e-8 apart are one point in a drawing a unit across (not in one 5e-8 across).
+    ASSERT_TRUE(v.addSegment(Na3DSegment(A, B), 0));
     EXPECT_FALSE(v.addSegment(Na3DSegment(A, Na3DPoint(0, 0, 5e-8)), 0));
+    EXPECT_EQ(v.getSegmentCount(), 1);
+    v.clear();
     EXPECT_EQ(v.addSegments({{A, B}, {B, B}, {B, C}}, {1, 2, 3}), 2);
     int value = 0;
     EXPECT_TRUE(v.getValue(value, 1));
