@@ -5,6 +5,7 @@
 
 #include "foundation/Na3DPoint.h"
 #include "foundation/NaModelScale.h"
+#include "foundation/NaRoundingLimits.h"
 
 // Tolerances measured against what a test judges: the operands' own lengths, box or area, the
 // angle between them, or what a double resolves at their coordinates. Each keeps the value the
@@ -12,16 +13,6 @@
 // doubled area 1), so that a drawing of a few units is judged as before, and the same drawing in
 // metres (a part of a few millimetres) or in millimetres (a site of kilometres) is judged as it
 // is at unit size.
-
-// Whether a and b are the same point up to the rounding of their coordinates: on every axis they
-// differ by no more than a few units in the last place of the larger. Their difference then has
-// no direction to speak of; anything farther apart does.
-inline bool naSameToRounding(const Na3DPoint& a, const Na3DPoint& b) {
-    auto same = [](double u, double v) {
-        return std::fabs(u - v) <= 0x1p-50 * std::max(std::fabs(u), std::fabs(v));
-    };
-    return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z);
-}
 
 // Whether a and b differ by less than `limit` on every axis, as operator== does with its fixed
 // limit; equal points are within any limit, 0 included.
@@ -33,12 +24,6 @@ inline bool naWithinOnEachAxis(const Na3DPoint& a, const Na3DPoint& b, double li
     return within(a.x, b.x) && within(a.y, b.y) && within(a.z, b.z);
 }
 
-// The largest coordinate of a vector in magnitude: the longest side of the box of a segment
-// along it.
-inline double naLargestCoordinate(const Na3DPoint& v) {
-    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
-}
-
 // Whether a product of two vectors a and b (a cross product's squared length, or a dot product
 // squared), given as `product2`, is at most `share` of the product of their lengths: for a cross
 // product, whether the sine of their angle is at most `share`; for a dot product, its cosine.
@@ -46,23 +31,6 @@ inline double naLargestCoordinate(const Na3DPoint& v) {
 // number, which have no angle to tell.
 inline bool naAtMostShareOfLengths(double product2, double share, double a2, double b2) {
     return !(product2 > share * share * a2 * b2);
-}
-
-// The unit vector along v, with the digits Na3DPoint::normalized() gives, for any v that is not
-// zero however short: (0, 0, 0) only for the zero vector and for a v that is not finite. For a
-// vector with no length to be judged against (a normal or an axis a caller passes); a caller whose
-// vector was made from geometry judges its degeneracy against that geometry first (naDirection).
-inline Na3DPoint naUnitOf(const Na3DPoint& v) {
-    const double len = v.length();
-    if (!(len > 0) || !std::isfinite(len)) return Na3DPoint();
-    const double f = 1.0 / len;
-    return Na3DPoint(v.x * f, v.y * f, v.z * f);
-}
-
-// Whether v has no direction at all: it is the zero vector, or not finite.
-inline bool naHasNoDirection(const Na3DPoint& v) {
-    const double len2 = v.squaredLength();
-    return !(len2 > 0) || !std::isfinite(len2);
 }
 
 // Whether a and b are the same point by the kernel's point equality, measured against what their

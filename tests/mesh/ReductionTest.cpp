@@ -1041,7 +1041,9 @@ TEST(Reduction, AModelReducesAlikeWhateverUnitsItIsDrawnIn) {
         SCOPED_TRACE(c.name);
         const bool measured = c.largest > 0;
         const Reduced metres = reduce(c.tris, measured);
-        if (measured) EXPECT_LT(metres.largest, c.largest);
+        if (measured) {
+            EXPECT_LT(metres.largest, c.largest);
+        }
         {
             SCOPED_TRACE("2^7 times the size");
             const Reduced larger = reduce(scaled(c.tris, 128), false);
