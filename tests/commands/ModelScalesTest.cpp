@@ -179,7 +179,6 @@ double sizeOf(const std::vector<Na3DPoint>& p) {
 // The plane of a planar outline is found alike at every size, and the offset of its polyline
 // and of its curve's control polygon by the same share of its size is the same outline scaled.
 TEST(OffsetsAtEveryScale, PlanarOutlinesKeepTheirPlaneAndOffsetAlike) {
-    std::vector<std::string> joinedOnAdding;
     for (const Outline& o : outlines()) {
         const double size = sizeOf(o.points);
         const size_t n = o.points.size();
@@ -215,20 +214,12 @@ TEST(OffsetsAtEveryScale, PlanarOutlinesKeepTheirPlaneAndOffsetAlike) {
             EXPECT_LT((normal - kZ).length(), 1e-12);
             NaPolyLine out;
             NaPolyLineCommands::offsetPolyLine(out, line, normal, o.distance * s);
-            // The offset's segments go into the new polyline through its own joins, which at
-            // this size may wire them to the wrong neighbours.
-            if (!holds(out, n)) {
-                joinedOnAdding.push_back(std::string(o.name) + " " + scaleName(s));
-                continue;
-            }
+            // The offset's segments go into the new polyline through its own joins, which wire
+            // each to its own neighbours at every size.
+            ASSERT_TRUE(holds(out, n));
             EXPECT_NEAR(twiceArea(out) / (s * s), twiceAreaAtOne, 1e-9 * std::fabs(twiceAreaAtOne));
             EXPECT_LT(na_scale::largestDistance(scaled(pointsOf(out), 1 / s), atOne), 1e-9 * size);
         }
-    }
-    if (!joinedOnAdding.empty()) {
-        std::string list;
-        for (const std::string& c : joinedOnAdding) list += " [" + c + "]";
-        GTEST_SKIP() << "the polyline's joins wired the offset's segments wrongly:" << list;
     }
 }
 
@@ -310,7 +301,6 @@ TEST_F(FillTest, MeshInsideAPolylineIsTheSameFillAtEverySize) {
     };
     const double areaAtOne = area(partOutline()) - area(partHole());
     const size_t triangles = partOutline().size() + partHole().size();
-    std::vector<std::string> solidDropped;
     for (double s : na_scale::kModelScales) {
         SCOPED_TRACE(scaleName(s));
         clear();
@@ -323,10 +313,7 @@ TEST_F(FillTest, MeshInsideAPolylineIsTheSameFillAtEverySize) {
         NaTPolyMesh probe;
         for (const Na3DTriangle& t : fill) probe.addTriangle(t, 0);
         probe.lock();
-        if (static_cast<size_t>(probe.getTriangleCount()) != fill.size()) {
-            solidDropped.push_back(scaleName(s));
-            continue;
-        }
+        ASSERT_EQ(static_cast<size_t>(probe.getTriangleCount()), fill.size());
 
         add(new Na3DViewPolyLine(p, nullptr));
         NaPolyLineCommands::meshInside(doc, [](NaFaceInPLineOptions&) { return true; });
@@ -334,11 +321,6 @@ TEST_F(FillTest, MeshInsideAPolylineIsTheSameFillAtEverySize) {
             << messages.texts.join(QStringLiteral(" / ")).toStdString();
         ASSERT_EQ(count(), 2u);
         EXPECT_EQ(static_cast<size_t>(meshAt(1)->getTriangleCount()), triangles);
-    }
-    if (!solidDropped.empty()) {
-        std::string list;
-        for (const std::string& c : solidDropped) list += " [" + c + "]";
-        GTEST_SKIP() << "the solid dropped triangles of the fill as it joined them:" << list;
     }
 }
 
@@ -359,17 +341,13 @@ TEST_F(FillTest, HolesOfAPartAreClosedAlikeAtEverySize) {
     };
     const std::vector<size_t> chainsAtOne = chainSizes(meshPlacedAt(part, kBuiltAt)->getSolid());
     ASSERT_EQ(chainsAtOne.size(), 2u);
-    std::vector<std::string> bordersJoined;
     for (double s : na_scale::kModelScales) {
         SCOPED_TRACE(scaleName(s));
         clear();
         Na3DViewTPolyMesh* m = add(meshPlacedAt(part, s).release());
         ASSERT_EQ(static_cast<size_t>(m->getTriangleCount()), part.size());
         // The holes' borders come as a polyline through its own joins.
-        if (chainSizes(m->getSolid()) != chainsAtOne) {
-            bordersJoined.push_back(scaleName(s));
-            continue;
-        }
+        ASSERT_EQ(chainSizes(m->getSolid()), chainsAtOne);
         NaMeshCommands::fillHoles(doc, NaMeshCommands::kFillMeshHoles);
         EXPECT_TRUE(messages.texts.isEmpty())
             << messages.texts.join(QStringLiteral(" / ")).toStdString();
@@ -392,11 +370,6 @@ TEST_F(FillTest, HolesOfAPartAreClosedAlikeAtEverySize) {
         EXPECT_NEAR(std::fabs(na_scale::volumeOf(whole)),
                     std::fabs(na_scale::volumeOf(na_scale::smallPart())),
                     1e-3 * std::fabs(na_scale::volumeOf(na_scale::smallPart())));
-    }
-    if (!bordersJoined.empty()) {
-        std::string list;
-        for (const std::string& c : bordersJoined) list += " [" + c + "]";
-        GTEST_SKIP() << "the polyline's joins wired the holes' borders wrongly:" << list;
     }
 }
 
