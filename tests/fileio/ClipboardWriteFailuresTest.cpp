@@ -188,7 +188,8 @@ TEST(ClipboardWriteFailures, AReadOnlyTemporaryFolderIsNamedAsTheReason) {
     app->SetAutoSaveFileCount(1);
     app->applyToOwners();
     app->SetAutoSave(true);
-    QObject::connect(s.frame()->statusBar(), &QStatusBar::messageChanged,
+    QObject statusListener;  // ends the connection before the list goes
+    QObject::connect(s.frame()->statusBar(), &QStatusBar::messageChanged, &statusListener,
                      [&statusTexts](const QString& t) { statusTexts.append(t); });
     doc.m_modified = true;
     for (int tick = 0; tick < 3; ++tick) s.frame()->OnAutoSaveTimer();

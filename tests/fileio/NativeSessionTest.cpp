@@ -44,13 +44,15 @@ bool waitFor(const std::function<bool()>& done, int ms = 10000) {
 
 // Switches auto-save on, a copy a minute and `copies` of them kept; what the status bar shows from
 // then on goes into `texts`.
-void startAutoSave(NaAppSession& s, int copies, QStringList& texts) {
+// The status bar's texts go to `texts` while `listener` lives: declared after the list, it
+// ends the connection before the list goes, whatever the window still shows as it closes.
+void startAutoSave(NaAppSession& s, int copies, QStringList& texts, QObject& listener) {
     CTalvixApp* app = CTalvixApp::instance();
     app->SetAutoSaveInterval(1);
     app->SetAutoSaveFileCount(copies);
     app->applyToOwners();
     app->SetAutoSave(true);
-    QObject::connect(s.frame()->statusBar(), &QStatusBar::messageChanged,
+    QObject::connect(s.frame()->statusBar(), &QStatusBar::messageChanged, &listener,
                      [&texts](const QString& t) { texts.append(t); });
 }
 
@@ -222,7 +224,8 @@ TEST(NativeSession, AutoSaveWritesNumberedCopiesAndRotatesThem) {
     app->SetAutoSave(true);
     ASSERT_TRUE(s.frame()->isAutoSaveTimerRunning());
     QStringList statusTexts;
-    QObject::connect(s.frame()->statusBar(), &QStatusBar::messageChanged,
+    QObject statusListener;  // ends the connection before the list goes
+    QObject::connect(s.frame()->statusBar(), &QStatusBar::messageChanged, &statusListener,
                      [&statusTexts](const QString& t) { statusTexts.append(t); });
     CTalvixDoc& doc = s.document();
     const QString folder = QString::fromStdWString(CTalvixDoc::AutoSaveFolder());
@@ -315,7 +318,8 @@ TEST(NativeSession, AutoSaveCopiesGoOnlyToAFolderOfTheUsersOwn) {
     app->applyToOwners();
     app->SetAutoSave(true);
     QStringList statusTexts;
-    QObject::connect(s.frame()->statusBar(), &QStatusBar::messageChanged,
+    QObject statusListener;  // ends the connection before the list goes
+    QObject::connect(s.frame()->statusBar(), &QStatusBar::messageChanged, &statusListener,
                      [&statusTexts](const QString& t) { statusTexts.append(t); });
     CTalvixDoc& doc = s.document();
     doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(1, 2, 3), doc.m_materials[0]));
@@ -372,7 +376,8 @@ TEST(NativeSession, AnAutoSaveThatCannotBeWrittenIsToldOnce) {
     ASSERT_TRUE(s.started());
     CTalvixApp* app = CTalvixApp::instance();
     QStringList statusTexts;
-    startAutoSave(s, 1, statusTexts);
+    QObject statusListener;
+    startAutoSave(s, 1, statusTexts, statusListener);
     const QString base(251, QLatin1Char('a'));
     app->document()->setPathName(QDir::tempPath() + QLatin1Char('/') + base + QStringLiteral(".vlm"));
     s.document().m_figures.push_back(
@@ -400,7 +405,8 @@ TEST(NativeSession, NothingIsWrittenWhereOthersCouldSwapTheUsersFolder) {
     NaAppSession s;
     ASSERT_TRUE(s.started());
     QStringList statusTexts;
-    startAutoSave(s, 1, statusTexts);
+    QObject statusListener;
+    startAutoSave(s, 1, statusTexts, statusListener);
     CTalvixDoc& doc = s.document();
     doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(1, 2, 3), doc.m_materials[0]));
     s.frame()->OnAutoSaveTimer();

@@ -43,7 +43,8 @@ TEST(TerminationWhileAsking, ARequestWhileTheCloseAsksKeepsTheChangesAndEnds) {
         doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(7, 8, 9), doc.m_materials[0]));
         doc.m_modified = true;
         int ended = 0;
-        QObject::connect(s.frame(), &CMainFrame::closed, [&ended] { ++ended; });
+        QObject endedListener;  // ends the connection before `ended` goes
+        QObject::connect(s.frame(), &CMainFrame::closed, &endedListener, [&ended] { ++ended; });
         NaTerminationRequests requests;
         ASSERT_TRUE(requests.catching());
         requests.serve([&s] { s.frame()->closeWithoutQuestion(); });

@@ -370,6 +370,11 @@ bool NaRenderWnd::beginRender(NaRenderRect rect) {
     NaKeepOnScreen::keep(this);
     if (m_mainFrame) m_savedMainCaption = m_mainFrame->windowTitle();
     m_stoppedRender = false;
+    // A changed scene is taken by the views when they next draw, which could be while the
+    // render runs (its window's event loop paints them) and would build the figures' drawings
+    // while the render's threads read the figures; an eye the open still has to place would move
+    // under it too. The views take the scene now, before the render reads the eye.
+    if (m_manager) m_manager->refreshChangedPanes();
     return m_driver->start(m_document, viewSetup(), rect);
 }
 
