@@ -102,13 +102,7 @@ std::vector<Na3DSegment> chainInOrder(const std::vector<NaPolyLine::SegmentItera
     std::vector<Na3DSegment> out;
     for (const auto& it : chain) out.push_back(it.getSegment().first);
     if (out.size() >= 3) {
-        // The first segment ends where the second starts within the points' 1e-7 as it stands
-        // for segments of their lengths.
-        const Na3DSegment &a = out[0], &b = out[1];
-        const double size = std::max((a.getPoint1() - a.getPoint0()).length(),
-                                     (b.getPoint1() - b.getPoint0()).length());
-        if (!naSameWithin(a.getPoint1(), b.getPoint0(), naLengthTolerance(1e-7, size)))
-            std::reverse(out.begin(), out.end());
+        if (!naSegmentsFollow(out[0], out[1])) std::reverse(out.begin(), out.end());
     }
     return out;
 }

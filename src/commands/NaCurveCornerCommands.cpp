@@ -531,28 +531,37 @@ bool surfaceCornersInFrame(Na3DNurbsSurface& out, const Na3DNurbsSurface& surfac
 
 }  // namespace
 
-bool rebuildCurveCorners(Na3DNurbsCurve& out, const Na3DNurbsCurve& curve,
-                         const std::vector<bool>& selection, const NaCornerConstruction& how) {
-    // Worked on as a curve of 1 to 1000 units.
-    const double f = naCurvesFrameScale({&curve});
-    if (f == 1) return curveCornersInFrame(out, curve, selection, how);
-    Na3DNurbsCurve rebuilt;
-    if (!curveCornersInFrame(rebuilt, naScaled(curve, f), selection, *how.scaledBy(f)))
-        return false;
+namespace {
+
+// Works `work` on the shape scaled by f (its frame of 1 to 1000 units) and scales the result back.
+template <class Shape, class Work>
+bool cornersInFrame(Shape& out, const Shape& shape, double f, const NaCornerConstruction& how,
+                    Work work) {
+    if (f == 1) return work(out, shape, how);
+    Shape rebuilt;
+    if (!work(rebuilt, naScaled(shape, f), *how.scaledBy(f))) return false;
     out = naScaled(rebuilt, 1 / f);
     return true;
 }
 
+}  // namespace
+
+bool rebuildCurveCorners(Na3DNurbsCurve& out, const Na3DNurbsCurve& curve,
+                         const std::vector<bool>& selection, const NaCornerConstruction& how) {
+    return cornersInFrame(out, curve, naCurvesFrameScale({&curve}), how,
+                          [&selection](Na3DNurbsCurve& o, const Na3DNurbsCurve& c,
+                                       const NaCornerConstruction& h) {
+                              return curveCornersInFrame(o, c, selection, h);
+                          });
+}
+
 bool rebuildSurfaceCorners(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface,
                            const std::vector<bool>& selection, const NaCornerConstruction& how) {
-    // Worked on as a surface of 1 to 1000 units.
-    const double f = naSurfacesFrameScale({&surface});
-    if (f == 1) return surfaceCornersInFrame(out, surface, selection, how);
-    Na3DNurbsSurface rebuilt;
-    if (!surfaceCornersInFrame(rebuilt, naScaled(surface, f), selection, *how.scaledBy(f)))
-        return false;
-    out = naScaled(rebuilt, 1 / f);
-    return true;
+    return cornersInFrame(out, surface, naSurfacesFrameScale({&surface}), how,
+                          [&selection](Na3DNurbsSurface& o, const Na3DNurbsSurface& s,
+                                       const NaCornerConstruction& h) {
+                              return surfaceCornersInFrame(o, s, selection, h);
+                          });
 }
 
 namespace {

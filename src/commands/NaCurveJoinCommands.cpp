@@ -28,15 +28,6 @@ bool equalH(const Na3DHPoint& a, const Na3DHPoint& b, double size) {
     return true;
 }
 
-// The extent of the control points of two curves.
-double sizeOf(const Na3DNurbsCurve& a, const Na3DNurbsCurve& b) {
-    NaPointBounds box;
-    for (const Na3DNurbsCurve* c : {&a, &b})
-        for (const Na3DHPoint& h : c->getHControlPoints())
-            box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
-    return box.extent();
-}
-
 Na3DPoint cartesian(const Na3DHPoint& p) {
     return Na3DPoint(p[0] / p[3], p[1] / p[3], p[2] / p[3]);
 }
@@ -80,7 +71,7 @@ bool joinInFrame(Na3DNurbsCurve& joined, const Na3DNurbsCurve& curveA, bool star
     if (bReversedSecond) std::reverse(ps.begin(), ps.end());
     if (pf.size() < 2 || ps.size() < 2) return false;
 
-    const bool splice = equalH(pf.back(), ps.front(), sizeOf(A, B));
+    const bool splice = equalH(pf.back(), ps.front(), naCurvesControlExtent({&A, &B}));
     std::vector<Na3DHPoint> points = pf;
     if (splice) {
         points.insert(points.end(), ps.begin() + 1, ps.end());

@@ -24,7 +24,29 @@ double extentOf(const std::vector<const Figure*>& figures) {
     return box.extent();
 }
 
+template <class Figure, class Points>
+double controlExtentOf(const std::vector<const Figure*>& figures, Points points) {
+    NaPointBounds box;
+    for (const Figure* f : figures)
+        if (f)
+            for (const Na3DHPoint& h : points(*f)) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+    return box.extent();
+}
+
 }  // namespace
+
+double naCurvesControlExtent(const std::vector<const Na3DNurbsCurve*>& curves) {
+    return controlExtentOf(curves, [](const Na3DNurbsCurve& c) -> const std::vector<Na3DHPoint>& {
+        return c.getHControlPoints();
+    });
+}
+
+double naSurfacesControlExtent(const std::vector<const Na3DNurbsSurface*>& surfaces) {
+    return controlExtentOf(surfaces,
+                           [](const Na3DNurbsSurface& s) -> const std::vector<Na3DHPoint>& {
+                               return s.getHControlNet();
+                           });
+}
 
 double naCurvesFrameScale(const std::vector<const Na3DNurbsCurve*>& curves) {
     return naToleranceFrameScale(extentOf(curves));

@@ -16,6 +16,11 @@
 double naCurvesFrameScale(const std::vector<const Na3DNurbsCurve*>& curves);
 double naSurfacesFrameScale(const std::vector<const Na3DNurbsSurface*>& surfaces);
 
+// The extent of the Cartesian control points of all the curves or surfaces, worked out from the
+// points themselves (a box cached before a transform may be stale).
+double naCurvesControlExtent(const std::vector<const Na3DNurbsCurve*>& curves);
+double naSurfacesControlExtent(const std::vector<const Na3DNurbsSurface*>& surfaces);
+
 // The curve or surface with its Cartesian control points multiplied by f (weights and knots as
 // they are).
 Na3DNurbsCurve naScaled(const Na3DNurbsCurve& curve, double f);

@@ -178,12 +178,7 @@ std::vector<Na3DSegment> walkList(const NaPolyLine& polyline, double& total) {
         std::vector<Na3DSegment> segments;
         for (const auto& it : chain) segments.push_back(it.getSegment().first);
         if (segments.size() >= 2) {
-            // The first segment ends where the second starts within the points' 1e-7 as it
-            // stands for segments of their lengths.
-            const Na3DSegment &a = segments[0], &b = segments[1];
-            const double size = std::max((a.getPoint1() - a.getPoint0()).length(),
-                                         (b.getPoint1() - b.getPoint0()).length());
-            if (!naSameWithin(a.getPoint1(), b.getPoint0(), naLengthTolerance(1e-7, size)))
+            if (!naSegmentsFollow(segments[0], segments[1]))
                 std::reverse(segments.begin(), segments.end());
         }
         for (const Na3DSegment& s : segments) {

@@ -5,8 +5,8 @@
 
 #include "commands/NaCommandFrame.h"
 #include "commands/NaCurveCommands.h"
-#include "commands/NaNurbsFrame.h"
 #include "commands/NaJoinedFigure.h"
+#include "commands/NaNurbsFrame.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaAddCommand.h"
 #include "document/NaChangeFigureCommand.h"
@@ -30,15 +30,6 @@ bool equalH(const Na3DHPoint& a, const Na3DHPoint& b, double size) {
     for (unsigned i = 0; i < 4; ++i)
         if (!(std::fabs(a[i] - b[i]) < (i < 3 ? length : NaEpsilon))) return false;
     return true;
-}
-
-// The extent of the control nets of two surfaces.
-double sizeOf(const Na3DNurbsSurface& a, const Na3DNurbsSurface& b) {
-    NaPointBounds box;
-    for (const Na3DNurbsSurface* s : {&a, &b})
-        for (const Na3DHPoint& h : s->getHControlNet())
-            box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
-    return box.extent();
 }
 
 Na3DPoint cartesian(const Na3DHPoint& p) {
@@ -139,7 +130,7 @@ bool joinInFrame(Na3DNurbsSurface& joined, const Na3DNurbsSurface& a, int edgeA,
     if (S2.getControlPointCount(2) != nv || nu1 < 2 || nu2 < 2) return false;
 
     bool splice = true;
-    const double size = sizeOf(S1, S2);
+    const double size = naSurfacesControlExtent({&S1, &S2});
     for (int j = 0; j < nv && splice; ++j) splice = equalH(at(S1, nu1 - 1, j), at(S2, 0, j), size);
     std::vector<Na3DHPoint> net;
     int nu = 0;

@@ -47,11 +47,10 @@ bool isDegenerate(const Na3DSegment& s) {
 // The tests are measured against the segment's box: its longest side L (1 for a unit segment
 // along an axis or a diagonal of the unit square). The ends count within 1e-7 L on each axis,
 // the box is widened by NaEpsilon L, and the line's distance may be up to 2 NaEpsilon L.
-bool isPointOnSegmentImpl(const Na3DPoint& q, const Na3DSegment& seg, bool closed) {
+bool isPointOnSegmentImpl(const Na3DPoint& q, const Na3DSegment& seg, bool closed, double L) {
     const Na3DPoint& s0 = seg.getPoint0();
     const Na3DPoint& s1 = seg.getPoint1();
     if (isDegenerate(seg)) return false;
-    const double L = naLargestCoordinate(s1 - s0);
     const double same = NaPointEqualLimit * L;
     if (naWithinOnEachAxis(q, s0, same) || naWithinOnEachAxis(q, s1, same)) return closed;
     double maxX, maxY, maxZ, minX, minY, minZ;
@@ -129,11 +128,21 @@ bool intersectLineTriangle(Na3DPoint& out, int& where, const Na3DSegment& seg,
 }
 
 bool isPointOnClosedSegment(const Na3DPoint& q, const Na3DSegment& seg) {
-    return isPointOnSegmentImpl(q, seg, true);
+    return isPointOnSegmentImpl(q, seg, true,
+                                naLargestCoordinate(seg.getPoint1() - seg.getPoint0()));
 }
 
 bool isPointOnSegment(const Na3DPoint& q, const Na3DSegment& seg) {
-    return isPointOnSegmentImpl(q, seg, false);
+    return isPointOnSegmentImpl(q, seg, false,
+                                naLargestCoordinate(seg.getPoint1() - seg.getPoint0()));
+}
+
+bool isPointOnClosedSegment(const Na3DPoint& q, const Na3DSegment& seg, double L) {
+    return isPointOnSegmentImpl(q, seg, true, L);
+}
+
+bool isPointOnSegment(const Na3DPoint& q, const Na3DSegment& seg, double L) {
+    return isPointOnSegmentImpl(q, seg, false, L);
 }
 
 bool intersectSegmentInteriors(Na3DPoint& out, const Na3DSegment& a, const Na3DSegment& b) {

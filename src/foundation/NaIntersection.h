@@ -45,6 +45,10 @@ bool intersectLineTriangle(Na3DPoint& out, int& where, const Na3DSegment& seg,
 // each axis), the open test rejects them. Degenerate segments: false.
 bool isPointOnClosedSegment(const Na3DPoint& q, const Na3DSegment& seg);
 bool isPointOnSegment(const Na3DPoint& q, const Na3DSegment& seg);
+// The same with L given: for a caller that measures every length in one unit of its own (a
+// frame in which the model has unit size) rather than against each segment.
+bool isPointOnClosedSegment(const Na3DPoint& q, const Na3DSegment& seg, double L);
+bool isPointOnSegment(const Na3DPoint& q, const Na3DSegment& seg, double L);
 
 // Crossing of the interiors of two segments of one plane (both parameters in
 // NaEpsilon .. 1 - NaEpsilon); the line distance is not tested. A degenerate segment is tested

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "foundation/Na3DPoint.h"
+#include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
 
 // A model's scale, for the judgements of geometry that must hold alike whatever units the model is
@@ -200,6 +201,14 @@ inline double naVolumeTolerance(double tolerance, double size) {
 inline bool naSameWithin(const Na3DPoint& a, const Na3DPoint& b, double tolerance) {
     return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance &&
            std::fabs(a.z - b.z) < tolerance;
+}
+
+// Whether b starts where a ends, within 1e-7 as it stands for segments of their lengths: how a
+// chain of segments taken from a polyline tells whether it runs in order or backwards.
+inline bool naSegmentsFollow(const Na3DSegment& a, const Na3DSegment& b) {
+    const double size = std::max((a.getPoint1() - a.getPoint0()).length(),
+                                 (b.getPoint1() - b.getPoint0()).length());
+    return naSameWithin(a.getPoint1(), b.getPoint0(), naLengthTolerance(1e-7, size));
 }
 
 // Directions judged against the lengths they were made from, so that a small part and a large site

@@ -25,23 +25,11 @@ void pushPiece(std::vector<Na3DSegment>& out, const Na3DPoint& a, const Na3DPoin
     if ((b - a).length() > NaEpsilon) out.emplace_back(a, b);
 }
 
-// Whether q lies on the boundary piece s, in the frame's unit like every other limit here:
-// within NaEpsilon of its box and 2 NaEpsilon of its line, an end when equal to it (1e-7 on
-// each axis). A short rim edge of a fine fan is judged by the same measure that drops a piece
-// and merges two vertices of the arrangement below; measured against the edge's own length, an
-// end that measure puts on the edge could stay off it, and the pieces would no longer agree.
-bool onPiece(const Na3DPoint& q, const Na3DSegment& s, bool closed) {
-    const Na3DPoint& s0 = s.getPoint0();
-    const Na3DPoint& s1 = s.getPoint1();
-    if (s0 == s1) return false;
-    if (q == s0 || q == s1) return closed;
-    double maxX, maxY, maxZ, minX, minY, minZ;
-    s.getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ);
-    if (q.x < minX - NaEpsilon || q.x > maxX + NaEpsilon || q.y < minY - NaEpsilon ||
-        q.y > maxY + NaEpsilon || q.z < minZ - NaEpsilon || q.z > maxZ + NaEpsilon)
-        return false;
-    return 0.5 * crossProduct(s0 - q, s1 - q).length() < NaEpsilon * (s1 - s0).length();
-}
+// Ends lie on a boundary piece as the frame's unit measures (L = 1), like every other limit
+// here: a short rim edge of a fine fan is judged by the same measure that drops a piece and
+// merges two vertices of the arrangement below; measured against the edge's own length, an end
+// that measure puts on the edge could stay off it, and the pieces would no longer agree.
+constexpr double kFrameUnit = 1.0;
 
 }  // namespace
 
@@ -65,7 +53,7 @@ bool addCutSegment(int& outIndex, CutLineDataForOneTriangle<T>& target, const Na
         const Na3DPoint& a = s.getPoint0();
         const Na3DPoint& b = s.getPoint1();
         if (degenerate) {
-            if (onPiece(p0, s, false)) {
+            if (isPointOnSegment(p0, s, kFrameUnit)) {
                 pushPiece(pieces, a, p0);
                 pushPiece(pieces, p0, b);
             } else {
@@ -73,8 +61,8 @@ bool addCutSegment(int& outIndex, CutLineDataForOneTriangle<T>& target, const Na
             }
             continue;
         }
-        const bool on0 = onPiece(p0, s, true);
-        const bool on1 = onPiece(p1, s, true);
+        const bool on0 = isPointOnClosedSegment(p0, s, kFrameUnit);
+        const bool on1 = isPointOnClosedSegment(p1, s, kFrameUnit);
         if (!on0 && !on1) {
             pieces.push_back(s);
         } else if (on0 != on1) {

@@ -201,20 +201,25 @@ bool Na3DViewNurbsSurface::getTriangle(Na3DPoint p[3], Na3DPoint n[3], int k) co
 
 namespace {
 
+// Grows the box by p, through m where given.
+void addToBox(Na3DPoint p, const Na3DTMatrix* m, double& maxX, double& maxY, double& maxZ,
+              double& minX, double& minY, double& minZ) {
+    if (m) m->transformPoint(p, p);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+    maxZ = std::max(maxZ, p.z);
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    minZ = std::min(minZ, p.z);
+}
+
 void outlineBox(const std::vector<float>& pts, const Na3DTMatrix* m, double& maxX, double& maxY,
                 double& maxZ, double& minX, double& minY, double& minZ) {
     maxX = maxY = maxZ = -NaHugeValue;
     minX = minY = minZ = NaHugeValue;
-    for (size_t i = 0; i + 2 < pts.size(); i += 3) {
-        Na3DPoint p(pts[i], pts[i + 1], pts[i + 2]);
-        if (m) m->transformPoint(p, p);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
-        maxZ = std::max(maxZ, p.z);
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        minZ = std::min(minZ, p.z);
-    }
+    for (size_t i = 0; i + 2 < pts.size(); i += 3)
+        addToBox(Na3DPoint(pts[i], pts[i + 1], pts[i + 2]), m, maxX, maxY, maxZ, minX, minY,
+                 minZ);
 }
 
 // Widens the box by the triangles of the cache (valid ones), each corner through m where given:
@@ -225,15 +230,7 @@ void widenByTriangles(const NaSurfaceDisplayCache& cache, const Na3DTMatrix* m, 
     for (int k = 0; k < cache.getTriangleCount(); ++k) {
         if (!cache.isTriangleValid(k)) continue;
         cache.getTriangle(p, n, k);
-        for (Na3DPoint q : p) {
-            if (m) m->transformPoint(q, q);
-            maxX = std::max(maxX, q.x);
-            maxY = std::max(maxY, q.y);
-            maxZ = std::max(maxZ, q.z);
-            minX = std::min(minX, q.x);
-            minY = std::min(minY, q.y);
-            minZ = std::min(minZ, q.z);
-        }
+        for (const Na3DPoint& q : p) addToBox(q, m, maxX, maxY, maxZ, minX, minY, minZ);
     }
 }
 
