@@ -123,7 +123,8 @@ TEST(ReopenedAnimationSession, OpensWhereTheSliderPutsTheViewAndRendersAsBefore)
         if (!fromCommandLine) {
             ASSERT_TRUE(s.app()->openDocumentFile(path, false));
         }
-        NaAppSession::settle(200);
+        // The open places the frame's eye once the views have taken the new scene.
+        ASSERT_TRUE(NaAppSession::settleUntil([&s] { return !s.document().m_sceneChanged; }));
         ASSERT_TRUE(s.manager()->isToolPaneVisible(7));
         auto* w = qobject_cast<NaFullAnimationDlg*>(s.frame()->toolPane(7)->hostedWindow());
         ASSERT_NE(w, nullptr);

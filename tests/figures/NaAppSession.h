@@ -105,6 +105,19 @@ public:
         }
     }
 
+    // Lets events run until `done` holds, for at most 20 s; whether it came to hold.
+    template <class Done>
+    static bool settleUntil(Done done) {
+        QElapsedTimer waited;
+        waited.start();
+        QApplication::processEvents();
+        while (!done()) {
+            if (waited.elapsed() > 20000) return false;
+            settle(20);
+        }
+        return true;
+    }
+
     // The picture a view's frame shows once its drawing is done and the paints waiting for it
     // have run.
     static NaBmp shownPicture(Na3DView* view) {

@@ -111,7 +111,7 @@ TEST(ClipboardWriteFailures, CopyAndPasteOnAFullFolderSaySoAndChangeNothing) {
         doc.m_figures.push_back(cubeMesh(doc.m_materials[0], 5));
         doc.m_sceneChanged = true;
         s.manager()->redrawViews(0);
-        NaAppSession::settle(300);
+        ASSERT_TRUE(NaAppSession::settleUntil([&doc] { return !doc.m_sceneChanged; }));
         ASSERT_TRUE(s.clickMenu({"編集", "すべて選択"}));
         ASSERT_TRUE(s.clickMenu({"編集", "コピー"}));
         const QByteArray copied = clipboardPayload();
@@ -123,7 +123,7 @@ TEST(ClipboardWriteFailures, CopyAndPasteOnAFullFolderSaySoAndChangeNothing) {
         doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(4, 5, 6), doc.m_materials[0]));
         doc.m_sceneChanged = true;
         s.manager()->redrawViews(0);
-        NaAppSession::settle(300);
+        ASSERT_TRUE(NaAppSession::settleUntil([&doc] { return !doc.m_sceneChanged; }));
         ASSERT_TRUE(s.clickMenu({"編集", "すべて選択"}));
         (disk.*c.exhaust)();
         s.messages.clear();
@@ -161,7 +161,7 @@ TEST(ClipboardWriteFailures, AReadOnlyTemporaryFolderIsNamedAsTheReason) {
     doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(1, 2, 3), doc.m_materials[0]));
     doc.m_sceneChanged = true;
     s.manager()->redrawViews(0);
-    NaAppSession::settle(300);
+    ASSERT_TRUE(NaAppSession::settleUntil([&doc] { return !doc.m_sceneChanged; }));
     const QString own = NaUserFolder::location();
     const QString readOnly = qt_error_string(EROFS);
 
