@@ -111,7 +111,7 @@ TEST(NativeRenderAgain, AnAnimatedDocumentRendersAfterOpeningAsBeforeSaving) {
     NaAppSession s;
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(s.app()->openDocumentFile(path, false));
-    NaAppSession::settle(200);
+    ASSERT_TRUE(NaAppSession::settleUntil([&s] { return !s.document().m_sceneChanged; }));
     NaFullAnimationDlg* w = keyFrameWindow(s);
     ASSERT_NE(w, nullptr);
     // The window's settings as they were: the frames, the rendered output of 64 x 48 and the
