@@ -5,6 +5,7 @@
 
 #include "foundation/Na3DHVector.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaBoxValues.h"
 #include "foundation/NaConstants.h"
 
 // Pieces shared by the containers of individually allocated tags (triangle solid, loop set,
@@ -37,17 +38,18 @@ void NaTagList_advance(Iterator& it, IndexOf indexOf, At at) {
 template <typename Points>
 void NaTagList_boxUnder(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ, const Points& points, const Na3DTMatrix& m) {
-    maxX = maxY = maxZ = -NaHugeValue;
-    minX = minY = minZ = NaHugeValue;
+    double box[6];
+    naEmptyBox(box);
     for (const auto* p : points) {
         Na3DHVector v;
         v.set(p->x, p->y, p->z, 1.0);
         const Na3DHVector r = m * v;
-        maxX = std::max(maxX, r.x);
-        maxY = std::max(maxY, r.y);
-        maxZ = std::max(maxZ, r.z);
-        minX = std::min(minX, r.x);
-        minY = std::min(minY, r.y);
-        minZ = std::min(minZ, r.z);
+        box[0] = std::max(box[0], r.x);
+        box[1] = std::max(box[1], r.y);
+        box[2] = std::max(box[2], r.z);
+        box[3] = std::min(box[3], r.x);
+        box[4] = std::min(box[4], r.y);
+        box[5] = std::min(box[5], r.z);
     }
+    naReportBox(box, maxX, maxY, maxZ, minX, minY, minZ);
 }
