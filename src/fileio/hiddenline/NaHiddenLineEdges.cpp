@@ -27,7 +27,7 @@ bool facesApart(double a, double b, double tolerance) {
 
 }  // namespace
 
-double NaHiddenLineRemoval::judgingScaleOf(const std::vector<Na3DViewFigureBase*>& figures) {
+NaModelFrame NaHiddenLineRemoval::judgingFrameOf(const std::vector<Na3DViewFigureBase*>& figures) {
     NaPointBounds box;
     for (Na3DViewFigureBase* f : figures) {
         if (!f || !f->isShown()) continue;
@@ -58,12 +58,12 @@ double NaHiddenLineRemoval::judgingScaleOf(const std::vector<Na3DViewFigureBase*
                 break;
         }
     }
-    return naPowerOfTwoScale(box.extent(), 1, 1024);
+    return NaModelFrame::into(box, 1, 1024);
 }
 
 void NaHiddenLineRemoval::extractEdges(const std::vector<Na3DViewFigureBase*>& figures) {
     beginPhase();
-    m_scale = judgingScaleOf(figures);
+    m_frame = judgingFrameOf(figures);
     judgePlanes();
     const int n = static_cast<int>(figures.size());
     for (int i = 0; i < n; ++i) {
@@ -120,17 +120,16 @@ void NaHiddenLineRemoval::addFigure(Na3DViewFigureBase* figure, int owner) {
 
 void NaHiddenLineRemoval::addSolidSides(const NaTSolidBase<char>& solid, bool everySide,
                                         double tolerance, const double* creaseLimit) {
-    addScaledSolidSides(solid, 1, everySide, tolerance, creaseLimit);
+    addFramedSolidSides(solid, NaModelFrame(), everySide, tolerance, creaseLimit);
 }
 
-void NaHiddenLineRemoval::addScaledSolidSides(const NaTSolidBase<char>& solid, double scale,
-                                              bool everySide, double tolerance,
-                                              const double* creaseLimit) {
-    const double back = 1 / scale;
+void NaHiddenLineRemoval::addFramedSolidSides(const NaTSolidBase<char>& solid,
+                                              const NaModelFrame& frame, bool everySide,
+                                              double tolerance, const double* creaseLimit) {
     const int sides = solid.getSideCount();
     for (int i = 0; i < sides; ++i) {
         const NaTSolidBase<char>::SideTag* side = solid.getSideTag(i);
-        const Na3DSegment segment(*side->start * back, *side->end * back);
+        const Na3DSegment segment(frame.fromFrame(*side->start), frame.fromFrame(*side->end));
         if (everySide || !side->secondTriangle) {
             addHiddenLineEdge(segment);
             continue;
@@ -145,7 +144,7 @@ void NaHiddenLineRemoval::addScaledSolidSides(const NaTSolidBase<char>& solid, d
             addHiddenLineEdge(segment);
             continue;
         }
-        const Na3DPoint d = viewDirectionAt(side->midpoint() * back);
+        const Na3DPoint d = viewDirectionAt(frame.fromFrame(side->midpoint()));
         if (facesApart(dotProduct(nA, d), dotProduct(nB, d), tolerance)) addHiddenLineEdge(segment);
     }
 }
@@ -282,7 +281,7 @@ void NaHiddenLineRemoval::addTrimmedSurface(Na3DViewNurbsSurface* figure, int ow
         solid.addTriangle(judged(Na3DTriangle(p[0], p[1], p[2])), 0);
     }
     solid.lock();
-    addScaledSolidSides(solid, m_scale, false, kSurfaceTolerance, nullptr);
+    addFramedSolidSides(solid, m_frame, false, kSurfaceTolerance, nullptr);
     Na3DTriangle t;
     for (int i = 0; i < solid.getTriangleCount(); ++i) {
         solid.getTriangle(t, i);
