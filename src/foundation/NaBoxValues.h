@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaModelScale.h"
 
 // Reads a box kept as six values (max x, y, z, min x, y, z), in single or double precision,
 // into the six outputs of the getBoundingBox calls.
@@ -51,4 +52,9 @@ void naReportBox(const T box[6], double& maxX, double& maxY, double& maxZ, doubl
                  double& minY, double& minZ) {
     naReportBox(box[0], box[1], box[2], box[3], box[4], box[5], maxX, maxY, maxZ, minX, minY,
                 minZ);
+}
+inline void naReportBox(const NaPointBounds& box, double& maxX, double& maxY, double& maxZ,
+                        double& minX, double& minY, double& minZ) {
+    naReportBox(box.hi(0), box.hi(1), box.hi(2), box.lo(0), box.lo(1), box.lo(2), maxX, maxY, maxZ,
+                minX, minY, minZ);
 }

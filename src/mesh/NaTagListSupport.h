@@ -38,18 +38,12 @@ void NaTagList_advance(Iterator& it, IndexOf indexOf, At at) {
 template <typename Points>
 void NaTagList_boxUnder(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ, const Points& points, const Na3DTMatrix& m) {
-    double box[6];
-    naEmptyBox(box);
+    NaPointBounds box;
     for (const auto* p : points) {
         Na3DHVector v;
         v.set(p->x, p->y, p->z, 1.0);
         const Na3DHVector r = m * v;
-        box[0] = std::max(box[0], r.x);
-        box[1] = std::max(box[1], r.y);
-        box[2] = std::max(box[2], r.z);
-        box[3] = std::min(box[3], r.x);
-        box[4] = std::min(box[4], r.y);
-        box[5] = std::min(box[5], r.z);
+        box.add(r.x, r.y, r.z);
     }
     naReportBox(box, maxX, maxY, maxZ, minX, minY, minZ);
 }

@@ -202,16 +202,11 @@ inline void readBox(const double* box, bool empty, double& maxX, double& maxY, d
 inline void controlPointBox(const std::vector<Na3DHPoint>& points, const Na3DTMatrix& m,
                             double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                             double& minZ) {
-    double box[6];
-    naEmptyBox(box);
+    NaPointBounds box;
     for (const Na3DHPoint& h : points) {
         Na3DPoint q(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
         m.transformPoint(q, q);
-        const double c[3] = {q.x, q.y, q.z};
-        for (int a = 0; a < 3; ++a) {
-            box[a] = std::max(box[a], c[a]);
-            box[a + 3] = std::min(box[a + 3], c[a]);
-        }
+        box.add(q);
     }
     naReportBox(box, maxX, maxY, maxZ, minX, minY, minZ);
 }

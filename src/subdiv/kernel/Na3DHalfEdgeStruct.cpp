@@ -18,16 +18,11 @@ bool Na3DHalfEdgeStruct::transform(const Na3DTMatrix& m) {
 
 void Na3DHalfEdgeStruct::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                         double& minY, double& minZ, const Na3DTMatrix& m) const {
-    double box[6];
-    naEmptyBox(box);
+    NaPointBounds box;
     for (const Vertex* v = firstVertex(); v; v = v->next) {
         Na3DPoint q;
         m.transformPoint(q, pos(v));
-        const double c[3] = {q.x, q.y, q.z};
-        for (int a = 0; a < 3; ++a) {
-            if (c[a] > box[a]) box[a] = c[a];
-            if (c[a] < box[a + 3]) box[a + 3] = c[a];
-        }
+        box.add(q);
     }
     naReportBox(box, maxX, maxY, maxZ, minX, minY, minZ);
 }
