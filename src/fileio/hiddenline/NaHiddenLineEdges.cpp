@@ -58,7 +58,13 @@ NaModelFrame NaHiddenLineRemoval::judgingFrameOf(const std::vector<Na3DViewFigur
                 break;
         }
     }
-    return NaModelFrame::into(box, 1, 1024);
+    // Moved to the model only where it lies farther from the origin than sixteen times its size:
+    // nearer, its coordinates hold as many digits of it as the frame's would, and the judgements
+    // take the figures' coordinates as they are (scaled by a power of two for a model of another
+    // size), as they always have.
+    const NaModelFrame frame = NaModelFrame::into(box, 1, 1024);
+    if (box.largestMagnitude() <= 16 * box.extent()) return NaModelFrame::scaling(frame.scale());
+    return frame;
 }
 
 void NaHiddenLineRemoval::extractEdges(const std::vector<Na3DViewFigureBase*>& figures) {

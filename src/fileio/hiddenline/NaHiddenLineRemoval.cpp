@@ -310,7 +310,7 @@ bool NaHiddenLineRemoval::cutEdge(int m, double s) {
                          : getLineIntersectionParams(p, q, judged(m_segments[m]), judged(ray));
     if (!met) return false;
     // A cut within the rounding of the edge's ends is at its end.
-    const double end = std::max(NaEpsilon, roundingShareOf(m_segments[m]));
+    const double end = std::max(NaEpsilon, m_roundingShares[m]);
     if (p <= end || p >= 1 - end) return false;
     m_splits[m].push_back(p);
     return true;
@@ -333,9 +333,9 @@ void NaHiddenLineRemoval::cutPair(int first, int second, const std::vector<float
             // Not parallel, and an end of one within rounding of the other (roundingShareOf).
             if (!std::isfinite(s) || !std::isfinite(t)) return false;
             auto within = [](double p, double reach) { return p >= -reach && p <= 1 + reach; };
-            if (within(s, 1e-9) && within(t, roundingShareOf(m_segments[a])))
+            if (within(s, 1e-9) && within(t, m_roundingShares[a]))
                 t = std::clamp(t, 0.0, 1.0);
-            else if (within(t, 1e-9) && within(s, roundingShareOf(m_segments[m])))
+            else if (within(t, 1e-9) && within(s, m_roundingShares[m]))
                 s = std::clamp(s, 0.0, 1.0);
             else
                 return false;
@@ -364,6 +364,8 @@ void NaHiddenLineRemoval::splitAtCrossings() {
         r[2] = static_cast<float>(std::min(m_x0[i], m_x1[i]));
         r[3] = static_cast<float>(std::min(m_y0[i], m_y1[i]));
     }
+    m_roundingShares.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) m_roundingShares[i] = roundingShareOf(m_segments[i]);
     NaHiddenLineCrossingSearch search(m_x0, m_y0, m_x1, m_y1);
     std::vector<int> candidates;
     for (int m = 0; m < n; ++m) {
@@ -384,8 +386,9 @@ bool NaHiddenLineRemoval::isHidden(const Na3DPoint& point) {
         if (!std::isfinite(v)) return false;
     double ox, oy;
     projectToWindow(ox, oy, start);
-    // The ray and the occluders as judged (see judged).
-    const bool framed = !m_frame.isIdentity();
+    // The ray and the occluders as judged (see judged) where the frame moves to the model; in a
+    // frame that only scales, the figures' coordinates hold the same digits.
+    const bool framed = m_frame.moves();
     const Na3DPoint origin = framed ? judged(start) : start;
     const Na3DPoint direction = (framed ? judged(point) : point) - origin;  // the point at t = 1
     const auto [begin, end] = m_occluderGrid->candidates(x, y, ox, oy);
@@ -405,8 +408,8 @@ bool NaHiddenLineRemoval::isHidden(const Na3DPoint& point) {
         // Nor does a face that holds the point to the rounding of their coordinates, met by a
         // grazing ray short of the point: far from the origin that rounding moves where a ray
         // nearly along a silhouette's face meets it by more than the margin above.
-        const double rounding =
-            16 * naResolutionAt(largestCoordinate(point, m_occluders[*g])) * m_frame.scale();
+        const double rounding = 16 * naResolutionAt(largestCoordinate(point, m_occluders[*g])) *
+                                (framed ? m_frame.scale() : 1.0);
         if (liesInPlaneOf(origin + direction, tri, rounding)) continue;
         return true;
     }
@@ -431,7 +434,7 @@ void NaHiddenLineRemoval::buildOccluderGrid() {
     m_occluderGrid = std::make_unique<NaHiddenLineOccluderGrid>(m_occluders, m_matrix, m_rect[2],
                                                                 m_rect[3], nearW, pieces);
     m_judgedOccluders.clear();
-    if (!m_frame.isIdentity()) {
+    if (m_frame.moves()) {
         m_judgedOccluders.reserve(m_occluders.size());
         for (const Na3DTriangle& t : m_occluders) m_judgedOccluders.push_back(judged(t));
     }
@@ -453,7 +456,10 @@ void NaHiddenLineRemoval::findVisibleLines(NaHiddenLineDrawing& out) {
         const Na3DPoint p0 = m_segments[m].getPoint0();
         const Na3DPoint dir = m_segments[m].getPoint1() - p0;
         // Pieces shorter than this are a repeated cut, or two cuts apart by rounding only.
-        const double shortest = std::max(NaEpsilon, roundingShareOf(m_segments[m]));
+        const double shortest =
+            std::max(NaEpsilon, m < static_cast<int>(m_roundingShares.size())
+                                    ? m_roundingShares[m]
+                                    : roundingShareOf(m_segments[m]));
         double cx = m_x0[m], cy = m_y0[m];  // the current window point
         bool runOpen = true;
         double rx = cx, ry = cy;  // where the open run begins

@@ -77,11 +77,14 @@ struct NaHiddenLineDrawing {
 // edge's crossing with an eye ray, an eye ray's meeting with an occluder) hold their fixed
 // lengths for models of one to a thousand units near the origin. The tables keep the figures'
 // own coordinates, but each judgement is made on its operands in the judging frame of the shown
-// figures (found by extractEdges, NaModelFrame): moved to their middle along an axis on which
-// they lie far from the origin, and scaled by the power of two that brings them into that
-// range. Both are exact, and the frame of a model of that size near the origin is the identity,
-// which judges as given. A part drawn in metres, a site drawn in millimetres and a small part
-// far from the origin are thus drawn as the same models of ordinary size at the origin.
+// figures (found by extractEdges, NaModelFrame): scaled by the power of two that brings them into
+// that range, and, where they lie farther from the origin than sixteen times their size, moved
+// to their middle along an axis on which they lie away from it. Both are exact, and the frame of
+// a model of that size near the origin is the identity, which judges as given. A part drawn in
+// metres, a site drawn in millimetres and a small part far from the origin are thus drawn as the
+// same models of ordinary size at the origin; what the rounding of the coordinates of a part far
+// out can still move is allowed for where an end meets a line, a cut lands at an edge's end and
+// a face holds the point an eye ray looks for.
 class NaHiddenLineRemoval {
 public:
     // After each item of a phase, at most once a wall-clock second: the fraction of the whole run
@@ -211,6 +214,9 @@ private:
     std::vector<Na3DSegment> m_segments;
     std::vector<double> m_x0, m_y0, m_x1, m_y1;
     std::vector<std::vector<double>> m_splits;
+    // Per edge, the share of its length its coordinates' rounding can move a point along it
+    // (made by splitAtCrossings).
+    std::vector<double> m_roundingShares;
 
     // Occluders, as judged while the frame is not the identity (made with the grid), and their
     // index.
