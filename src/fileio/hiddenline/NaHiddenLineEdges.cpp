@@ -70,6 +70,8 @@ NaModelFrame NaHiddenLineRemoval::judgingFrameOf(const std::vector<Na3DViewFigur
 void NaHiddenLineRemoval::extractEdges(const std::vector<Na3DViewFigureBase*>& figures) {
     beginPhase();
     m_frame = judgingFrameOf(figures);
+    m_frameMoves = m_frame.moves();
+    m_frameIdentity = m_frame.isIdentity();
     judgePlanes();
     const int n = static_cast<int>(figures.size());
     for (int i = 0; i < n; ++i) {
@@ -132,10 +134,12 @@ void NaHiddenLineRemoval::addSolidSides(const NaTSolidBase<char>& solid, bool ev
 void NaHiddenLineRemoval::addFramedSolidSides(const NaTSolidBase<char>& solid,
                                               const NaModelFrame& frame, bool everySide,
                                               double tolerance, const double* creaseLimit) {
+    const bool identity = frame.isIdentity();
+    auto back = [&](const Na3DPoint& p) { return identity ? p : frame.fromFrame(p); };
     const int sides = solid.getSideCount();
     for (int i = 0; i < sides; ++i) {
         const NaTSolidBase<char>::SideTag* side = solid.getSideTag(i);
-        const Na3DSegment segment(frame.fromFrame(*side->start), frame.fromFrame(*side->end));
+        const Na3DSegment segment(back(*side->start), back(*side->end));
         if (everySide || !side->secondTriangle) {
             addHiddenLineEdge(segment);
             continue;
@@ -150,7 +154,7 @@ void NaHiddenLineRemoval::addFramedSolidSides(const NaTSolidBase<char>& solid,
             addHiddenLineEdge(segment);
             continue;
         }
-        const Na3DPoint d = viewDirectionAt(frame.fromFrame(side->midpoint()));
+        const Na3DPoint d = viewDirectionAt(back(side->midpoint()));
         if (facesApart(dotProduct(nA, d), dotProduct(nB, d), tolerance)) addHiddenLineEdge(segment);
     }
 }

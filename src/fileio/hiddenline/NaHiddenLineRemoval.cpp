@@ -48,19 +48,29 @@ bool isCorner(const Na3DPoint& p, const Na3DTriangle& t) {
 }
 
 // Whether p lies in the plane of t to within `rounding` (a length): the triangle then holds the
-// point, as the faces of the point's own edge do.
+// point, as the faces of the point's own edge do. (In plain doubles: eye rays ask it of every
+// face they meet.)
 bool liesInPlaneOf(const Na3DPoint& p, const Na3DTriangle& t, double rounding) {
-    const Na3DPoint n =
-        crossProduct(t.getPoint1() - t.getPoint0(), t.getPoint2() - t.getPoint0());
-    return std::fabs(dotProduct(n, p - t.getPoint0())) <= rounding * n.length();
+    const Na3DPoint &a = t.getPoint0(), &b = t.getPoint1(), &c = t.getPoint2();
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double d = nx * (p.x - a.x) + ny * (p.y - a.y) + nz * (p.z - a.z);
+    return std::fabs(d) <= rounding * std::sqrt(nx * nx + ny * ny + nz * nz);
 }
 
 // The largest magnitude of the coordinates of p and of t's corners.
 double largestCoordinate(const Na3DPoint& p, const Na3DTriangle& t) {
-    double m = 0;
-    for (const Na3DPoint& q : {p, t.getPoint0(), t.getPoint1(), t.getPoint2()})
-        m = std::max({m, std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)});
-    return m;
+    const Na3DPoint &a = t.getPoint0(), &b = t.getPoint1(), &c = t.getPoint2();
+    return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z), std::fabs(a.x),
+                     std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y),
+                     std::fabs(b.z), std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+}
+
+// What rounding can move a coordinate of the given magnitude by: sixteen units in the last place
+// or a little more (16 to 32 of them), without a call into the library.
+double roundingAt(double magnitude) {
+    return 16 * std::numeric_limits<double>::epsilon() * magnitude;
 }
 
 bool nearEnd(double s) {
@@ -68,7 +78,7 @@ bool nearEnd(double s) {
 }
 
 // The share of an edge's length by which the rounding of its coordinates can move a point along
-// it, sixteen of their units in the last place: 0 near the origin, where it is far below the
+// it (roundingAt): next to nothing near the origin, where it is far below the
 // fixed shares of the phases (NaEpsilon, 1e-9), but for a small part far from the origin it is
 // what decides whether a line where a pin enters a plate ends on the pin's silhouette or beside
 // it, and whether a cut lands at an edge's end or just inside it.
@@ -77,7 +87,7 @@ double roundingShareOf(const Na3DSegment& e) {
     for (const Na3DPoint& p : {e.getPoint0(), e.getPoint1()})
         magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     const double length = (e.getPoint1() - e.getPoint0()).length();
-    return length > 0 ? 16 * naResolutionAt(magnitude) / length : 0.0;
+    return length > 0 ? roundingAt(magnitude) / length : 0.0;
 }
 
 }  // namespace
@@ -174,7 +184,7 @@ bool NaHiddenLineRemoval::clipToHiddenLineFrustum(Na3DSegment& segment) const {
         if (d0 > 0 && d1 > 0) return false;
         Na3DPoint cross;
         if (d0 * d1 < 0 && intersectSegmentInteriorTrianglePlane(
-                               cross, m_frame.isIdentity() ? segment : judged(segment), plane)) {
+                               cross, m_frameIdentity ? segment : judged(segment), plane)) {
             cross = unjudged(cross);
             // Entering the volume: the start is outside.
             if (dotProduct(m_normals[i], b - a) < 0)
@@ -268,7 +278,7 @@ void NaHiddenLineRemoval::addIntersectionLines() {
     Na3DTriangle firstJudged, secondJudged;
     for (int i = 0; i < n; ++i) {
         const Na3DTriangle& first =
-            m_frame.isIdentity() ? m_occluders[i] : (firstJudged = judged(m_occluders[i]));
+            m_frameIdentity ? m_occluders[i] : (firstJudged = judged(m_occluders[i]));
         found.clear();
         // Each pair of figures once, from the earlier one; never two triangles of one figure.
         tree.findLaterOwners(found, &boxes[6 * static_cast<size_t>(i)], m_owners[i]);
@@ -276,7 +286,7 @@ void NaHiddenLineRemoval::addIntersectionLines() {
         lines.clear();
         for (int g : found) {
             const Na3DTriangle& second =
-                m_frame.isIdentity() ? m_occluders[g] : (secondJudged = judged(m_occluders[g]));
+                m_frameIdentity ? m_occluders[g] : (secondJudged = judged(m_occluders[g]));
             Na3DSegment line;
             if (!intersectTriangles(line, first, second)) continue;
             const Na3DPoint& p = line.getPoint0();
@@ -289,7 +299,7 @@ void NaHiddenLineRemoval::addIntersectionLines() {
         }
         if (lines.size() > 1) orderLikeTheOctree(i, lines, boxes);
         for (const auto& line : lines)
-            addHiddenLineEdge(m_frame.isIdentity() ? line.second
+            addHiddenLineEdge(m_frameIdentity ? line.second
                                            : Na3DSegment(unjudged(line.second.getPoint0()),
                                                          unjudged(line.second.getPoint1())));
         reportItem(0.2, 0.2, i, n);
@@ -305,7 +315,7 @@ bool NaHiddenLineRemoval::cutEdge(int m, double s) {
     const Na3DSegment ray = getHiddenLineEyeRay(x, y);
     // The crossing located on the edge itself, whatever lies in front of it.
     double p, q;
-    const bool met = m_frame.isIdentity()
+    const bool met = m_frameIdentity
                          ? getLineIntersectionParams(p, q, m_segments[m], ray)
                          : getLineIntersectionParams(p, q, judged(m_segments[m]), judged(ray));
     if (!met) return false;
@@ -327,11 +337,11 @@ void NaHiddenLineRemoval::cutPair(int first, int second, const std::vector<float
     };
     // Tests m against a and cuts both; true when m was cut.
     auto cut = [this](int m, int a) {
-        double s = std::numeric_limits<double>::quiet_NaN(), t = s;
+        // (Left as they are by a parallel pair, which meets nothing then.)
+        double s = HUGE_VAL, t = HUGE_VAL;
         if (!intersect2DSegments(s, t, m_x0[m], m_y0[m], m_x1[m], m_y1[m], m_x0[a], m_y0[a],
                                  m_x1[a], m_y1[a])) {
-            // Not parallel, and an end of one within rounding of the other (roundingShareOf).
-            if (!std::isfinite(s) || !std::isfinite(t)) return false;
+            // An end of one within rounding of the other (roundingShareOf).
             auto within = [](double p, double reach) { return p >= -reach && p <= 1 + reach; };
             if (within(s, 1e-9) && within(t, m_roundingShares[a]))
                 t = std::clamp(t, 0.0, 1.0);
@@ -378,25 +388,17 @@ void NaHiddenLineRemoval::splitAtCrossings() {
 
 // ---- phase 4: visibility ------------------------------------------------------------------------
 
-bool NaHiddenLineRemoval::isHidden(const Na3DPoint& point) {
-    double x, y;
-    projectToWindow(x, y, point);
-    const Na3DPoint start = getHiddenLineEyeRay(x, y).getPoint0();
-    for (double v : {start.x, start.y, start.z, point.x, point.y, point.z})
-        if (!std::isfinite(v)) return false;
-    double ox, oy;
-    projectToWindow(ox, oy, start);
-    // The ray and the occluders as judged (see judged) where the frame moves to the model; in a
-    // frame that only scales, the figures' coordinates hold the same digits.
-    const bool framed = m_frame.moves();
-    const Na3DPoint origin = framed ? judged(start) : start;
-    const Na3DPoint direction = (framed ? judged(point) : point) - origin;  // the point at t = 1
-    const auto [begin, end] = m_occluderGrid->candidates(x, y, ox, oy);
-    const double slack = NaHiddenLineOccluderGrid::slackAt(x, y, std::hypot(ox - x, oy - y));
-    m_work.occluderTests += end - begin;
+// (Inlined into isHidden, which every visibility test calls.)
+__attribute__((always_inline)) inline bool NaHiddenLineRemoval::hiddenAlong(
+    const Na3DPoint& origin, const Na3DPoint& target,
+                                      const Na3DPoint& point,
+                                      const std::vector<Na3DTriangle>& occluders, double scale,
+                                      const int* begin, const int* end, double x, double y,
+                                      double slack) const {
+    const Na3DPoint direction = target - origin;  // the point at ray parameter 1
     for (const int* g = begin; g != end; ++g) {
         if (!m_occluderGrid->mayMeet(*g, x, y, slack)) continue;
-        const Na3DTriangle& tri = framed ? m_judgedOccluders[*g] : m_occluders[*g];
+        const Na3DTriangle& tri = occluders[*g];
         double t, u, v;
         if (!intersectRayTriangle(t, u, v, origin, direction, tri.getPoint0(), tri.getPoint1(),
                                   tri.getPoint2()))
@@ -408,12 +410,33 @@ bool NaHiddenLineRemoval::isHidden(const Na3DPoint& point) {
         // Nor does a face that holds the point to the rounding of their coordinates, met by a
         // grazing ray short of the point: far from the origin that rounding moves where a ray
         // nearly along a silhouette's face meets it by more than the margin above.
-        const double rounding = 16 * naResolutionAt(largestCoordinate(point, m_occluders[*g])) *
-                                (framed ? m_frame.scale() : 1.0);
-        if (liesInPlaneOf(origin + direction, tri, rounding)) continue;
+        if (scale > 0) {
+            const double rounding = roundingAt(largestCoordinate(point, m_occluders[*g])) * scale;
+            if (liesInPlaneOf(target, tri, rounding)) continue;
+        }
         return true;
     }
     return false;
+}
+
+bool NaHiddenLineRemoval::isHidden(const Na3DPoint& point) {
+    double x, y;
+    projectToWindow(x, y, point);
+    const Na3DPoint start = getHiddenLineEyeRay(x, y).getPoint0();
+    for (double v : {start.x, start.y, start.z, point.x, point.y, point.z})
+        if (!std::isfinite(v)) return false;
+    double ox, oy;
+    projectToWindow(ox, oy, start);
+    const auto [begin, end] = m_occluderGrid->candidates(x, y, ox, oy);
+    const double slack = NaHiddenLineOccluderGrid::slackAt(x, y, std::hypot(ox - x, oy - y));
+    m_work.occluderTests += end - begin;
+    // The ray and the occluders as judged (see judged) where the frame moves to the model; in a
+    // frame that only scales, the figures' coordinates hold the same digits, and their rounding
+    // (within sixteen times the model's size of the origin) is too small to matter.
+    if (m_frameMoves)
+        return hiddenAlong(judged(start), judged(point), point, m_judgedOccluders, m_frame.scale(),
+                           begin, end, x, y, slack);
+    return hiddenAlong(start, point, point, m_occluders, 0.0, begin, end, x, y, slack);
 }
 
 void NaHiddenLineRemoval::buildOccluderGrid() {
@@ -434,7 +457,7 @@ void NaHiddenLineRemoval::buildOccluderGrid() {
     m_occluderGrid = std::make_unique<NaHiddenLineOccluderGrid>(m_occluders, m_matrix, m_rect[2],
                                                                 m_rect[3], nearW, pieces);
     m_judgedOccluders.clear();
-    if (m_frame.moves()) {
+    if (m_frameMoves) {
         m_judgedOccluders.reserve(m_occluders.size());
         for (const Na3DTriangle& t : m_occluders) m_judgedOccluders.push_back(judged(t));
     }

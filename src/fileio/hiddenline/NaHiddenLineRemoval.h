@@ -159,14 +159,19 @@ public:
 
 private:
     // Operands as the judgements take them (see Size and place above), and results back.
-    Na3DPoint judged(const Na3DPoint& p) const { return m_frame.toFrame(p); }
-    Na3DSegment judged(const Na3DSegment& s) const {
+    // (Inlined: the phases judge every triangle and edge. A frame that only scales multiplies.)
+    __attribute__((always_inline)) Na3DPoint judged(const Na3DPoint& p) const {
+        return m_frameMoves ? m_frame.toFrame(p) : p * m_frame.scale();
+    }
+    __attribute__((always_inline)) Na3DSegment judged(const Na3DSegment& s) const {
         return Na3DSegment(judged(s.getPoint0()), judged(s.getPoint1()));
     }
-    Na3DTriangle judged(const Na3DTriangle& t) const {
+    __attribute__((always_inline)) Na3DTriangle judged(const Na3DTriangle& t) const {
         return Na3DTriangle(judged(t.getPoint0()), judged(t.getPoint1()), judged(t.getPoint2()));
     }
-    Na3DPoint unjudged(const Na3DPoint& p) const { return m_frame.fromFrame(p); }
+    Na3DPoint unjudged(const Na3DPoint& p) const {
+        return m_frameMoves ? m_frame.fromFrame(p) : p * (1 / m_frame.scale());
+    }
     // addSolidSides for a solid whose coordinates are the figures' in `frame`.
     void addFramedSolidSides(const NaTSolidBase<char>& solid, const NaModelFrame& frame,
                              bool everySide, double tolerance, const double* creaseLimit);
@@ -196,6 +201,14 @@ private:
     // The grid of the occluders' pictures in the window, for the eye rays.
     void buildOccluderGrid();
     bool isHidden(const Na3DPoint& point);
+    // Whether an occluder among the candidates [begin, end) of the window point (x, y) meets the
+    // eye ray from `origin` to `target` (the point, in the occluders' coordinates) short of it.
+    // `scale`: the judging frame's, for occluders judged in a frame that moves to the model, whose
+    // faces that hold the point to the rounding of the figures' coordinates do not hide it; 0 for
+    // the figures' own coordinates.
+    bool hiddenAlong(const Na3DPoint& origin, const Na3DPoint& target, const Na3DPoint& point,
+                     const std::vector<Na3DTriangle>& occluders, double scale, const int* begin,
+                     const int* end, double x, double y, double slack) const;
 
     // Progress: a phase notes the clock; items report when a whole second has passed since.
     void beginPhase();
@@ -230,4 +243,6 @@ private:
     std::time_t m_noted = 0;
     NaHiddenLineWork m_work;
     NaModelFrame m_frame;
+    bool m_frameMoves = false;    // m_frame.moves()
+    bool m_frameIdentity = true;  // m_frame.isIdentity()
 };
