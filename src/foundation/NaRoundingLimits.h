@@ -14,9 +14,3 @@
 inline double naModelLimit(double limit, double size, double magnitude) {
     return naLengthTolerance(limit, size, magnitude);
 }
-
-// Whether two points are the same point but for rounding at their coordinates.
-inline bool naSamePointButForRounding(const Na3DPoint& a, const Na3DPoint& b) {
-    return naSameWithin(
-        a, b, naRoundingAllowance(std::max(naLargestCoordinate(a), naLargestCoordinate(b))));
-}

@@ -50,12 +50,12 @@ inline double naBoxExtent(const double* box) {
     return std::max({0.0, box[0] - box[3], box[1] - box[4], box[2] - box[5]});
 }
 
-// The largest magnitude of a coordinate of a kernel box; 0 for an empty box.
+// The largest magnitude of a coordinate of a kernel box: that of its two corners; 0 for an empty
+// box.
 inline double naBoxMagnitude(const double* box) {
     if (!(box[0] >= box[3])) return 0.0;
-    double m = 0;
-    for (size_t k = 0; k < 6; ++k) m = std::max(m, std::fabs(box[k]));
-    return m;
+    return std::max(naLargestCoordinate(Na3DPoint(box[0], box[1], box[2])),
+                    naLargestCoordinate(Na3DPoint(box[3], box[4], box[5])));
 }
 
 // A box grown point by point, kept as a kernel box. Empty until a point is added; an empty box
@@ -295,6 +295,13 @@ inline bool naSameWithin(const Na3DPoint& a, const Na3DPoint& b, double toleranc
         return d < tolerance || d == 0;
     };
     return within(a.x, b.x) && within(a.y, b.y) && within(a.z, b.z);
+}
+
+// Whether a and b are the same point but for rounding at their coordinates (two computations of
+// one point, a point picked twice).
+inline bool naSamePointButForRounding(const Na3DPoint& a, const Na3DPoint& b) {
+    return naSameWithin(
+        a, b, naRoundingAllowance(std::max(naLargestCoordinate(a), naLargestCoordinate(b))));
 }
 
 // Whether a and b are the same point by the kernel's point equality, measured against what their
