@@ -31,7 +31,10 @@
 //    the constant times the inverse power, naModelUnit(size): naLengthTolerance,
 //    naAreaTolerance, naVolumeTolerance. NaModelFrame also moves the model near the origin, for
 //    a kernel that works on the points themselves in the frame. A kernel whose tolerances hang
-//    together in another range of sizes names that range and goes through the same law.
+//    together in another range of sizes names that range and goes through the same law (the
+//    Boolean operations work at 512 to 2048 units, a mesh's divide, cut corner, fillet and push
+//    at 512 to 1024, a drawing's segment ends join within NaEpsilon at 1 to 20 units, the
+//    polygoniser's lengths suit cells of 2 to 4 units).
 //
 // Two points agree within a tolerance t when they differ by less than t on every axis
 // (naSameWithin), the rule the points' operator== applies with NaPointEqualLimit.
