@@ -83,7 +83,7 @@ bool weldCoincidentPoints(std::vector<int>& representative, const std::vector<Na
                 const Na3DPoint& q = points[static_cast<size_t>(j)];
                 const double apart = NaSolidJoinRule::apart(p, q);
                 const double at = std::max(naLargestCoordinate(p), naLargestCoordinate(q));
-                if (!naSameWithin(p, q, NaSolidJoinRule::bound(extent, at))) continue;
+                if (!NaSolidJoinRule::within(p, q, NaSolidJoinRule::bound(extent, at))) continue;
                 if (!(apart == 0 || apart < NaSolidJoinRule::coincide(extent, at))) return false;
                 const int r = representative[static_cast<size_t>(j)];
                 if (found >= 0 && found != r) return false;

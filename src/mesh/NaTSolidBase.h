@@ -58,8 +58,10 @@
 //   triangle's longest side (a sliver thinner than that has no plane), never more than the
 //   1e-7 of point equality (again the models of ordinary size), never less than rounding(m).
 // - bound(longest, m): at least join and coincide of every triangle whose sides are no longer
-//   than `longest` and whose coordinates stay within m; two distinct points not within this of
-//   each other (naSameWithin) are never taken for one by either rule.
+//   than `longest` and whose coordinates stay within m; two distinct points farther apart than
+//   this are never taken for one by either rule.
+// - within(a, b, tolerance): the ends that join, every coordinate difference at most the
+//   tolerance (the tolerance itself included).
 struct NaSolidJoinRule {
     static constexpr double kJoinShare = 1e-4;
     static constexpr double kJoinLargest = NaEpsilon * 0.1;
@@ -82,6 +84,10 @@ struct NaSolidJoinRule {
     // The largest coordinate difference of a and b.
     static double apart(const Na3DPoint& a, const Na3DPoint& b) {
         return std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)});
+    }
+    // naSameWithin of the least double above the tolerance: at most the tolerance on every axis.
+    static bool within(const Na3DPoint& a, const Na3DPoint& b, double tolerance) {
+        return naSameWithin(a, b, std::nextafter(tolerance, HUGE_VAL));
     }
 
 private:

@@ -228,8 +228,8 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
             for (int k = 0; k < 3; ++k) tolerance[k] = span.joinTolerance(k);
         }
         const int n = i == 2 ? 0 : i + 1;
-        return naSameWithin(start, corner[n], tolerance[i]) &&
-               naSameWithin(end, corner[i], tolerance[i]);
+        return NaSolidJoinRule::within(start, corner[n], tolerance[i]) &&
+               NaSolidJoinRule::within(end, corner[i], tolerance[i]);
     };
     // No edge's tolerance exceeds this.
     const double most = std::max(NaSolidJoinRule::kJoinLargest, rounding);
@@ -258,7 +258,8 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
                 if (start.x == corner[n].x && start.y == corner[n].y && start.z == corner[n].z &&
                     end.x == corner[i].x && end.y == corner[i].y && end.z == corner[i].z)
                     return true;
-                return naSameWithin(start, corner[n], most) && naSameWithin(end, corner[i], most) &&
+                return NaSolidJoinRule::within(start, corner[n], most) &&
+                       NaSolidJoinRule::within(end, corner[i], most) &&
                        nearEnough(i, start, end);
             });
         if (entry < 0) continue;
@@ -1016,7 +1017,7 @@ std::string NaTSolidBase<T>::checkConsistency(bool requireClosed, bool oneFanEac
             const PointTag* b = t->getCorner((k + 1) % 3);
             const double apart =
                 2 * std::max(span.joinTolerance(k), span.joinTolerance((k + 1) % 3));
-            if (a != b && (m_locked || !naSameWithin(*a, *b, apart)))
+            if (a != b && (m_locked || !NaSolidJoinRule::within(*a, *b, apart)))
                 return where + "sides " + std::to_string(k) + " and " +
                        std::to_string((k + 1) % 3) + " do not meet";
         }
