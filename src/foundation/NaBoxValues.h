@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 
 // Reads a box kept as six values (max x, y, z, min x, y, z), in single or double precision,
 // into the six outputs of the getBoundingBox calls.

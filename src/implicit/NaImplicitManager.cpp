@@ -10,7 +10,7 @@
 
 #include "foundation/NaBoxValues.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
 #include "implicit/NaMetaBallFigure.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/Na3DHash.h"
 #include "foundation/Na3DOctree.h"
 #include "foundation/Na3DPoint.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "implicit/Na3DPOctreeInt.h"
 #include "implicit/NaImplicitFactor.h"
 #include "implicit/NaImplicitManager_Records.h"

@@ -11,8 +11,9 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRayIntersect.h"
+#include "foundation/NaTolerance.h"
 #include "fileio/hiddenline/NaHiddenLineBoxTree.h"
 #include "fileio/hiddenline/NaHiddenLineCrossingSearch.h"
 #include "fileio/hiddenline/NaHiddenLineOccluderGrid.h"
@@ -27,10 +28,9 @@ Na3DPoint lerp(const Na3DPoint& a, const Na3DPoint& b, double t) {
 // A box as the octree takes it, rounded outwards to single precision so that no query misses
 // what the double box meets.
 void floatBox(float box[6], const double max[3], const double min[3]) {
-    constexpr float inf = std::numeric_limits<float>::infinity();
     for (int a = 0; a < 3; ++a) {
-        box[a] = std::nextafter(static_cast<float>(max[a]), inf);
-        box[a + 3] = std::nextafter(static_cast<float>(min[a]), -inf);
+        box[a] = naFloatAtLeast(max[a]);
+        box[a + 3] = naFloatAtMost(min[a]);
     }
 }
 
@@ -61,16 +61,8 @@ bool liesInPlaneOf(const Na3DPoint& p, const Na3DTriangle& t, double rounding) {
 
 // The largest magnitude of the coordinates of p and of t's corners.
 double largestCoordinate(const Na3DPoint& p, const Na3DTriangle& t) {
-    const Na3DPoint &a = t.getPoint0(), &b = t.getPoint1(), &c = t.getPoint2();
-    return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z), std::fabs(a.x),
-                     std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y),
-                     std::fabs(b.z), std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
-}
-
-// What rounding can move a coordinate of the given magnitude by: sixteen units in the last place
-// or a little more (16 to 32 of them), without a call into the library.
-double roundingAt(double magnitude) {
-    return 16 * std::numeric_limits<double>::epsilon() * magnitude;
+    return std::max({naLargestCoordinate(p), naLargestCoordinate(t.getPoint0()),
+                     naLargestCoordinate(t.getPoint1()), naLargestCoordinate(t.getPoint2())});
 }
 
 bool nearEnd(double s) {
@@ -78,16 +70,15 @@ bool nearEnd(double s) {
 }
 
 // The share of an edge's length by which the rounding of its coordinates can move a point along
-// it (roundingAt): next to nothing near the origin, where it is far below the
-// fixed shares of the phases (NaEpsilon, 1e-9), but for a small part far from the origin it is
-// what decides whether a line where a pin enters a plate ends on the pin's silhouette or beside
-// it, and whether a cut lands at an edge's end or just inside it.
+// it (sixteen steps of rounding, naRoundingAllowance): next to nothing near the origin, far below
+// the fixed shares of the phases (NaEpsilon, 1e-9), but for a small part far from the origin it
+// is what decides whether a line where a pin enters a plate ends on the pin's silhouette or
+// beside it, and whether a cut lands at an edge's end or just inside it.
 double roundingShareOf(const Na3DSegment& e) {
-    double magnitude = 0;
-    for (const Na3DPoint& p : {e.getPoint0(), e.getPoint1()})
-        magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    const double magnitude =
+        std::max(naLargestCoordinate(e.getPoint0()), naLargestCoordinate(e.getPoint1()));
     const double length = (e.getPoint1() - e.getPoint0()).length();
-    return length > 0 ? roundingAt(magnitude) / length : 0.0;
+    return length > 0 ? naRoundingAllowance(magnitude, 16) / length : 0.0;
 }
 
 }  // namespace
@@ -411,7 +402,8 @@ __attribute__((always_inline)) inline bool NaHiddenLineRemoval::hiddenAlong(
         // grazing ray short of the point: far from the origin that rounding moves where a ray
         // nearly along a silhouette's face meets it by more than the margin above.
         if (scale > 0) {
-            const double rounding = roundingAt(largestCoordinate(point, m_occluders[*g])) * scale;
+            const double rounding =
+                naRoundingAllowance(largestCoordinate(point, m_occluders[*g]), 16) * scale;
             if (liesInPlaneOf(target, tri, rounding)) continue;
         }
         return true;

@@ -9,7 +9,7 @@
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 
 class Na3DViewFigureBase;
 class Na3DViewNurbsCurve;
