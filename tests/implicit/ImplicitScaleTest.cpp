@@ -155,6 +155,26 @@ Surface surfaceOf(const Factors& factors, double s, bool smooth,
     return out;
 }
 
+// The largest distance between the vertices, and between their normals, of two surfaces cell by
+// cell; false, with a failure, where the second lacks a cell of the first or holds another number
+// of vertices in it.
+bool vertexDifferences(const Surface& a, const Surface& b, double& farthest, double& widest) {
+    farthest = widest = 0;
+    for (const auto& [key, list] : a.cells) {
+        auto it = b.cells.find(key);
+        if (it == b.cells.end() || it->second.size() != list.size()) {
+            ADD_FAILURE() << "cell " << std::get<0>(key) << ", " << std::get<1>(key) << ", "
+                          << std::get<2>(key) << " differs";
+            return false;
+        }
+        for (size_t n = 0; n < list.size(); ++n) {
+            farthest = std::max(farthest, (it->second[n].first - list[n].first).length());
+            widest = std::max(widest, (it->second[n].second - list[n].second).length());
+        }
+    }
+    return true;
+}
+
 }  // namespace implicit_scale_test_file
 
 using namespace implicit_scale_test_file;
@@ -183,20 +203,10 @@ TEST(ImplicitScale, TheSurfaceIsTheSameShapeAtEverySize) {
                 ASSERT_EQ(at.cells.size(), unit.cells.size());
                 // Vertex by vertex: placed alike (a snap to a corner moves a vertex by at most a
                 // thousandth of a cell), and, drawn smoothly, with the same normal (up to the
-                // rounding of single-precision lattice points some 80 cells from the origin).
+                // rounding of single-precision lattice points some 80 cells from the origin; drawn
+                // flat, the vertices have none).
                 double farthest = 0, widest = 0;
-                for (const auto& [key, list] : unit.cells) {
-                    auto it = at.cells.find(key);
-                    ASSERT_NE(it, at.cells.end());
-                    ASSERT_EQ(it->second.size(), list.size());
-                    for (size_t n = 0; n < list.size(); ++n) {
-                        farthest =
-                            std::max(farthest, (it->second[n].first - list[n].first).length());
-                        if (smooth)
-                            widest =
-                                std::max(widest, (it->second[n].second - list[n].second).length());
-                    }
-                }
+                ASSERT_TRUE(vertexDifferences(unit, at, farthest, widest));
                 EXPECT_LT(farthest, 2e-3 * kCell);
                 EXPECT_LT(widest, 0.03);
             }
@@ -274,16 +284,7 @@ TEST(ImplicitScale, TheSurfaceAndItsRaysAreTheSameAtEveryPlace) {
                 EXPECT_NEAR(at.volume, home.volume, 1e-5 * home.volume);
                 ASSERT_EQ(at.cells.size(), home.cells.size());
                 double farthest = 0, widest = 0;
-                for (const auto& [key, list] : home.cells) {
-                    auto it = at.cells.find(key);
-                    ASSERT_NE(it, at.cells.end());
-                    ASSERT_EQ(it->second.size(), list.size());
-                    for (size_t n = 0; n < list.size(); ++n) {
-                        farthest =
-                            std::max(farthest, (it->second[n].first - list[n].first).length());
-                        widest = std::max(widest, (it->second[n].second - list[n].second).length());
-                    }
-                }
+                ASSERT_TRUE(vertexDifferences(home, at, farthest, widest));
                 // Vertices where the model at home has them, to a few units in the last place
                 // of its single-precision vertices (some 25 units from the origin), and normals
                 // as there, to what the factors' single-precision offsets from their centres

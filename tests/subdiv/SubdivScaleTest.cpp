@@ -91,14 +91,19 @@ std::unique_ptr<NaSDivSurfFigure> figureOf(const MeshData& d) {
     return s;
 }
 
-// Every grid point of the display mesh at the level, scaled back, with its normal.
-std::vector<std::pair<Na3DPoint, Na3DPoint>> displayOf(const MeshData& d, int level, double s) {
+// The display mesh of the control mesh at the level, as the figure makes it.
+void makeDisplay(NaSDivSurfDrawFigure& display, const MeshData& d, int level) {
     const auto c = figureOf(d);
-    NaSDivSurfDrawFigure display(7);
     display.load(*c, level > 0);
     for (int i = 1; i < level; ++i) display.refine();
     display.buildFaceIndex();
     if (level > 0) display.recalcNormals();
+}
+
+// Every grid point of the display mesh at the level, scaled back, with its normal.
+std::vector<std::pair<Na3DPoint, Na3DPoint>> displayOf(const MeshData& d, int level, double s) {
+    NaSDivSurfDrawFigure display(7);
+    makeDisplay(display, d, level);
     std::vector<std::pair<Na3DPoint, Na3DPoint>> out;
     for (int f = 0; f < display.displayFaceCount(); ++f) {
         const auto g = display.getFaceGrids(f);
@@ -119,12 +124,8 @@ struct PlacedDisplay {
 PlacedDisplay displayAt(const MeshData& d, int level, const Na3DPoint& place) {
     MeshData m = d;
     for (Na3DPoint& p : m.points) p = p + place;
-    const auto c = figureOf(m);
     NaSDivSurfDrawFigure display(7);
-    display.load(*c, level > 0);
-    for (int i = 1; i < level; ++i) display.refine();
-    display.buildFaceIndex();
-    if (level > 0) display.recalcNormals();
+    makeDisplay(display, m, level);
     PlacedDisplay out;
     for (int f = 0; f < display.displayFaceCount(); ++f) {
         const auto g = display.getFaceGrids(f);
