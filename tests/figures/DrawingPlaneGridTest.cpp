@@ -4,12 +4,9 @@
 // hidden by the grid line in front of it; one in front of the plane shows.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QTest>
-#include <QWidget>
 #include <string>
 
-#include "document/CTalvixDoc.h"
 #include "figures/basic/Na3DViewSegment.h"
 #include "figures/basic/Na3DViewTriangle.h"
 #include "foundation/Na3DTriangle.h"
@@ -18,7 +15,7 @@
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "view/NaViewDisplaySettings.h"
-#include "viewmanager/Na3DViewManager.h"
+#include "viewmanager/VmViewFixture.h"
 
 namespace {
 
@@ -26,19 +23,14 @@ using NaFramePixels::pixelAt;
 
 constexpr uint32_t kGrid = 0x00C0C0C0;
 
-class DrawingPlaneGrid : public ::testing::Test {
+class DrawingPlaneGrid : public VmViewFixture {
 protected:
     void SetUp() override {
         naViewDisplaySettings().drawingPlaneColor = kGrid;
-        window = new QWidget;
+        VmViewFixture::SetUp();
         window->resize(640, 480);
-        manager = new Na3DViewManager(window);
         manager->setGeometry(0, 0, 640, 480);
-        manager->setDocument(&doc);
-        manager->createViews();
         manager->setLayout(4);  // the four views
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         for (int v = 0; v < manager->viewCount(); ++v)
             ASSERT_TRUE(QTest::qWaitFor([&] { return manager->getView(v)->isCreated(); }));
         green = doc.GetMaterialByColor(0x00FF00, true, false);
@@ -46,8 +38,7 @@ protected:
     }
 
     void TearDown() override {
-        delete window;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        VmViewFixture::TearDown();
         naViewDisplaySettings().drawingPlaneColor = NaViewDisplaySettings().drawingPlaneColor;
     }
 
@@ -60,10 +51,7 @@ protected:
         const double mx[3] = {20, 20, 20}, mn[3] = {-20, -20, -20};
         manager->setViewBox(mx, mn);
         doc.m_sceneChanged = true;
-        for (int i = 0; i < 3; ++i) {
-            for (int v = 0; v < manager->viewCount(); ++v) manager->getView(v)->repaint();
-            QCoreApplication::processEvents();
-        }
+        settle();
     }
 
     // The view drawn as it draws itself, read back.
@@ -78,9 +66,6 @@ protected:
         return NaFramePixels::anyNear(bmp, *view->frame, p, colour, 1, 3);
     }
 
-    CTalvixDoc doc;
-    QWidget* window = nullptr;
-    Na3DViewManager* manager = nullptr;
     Na3DViewMaterial* green = nullptr;
     Na3DViewMaterial* red = nullptr;
 };
