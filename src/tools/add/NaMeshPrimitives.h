@@ -30,6 +30,10 @@ inline constexpr uint64_t kNaTriangleBudget = 8000000;
 // they refuse 0 (the fields' smallest value, 1e-6, which a typed 0 becomes, is one beside the
 // other sizes of ordinary primitives), and the generators leave out a part of that thickness.
 bool naTooThinBeside(double size, double largest);
+// The refusal of a size that naTooThinBeside finds too thin: `what` (the field's name, "半径",
+// "高さ" …) must be more than a millionth of `largest`, and the message gives that limit and the
+// largest size it comes from. A size of 0 or less keeps its own message ("…０より大きな値…").
+std::wstring naTooThinMessage(const wchar_t* what, double largest);
 
 // The refusal of a primitive over the budget.
 std::wstring naTriangleBudgetMessage();
