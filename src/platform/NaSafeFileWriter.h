@@ -5,6 +5,8 @@
 #include <QString>
 #include <sys/types.h>
 
+#include "platform/NaFileStamp.h"
+
 // Replaces a file so that the previous file survives every failure: the data goes into a new
 // temporary file in the target's folder, and only a complete, synced file is renamed over the
 // target. Every file the program writes goes through it: documents and their auto-save copies,
@@ -89,6 +91,10 @@ public:
     bool hasFailed() const { return error_ != 0; }
     // The path that commit() replaces (the destination of a symbolic link).
     const QString& targetPath() const { return target_; }
+    // The file commit() put in the target's place, as it was renamed there (not known before a
+    // commit that got that far): what a later look at the target compares with to see whether
+    // anything replaced or changed it since.
+    const NaFileStamp& writtenFile() const { return written_; }
 
     // Writes `bytes` as the whole new content of `path`. On failure `errorText` (when given)
     // receives the reason.
@@ -110,6 +116,7 @@ private:
     QByteArray attributesFrom_;  // encoded path of the file whose attributes it takes, or empty
     int fd_ = -1;
     qint64 offset_ = 0;
+    NaFileStamp written_;
     int error_ = 0;
     bool opened_ = false;
 };
