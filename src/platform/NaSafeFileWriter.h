@@ -14,9 +14,10 @@
 //
 // Contract:
 // - open() creates the temporary file (in the target's folder, so that the final rename stays on
-//   one file system), named "." + the target's name (its first 64 bytes) + ".velmora-" + 16
-//   characters of 0-9 and a-f + ".tmp", and holds its in-use lock until the file is renamed or
-//   removed. Nothing at the target path changes before commit().
+//   one file system), named "." + the target's name (its first 64 bytes, fewer where the 64th
+//   falls inside a UTF-8 character) + ".velmora-" + 16 characters of 0-9 and a-f + ".tmp", and
+//   holds its in-use lock until the file is renamed or removed. Nothing at the target path
+//   changes before commit().
 // - open() also removes the temporaries of this target that killed writers left behind: files of
 //   exactly that name form whose writers are gone, never one of a writer still running in this or
 //   another process (platform/NaStaleTemporaries.h says how that is decided).
