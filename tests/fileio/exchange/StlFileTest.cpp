@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -342,7 +344,10 @@ TEST(StlExportFile, WritesThroughTheSafeWriterAndReportsFailures) {
     // A folder that does not exist cannot be written.
     EXPECT_FALSE(
         naExportStlFile(dir.path() + "/missing/out.stl", {&m}, NaStlVariant::Ascii, message));
-    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。");
+    // The words, then the file and the system's reason.
+    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。\n" +
+                           (dir.path() + "/missing/out.stl").toStdWString() + L": " +
+                           QString::fromLocal8Bit(std::strerror(ENOENT)).toStdWString());
     // A full disk reports the failure and leaves the previous file as it was.
     if (QFileInfo::exists("/dev/full")) {
         // /dev/full is not a regular file: refused at open, also a clear failure.

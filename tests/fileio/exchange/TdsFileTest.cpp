@@ -2,6 +2,8 @@
 // (material groups, maps, lights, cameras) and on broken ones.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -595,7 +597,10 @@ TEST(TdsWriter, ExportTellsAFileThatCannotBeCreated) {
     NaViewCamera camera;
     // A folder that cannot be created into.
     EXPECT_FALSE(naExport3dsFile(dir.filePath("missing/scene.3ds"), doc, camera, message));
-    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。");
+    // The words, then the file and the system's reason.
+    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。\n" +
+                           dir.filePath("missing/scene.3ds").toStdWString() + L": " +
+                           QString::fromLocal8Bit(std::strerror(ENOENT)).toStdWString());
     ASSERT_TRUE(naExport3dsFile(path, doc, camera, message));
     EXPECT_GT(QFileInfo(path).size(), 3);
 }
