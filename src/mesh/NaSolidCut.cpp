@@ -17,6 +17,7 @@
 #include "mesh/Na2DHalfEdgeStruct.h"
 #include "mesh/NaExactPredicates.h"
 #include "foundation/NaParallel.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaPlanarTriangulation.h"
 
 namespace {
@@ -1237,16 +1238,6 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs, size_t& boxTe
     struct FloatBox {
         float hi[3], lo[3];
     };
-    auto down = [](double x) {
-        float f = static_cast<float>(x);
-        if (static_cast<double>(f) > x) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-        return f;
-    };
-    auto up = [](double x) {
-        float f = static_cast<float>(x);
-        if (static_cast<double>(f) < x) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-        return f;
-    };
     std::vector<int> cand[2];
     std::vector<FloatBox> boxes0;
     boxes0.reserve(m_tris[0].size());
@@ -1261,8 +1252,8 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs, size_t& boxTe
             FloatBox f;
             for (int a = 0; a < 3; ++a) {
                 mean += b.hi[a] - b.lo[a];
-                f.hi[a] = up(b.hi[a]);
-                f.lo[a] = down(b.lo[a]);
+                f.hi[a] = naFloatAtLeast(b.hi[a]);
+                f.lo[a] = naFloatAtMost(b.lo[a]);
             }
             boxes0.push_back(f);
         }

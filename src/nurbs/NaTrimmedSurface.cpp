@@ -6,7 +6,7 @@
 #include <set>
 
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/Na2DHalfEdgeStruct.h"
 #include "mesh/Na2DPQuadtree.h"
 #include "mesh/NaPlanarTriangulation.h"

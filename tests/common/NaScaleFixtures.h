@@ -22,7 +22,7 @@
 
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DTriangle.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 
 namespace na_scale {
 
