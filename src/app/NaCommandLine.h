@@ -14,7 +14,7 @@
 // - any other argument is the toolkit's, and so is the one after a toolkit option that takes its
 //   value as the next argument ("-style fusion", "-platform offscreen");
 // - what the toolkit leaves of its arguments (names that are no existing file, options it does
-//   not know) are files too, so that the user hears that they could not be opened, as before.
+//   not know) are files too, so that the user hears that they could not be opened.
 // files() gives every file in the order of the command line.
 class NaCommandLine {
 public:
