@@ -160,10 +160,6 @@ struct Ring {
 
 }  // namespace
 
-bool naTooThinBeside(double size, double largest) {
-    return !(std::fabs(size) > NaSolidJoinRule::kCoincideShare * std::fabs(largest));
-}
-
 std::wstring naTriangleBudgetMessage() {
     return L"三角形の数が多すぎます。分割数を減らして下さい。";
 }
