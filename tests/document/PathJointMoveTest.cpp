@@ -52,3 +52,29 @@ TEST(PathJoint, PoseAndPointTransformTurnWithThePath) {
     EXPECT_TRUE(movesTo(back, Na3DPoint(10, 10, 0), Na3DPoint(0, 0, 0)));
     EXPECT_TRUE(movesTo(back, Na3DPoint(10, 11, 0), Na3DPoint(1, 0, 0)));
 }
+
+TEST(PathJoint, ThePathTurnsThePoseAlikeAtEverySize) {
+    // The quarter turn above drawn 10 µm to 10 km across: at its end the pose has turned a
+    // quarter as at unit size, its derivative however short.
+    for (double s : {1e-6, 1e-3, 1.0, 1e3}) {
+        SCOPED_TRACE(s);
+        CTalvixDoc doc;
+        auto* joint = new Na3DViewFigureGroup(L"path", 5);
+        doc.m_groups.push_back(joint);
+        joint->setCentre(Na3DPoint(0, 0, 0));
+        joint->setXAxis(Na3DPoint(1, 0, 0));
+        joint->setZAxis(Na3DPoint(0, 0, 1));
+        joint->setFollowPath(true);
+        joint->setPath(Na3DNurbsCurve(
+            {0, 0, 0, 1, 1, 1},
+            {Na3DHPoint(0, 0, 0, 1), Na3DHPoint(10 * s, 0, 0, 1), Na3DHPoint(10 * s, 10 * s, 0, 1)},
+            2, false));
+        joint->setValues(1, 0);
+        joint->updateJointMatrices();
+        Na3DPoint end, side;
+        joint->m_poseMatrix.transformPoint(end, Na3DPoint(0, 0, 0));
+        joint->m_poseMatrix.transformPoint(side, Na3DPoint(s, 0, 0));
+        EXPECT_NEAR((end - Na3DPoint(10 * s, 10 * s, 0)).length() / s, 0, 1e-9);
+        EXPECT_NEAR((side - Na3DPoint(10 * s, 11 * s, 0)).length() / s, 0, 1e-9);
+    }
+}
