@@ -6,7 +6,7 @@
 #include "foundation/Na2DHPoint.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "nurbs/Na2DNurbsCurve.h"
 #include "nurbs/Na3DNurbsCurve.h"
 #include "nurbs/NaCurveSurfaceOps.h"

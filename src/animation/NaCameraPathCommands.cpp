@@ -18,6 +18,7 @@
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 #include "nurbs/Na3DNurbsCurve.h"
 #include "nurbs/NaCurveSurfaceOps.h"

@@ -12,6 +12,7 @@
 #include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/camera/Na3DViewCameraPath.h"
+#include "foundation/NaDirection.h"
 #include "navigation/NaNavCursors.h"
 #include "view/Na3DView.h"
 #include "view/NaArrowDrawObject.h"

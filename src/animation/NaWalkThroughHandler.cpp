@@ -3,6 +3,7 @@
 #include "animation/NaWalkThroughMove.h"
 #include "animation/ui/NaWalkThroughDlg.h"
 #include "figures/NaModelTolerance.h"
+#include "foundation/NaDirection.h"
 #include "navigation/NaNavCursors.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"

@@ -10,6 +10,7 @@
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 
 namespace {

@@ -74,7 +74,8 @@ void installQtTranslation() {
     QCoreApplication::installTranslator(new NaFileTypeTranslator(QCoreApplication::instance()));
 }
 
-// The debug dump of older builds; nothing writes it any more, start-up removes a stale one.
+// A debug dump file beside the executable, which nothing in the program writes: start-up removes
+// one that is there.
 void removeStaleDump() {
     QFile::remove(QString::fromStdWString(getExeFolder()) + QStringLiteral("/na_dump.txt"));
 }

@@ -6,9 +6,9 @@
 #include "viewmanager/NaToolPaneHost.h"
 
 // The main frame's nine docking tool panes as the view manager shows and hides them. The panes'
-// dialogs belong to later parts of the program, which place them in their panes; the host hands
-// the manager's refreshes to the hosted dialog that offers NaToolPaneContent, and does nothing
-// for an empty pane.
+// dialogs belong to the folders that own what they show (materials, groups, navigation, ...),
+// which place them in their panes at start-up; the host hands the manager's refreshes to the
+// hosted dialog that offers NaToolPaneContent, and does nothing for an empty pane.
 class NaFramePaneHost : public NaToolPaneHost {
 public:
     explicit NaFramePaneHost(CMainFrame* frame) : frame_(frame) {}

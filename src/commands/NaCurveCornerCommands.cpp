@@ -19,6 +19,7 @@
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
 #include "nurbs/NaBreakPoints.h"
 #include "nurbs/NaCurveSurfaceOps.h"
@@ -46,11 +47,10 @@ void NaRoundCorner::tangentPoints(Na3DPoint& t1, Na3DPoint& t2, double& weight, 
     // The zero tests of the points' 1e-7 (on the legs and on their cross product) as they stand
     // for a corner of this size.
     const double lt = t.length(), lu = u.length();
-    const double frame = naToleranceFrameScale(std::max(lt, lu));
-    const double same = 1e-7 / frame;
+    const double same = naLengthTolerance(1e-7, std::max(lt, lu));
     const Na3DPoint zero;
     Na3DPoint e = crossProduct(t, u);
-    if (naSameWithin(e, zero, same / frame)) {
+    if (naSameWithin(e, zero, naAreaTolerance(1e-7, std::max(lt, lu)))) {
         // Parallel legs: straight through, the arc shrinks to the corner; folded back, the
         // corner span runs through A, C and B.
         weight = 1.0;
@@ -533,7 +533,7 @@ bool surfaceCornersInFrame(Na3DNurbsSurface& out, const Na3DNurbsSurface& surfac
 
 namespace {
 
-// Works `work` on the shape scaled by f (its frame of 1 to 1000 units) and scales the result back.
+// Works `work` on the shape scaled by f (its frame of 1 to 1024 units) and scales the result back.
 template <class Shape, class Work>
 bool cornersInFrame(Shape& out, const Shape& shape, double f, const NaCornerConstruction& how,
                     Work work) {

@@ -13,6 +13,7 @@
 #include "figures/NaModelTolerance.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "nurbs/NaCurveSurfaceOps.h"
 
 namespace NaCurveCommands {
@@ -116,7 +117,7 @@ bool joinInFrame(Na3DNurbsCurve& joined, const Na3DNurbsCurve& curveA, bool star
 
 bool joinCurves(Na3DNurbsCurve& joined, const Na3DNurbsCurve& curveA, bool startOfA,
                 const Na3DNurbsCurve& curveB, bool startOfB) {
-    // Worked on as curves of 1 to 1000 units.
+    // Worked on as curves of 1 to 1024 units.
     const double f = naCurvesFrameScale({&curveA, &curveB});
     if (f == 1) return joinInFrame(joined, curveA, startOfA, curveB, startOfB);
     Na3DNurbsCurve out;

@@ -36,7 +36,7 @@ bool curvePlaneNormal(Na3DPoint& normal, const Na3DNurbsCurve& curve, const Na3D
 
 namespace {
 
-// The offset of a curve of 1 to 1000 units (the crossings of the moved edges judged as such).
+// The offset of a curve of 1 to 1024 units (the crossings of the moved edges judged as such).
 Na3DNurbsCurve offsetInFrame(const Na3DNurbsCurve& curve, const Na3DPoint& N, double d) {
     const std::vector<Na3DPoint> P = cartesianPoints(curve);
     const int n = static_cast<int>(P.size());

@@ -20,6 +20,7 @@
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "foundation/Na3DOctree.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
 #include "mesh/NaPolyLine.h"
@@ -155,9 +156,7 @@ public:
 private:
     // NaEpsilon for elements that together span the box's largest extent.
     static double growthOf(const double box[6]) {
-        double extent = 0;
-        for (int a = 0; a < 3; ++a) extent = std::max(extent, box[a] - box[a + 3]);
-        return naLengthTolerance(NaEpsilon, extent);
+        return naLengthTolerance(NaEpsilon, naBoxExtent(box));
     }
     // Coordinate k of the root cube (max x, y, z, min x, y, z): a side of 1.2 times the largest
     // extent (grown), starting a tenth of it below each axis' minimum.
@@ -169,8 +168,8 @@ private:
         return k < 3 ? up(low + 1.2 * side) : down(low);
     }
     // Grown and rounded outwards to single precision.
-    float up(double v) const { return std::nextafter(static_cast<float>(v + m_grow), 1e30f); }
-    float down(double v) const { return std::nextafter(static_cast<float>(v - m_grow), -1e30f); }
+    float up(double v) const { return naFloatAtLeast(v + m_grow); }
+    float down(double v) const { return naFloatAtMost(v - m_grow); }
     double m_grow;
     Na3DOctree<int> m_tree;
 };

@@ -22,6 +22,7 @@
 #include "figures/mesh/NaTPMChangeSubMaterialsCommand.h"
 #include "figures/mesh/NaTPMChangeTextureCommand.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "mesh/NaReductionHeap.h"
 #include "mesh/NaTSolidBase_ForTReduction.h"
 

@@ -49,11 +49,11 @@ double naSurfacesControlExtent(const std::vector<const Na3DNurbsSurface*>& surfa
 }
 
 double naCurvesFrameScale(const std::vector<const Na3DNurbsCurve*>& curves) {
-    return naToleranceFrameScale(extentOf(curves));
+    return naPowerOfTwoScale(extentOf(curves));
 }
 
 double naSurfacesFrameScale(const std::vector<const Na3DNurbsSurface*>& surfaces) {
-    return naToleranceFrameScale(extentOf(surfaces));
+    return naPowerOfTwoScale(extentOf(surfaces));
 }
 
 Na3DNurbsCurve naScaled(const Na3DNurbsCurve& curve, double f) {

@@ -2,9 +2,9 @@
 
 // The curve and surface commands' kernels run on their input scaled by the power of two that
 // brings it into the sizes their tolerances, and those of the NURBS operations and the
-// intersections they call, were written for (naToleranceFrameScale); their result is scaled
-// back. Scaling by a power of two changes no digit either way, and an input of 1 to 1000 units
-// is not scaled at all, so that it gives what it gave before bit for bit.
+// intersections they call, were written for (naPowerOfTwoScale: 1 to 1024 units); their result
+// is scaled back. Scaling by a power of two changes no digit either way, and an input of 1 to
+// 1024 units is not scaled at all.
 
 #include <vector>
 

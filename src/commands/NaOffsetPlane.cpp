@@ -4,6 +4,7 @@
 
 #include "foundation/NaConstants.h"
 #include "figures/NaModelTolerance.h"
+#include "foundation/NaDirection.h"
 
 namespace {
 

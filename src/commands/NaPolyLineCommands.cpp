@@ -82,11 +82,11 @@ bool offsetPlaneNormal(Na3DPoint& normal, const NaPolyLine& polyline, const Na3D
 void offsetPolyLine(NaPolyLine& out, const NaPolyLine& polyline, const Na3DPoint& normal,
                     double distance) {
     out.clear();
-    // The segments are offset and crossed as those of a polyline of 1 to 1000 units: scaled by
+    // The segments are offset and crossed as those of a polyline of 1 to 1024 units: scaled by
     // the power of two that brings them there, and the new ends scaled back (no digit changes).
     NaPointBounds box;
     for (int i = 0; i < polyline.getPointCount(); ++i) box.add(*polyline.getPointTag(i));
-    const double f = naToleranceFrameScale(box.extent());
+    const double f = naPowerOfTwoScale(box.extent());
     auto shifted = [&](const Na3DSegment& s) {
         const Na3DPoint a = s.getPoint0() * f, b = s.getPoint1() * f;
         const Na3DPoint u = naOffsetDirection(b - a, normal);

@@ -14,6 +14,7 @@
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/basic/Na3DViewSegment.h"
 #include "figures/subdiv/Na3DViewSDivSurf.h"
+#include "foundation/NaDirection.h"
 #include "mesh/NaPolyLine.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
 #include "subdiv/kernel/Na3DSubdivSurface_OneFace.h"

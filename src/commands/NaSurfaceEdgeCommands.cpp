@@ -16,6 +16,7 @@
 #include "figures/NaModelTolerance.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "nurbs/NaCurveSurfaceOps.h"
 #include "nurbs/NaKnotBasis.h"
 
@@ -259,7 +260,7 @@ bool joinInFrame(Na3DNurbsSurface& joined, const Na3DNurbsSurface& a, int edgeA,
 
 bool extrudeSurfaceEdges(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface, int edgeMask,
                          double inward, double upward) {
-    // Worked on as a surface of 1 to 1000 units.
+    // Worked on as a surface of 1 to 1024 units.
     const double f = naSurfacesFrameScale({&surface});
     if (f == 1) return extrudeInFrame(out, surface, edgeMask, inward, upward);
     Na3DNurbsSurface grown;
@@ -271,7 +272,7 @@ bool extrudeSurfaceEdges(Na3DNurbsSurface& out, const Na3DNurbsSurface& surface,
 
 bool joinSurfaces(Na3DNurbsSurface& joined, const Na3DNurbsSurface& a, int edgeA,
                   const Na3DNurbsSurface& b, int edgeB) {
-    // Worked on as surfaces of 1 to 1000 units.
+    // Worked on as surfaces of 1 to 1024 units.
     const double f = naSurfacesFrameScale({&a, &b});
     if (f == 1) return joinInFrame(joined, a, edgeA, b, edgeB);
     Na3DNurbsSurface out;

@@ -13,6 +13,7 @@
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
 #include "nurbs/NaBreakPoints.h"
 
@@ -188,7 +189,7 @@ private:
 
 std::vector<Na3DPoint> offsetControlNet(const Na3DNurbsSurface& surface, double distance) {
     if (surface.isEmpty()) return {};
-    // Worked on as a net of 1 to 1000 units (the crossings of its moved lines judged as such).
+    // Worked on as a net of 1 to 1024 units (the crossings of its moved lines judged as such).
     const double f = naSurfacesFrameScale({&surface});
     if (f == 1) return NetOffset(surface, distance).positions();
     return naScaled(NetOffset(naScaled(surface, f), distance * f).positions(), 1 / f);

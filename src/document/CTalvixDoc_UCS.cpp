@@ -7,9 +7,9 @@
 #include "document/Na3DViewUserCoordSystemData.h"
 #include "document/NaAddEraseUserCoordSystemCommand.h"
 #include "document/NaDocumentViewHooks.h"
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaRotationAngles.h"
+#include "foundation/NaTolerance.h"
 
 namespace {
 // Sets to 0 the coordinates that only the rounding of the conversion kept from 0: judged against

@@ -6,7 +6,7 @@
 
 #include "document/Na3DViewFigureBase.h"
 #include "document/NaBoneInfPoint.h"
-#include "foundation/NaRoundingLimits.h"
+#include "foundation/NaTolerance.h"
 #include "nurbs/Na2DNurbsCurve.h"
 #include "nurbs/Na3DNurbsCurve.h"
 

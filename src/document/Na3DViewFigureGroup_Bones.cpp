@@ -5,9 +5,10 @@
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaBoneInfPoint.h"
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DSegment.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaTolerance.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaMoveJointCommand.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
-#include "foundation/NaRoundingLimits.h"
+#include "foundation/NaTolerance.h"
 #include "nurbs/Na3DNurbsCurve.h"
 
 namespace {

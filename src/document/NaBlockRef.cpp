@@ -6,8 +6,8 @@
 
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 
 namespace {

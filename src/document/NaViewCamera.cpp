@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/NaRoundingLimits.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 
 NaImportPlacementChoice& naImportPlacementChoice() {
     static NaImportPlacementChoice choice;
@@ -17,7 +17,7 @@ Na3DTMatrix naImportPlacementMatrix(const double boxMax[3], const double boxMin[
     // is fitted to the cursor as the same part drawn in millimetres is.
     const double largest =
         std::max({boxMax[0] - boxMin[0], boxMax[1] - boxMin[1], boxMax[2] - boxMin[2]});
-    const double thinnest = NaEpsilon / naPowerOfTwoScale(largest, 1, 1024);
+    const double thinnest = naLengthTolerance(NaEpsilon, largest);
     double scale[3];
     bool flat[3];
     for (int k = 0; k < 3; ++k) {

@@ -22,7 +22,7 @@ struct NaImportCursor {
 
 // The matrix that moves figures with the box [min, max] into the cursor: centred on it in x and
 // y, resting on the bottom face of its box, scaled by the size mode and turned with it. An axis
-// whose extent is below NaEpsilon in the units of a box of one to a thousand units (the same
+// whose extent is below NaEpsilon in the units of a box of 1 to 1024 units (the same
 // share of a box of another size) keeps scale 1; keeping proportions takes the smallest scale of
 // the other axes, so that a flat import is still fitted to the cursor.
 Na3DTMatrix naImportPlacementMatrix(const double boxMax[3], const double boxMin[3],

@@ -13,7 +13,7 @@
 #include <immintrin.h>
 
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "platform/NaLargePages.h"
 #include "platform/NaPrivateHeap.h"
 
@@ -86,7 +86,7 @@ Na3DGridInt::Na3DGridInt(float maxX, float maxY, float maxZ, float minX, float m
     // scene of 1 to 1024 units, the same share of a smaller or larger one.
     double widest = 0;
     for (int a = 0; a < 3; ++a) widest = std::max(widest, std::fabs(double(mx[a]) - mn[a]));
-    const float depth = float(NaEpsilon / naPowerOfTwoScale(widest, 1, 1024));
+    const float depth = float(naLengthTolerance(NaEpsilon, widest));
     for (int a = 0; a < 3; ++a) {
         float hi = std::max(mx[a], mn[a]), lo = std::min(mx[a], mn[a]);
         if (hi == lo) {

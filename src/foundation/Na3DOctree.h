@@ -10,8 +10,7 @@
 
 #include "foundation/NaBoxValues.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
-#include "foundation/NaRelativeTolerance.h"
+#include "foundation/NaTolerance.h"
 #include "platform/NaPrivateHeap.h"
 #include "platform/NaReadWriteGuard.h"
 
@@ -29,7 +28,7 @@
 // boxes of about one size fill a volume, the leaves stop between half and the whole of the boxes'
 // size instead of shrinking with the number stored, so that each box is listed by at most three
 // leaves along an axis (four when it ends exactly on their bounds). Thin or flat entries (points,
-// segments, triangles in a plane) are short on some axis and split nodes as deep as before.
+// segments, triangles in a plane) are short on some axis and split nodes as deep as they ask.
 //
 // Placement tolerance. An entry is placed into a node it ends just short of, within a tolerance:
 // NaEpsilon for a root of 1 to 1024 units made by the constructor, and the same share of the root
@@ -163,7 +162,7 @@ public:
                 {magnitude, std::fabs(double(rootBox[a])), std::fabs(double(rootBox[a + 3]))});
         }
         // A root spanning less than a billionth of its coordinates holds one point, rounded.
-        return NaEpsilon / naPowerOfTwoScale(naResolvedExtent(extent, magnitude), 1, 1024);
+        return naLengthTolerance(NaEpsilon, naResolvedExtent(extent, magnitude));
     }
     double placementTolerance() const { return m_tolerance; }
     NaReadWriteGuard& guard() { return m_guard; }
@@ -302,10 +301,12 @@ Na3DOctreeBase<T, Policy>::Na3DOctreeBase(float maxX, float maxY, float maxZ, fl
     for (int a = 0; a < 3; ++a) {
         if (box[a] < box[a + 3]) std::swap(box[a], box[a + 3]);
         if (box[a] == box[a + 3]) {
-            // At least by a step of the floats there, which the tolerance may be below.
-            box[a] = std::max(box[a] + float(m_tolerance), std::nextafter(box[a], HUGE_VALF));
+            // Widened by the tolerance, rounded outwards, and at least by a step of the floats
+            // there, which the tolerance may be below.
+            const double at = box[a];
+            box[a] = std::max(naFloatAtLeast(at + m_tolerance), std::nextafter(box[a], HUGE_VALF));
             box[a + 3] =
-                std::min(box[a + 3] - float(m_tolerance), std::nextafter(box[a + 3], -HUGE_VALF));
+                std::min(naFloatAtMost(at - m_tolerance), std::nextafter(box[a + 3], -HUGE_VALF));
         }
     }
     m_root = newNode(box);

@@ -80,7 +80,7 @@ public:
     // absolute: a bare vector carries no length to judge it against, and callers everywhere take
     // the zero vector for the rounding left of a degenerate vector at ordinary sizes. A vector
     // made from geometry (a side, a cross product of sides) is judged against the lengths it was
-    // made from with naDirection or naTriangleUnitNormal (NaModelScale.h) instead, so that a
+    // made from with naDirection or naTriangleUnitNormal (NaDirection.h) instead, so that a
     // small part's directions are found as the same part's at unit size.
     Na3DPoint normalized() const {
         const double len = length();

@@ -6,8 +6,7 @@
 #include "foundation/NaBoxValues.h"
 #include "foundation/Na3DPoint.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
-#include "foundation/NaRelativeTolerance.h"
+#include "foundation/NaTolerance.h"
 
 // The boxes of the point indexes (Na3DPOctree, Na3DPointCellIndex): six doubles, max x, max y,
 // max z, min x, min y, min z. As an object, the running box of every point an index has held: it
@@ -32,18 +31,9 @@ public:
     void around(const Na3DPoint& p, double* box) const { around(p, box, pointTolerance()); }
 
     // The longest side of the running box; 0 while it is empty.
-    double extent() const {
-        double e = 0;
-        for (int a = 0; a < 3; ++a) e = std::max(e, m_box[a] - m_box[a + 3]);
-        return e;
-    }
+    double extent() const { return naBoxExtent(m_box); }
     // The largest magnitude of a coordinate of the running box; 0 while it is empty.
-    double magnitude() const {
-        if (!(m_box[0] >= m_box[3])) return 0;
-        double m = 0;
-        for (int k = 0; k < 6; ++k) m = std::max(m, std::fabs(m_box[k]));
-        return m;
-    }
+    double magnitude() const { return naBoxMagnitude(m_box); }
     // NaEpsilon for a running box of 1 to 1024 units, in proportion outside (see above).
     double pointTolerance() const { return toleranceFor(extent()); }
     // Bounds included.
@@ -87,7 +77,7 @@ private:
     // below a billionth of the box's coordinates is rounding of one point (naResolvedExtent).
     __attribute__((noinline)) double toleranceFor(double extent) const {
         if (extent >= 1 && extent <= 1024) return NaEpsilon;
-        return NaEpsilon / naPowerOfTwoScale(naResolvedExtent(extent, magnitude()), 1, 1024);
+        return naLengthTolerance(NaEpsilon, naResolvedExtent(extent, magnitude()));
     }
 
     double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,

@@ -9,6 +9,7 @@
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DPointBox.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaHashMix.h"
 
 // Index of 3D points with tags that answers box queries exactly as Na3DPOctree does (same
 // entries, same order: ascending coordinate on the scan axis, equal coordinates in insertion
@@ -72,7 +73,7 @@ public:
     // Widens the running box as inserting an entry at p would, without the entry.
     void widen(const Na3DPoint& p) {
         m_box.widen(p);
-        const double scale = naPowerOfTwoScale(m_box.extent(), 1, 1024);
+        const double scale = naPowerOfTwoScale(m_box.extent());
         if (scale != m_scale) refile(scale);
     }
 
@@ -205,14 +206,7 @@ private:
         return std::memcmp(a.c, b.c, sizeof a.c) == 0;
     }
     static uint64_t hashOf(const Key& k) {
-        uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (double d : k.c) {
-            uint64_t bits;
-            std::memcpy(&bits, &d, 8);
-            h = (h ^ bits) * 0xBF58476D1CE4E5B9ull;
-            h ^= h >> 31;
-        }
-        return h;
+        return naHash3(naHashBits(k.c[0]), naHashBits(k.c[1]), naHashBits(k.c[2]));
     }
 
     // The slot of the cell, or -1 when the cell holds nothing.

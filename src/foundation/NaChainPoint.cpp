@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void NaChainPoint::makeChains(const std::vector<Na3DPoint>& points, const double
 
     // The tree's root holds the points with a margin of 1e-6 of a box of 1 to 1024 units, the
     // same share of a smaller or larger one.
-    const double margin = 1e-6 / naPowerOfTwoScale(std::max({ext[0], ext[1], ext[2]}), 1, 1024);
+    const double margin = naLengthTolerance(1e-6, std::max({ext[0], ext[1], ext[2]}));
     NaNearestLengthTree tree(box[0] + margin, box[1] + margin, box[2] + margin, box[3] - margin,
                              box[4] - margin, box[5] - margin);
     std::vector<NaChainPoint_NearestLengthElement> elements;

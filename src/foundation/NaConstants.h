@@ -3,11 +3,10 @@
 // Program-wide tolerances and constants of the geometry kernel.
 //
 // The values are those the kernel's tests were written with for drawings of a few to a thousand
-// units. A test that judges geometry takes them against what it judges (NaRelativeTolerance.h,
-// NaModelScale.h): the operands' lengths, box or area, an angle, or the power of two that brings
-// the model into that range; each function documents how. They stay absolute where nothing else
-// gives a size: a bare vector's normalisation and the point equality of operator==, angles,
-// parameters and weights.
+// units. A test that judges geometry takes them against what it judges (NaTolerance.h): the
+// operands' lengths, box or area, an angle, or the power of two that brings the model into that
+// range; each function documents how. They stay absolute where nothing else gives a size: a bare
+// vector's normalisation and the point equality of operator==, angles, parameters and weights.
 
 // General geometric tolerance: zero lengths, coincidence, parallelism, box overlap.
 inline constexpr double NaEpsilon = 5e-05;

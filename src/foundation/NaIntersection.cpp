@@ -5,8 +5,7 @@
 #include <list>
 
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaModelScale.h"
-#include "foundation/NaRelativeTolerance.h"
+#include "foundation/NaTolerance.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ bool isPointOnSegmentImpl(const Na3DPoint& q, const Na3DSegment& seg, bool close
     const Na3DPoint& s1 = seg.getPoint1();
     if (isDegenerate(seg)) return false;
     const double same = NaPointEqualLimit * L;
-    if (naWithinOnEachAxis(q, s0, same) || naWithinOnEachAxis(q, s1, same)) return closed;
+    if (naSameWithin(q, s0, same) || naSameWithin(q, s1, same)) return closed;
     double maxX, maxY, maxZ, minX, minY, minZ;
     seg.getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ);
     const double pad = NaEpsilon * L;
@@ -135,6 +134,12 @@ bool isPointOnClosedSegment(const Na3DPoint& q, const Na3DSegment& seg) {
 bool isPointOnSegment(const Na3DPoint& q, const Na3DSegment& seg) {
     return isPointOnSegmentImpl(q, seg, false,
                                 naLargestCoordinate(seg.getPoint1() - seg.getPoint0()));
+}
+
+bool naSegmentsFollow(const Na3DSegment& a, const Na3DSegment& b) {
+    const double size = std::max((a.getPoint1() - a.getPoint0()).length(),
+                                 (b.getPoint1() - b.getPoint0()).length());
+    return naSameWithin(a.getPoint1(), b.getPoint0(), naLengthTolerance(1e-7, size));
 }
 
 bool isPointOnClosedSegment(const Na3DPoint& q, const Na3DSegment& seg, double L) {
@@ -226,8 +231,8 @@ bool overlapCollinearSegments(Na3DSegment& out, const Na3DSegment& first,
     const Na3DPoint& b0 = second.getPoint0();
     const Na3DPoint& b1 = second.getPoint1();
     const double same = NaPointEqualLimit * longest;
-    if ((naWithinOnEachAxis(a0, b0, same) && naWithinOnEachAxis(a1, b1, same)) ||
-        (naWithinOnEachAxis(a0, b1, same) && naWithinOnEachAxis(a1, b0, same))) {
+    if ((naSameWithin(a0, b0, same) && naSameWithin(a1, b1, same)) ||
+        (naSameWithin(a0, b1, same) && naSameWithin(a1, b0, same))) {
         out = first;
         return true;
     }
@@ -275,8 +280,8 @@ bool addSegmentSplitting(std::vector<Na3DSegment>& list, const Na3DSegment& s) {
         const Na3DPoint& e0 = e.getPoint0();
         const Na3DPoint& e1 = e.getPoint1();
         const double same = NaPointEqualLimit * std::max(sLength, naLargestCoordinate(e1 - e0));
-        if ((naWithinOnEachAxis(e0, a, same) && naWithinOnEachAxis(e1, b, same)) ||
-            (naWithinOnEachAxis(e0, b, same) && naWithinOnEachAxis(e1, a, same)))
+        if ((naSameWithin(e0, a, same) && naSameWithin(e1, b, same)) ||
+            (naSameWithin(e0, b, same) && naSameWithin(e1, a, same)))
             return true;
     }
 
@@ -338,7 +343,7 @@ bool sortPointsAlongDirection(std::vector<int>& order, const std::vector<Na3DPoi
         auto it = sorted.begin();
         for (; it != sorted.end(); ++it) {
             const Na3DPoint& q = *points[*it];
-            if (naWithinOnEachAxis(q, p, same) || dotProduct(q - p, dir) > apart) break;
+            if (naSameWithin(q, p, same) || dotProduct(q - p, dir) > apart) break;
         }
         sorted.insert(it, i);
     }
@@ -356,7 +361,7 @@ bool intersect2DSegments(double& s, double& t, double px, double py, double qx, 
     // Parallel when |den| < 1e-9 for segments of 1 to 1024 units (the planar triangulations work
     // in planes of that size); shorter or longer segments are judged as the same ones scaled by
     // the power of two that brings the longer into that range (den goes with the square).
-    const double unit = naDrawingUnit(std::sqrt(std::max(x1 * x1 + y1 * y1, x2 * x2 + y2 * y2)));
+    const double unit = naModelUnit(std::sqrt(std::max(x1 * x1 + y1 * y1, x2 * x2 + y2 * y2)));
     if (!(std::fabs(den) >= 1e-9 * unit * unit) || den == 0) return false;
     s = ((ry - py) * x2 - (rx - px) * y2) / den;
     t = ((ry - py) * x1 - (rx - px) * y1) / den;

@@ -50,6 +50,11 @@ bool isPointOnSegment(const Na3DPoint& q, const Na3DSegment& seg);
 bool isPointOnClosedSegment(const Na3DPoint& q, const Na3DSegment& seg, double L);
 bool isPointOnSegment(const Na3DPoint& q, const Na3DSegment& seg, double L);
 
+// Whether b starts where a ends, within 1e-7 as it stands for segments of their lengths
+// (naLengthTolerance): how a chain of segments taken from a polyline tells whether it runs in
+// order or backwards.
+bool naSegmentsFollow(const Na3DSegment& a, const Na3DSegment& b);
+
 // Crossing of the interiors of two segments of one plane (both parameters in
 // NaEpsilon .. 1 - NaEpsilon); the line distance is not tested. A degenerate segment is tested
 // as a point on the other's interior. The point may be written also on a false result.

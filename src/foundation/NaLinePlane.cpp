@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/NaRelativeTolerance.h"
+#include "foundation/NaTolerance.h"
 
 namespace {
 
@@ -178,8 +178,8 @@ bool areSegmentsParallel(const Na3DSegment& a, const Na3DSegment& b) {
     const Na3DPoint u = a1 - a0, v = b1 - b0;
     // Equal or reversed: ends within 1e-7 of the longer segment's length.
     const double same = NaPointEqualLimit * std::sqrt(linesScale2(u, v));
-    if ((naWithinOnEachAxis(a0, b0, same) && naWithinOnEachAxis(a1, b1, same)) ||
-        (naWithinOnEachAxis(a0, b1, same) && naWithinOnEachAxis(a1, b0, same)))
+    if ((naSameWithin(a0, b0, same) && naSameWithin(a1, b1, same)) ||
+        (naSameWithin(a0, b1, same) && naSameWithin(a1, b0, same)))
         return true;
     // The sine of the angle between the directions, whatever the segments' lengths: a finely
     // divided curve turns by little at each point but is not straight, in any units.

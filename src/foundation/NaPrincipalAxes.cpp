@@ -3,8 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "foundation/NaModelScale.h"
-#include "foundation/NaRelativeTolerance.h"
+#include "foundation/NaTolerance.h"
 
 bool jacobiEigen(std::vector<double>& values, std::vector<std::vector<double>>& vectors,
                  int& iterations, const NaMatrix<double>& matrix, double tol) {
@@ -102,7 +101,7 @@ bool principalAxes(Na3DPoint& centroid, Na3DPoint& axis1, Na3DPoint& axis2, Na3D
     // larger set (the power of two that brings its box into that range), so that the axes of a
     // small part are found as those of the same part at unit size.
     const NaPointBounds box = NaPointBounds::of(points);
-    const double scale = naPowerOfTwoScale(naResolvedExtent(box), 1, 1024);
+    const double scale = naPowerOfTwoScale(naResolvedExtent(box));
     std::vector<double> values;
     std::vector<std::vector<double>> vectors;
     int iterations = 20;

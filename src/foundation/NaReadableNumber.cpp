@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 std::string naReadableReal(double value, double size) {
     if (std::fabs(value) < std::fabs(size) * 1e-12) value = 0;
@@ -42,4 +43,10 @@ std::string naReadableFloat(float value) {
     std::string text(buffer, static_cast<std::size_t>(end - buffer));
     if (text == "-0") text = "0";
     return text;
+}
+
+bool naSameAsShownInSingle(double field, double shown) {
+    if (field == shown) return true;
+    const std::string text = naReadableFloat(static_cast<float>(shown));
+    return static_cast<float>(field) == static_cast<float>(std::strtod(text.c_str(), nullptr));
 }

@@ -13,3 +13,8 @@ std::wstring naReadableRealW(double value, double size = 0);
 // more digits of it as a double would show its representation error, and a typed 92.903238 as
 // 92.90324, not with an eighth digit the float does not hold (92.903236).
 std::string naReadableFloat(float value);
+
+// Whether a field that shows `shown` as a single-precision value (naReadableFloat) and is read
+// back in single precision still holds what it shows: `field` is the float that text reads back
+// as. Any other difference was typed, however small.
+bool naSameAsShownInSingle(double field, double shown);

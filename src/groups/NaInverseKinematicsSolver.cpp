@@ -6,6 +6,7 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "figures/NaModelTolerance.h"
 #include "figures/joint/NaJointVDrawObject.h"
+#include "foundation/NaDirection.h"
 #include "groups/NaJointFrame.h"
 #include "foundation/Na3DTMatrix.h"
 #include "nurbs/Na3DNurbsCurve.h"

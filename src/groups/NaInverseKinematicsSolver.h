@@ -12,7 +12,7 @@ class NaJointVDrawObject;
 class NaInverseKinematicsSolver {
 public:
     static constexpr int kMaxSweeps = 50;
-    // The distances below are those of a chain of 1 to 1000 units; the solve takes them as they
+    // The distances below are those of a chain of 1 to 1024 units; the solve takes them as they
     // stand for the size of the chain it moves (naLengthTolerance), so that a rig drawn in metres
     // is solved as closely as the same rig drawn in millimetres.
     static constexpr double kTolerance = 0.0001;
@@ -28,7 +28,7 @@ public:
 
     // One joint's step of a sweep: the marker at `current`, the target, and `reference` (the
     // point last passed on the way up). Degenerate geometry skips the joint (false); it is judged
-    // for a chain of the given size (0: as for one of 1 to 1000 units).
+    // for a chain of the given size (0: as for one of 1 to 1024 units).
     static bool step(Na3DViewFigureGroup& node, const Na3DPoint& current, const Na3DPoint& target,
                      const Na3DPoint& reference, bool isEnd, double size = 0);
 };

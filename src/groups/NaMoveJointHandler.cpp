@@ -243,7 +243,7 @@ void NaMoveJointHandler::onMouseMove(const QPoint& point, Na3DView* view) {
             // no place along it to go to.
             double box[6] = {0, 0, 0, 0, 0, 0};
             if (path) path->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
-            const double extent = naExtentOf(box[0], box[1], box[2], box[3], box[4], box[5]);
+            const double extent = naBoxExtent(box);
             if (!(length >= naLengthTolerance(NaEpsilon, extent))) return;
             const float a = std::clamp(static_cast<float>(v1 + (s / length) * f), 0.0f, 1.0f);
             replacePending(a, v2);

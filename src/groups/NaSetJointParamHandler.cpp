@@ -6,6 +6,7 @@
 #include "document/NaCommandComposite.h"
 #include "document/NaMEGroupCommand.h"
 #include "figures/NaModelTolerance.h"
+#include "foundation/NaDirection.h"
 #include "groups/NaJointPlacement.h"
 #include "groups/ui/NaSetJointParamDlg.h"
 #include "view/Na3DView.h"

@@ -6,7 +6,7 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "implicit/NaPointWarpBase.h"
 
 bool Na3DVImplicitFactorBase::getCentre(double& x, double& y, double& z) const {
@@ -84,7 +84,7 @@ double Na3DVImplicitFactorBase::profileSquared(double u2) const {
 }
 
 double Na3DVImplicitFactorBase::smallestLength(double size) {
-    return NaEpsilon / naPowerOfTwoScale(std::fabs(size), 1, 1024);
+    return naLengthTolerance(NaEpsilon, std::fabs(size));
 }
 
 void Na3DVImplicitFactorBase::copyBase(const Na3DVImplicitFactorBase& o) {

@@ -48,7 +48,7 @@ public:
 
     // The smallest length a factor whose largest length is `size` keeps where a length is
     // divided by (a radius, a rounding, a side) or is taken for none (a line of no length, equal
-    // radii): NaEpsilon for a factor of one to a thousand units, and the same share of a factor
+    // radii): NaEpsilon for a factor of 1 to 1024 units, and the same share of a factor
     // of another size (by the power of two that brings it into that range), so that a factor
     // drawn in metres has the shape it has drawn in millimetres. NaEpsilon for a size of 0.
     static double smallestLength(double size);

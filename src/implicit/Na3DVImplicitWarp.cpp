@@ -6,7 +6,7 @@
 
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "implicit/NaPointWarps.h"
 
 namespace {
@@ -36,7 +36,7 @@ bool isSetOverExtent(const float* v, const float* extent) {
 double smallestExtent(const float* extent) {
     const double largest = std::max(
         {std::fabs(double(extent[0])), std::fabs(double(extent[1])), std::fabs(double(extent[2]))});
-    return NaEpsilon / naPowerOfTwoScale(largest, 1, 1024);
+    return naLengthTolerance(NaEpsilon, largest);
 }
 
 template <class W>

@@ -21,7 +21,7 @@ class NaWringWarp;
 // Invariant after every rebuild: a concrete warp exists exactly when its triple is set (a
 // component's magnitude above NaEpsilon; for the scale its distance from 1; for taper and twist
 // their totals over the extent). Copies are deep. An extent shorter than NaEpsilon in the units
-// of a factor of one to a thousand units (the same share of a factor of another size) counts as
+// of a factor of 1 to 1024 units (the same share of a factor of another size) counts as
 // none.
 // Warping only reads the chain; everything that changes it runs on the user-interface thread.
 class Na3DVImplicitWarp : public NaPointWarpBase {

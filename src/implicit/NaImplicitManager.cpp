@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
 #include "implicit/NaMetaBallFigure.h"
 

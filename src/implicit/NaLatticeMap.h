@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/NaHashMix.h"
+
 // Map from integer lattice keys (x, y, z) to one value each, for the sets a polygoniser pass
 // keeps (cells visited, normals per lattice edge). Open addressing in one flat array that
 // doubles when half full: no allocation per entry, and a pass that touches few cells clears few
@@ -57,11 +59,9 @@ private:
         m_count = 0;
     }
     uint32_t slotOf(int x, int y, int z) const {
-        uint64_t h = static_cast<uint32_t>(x) * 0x9E3779B97F4A7C15ull;
-        h ^= (h >> 29) + static_cast<uint32_t>(y) * 0xC2B2AE3D27D4EB4Full;
-        h ^= (h >> 31) + static_cast<uint32_t>(z) * 0x165667B19E3779F9ull;
-        h ^= h >> 32;
-        return static_cast<uint32_t>(h) & m_mask;
+        return static_cast<uint32_t>(naHash3(static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                                             static_cast<uint32_t>(z))) &
+               m_mask;
     }
     void grow() {
         std::vector<Slot> old;

@@ -4,17 +4,17 @@
 #include <cmath>
 
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 
 namespace {
 constexpr float kActiveLimit = 0.00005f;
 
 // A half extent measures a bend or a wring when it is longer than kActiveLimit in the units of
-// ranges of one to a thousand units (the same share of the largest of other ranges), so that a
+// ranges of 1 to 1024 units (the same share of the largest of other ranges), so that a
 // factor drawn in metres bends as it does drawn in millimetres.
 double shortestRange(const float* range) {
     const double largest = std::max({double(range[0]), double(range[1]), double(range[2])});
-    return kActiveLimit / naPowerOfTwoScale(largest, 1, 1024);
+    return naLengthTolerance(kActiveLimit, largest);
 }
 
 void applyRows(const float* m, float& x, float& y, float& z) {
@@ -176,9 +176,9 @@ bool bendInverse(double& along, double& across, double angle, double range) {
     const double e = across - r;
     const double a = along;
     double theta;
-    // Across within the smallest length of the range (NaEpsilon at one to a thousand units, the
+    // Across within the smallest length of the range (NaEpsilon at 1 to 1024 units, the
     // same share of another range) lies on the centre line.
-    if (std::fabs(e) < NaEpsilon / naPowerOfTwoScale(range, 1, 1024)) {
+    if (std::fabs(e) < naLengthTolerance(NaEpsilon, range)) {
         theta = a > 0 ? -NaHalfPi : NaHalfPi;
     } else {
         theta = std::atan(-a / e);

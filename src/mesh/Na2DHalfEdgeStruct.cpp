@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "foundation/NaIntersection.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/Na2DPQuadtree.h"
 #include "mesh/NaExactPredicates.h"
 #include "mesh/NaPlanarGeometry.h"
@@ -166,7 +166,7 @@ void Na2DHalfEdgeStruct::deleteFaces(const std::vector<Face*>& faces) {
 namespace {
 
 // The flips' limits are absolute (a point lies on the far side of a circle by more than
-// NaEpsilon) and suit drawings of one to a thousand units: a drawing of another size, or far from
+// NaEpsilon) and suit drawings of 1 to 1024 units: a drawing of another size, or far from
 // the origin, is flipped moved near the origin and scaled by a power of two into that range,
 // exact both ways, so that it is flipped as the same drawing there. (A drawing already in the
 // range near the origin is flipped as it is.)

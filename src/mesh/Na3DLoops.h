@@ -15,8 +15,8 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaModelScale.h"
 #include "foundation/NaPrincipalAxes.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaTagListIterator.h"
 #include "mesh/NaTagSegmentSet.h"
 
@@ -154,13 +154,14 @@ public:
     // nearest open chain start. False for ends that are the same point.
     //
     // Reach and sameness are measured against the set's extent E with the segment (the longest
-    // side of its box): the reach is NaEpsilon for a drawing of 1 to 20 units, that times E
-    // below (a part of a few millimetres drawn in metres) and times E / 20 above (a site drawn in
-    // millimetres), so that the same drawing joins alike in any units; ends are the same point
-    // within 1e-7 on each axis, scaled as everywhere in the kernel (naDrawingUnit). Whenever the
-    // reach has grown by a quarter since the set last looked, each open chain end is joined to
-    // the nearest open chain start within the new reach (not the start of its own segment); of
-    // two points joined so, the one made first stays and the other is deleted.
+    // side of its box): the reach is NaEpsilon for a drawing of 1 to 20 units, carried to a
+    // smaller one (a part of a few millimetres drawn in metres) or a larger one (a site drawn in
+    // millimetres) by the power of two that brings E into that range (NaTagList_joinUnit), so
+    // that the same drawing joins alike in any units; ends are the same point within 1e-7 on
+    // each axis, scaled as everywhere in the kernel (naModelUnit). Whenever the reach has grown
+    // since the set last looked, each open chain end is joined to the nearest open chain start
+    // within the new reach (not the start of its own segment); of two points joined so, the one
+    // made first stays and the other is deleted.
     bool addSegment(const Na3DSegment& segment, T value) override;
     bool eraseSegment(int index) override;
     void clear() override;
@@ -176,7 +177,7 @@ public:
                                   PointIterator p) const;
     // No open point and at least one segment.
     virtual bool isClosed() const { return m_openPoints.size() == 0 && !m_segments.empty(); }
-    // Every point within NaEpsilon (scaled by naDrawingUnit of the set's extent) of the plane
+    // Every point within NaEpsilon (scaled by naModelUnit of the set's extent) of the plane
     // through the first point, the first point apart from it and the first point off their line;
     // true for points on one line.
     virtual bool isPlanar() const;
@@ -237,7 +238,8 @@ private:
     void rejoinOpenEnds(double reach);
 
     Na3DPOctree<PointTag*> m_openPoints;
-    // The tolerance factor at which the open ends were last joined among themselves (0: never).
+    // The reach's unit (NaTagList_joinUnit) at which the open ends were last joined among
+    // themselves (0: never).
     double m_rejoinedAt = 0;
 };
 

@@ -5,12 +5,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "foundation/NaRelativeTolerance.h"
+#include "foundation/Na3DSegment.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaTagListSupport.h"
 
 template <typename T>
 double Na3DLoops<T>::extent() const {
-    return naExtentOfBox(m_box);
+    return naResolvedExtent(m_box);
 }
 
 template <typename T>
@@ -73,8 +74,8 @@ bool Na3DLoops<T>::setPoints(const std::vector<Na3DPoint>& points) {
     // Closed when the last point is the first, as addSegment takes the same point: within 1e-7
     // of the points' extent for a drawing smaller than a unit.
     NaPointBounds bounds = NaPointBounds::of(points);
-    const double same = NaPointEqualLimit * naDrawingUnit(naResolvedExtent(bounds));
-    const bool closed = naWithinOnEachAxis(points.front(), points.back(), same);
+    const double same = NaPointEqualLimit * naModelUnit(naResolvedExtent(bounds));
+    const bool closed = naSameWithin(points.front(), points.back(), same);
     if (closed) --n;
     if (n < 2) return false;
     clear();
@@ -106,17 +107,16 @@ bool Na3DLoops<T>::setPoints(const std::vector<Na3DPoint>& points) {
         m_openPoints.insert(*m_points[n - 1], m_points[n - 1]);
     }
     recalcBoundingBox();
-    m_rejoinedAt = naDrawingToleranceFactor(extent());
+    m_rejoinedAt = NaTagList_joinUnit(extent());
     return true;
 }
 
 template <typename T>
 bool Na3DLoops<T>::addSegment(const Na3DSegment& segment, T value) {
     const Na3DPoint ends[2] = {segment.getPoint0(), segment.getPoint1()};
-    const double extent = naExtentOfBoxWith(m_box, ends[0], ends[1]);
-    if (naWithinOnEachAxis(ends[0], ends[1], NaPointEqualLimit * naDrawingUnit(extent)))
-        return false;
-    const double factor = naDrawingToleranceFactor(extent);
+    const double extent = NaTagList_extentWith(m_box, ends[0], ends[1]);
+    if (naSameWithin(ends[0], ends[1], NaPointEqualLimit * naModelUnit(extent))) return false;
+    const double factor = NaTagList_joinUnit(extent);
     SegmentTag* s = new SegmentTag(value);
     m_segments.push_back(s);
     widen(ends[0]);
@@ -157,10 +157,10 @@ bool Na3DLoops<T>::addSegment(const Na3DSegment& segment, T value) {
         *slot[i] = p;
         m_openPoints.insert(ends[i], p);
     }
-    // The reach grows with the drawing: ends left apart while it was smaller are looked at again
-    // once it has grown by a quarter, so that a drawing joins as it would have with its whole
-    // extent known from the start (within that quarter).
-    if (factor > 1.25 * m_rejoinedAt) {
+    // The reach grows with the drawing (in steps of two): ends left apart while it was smaller
+    // are looked at again once it has grown, so that a drawing joins as it would have with its
+    // whole extent known from the start.
+    if (factor > m_rejoinedAt) {
         rejoinOpenEnds(reach);
         m_rejoinedAt = factor;
     }
@@ -295,7 +295,7 @@ bool Na3DLoops<T>::isPlanar() const {
     if (m_points.size() < 2) return true;
     // Lengths are judged against the set's extent as the joins are: NaEpsilon for a drawing of a
     // few units.
-    const double unit = naDrawingUnit(extent());
+    const double unit = naModelUnit(extent());
     const double same = NaPointEqualLimit * unit;
     const Na3DPoint a = *m_points[0];
     // The plane of the first point, the first point apart from it and the first point off their
@@ -306,13 +306,13 @@ bool Na3DLoops<T>::isPlanar() const {
     double len = 0;
     for (size_t k = 1; k < m_points.size(); ++k) {
         const Na3DPoint& q = *m_points[k];
-        if (naWithinOnEachAxis(q, a, same)) continue;
+        if (naSameWithin(q, a, same)) continue;
         if (!haveB) {
             b = q;
             haveB = true;
             continue;
         }
-        if (naWithinOnEachAxis(q, b, same)) continue;
+        if (naSameWithin(q, b, same)) continue;
         const Na3DPoint ab = b - a, aq = q - a;
         const Na3DPoint m = crossProduct(ab, aq);
         if (naAtMostShareOfLengths(m.squaredLength(), NaEpsilon, ab.squaredLength(),

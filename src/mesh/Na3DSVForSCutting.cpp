@@ -5,7 +5,7 @@
 #include <map>
 
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 
 namespace {
 
@@ -119,11 +119,10 @@ void Na3DSVForSCutting::divideIntoTriangles(std::vector<Na3DTriangle>& triangles
                                             const Na3DPoint& normal) {
     // The normal is a direction of any length: brought near unit length by a power of two
     // (exact) before it is normalised, so that a small triangle's cross product still gives one.
-    const double largest =
-        std::max({std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)});
+    const double largest = naLargestCoordinate(normal);
     if (m_points.empty() || !(largest > 0) || !std::isfinite(largest)) return;
     const Na3DPoint n = (normal * naPowerOfTwoScale(largest, 1, 2 - 0x1p-52)).normalized();
-    // The lengths, areas and boxes below suit lines of one to a thousand units: lines of another
+    // The lengths, areas and boxes below suit lines of 1 to 1024 units: lines of another
     // size, or far from the origin, are judged moved near the origin and scaled by a power of two
     // into that range (exact both ways), and the triangles, whose corners are all points, come
     // back with the points' digits.

@@ -4,7 +4,8 @@
 
 #include <unordered_set>
 
-#include "foundation/NaRelativeTolerance.h"
+#include "foundation/Na3DSegment.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaTagListSupport.h"
 
 template <typename T>
@@ -25,9 +26,9 @@ bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value) {
     const Na3DPoint ends[2] = {segment.getPoint0(), segment.getPoint1()};
     // Reach and sameness are measured against the vector's extent with the segment, as the loop
     // set measures them (Na3DLoops::addSegment).
-    const double extent = naExtentOfBoxWith(m_box, ends[0], ends[1]);
-    const double same = NaPointEqualLimit * naDrawingUnit(extent);
-    if (naWithinOnEachAxis(ends[0], ends[1], same)) return false;
+    const double extent = NaTagList_extentWith(m_box, ends[0], ends[1]);
+    const double same = NaPointEqualLimit * naModelUnit(extent);
+    if (naSameWithin(ends[0], ends[1], same)) return false;
     SegmentTag* s = new SegmentTag(value);
     m_segments.push_back(s);
     widen(ends[0]);
@@ -36,13 +37,13 @@ bool Na3DSegmentVector<T>::addSegment(const Na3DSegment& segment, T value) {
     // Segments arriving end to end join through the last point without a query.
     if (m_lastPoint) {
         for (int i = 0; i < 2; ++i) {
-            if (*slot[i] || !naWithinOnEachAxis(ends[i], *m_lastPoint, same)) continue;
+            if (*slot[i] || !naSameWithin(ends[i], *m_lastPoint, same)) continue;
             *slot[i] = m_lastPoint;
             m_lastPoint->segments.push_back(s);
             break;
         }
     }
-    const double reach = NaEpsilon * naDrawingToleranceFactor(extent);
+    const double reach = NaEpsilon * NaTagList_joinUnit(extent);
     for (int i = 0; i < 2; ++i) {
         if (*slot[i]) continue;
         // The nearest point within reach; of equally near ones the first in the index's order.

@@ -7,7 +7,7 @@
 #include "foundation/Na3DOctree.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/CutLineDataForOneTriangle.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaTSolidBase.h"
 #include "mesh/NaTSolidEditAccess.h"
 

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <utility>
 
-#include "foundation/NaModelScale.h"
 #include "foundation/NaPrincipalAxes.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaExactPredicates.h"
 
 // The fill runs in four steps, each decided on the exact signs of the points' coordinates:
@@ -652,7 +652,7 @@ Na3DPoint loopsNormal(const std::vector<Na3DPoint>& points, const std::vector<in
     for (size_t k = 0; k < starts.size() && k < ends.size(); ++k)
         sum += crossProduct(points[static_cast<size_t>(starts[k])] - centre,
                             points[static_cast<size_t>(ends[k])] - centre);
-    const double largest = std::max({std::fabs(sum.x), std::fabs(sum.y), std::fabs(sum.z)});
+    const double largest = naLargestCoordinate(sum);
     if (!(largest > 0) || !std::isfinite(largest)) return Na3DPoint(0, 0, 1);
     // A power of two brings it near unit length without rounding, however small the loops.
     sum = sum * naPowerOfTwoScale(largest, 1, kBelowTwo);

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "foundation/NaModelScale.h"
+#include "foundation/NaHashMix.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaTSolidBase.h"
 
 namespace {
@@ -13,14 +14,6 @@ struct CellKey {
     int64_t x, y, z;
     bool operator==(const CellKey& o) const { return x == o.x && y == o.y && z == o.z; }
 };
-
-uint64_t mix(uint64_t v) {
-    v ^= v >> 30;
-    v *= 0xbf58476d1ce4e5b9ULL;
-    v ^= v >> 27;
-    v *= 0x94d049bb133111ebULL;
-    return v ^ (v >> 31);
-}
 
 // Cells of points, open addressing; each cell heads a chain of its points.
 class CellTable {
@@ -34,10 +27,9 @@ public:
     }
     // The slot of the cell, or of the empty slot where it would go.
     size_t slot(const CellKey& k) const {
-        size_t i =
-            mix(static_cast<uint64_t>(k.x) * 0x9e3779b97f4a7c15ULL ^
-                static_cast<uint64_t>(k.y) * 0xc2b2ae3d27d4eb4fULL ^ static_cast<uint64_t>(k.z)) &
-            m_mask;
+        size_t i = naHash3(static_cast<uint64_t>(k.x), static_cast<uint64_t>(k.y),
+                           static_cast<uint64_t>(k.z)) &
+                   m_mask;
         while (m_first[i] >= 0 && !(m_keys[i] == k)) i = (i + 1) & m_mask;
         return i;
     }
@@ -90,9 +82,8 @@ bool weldCoincidentPoints(std::vector<int>& representative, const std::vector<Na
             for (int j = table.first(table.slot(k)); j >= 0; j = next[static_cast<size_t>(j)]) {
                 const Na3DPoint& q = points[static_cast<size_t>(j)];
                 const double apart = NaSolidJoinRule::apart(p, q);
-                const double at =
-                    std::max(NaSolidJoinRule::magnitude(p), NaSolidJoinRule::magnitude(q));
-                if (!(apart <= NaSolidJoinRule::bound(extent, at))) continue;
+                const double at = std::max(naLargestCoordinate(p), naLargestCoordinate(q));
+                if (!NaSolidJoinRule::within(p, q, NaSolidJoinRule::bound(extent, at))) continue;
                 if (!(apart == 0 || apart < NaSolidJoinRule::coincide(extent, at))) return false;
                 const int r = representative[static_cast<size_t>(j)];
                 if (found >= 0 && found != r) return false;

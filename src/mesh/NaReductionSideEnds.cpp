@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaHashMix.h"
 
 namespace {
 
@@ -14,12 +15,6 @@ bool sideEndSameBits(const Na3DPoint& a, const Na3DPoint& b) {
     return std::memcmp(&a.x, &b.x, sizeof(double)) == 0 &&
            std::memcmp(&a.y, &b.y, sizeof(double)) == 0 &&
            std::memcmp(&a.z, &b.z, sizeof(double)) == 0;
-}
-
-uint64_t sideEndBits(double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    return bits;
 }
 
 }  // namespace
@@ -51,12 +46,7 @@ NaReductionSideEnds::Cell NaReductionSideEnds::cellOf(const Na3DPoint& p) {
 
 namespace {
 size_t sideEndHash(const double (&c)[3]) {
-    uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (double d : c) {
-        h = (h ^ sideEndBits(d)) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-    }
-    return static_cast<size_t>(h);
+    return static_cast<size_t>(naHash3(naHashBits(c[0]), naHashBits(c[1]), naHashBits(c[2])));
 }
 bool sideEndSameCell(const double (&a)[3], const double (&b)[3]) {
     return std::memcmp(a, b, sizeof a) == 0;

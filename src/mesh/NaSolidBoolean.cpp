@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaModelScale.h"
 #include "foundation/NaParallel.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaSolidCut.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "mesh/Na2DHalfEdgeStruct.h"
 #include "mesh/NaExactPredicates.h"
 #include "foundation/NaParallel.h"
-#include "foundation/NaRoundingLimits.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaPlanarTriangulation.h"
 
 namespace {
@@ -1238,16 +1238,6 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs, size_t& boxTe
     struct FloatBox {
         float hi[3], lo[3];
     };
-    auto down = [](double x) {
-        float f = static_cast<float>(x);
-        if (static_cast<double>(f) > x) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-        return f;
-    };
-    auto up = [](double x) {
-        float f = static_cast<float>(x);
-        if (static_cast<double>(f) < x) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-        return f;
-    };
     std::vector<int> cand[2];
     std::vector<FloatBox> boxes0;
     boxes0.reserve(m_tris[0].size());
@@ -1262,8 +1252,8 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs, size_t& boxTe
             FloatBox f;
             for (int a = 0; a < 3; ++a) {
                 mean += b.hi[a] - b.lo[a];
-                f.hi[a] = up(b.hi[a]);
-                f.lo[a] = down(b.lo[a]);
+                f.hi[a] = naFloatAtLeast(b.hi[a]);
+                f.lo[a] = naFloatAtMost(b.lo[a]);
             }
             boxes0.push_back(f);
         }
@@ -1283,8 +1273,8 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs, size_t& boxTe
     const double largest = std::max({ext[0], ext[1], ext[2]});
     const double magnitude = std::max({std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(lo[2]),
                                        std::fabs(hi[0]), std::fabs(hi[1]), std::fabs(hi[2])});
-    double cell = std::max(
-        {mean, naModelLimit(1e-9, largest, magnitude), std::numeric_limits<double>::min()});
+    double cell = std::max({mean, 1e-9 * std::min(1.0, largest), naRoundingAllowance(magnitude),
+                            std::numeric_limits<double>::min()});
     for (;;) {
         double cells = 1;
         for (int a = 0; a < 3; ++a) cells *= std::floor(ext[a] / cell) + 1;

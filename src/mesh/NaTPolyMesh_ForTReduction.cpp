@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaTSolidBase_ForTReduction.h"
 
 namespace {

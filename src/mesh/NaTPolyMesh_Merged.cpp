@@ -22,6 +22,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "foundation/NaHashMix.h"
 #include "foundation/NaParallel.h"
 #include "mesh/NaTPolyMesh.h"
 
@@ -51,15 +52,6 @@ struct SoupSpan {
     // No tolerance of a triangle of the soup exceeds this.
     double bound() const { return NaSolidJoinRule::bound(longest, magnitude); }
 };
-
-std::uint64_t mix(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-}
 
 // The bits of a coordinate with -0 taken as +0 (the two compare equal).
 template <typename S>
@@ -181,10 +173,9 @@ bool hasClosePair(const std::vector<S>& pts, double join) {
         std::int32_t head;
     };
     auto hashKey = [](const Cell& e) {
-        return mix(static_cast<std::uint64_t>(e.k[0]) * 0x9E3779B97F4A7C15ULL ^
-                   static_cast<std::uint64_t>(e.k[1]) * 0xC2B2AE3D27D4EB4FULL ^
-                   static_cast<std::uint64_t>(e.k[2]) * 0x165667B19E3779F9ULL ^
-                   static_cast<std::uint64_t>(e.grid));
+        return naHash3(static_cast<std::uint64_t>(e.k[0]), static_cast<std::uint64_t>(e.k[1]),
+                       static_cast<std::uint64_t>(e.k[2])) ^
+               static_cast<std::uint64_t>(e.grid);
     };
     auto sameKey = [](const Cell& a, const Cell& b) {
         return a.k[0] == b.k[0] && a.k[1] == b.k[1] && a.k[2] == b.k[2] && a.grid == b.grid;
@@ -264,9 +255,8 @@ bool hasClosePairInCells(const std::vector<double>& pts, double join) {
         std::int32_t head;
     };
     auto hashKey = [](const std::int64_t* k) {
-        return mix(static_cast<std::uint64_t>(k[0]) * 0x9E3779B97F4A7C15ULL ^
-                   static_cast<std::uint64_t>(k[1]) * 0xC2B2AE3D27D4EB4FULL ^
-                   static_cast<std::uint64_t>(k[2]));
+        return naHash3(static_cast<std::uint64_t>(k[0]), static_cast<std::uint64_t>(k[1]),
+                       static_cast<std::uint64_t>(k[2]));
     };
     const std::size_t m = pts.size() / 3;
     std::vector<Cell> cells;
@@ -388,8 +378,7 @@ bool singleFans(const NaTPolyMesh& s, const std::vector<std::int32_t>& corners, 
 // The hash of a corner's coordinates, zeros taken as +0.
 template <typename S>
 std::uint64_t cornerHash(const S* p) {
-    return mix(bitsOf(p[0]) * 0x9E3779B97F4A7C15ULL ^ bitsOf(p[1]) * 0xC2B2AE3D27D4EB4FULL ^
-               bitsOf(p[2]));
+    return naHash3(bitsOf(p[0]), bitsOf(p[1]), bitsOf(p[2]));
 }
 
 // The part of the corners a hash falls in; its low bits pick the slot within the part's table.

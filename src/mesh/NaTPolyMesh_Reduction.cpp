@@ -14,8 +14,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "foundation/NaModelScale.h"
 #include "foundation/NaParallel.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaReductionLimits.h"
 #include "mesh/NaTPolyMeshOperations.h"
 

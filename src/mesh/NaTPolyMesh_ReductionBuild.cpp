@@ -33,8 +33,8 @@
 #include <new>
 #include <utility>
 
-#include "foundation/NaModelScale.h"
 #include "foundation/NaParallel.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaReductionLimits.h"
 #include "mesh/NaTPolyMeshOperations.h"
 #include "platform/NaLargePageAllocator.h"

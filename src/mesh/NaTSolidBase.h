@@ -17,7 +17,7 @@
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
 #include "foundation/Na3DPointCellIndex.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaTagPool.h"
 
 // The triangle solid: points, sides and triangles as separate heap objects ("tags") that point at
@@ -48,17 +48,20 @@
 // points are compared coordinate by coordinate.
 //
 // - rounding(m): what rounding alone leaves between two computations of one point whose
-//   coordinates reach magnitude m, a few steps of doubles there. Always one point.
+//   coordinates reach magnitude m, eight steps of doubles there (naRoundingAllowance). Always one
+//   point.
 // - join(shortest, m): an edge of a new triangle joins an open side whose ends match its own
 //   within this: a share of the triangle's shortest side (so that no end reaches another corner
-//   of the triangle), never more than NaEpsilon / 10 (the join of the models of a few to a
-//   thousand units, whose results stay as they were), never less than rounding(m).
+//   of the triangle), never more than NaEpsilon / 10 (the fixed join that models of ordinary
+//   size are built with), never less than rounding(m).
 // - coincide(longest, m): two corners closer than this make no triangle: a share of the
 //   triangle's longest side (a sliver thinner than that has no plane), never more than the
 //   1e-7 of point equality (again the models of ordinary size), never less than rounding(m).
 // - bound(longest, m): at least join and coincide of every triangle whose sides are no longer
 //   than `longest` and whose coordinates stay within m; two distinct points farther apart than
 //   this are never taken for one by either rule.
+// - within(a, b, tolerance): the ends that join, every coordinate difference at most the
+//   tolerance (the tolerance itself included).
 struct NaSolidJoinRule {
     static constexpr double kJoinShare = 1e-4;
     static constexpr double kJoinLargest = NaEpsilon * 0.1;
@@ -66,7 +69,9 @@ struct NaSolidJoinRule {
     static constexpr double kCoincideLargest = NaPointEqualLimit;
     static constexpr double kRoundingSteps = 8;
 
-    static double rounding(double magnitude) { return kRoundingSteps * naResolutionAt(magnitude); }
+    static double rounding(double magnitude) {
+        return naRoundingAllowance(magnitude, kRoundingSteps);
+    }
     static double join(double shortest, double magnitude) {
         return withRounding(std::min(kJoinLargest, kJoinShare * shortest), magnitude);
     }
@@ -80,19 +85,13 @@ struct NaSolidJoinRule {
     static double apart(const Na3DPoint& a, const Na3DPoint& b) {
         return std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)});
     }
+    // naSameWithin of the least double above the tolerance: at most the tolerance on every axis.
     static bool within(const Na3DPoint& a, const Na3DPoint& b, double tolerance) {
-        return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-               std::fabs(a.z - b.z) <= tolerance;
-    }
-    static double magnitude(const Na3DPoint& p) {
-        return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        return naSameWithin(a, b, std::nextafter(tolerance, HUGE_VAL));
     }
 
 private:
     static double withRounding(double share, double magnitude) {
-        // A double at m is at most m * 2^-52 from its neighbours: where that many steps lie
-        // below the share, the step itself need not be looked up.
-        if (magnitude * (kRoundingSteps * 0x1p-52) <= share) return share;
         return std::max(share, rounding(magnitude));
     }
 };
@@ -108,11 +107,8 @@ struct NaSolidTriangleSpan {
     explicit NaSolidTriangleSpan(const Na3DPoint corner[3]) {
         double m[3];
         for (int k = 0; k < 3; ++k) {
-            const Na3DPoint& a = corner[k];
-            const Na3DPoint& b = corner[k == 2 ? 0 : k + 1];
-            side[k] = std::max(std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)),
-                               std::fabs(a.z - b.z));
-            m[k] = std::max(std::max(std::fabs(a.x), std::fabs(a.y)), std::fabs(a.z));
+            side[k] = NaSolidJoinRule::apart(corner[k], corner[k == 2 ? 0 : k + 1]);
+            m[k] = naLargestCoordinate(corner[k]);
         }
         for (int k = 0; k < 3; ++k) magnitude[k] = std::max(m[k], m[k == 2 ? 0 : k + 1]);
         shortest = std::min(std::min(side[0], side[1]), side[2]);
@@ -120,15 +116,12 @@ struct NaSolidTriangleSpan {
     }
     // Whether two corners are one point, so that the triangle is none.
     bool degenerate() const {
-        // NaSolidJoinRule::coincide of each side, its share taken once and the rounding looked
-        // up only where it could exceed the side.
+        // NaSolidJoinRule::coincide of each side, its share taken once.
         const double share =
             std::min(NaSolidJoinRule::kCoincideLargest, NaSolidJoinRule::kCoincideShare * longest);
         for (int k = 0; k < 3; ++k) {
             if (side[k] == 0 || side[k] < share) return true;
-            if (magnitude[k] * (NaSolidJoinRule::kRoundingSteps * 0x1p-52) > side[k] &&
-                side[k] < NaSolidJoinRule::rounding(magnitude[k]))
-                return true;
+            if (side[k] < NaSolidJoinRule::rounding(magnitude[k])) return true;
         }
         return false;
     }

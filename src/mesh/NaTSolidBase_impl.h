@@ -209,20 +209,14 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
     // 1e-7 of point equality on every axis, or coordinates so large that rounding reaches it;
     // the join's tolerance is needed only for an open side whose ends are not those of the edge
     // to the last bit.
-    const double m =
-        std::max({NaSolidJoinRule::magnitude(corner[0]), NaSolidJoinRule::magnitude(corner[1]),
-                  NaSolidJoinRule::magnitude(corner[2])});
-    // At least the rounding at these coordinates (a double at m is at most m * 2^-52 from its
-    // neighbours).
-    const double rounding = m * (NaSolidJoinRule::kRoundingSteps * 0x1p-52);
+    const double m = std::max({naLargestCoordinate(corner[0]), naLargestCoordinate(corner[1]),
+                               naLargestCoordinate(corner[2])});
+    // The rounding at these coordinates: no edge's tolerance is below it.
+    const double rounding = NaSolidJoinRule::rounding(m);
     bool measure = rounding > NaSolidJoinRule::kCoincideLargest;
-    for (int k = 0; k < 3 && !measure; ++k) {
-        const Na3DPoint& a = corner[k];
-        const Na3DPoint& b = corner[k == 2 ? 0 : k + 1];
-        measure = std::fabs(a.x - b.x) < NaSolidJoinRule::kCoincideLargest &&
-                  std::fabs(a.y - b.y) < NaSolidJoinRule::kCoincideLargest &&
-                  std::fabs(a.z - b.z) < NaSolidJoinRule::kCoincideLargest;
-    }
+    for (int k = 0; k < 3 && !measure; ++k)
+        measure =
+            naSameWithin(corner[k], corner[k == 2 ? 0 : k + 1], NaSolidJoinRule::kCoincideLargest);
     if (measure && NaSolidTriangleSpan(corner).degenerate()) return false;
     double tolerance[3] = {-1, -1, -1};  // each edge's, once measured
     // Whether the ends of edge i match a side's within the edge's tolerance (rare: ends that
@@ -265,7 +259,8 @@ bool NaTSolidBase<T>::addTriangle(const Na3DTriangle& triangle, T value) {
                     end.x == corner[i].x && end.y == corner[i].y && end.z == corner[i].z)
                     return true;
                 return NaSolidJoinRule::within(start, corner[n], most) &&
-                       NaSolidJoinRule::within(end, corner[i], most) && nearEnough(i, start, end);
+                       NaSolidJoinRule::within(end, corner[i], most) &&
+                       nearEnough(i, start, end);
             });
         if (entry < 0) continue;
         joinSide(t, i, m_openSides.tagOf(entry), tag, matched);

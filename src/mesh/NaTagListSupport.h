@@ -5,10 +5,32 @@
 
 #include "foundation/Na3DHVector.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/Na3DPoint.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaTolerance.h"
 
 // Pieces shared by the containers of individually allocated tags (triangle solid, loop set,
 // segment vector).
+
+// The sizes of drawing for which the reach within which the ends of a drawing's segments join
+// is NaEpsilon as it stands. A drawing of another extent (the longest side of its box) takes the
+// reach times NaTagList_joinUnit, the power of two that carries it out of these sizes, so that a
+// part drawn in metres joins as drawn in millimetres, and ends apart by a millionth of a large
+// site's size still join.
+inline constexpr double kNaDrawingJoinSmallest = 1;
+inline constexpr double kNaDrawingJoinLargest = 20;
+inline double NaTagList_joinUnit(double extent) {
+    return 1.0 / naPowerOfTwoScale(extent, kNaDrawingJoinSmallest, kNaDrawingJoinLargest);
+}
+
+// The resolved extent (naResolvedExtent) of a kernel box grown by two points, without changing
+// the box.
+inline double NaTagList_extentWith(const double* box, const Na3DPoint& a, const Na3DPoint& b) {
+    const double grown[6] = {std::max({box[0], a.x, b.x}), std::max({box[1], a.y, b.y}),
+                             std::max({box[2], a.z, b.z}), std::min({box[3], a.x, b.x}),
+                             std::min({box[4], a.y, b.y}), std::min({box[5], a.z, b.z})};
+    return naResolvedExtent(grown);
+}
 
 // Position of the tag in its list, -1 when absent. Linear.
 template <typename Tag>

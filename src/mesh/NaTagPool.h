@@ -27,8 +27,8 @@ public:
     static constexpr std::size_t kPageSize = 1024;
     static constexpr std::size_t kMaxBlock = 256;
 
-    // The largest packed block. (With eight packed classes, and the page ends no longer kept,
-    // a pool's classes take no more room than the sixteen of 16-byte steps took before.)
+    // The largest packed block. (Eight packed classes up to this size, with no room kept at the
+    // page ends, cost a pool no more room than sixteen classes in 16-byte steps would.)
     static constexpr std::size_t kMaxPacked = 184;
 
     // How a request's size is rounded to a block size: to 16 bytes, every block aligned to 16

@@ -7,6 +7,7 @@
 #include "document/NaViewCamera.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaRotationAngles.h"
 

@@ -7,6 +7,7 @@
 #include "document/CTalvixDoc.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaRotationAngles.h"
 #include "navigation/NaCursorMath.h"

@@ -4,6 +4,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "figures/NaModelTolerance.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 #include "navigation/NaNavCursors.h"
 #include "navigation/ui/NaSetViewpointWithPosAndVDlg.h"

@@ -6,7 +6,7 @@
 
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaRoundingLimits.h"
+#include "foundation/NaDirection.h"
 
 namespace NaControlPointFollow {
 

@@ -6,7 +6,7 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaFinitePoint.h"
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaRelativeTolerance.h"
+#include "foundation/NaTolerance.h"
 #include "nurbs/NaCurveSurfaceOps.h"
 #include "nurbs/NaNurbsDetail.h"
 

@@ -3,7 +3,7 @@
 //
 // The stop rules of the iterations compare lengths, areas and volumes (distances, squared
 // derivatives, determinants of homogeneous points) with fixed limits written for geometry of 1
-// to 1024 units. Each takes them in `unit`s (NaNurbsDetail::modelUnit of the operands' extent):
+// to 1024 units. Each takes them in `unit`s (naModelUnit of the operands' extent):
 // exactly as written for geometry of that size, and in the same shares of a smaller or larger
 // one, so that a small part's curves meet and are inverted as the same curves at unit size.
 // Limits on parameters stay as they are.
@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "foundation/NaConstants.h"
-#include "foundation/NaRelativeTolerance.h"
+#include "foundation/NaTolerance.h"
 #include "nurbs/NaBrentMethod_func.h"
 #include "nurbs/NaCurveSurfaceOps.h"
 #include "nurbs/NaNurbsDetail.h"
@@ -37,7 +37,7 @@ double det(const Row4& a, const Row4& b, const Row4& c, const Row4& d) {
                           c.v[1], c.v[2], c.v[3], d.v[0], d.v[1], d.v[2], d.v[3]);
 }
 
-// The unit of a curve or surface with further points (NaNurbsDetail::modelUnit of their common
+// The unit of a curve or surface with further points (naModelUnit of their common
 // extent).
 template <class Points>
 double unitWith(const Points& control, std::initializer_list<Na3DPoint> more = {}) {
@@ -45,7 +45,7 @@ double unitWith(const Points& control, std::initializer_list<Na3DPoint> more = {
     for (const Na3DHPoint& h : control)
         if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
     for (const Na3DPoint& p : more) box.add(p);
-    return NaNurbsDetail::modelUnit(naResolvedExtent(box));
+    return naModelUnit(naResolvedExtent(box));
 }
 double unitWith(const Na3DNurbsCurve& c, std::initializer_list<Na3DPoint> more = {}) {
     return unitWith(c.getHControlPoints(), more);
@@ -286,8 +286,7 @@ bool refineCurveCurveCrossing(double& s, double& t, const Na3DNurbsCurve& c1,
     for (const Na3DNurbsCurve* c : {&c1, &c2})
         for (const Na3DHPoint& h : c->getHControlPoints())
             if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
-    return refineCurveCurveCrossingIn(s, t, c1, c2,
-                                      NaNurbsDetail::modelUnit(naResolvedExtent(box)));
+    return refineCurveCurveCrossingIn(s, t, c1, c2, naModelUnit(naResolvedExtent(box)));
 }
 
 namespace {
@@ -382,7 +381,7 @@ bool refineSurfaceCurveCrossing(double& u, double& v, double& t, const Na3DNurbs
         for (const Na3DHPoint& h : *pts)
             if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
     return refineSurfaceCurveCrossingIn(u, v, t, surface, curve,
-                                        NaNurbsDetail::modelUnit(naResolvedExtent(box)));
+                                        naModelUnit(naResolvedExtent(box)));
 }
 
 // ---- Curve intersections ----------------------------------------------------------------------
@@ -394,8 +393,7 @@ namespace {
 bool pointOnSegmentOrEnd(const Na3DPoint& p, const Na3DPoint& a, const Na3DPoint& b) {
     if (naSamePoint(a, b)) return false;
     const double L = naLargestCoordinate(b - a);
-    if (naWithinOnEachAxis(p, a, NaPointEqualLimit * L) ||
-        naWithinOnEachAxis(p, b, NaPointEqualLimit * L))
+    if (naSameWithin(p, a, NaPointEqualLimit * L) || naSameWithin(p, b, NaPointEqualLimit * L))
         return true;
     const double e = NaEpsilon * L;
     if (p.x > std::max(a.x, b.x) + e || p.x < std::min(a.x, b.x) - e ||
@@ -502,7 +500,7 @@ bool intersectCurves(std::vector<double>& params1, std::vector<double>& params2,
         both.add(b[0], b[1], b[2]);
         both.add(b[3], b[4], b[5]);
     }
-    const double unit = NaNurbsDetail::modelUnit(naResolvedExtent(both));
+    const double unit = naModelUnit(naResolvedExtent(both));
     int plane;
     if (!chooseProjection(plane, b1, b2, unit)) return false;
     const Na3DNurbsCurve q1 = projectCurve(c1, plane), q2 = projectCurve(c2, plane);
@@ -546,7 +544,7 @@ bool intersectCurves(std::vector<double>& params1, std::vector<double>& params2,
         Na3DPoint q;
         if (!c1.getPoint(q, A[i])) continue;
         for (const auto& b : bs) {
-            if (naWithinOnEachAxis(b.second, q, NaPointEqualLimit * unit)) {
+            if (naSameWithin(b.second, q, NaPointEqualLimit * unit)) {
                 params1.push_back(A[i]);
                 params2.push_back(b.first);
                 break;
@@ -814,7 +812,7 @@ bool intersectSurfaceCurve(std::vector<double>& us, std::vector<double>& vs,
          {&surface.getHControlNet(), &curve.getHControlPoints()})
         for (const Na3DHPoint& h : *pts)
             if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
-    const double unit = NaNurbsDetail::modelUnit(naResolvedExtent(box));
+    const double unit = naModelUnit(naResolvedExtent(box));
     for (double v0 : sv)
         for (double u0 : su)
             for (double t0 : st) {

@@ -13,8 +13,7 @@
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
-#include "foundation/NaRelativeTolerance.h"
+#include "foundation/NaTolerance.h"
 #include "nurbs/NaKnotBasis.h"
 
 namespace NaNurbsDetail {
@@ -139,14 +138,9 @@ bool pointUsable(const P& p) {
 }
 
 // The length that plays the part of one unit for the kernel's fixed limits on lengths in model
-// space, for geometry whose Cartesian control points (weights above 0) span `extent`: 1 while
-// that is 1 to 1024 units, and the power of two that brings a smaller or larger extent into
-// that range otherwise (exact in binary), so that a small part's curve is judged as the same
-// curve at unit size and a curve of ordinary size exactly as before. A length limit L becomes
-// L * unit, an area limit L * unit^2.
-inline double modelUnit(double extent) {
-    return 1.0 / naPowerOfTwoScale(extent, 1, 1024);
-}
+// space, for geometry whose Cartesian control points (weights above 0) span them: naModelUnit of
+// their extent, 1 while that is 1 to 1024 units, so that a small part's curve is judged as the
+// same curve at unit size. A length limit L becomes L * unit, an area limit L * unit^2.
 template <class Points>
 double controlPointsUnit(const Points& pts) {
     NaPointBounds box;
@@ -154,11 +148,11 @@ double controlPointsUnit(const Points& pts) {
         if (h[3] > 0) box.add(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
     // A curve collapsed into a point (a surface's pole row) spans what rounding leaves: it is
     // judged as a point there, not as a curve of that size.
-    return modelUnit(naResolvedExtent(box));
+    return naModelUnit(naResolvedExtent(box));
 }
 
 // Whether two homogeneous points are the same control point: their weighted coordinates differ
-// by less than NaEpsilon units (see modelUnit) and their weights by less than NaEpsilon.
+// by less than NaEpsilon units (see controlPointsUnit) and their weights by less than NaEpsilon.
 inline bool sameHPoint(const Na3DHPoint& a, const Na3DHPoint& b, double unit) {
     for (unsigned i = 0; i < 3; ++i)
         if (!(std::fabs(a[i] - b[i]) < NaEpsilon * unit)) return false;

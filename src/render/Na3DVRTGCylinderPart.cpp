@@ -7,7 +7,7 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTMaterial.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaDirection.h"
 #include "render/NaRTCylinderSide.h"
 #include "render/NaRTPluginCalls.h"
 #include "render/NaRayStart.h"

@@ -7,10 +7,10 @@
 #include "figures/basic/Na3DViewLight.h"
 #include "figures/basic/NaLightFigure.h"
 #include "foundation/Na3DHVector.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaRotationAngles.h"
 #include "foundation/Na3DSegment.h"
-#include "foundation/NaRoundingLimits.h"
 #include "render/NaRTSampleSequence.h"
 #include "render/NaRayTrace.h"
 

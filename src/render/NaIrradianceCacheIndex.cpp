@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/NaHashMix.h"
 #include "foundation/NaParallel.h"
 
 namespace {
@@ -132,11 +133,7 @@ uint64_t NaIrradianceCacheIndex::keyOf(int level, const int64_t* cell) {
 }
 
 size_t NaIrradianceCacheIndex::slotOf(uint64_t key, size_t mask) {
-    uint64_t h = key * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-    return size_t(h) & mask;
+    return size_t(naMix64(key)) & mask;
 }
 
 NaIrradianceCacheIndex::Run* NaIrradianceCacheIndex::newRun(const Run* from, uint32_t capacity) {

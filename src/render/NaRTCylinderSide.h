@@ -4,7 +4,7 @@
 
 #include "foundation/Na3DPoint.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaDirection.h"
 
 // The side of a cylinder as the ray O + t D (u = D normalised) meets it: the cylinder of
 // squared radius r2 about the infinite axis through A along d, with c and s the cosine and sine

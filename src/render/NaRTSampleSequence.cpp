@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "foundation/NaHashMix.h"
+
 namespace {
 
 thread_local NaRTSampleSequence::Scope* t_scope = nullptr;
@@ -26,13 +28,7 @@ NaRTSampleSequence::Scope::~Scope() {
 }
 
 uint64_t NaRTSampleSequence::mix(uint64_t x) {
-    // The finaliser of splitmix64: every bit of x reaches every bit of the result.
-    x ^= x >> 30;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBull;
-    x ^= x >> 31;
-    return x;
+    return naMix64(x);
 }
 
 uint64_t NaRTSampleSequence::key(uint64_t a, uint64_t b) {

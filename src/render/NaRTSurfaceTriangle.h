@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/NaModelScale.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRayIntersect.h"
 #include "render/NaRTMaterial.h"

@@ -3,7 +3,7 @@
 #include "figures/mesh/Na3DVTPMDrawObject.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/Na3DGridInt.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaDirection.h"
 
 static_assert(sizeof(NaRTTPolyMeshPart) <= Na3DGridInt::kObjectBytes,
               "the grid's walk asks the memory for the part's first kObjectBytes");

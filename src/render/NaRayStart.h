@@ -12,21 +12,16 @@
 // A solid part (a sphere, a cylinder) takes crossings only beyond the rounding of its own test,
 // which is far smaller than that offset.
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "foundation/Na3DPoint.h"
+#include "foundation/NaTolerance.h"
 
 namespace na_ray_start {
 
-inline double largestOf(const Na3DPoint& p) {
-    return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-}
-
 // The rounding a point found along a ray from `from` carries (with room to spare).
 inline double hitRounding(const Na3DPoint& hit, const Na3DPoint& from) {
-    return 64 * std::numeric_limits<double>::epsilon() * (largestOf(hit) + largestOf(from));
+    return naRoundingAllowance(naLargestCoordinate(hit) + naLargestCoordinate(from));
 }
 
 // The start of a ray along `direction` that leaves the surface of unit normal `normal` at
@@ -48,8 +43,9 @@ inline double partRounding(const Na3DPoint& origin, const Na3DPoint& at, double 
                            const Na3DPoint& direction) {
     const double length = direction.length();
     if (!(length > 0)) return 0;
-    return 16 * std::numeric_limits<double>::epsilon() *
-           (largestOf(origin) + largestOf(at) + std::fabs(size)) / length;
+    return naRoundingAllowance(
+               naLargestCoordinate(origin) + naLargestCoordinate(at) + std::fabs(size), 16) /
+           length;
 }
 
 }  // namespace na_ray_start

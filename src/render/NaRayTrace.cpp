@@ -7,8 +7,8 @@
 #include "foundation/Na2DGridWithDepth.h"
 #include "foundation/Na3DGridInt.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
 #include "foundation/NaRayIntersect.h"
+#include "foundation/NaTolerance.h"
 #include "platform/NaLargePages.h"
 #include "render/NaIrradianceCacheIndex.h"
 #include "render/NaPhotonMap.h"
@@ -140,30 +140,16 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
     }
 
     // The scene's extent and largest coordinate: what the grids' margins are measured against.
-    double extent = 0, largest = 0;
-    for (int k = 0; k < 3; ++k) {
-        extent = std::max(extent, bmax[k] - bmin[k]);
-        largest = std::max({largest, std::fabs(bmax[k]), std::fabs(bmin[k])});
-    }
-    // A box in floats that holds the double box [lo, hi] grown by `margin`.
-    auto floatAbove = [](double v) {
-        float f = float(v);
-        if (double(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-        return f;
-    };
-    auto floatBelow = [](double v) {
-        float f = float(v);
-        if (double(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-        return f;
-    };
+    const double sceneBox[6] = {bmax[0], bmax[1], bmax[2], bmin[0], bmin[1], bmin[2]};
+    const double extent = naBoxExtent(sceneBox), largest = naBoxMagnitude(sceneBox);
 
     // 1. The cache index (its region only sizes its cells).
     {
-        const double margin = 1e-6 * extent + 4 * naResolutionAt(largest);
-        const float hi[3] = {floatAbove(bmax[0] + margin), floatAbove(bmax[1] + margin),
-                             floatAbove(bmax[2] + margin)};
-        const float lo[3] = {floatBelow(bmin[0] - margin), floatBelow(bmin[1] - margin),
-                             floatBelow(bmin[2] - margin)};
+        const double margin = 1e-6 * extent + naRoundingAllowance(largest, 4);
+        const float hi[3] = {naFloatAtLeast(bmax[0] + margin), naFloatAtLeast(bmax[1] + margin),
+                             naFloatAtLeast(bmax[2] + margin)};
+        const float lo[3] = {naFloatAtMost(bmin[0] - margin), naFloatAtMost(bmin[1] - margin),
+                             naFloatAtMost(bmin[2] - margin)};
         cacheIndex = std::make_unique<NaIrradianceCacheIndex>(hi, lo,
                                                               globalIllumination ? cacheSize : 0);
     }
@@ -257,10 +243,10 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
             double b[6];
             p->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
             double room = 0;
-            for (double v : b) room = std::max(room, 16 * naResolutionAt(v));
-            grid->insertBox(floatAbove(b[0] + room), floatAbove(b[1] + room),
-                            floatAbove(b[2] + room), floatBelow(b[3] - room),
-                            floatBelow(b[4] - room), floatBelow(b[5] - room), i);
+            for (double v : b) room = std::max(room, naRoundingAllowance(v, 16));
+            grid->insertBox(naFloatAtLeast(b[0] + room), naFloatAtLeast(b[1] + room),
+                            naFloatAtLeast(b[2] + room), naFloatAtMost(b[3] - room),
+                            naFloatAtMost(b[4] - room), naFloatAtMost(b[5] - room), i);
         }
     }
     grid->pack();

@@ -21,8 +21,8 @@
 #include "figures/metaball/NaMetaballSurface.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
 #include "foundation/NaParallel.h"
+#include "foundation/NaTolerance.h"
 #include "foundation/NaVectorState.h"
 #include "render/Na3DVRTLight.h"
 #include "render/Na3DVRTMaterial.h"
@@ -114,8 +114,7 @@ public:
         // the surface it was found on, whose own shadow would then hide every light. The
         // segments toward the lights start off it by that rounding, with room to spare.
         static const Na3DPoint none;
-        const double floatRounding =
-            64 * std::numeric_limits<float>::epsilon() * na_ray_start::largestOf(point);
+        const double floatRounding = naRoundingAllowance<float>(naLargestCoordinate(point));
         NaRTLightLists lists;
         m_rt.sampleLights(lists, point, NaRayTrace::ShadowStart{point, none, point, floatRounding});
         for (size_t i = 0; i < lists.size(); ++i) {
@@ -1340,9 +1339,8 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         double radius = 0;
         camera.getTarget(target, radius, true);
         // The focus distance; a target at the lens itself focuses as near as a double tells.
-        const double D = std::max(
-            (target - C).length(),
-            4 * naResolutionAt(std::max({std::fabs(C.x), std::fabs(C.y), std::fabs(C.z)})));
+        const double D =
+            std::max((target - C).length(), naRoundingAllowance(naLargestCoordinate(C), 4));
         const double k = meanDir.length() / D;
         Na3DPoint Av = R.cornerRays[0].getPoint0() - R.cornerRays[2].getPoint0();
         Na3DPoint Ah = R.cornerRays[3].getPoint0() - R.cornerRays[2].getPoint0();

@@ -27,7 +27,8 @@
 #include "render/Na3DVRTGCylinderPart.h"
 #include "render/Na3DVRTHField.h"
 #include "render/Na3DVRTSphere.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaDirection.h"
+#include "foundation/NaTolerance.h"
 #include "render/Na3DVRTTriangle.h"
 #include "render/Na3DViewRTTextFigure.h"
 #include "render/NaRTBlockElement.h"
@@ -39,14 +40,10 @@
 
 namespace {
 
-double largestOf(const Na3DPoint& p) {
-    return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-}
-
 // A radius (a display value, a float) makes a part where a double can tell it from nothing at the
 // part's place `at`: a ball of 0.1 mm drawn in metres is a ball as one drawn in millimetres is.
 bool largeEnough(float value, const Na3DPoint& at) {
-    return std::isfinite(value) && double(value) > 64 * naResolutionAt(largestOf(at));
+    return std::isfinite(value) && double(value) > naRoundingAllowance(naLargestCoordinate(at));
 }
 
 bool finite(const Na3DPoint& p) {
@@ -69,9 +66,8 @@ bool placeable(const NaRTObject* p) {
 
 // Two ends a double does not tell apart at their place (a piece without a length).
 bool samePoint(const Na3DPoint& a, const Na3DPoint& b) {
-    const double apart = 4 * naResolutionAt(std::max(largestOf(a), largestOf(b)));
-    return std::fabs(a.x - b.x) <= apart && std::fabs(a.y - b.y) <= apart &&
-           std::fabs(a.z - b.z) <= apart;
+    return naSameWithin(
+        a, b, naRoundingAllowance(std::max(naLargestCoordinate(a), naLargestCoordinate(b)), 4));
 }
 
 NaBlockReferenceResolver& resolver() {

@@ -6,10 +6,11 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
+#include "foundation/NaTolerance.h"
 #include "view/NaOpenGLFrame.h"
 #include "view/NaViewDisplaySettings.h"
 

@@ -10,9 +10,9 @@
 #include <stdexcept>
 
 #include "document/CTalvixDoc.h"
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRotationAngles.h"
 #include "view/Na3DVDPlaneDrawObject.h"

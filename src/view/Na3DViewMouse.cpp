@@ -15,11 +15,12 @@
 #include <cstdio>
 
 #include "document/CTalvixDoc.h"
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DHVector.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaRotationAngles.h"
+#include "foundation/NaTolerance.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DVDPlaneDrawObject.h"
 #include "view/Na3DView.h"

@@ -3,8 +3,8 @@
 #include <GL/gl.h>
 
 #include "document/Na3DViewMaterial.h"
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 #include "view/NaOpenGLFrame.h"
 

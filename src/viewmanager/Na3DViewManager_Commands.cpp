@@ -77,9 +77,9 @@ bool Na3DViewManager::hasCommand(unsigned id) const {
 }
 
 bool Na3DViewManager::canRunCommand(unsigned id) const {
-    // A tool start is claimed only while its tool can be made: the tools of later parts of the
-    // program register their factories (and start dialogs) when they land, and until then the
-    // command stays disabled rather than doing nothing.
+    // A tool start is claimed only while its tool can be made: the folders above register their
+    // tools' factories (and start dialogs) at start-up, and a command whose tool no folder has
+    // registered stays disabled rather than doing nothing.
     const int mode = modeOfToolCommand(id);
     if (mode >= 0 && mode != NaToolModes::kSelectionBeforeCommand) {
         if (!hasToolFactory(mode)) return false;

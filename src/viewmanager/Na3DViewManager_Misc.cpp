@@ -10,10 +10,10 @@
 #include <cmath>
 
 #include "document/CTalvixDoc.h"
-#include "foundation/NaRoundingLimits.h"
 #include "document/Na3DViewFigureBase.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaReadableNumber.h"
+#include "foundation/NaTolerance.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"

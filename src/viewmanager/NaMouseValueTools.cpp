@@ -9,10 +9,11 @@
 #include <cmath>
 
 #include "document/CTalvixDoc.h"
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaReadableNumber.h"
+#include "foundation/NaTolerance.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
 #include "view/NaXorOverlay.h"

@@ -23,7 +23,7 @@ public:
     // Whether the pane is in sight and in front: a floating pane behind another window of the
     // program is brought forward by its menu item, not hidden.
     virtual bool isToolPaneInFront(int index) { return isToolPaneInSight(index); }
-    // Whether the pane holds its dialog (the dialogs come with later parts of the program; an
+    // Whether the pane holds its dialog (the folder that owns the dialog places it there; an
     // empty pane is not offered).
     virtual bool hasToolPaneContent(int index) const {
         (void)index;

@@ -545,7 +545,10 @@ TEST(WorkspaceLayout, ViewsFirstShownByALayoutChangeDraw) {
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
         Na3DViewManager* manager = workspace.viewManager();
-        QTest::qWait(50);
+        // The one view of the layout sets its frame up when it is first shown; view 0, hidden,
+        // would have been set up by the same showing.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manager->getView(1)->isCreated(); },
+                                    NaWaitUntil::kHangLimitMs));
         ASSERT_FALSE(manager->getView(0)->isCreated());
         frame.OnCommand(33240);
         // Each view sets its frame up when it is first shown and is fitted to the scene after

@@ -22,7 +22,7 @@
 
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DTriangle.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 
 namespace na_scale {
 
@@ -224,7 +224,7 @@ inline std::vector<Na3DTriangle> movedBy(const std::vector<Na3DTriangle>& triang
 }
 
 inline bool holdsAt(double place, double size) {
-    return naResolutionAt(place) <= 1e-6 * size;
+    return naRoundingAllowance(place, 1) <= 1e-6 * size;
 }
 
 }  // namespace na_scale

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/NaScaleFixtures.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaPrincipalAxes.h"

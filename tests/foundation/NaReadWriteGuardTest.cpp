@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,7 +19,16 @@
 
 namespace {
 
-using namespace std::chrono_literals;
+// Whether thread `tid` of this process sleeps in the kernel, as a thread waiting for a lock does
+// (its state in /proc is "S"); false once it has ended.
+bool threadSleeps(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return false;
+    // The state follows the command name, which is in parentheses and may hold blanks.
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+}
 
 // A guard that lets everyone in: the negative control that shows the harness detects a writer
 // beside readers.
@@ -106,26 +121,32 @@ TEST(NaReadWriteGuardTest, WaitingWriterHoldsBackNewReaders) {
 
     guard.registerReader();  // reader A, present before the writer
     EXPECT_EQ(guard.readerCount(), 1);
+    std::atomic<pid_t> b{0};  // reader B's thread
+    // Reader B, held back, sleeps on the guard; were it let through, it would note 'B' at once.
+    auto bHeldOrThrough = [&] {
+        const pid_t t = b.load();
+        if (t == 0) return false;
+        if (threadSleeps(t)) return true;
+        std::lock_guard<std::mutex> l(logMutex);
+        return std::find(log.begin(), log.end(), 'B') != log.end();
+    };
     std::thread writer([&] {
         guard.lockForWrite();
         note('W');
-        std::this_thread::sleep_for(50ms);  // B's chance to slip in, were it not held
+        // B stays held while the writer is in.
+        EXPECT_TRUE(NaWaitUntil::waitUntil(bHeldOrThrough));
         note('w');
         guard.unlockWrite();
     });
     // The writer is in and waits for A; a reader arriving now queues behind it.
     ASSERT_TRUE(NaWaitUntil::waitUntil([&] { return guard.writerIn(); }));
-    std::atomic<bool> bArrived{false};
     std::thread readerB([&] {
-        bArrived = true;
+        b = static_cast<pid_t>(syscall(SYS_gettid));
         guard.registerReader();
         note('B');
         guard.releaseReader();
     });
-    ASSERT_TRUE(NaWaitUntil::waitUntil([&] { return bArrived.load(); }));
-    // A moment for a reader that would not queue to pass; nothing below depends on how long
-    // B takes to get to the guard.
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(NaWaitUntil::waitUntil(bHeldOrThrough));
     {
         std::lock_guard<std::mutex> l(logMutex);
         EXPECT_TRUE(log.empty()) << "neither the writer nor the late reader may pass reader A";

@@ -6,7 +6,7 @@
 
 #include "FigureEditTestUtil.h"
 #include "common/NaScaleFixtures.h"
-#include "foundation/NaRoundingLimits.h"
+#include "foundation/NaDirection.h"
 #include "nurbs/NaControlPointFollow.h"
 
 using namespace NaControlPointFollow;

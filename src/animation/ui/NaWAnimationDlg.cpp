@@ -20,6 +20,7 @@
 #include "figures/NaModelTolerance.h"
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "fileio/animation/NaAnimationImages.h"
+#include "foundation/NaDirection.h"
 #include "render/ui/NaRenderWnd.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"

@@ -16,6 +16,7 @@
 #include "app/NaInputEdit.h"
 #include "app/NaInputEditLogic.h"
 #include "figures/NaModelTolerance.h"
+#include "foundation/NaDirection.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 

@@ -15,6 +15,7 @@
 #include "figures/basic/Na3DVArcCPropCommand.h"
 #include "figures/basic/Na3DViewArcDrawObject.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaRotationAngles.h"
 #include "nurbs/Na3DNurbsCurve.h"

@@ -7,6 +7,7 @@
 #include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DVHFieldCPropCommand.h"
 #include "figures/basic/Na3DVHFieldDrawObject.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 #include "view/Na3DVVertexDrawObject.h"
 

@@ -12,6 +12,7 @@
 #include "figures/basic/Na3DVSegmentCPropCommand.h"
 #include "foundation/NaAngleTables.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "view/Na3DVVertexDrawObject.h"
 #include "view/NaOpenGLFrame.h"
 

@@ -16,6 +16,7 @@
 #include "figures/basic/NaTextRectangle.h"
 #include "figures/basic/Na3DViewTextFigureCPropCommand.h"
 #include "figures/basic/Na3DViewTextFigureDrawObject.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRotationAngles.h"
 #include "view/Na3DVVertexDrawObject.h"

@@ -13,6 +13,7 @@
 #include "figures/basic/Na3DVTDrawObject.h"
 #include "figures/basic/Na3DVTriangleCPropCommand.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaOpenGLTexture.h"

@@ -4,6 +4,7 @@
 #include "document/NaCommandComposite.h"
 #include "figures/basic/Na3DVArcCPropCommand.h"
 #include "figures/basic/Na3DViewArc.h"
+#include "foundation/NaDirection.h"
 
 namespace {
 constexpr double kToDegrees = 57.2957795130823;

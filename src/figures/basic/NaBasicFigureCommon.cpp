@@ -15,6 +15,7 @@
 #include "figures/NaModelTolerance.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaRotationAngles.h"

@@ -7,6 +7,7 @@
 #include "figures/NaModelTolerance.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 
 float** naNewHeights(uint32_t columns, uint32_t rows) {

@@ -7,6 +7,7 @@
 #include "figures/NaModelTolerance.h"
 #include "figures/basic/ui/NaLightDirectionDlg.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"

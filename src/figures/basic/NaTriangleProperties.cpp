@@ -9,6 +9,7 @@
 #include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DVTriangleCPropCommand.h"
 #include "figures/basic/Na3DViewTriangle.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaOpenGLTexture.h"
 
 namespace {

@@ -27,17 +27,6 @@ Na3DTMatrix translation(const Na3DPoint& v) {
     return m;
 }
 
-// n := normalised(z x x) with the fallbacks of a degenerate pair (a cross product that is
-// nothing beside |z| |x|): +X, or +Y when `along` points along +X.
-Na3DPoint sideOf(const Na3DPoint& z, const Na3DPoint& x, const Na3DPoint& along, double tolerance) {
-    Na3DPoint n = naDirection(crossProduct(z, x), z.length() * x.length());
-    if (n == Na3DPoint()) {
-        n = Na3DPoint(1, 0, 0);
-        if (dotProduct(along, n) > tolerance) n = Na3DPoint(0, 1, 0);
-    }
-    return n;
-}
-
 // Whether two points differ by the points' 1e-7 as it stands for a joint of the given size.
 bool differs(const Na3DPoint& a, const Na3DPoint& b, double size) {
     return !naSameWithin(a, b, naLengthTolerance(1e-7, size));
@@ -85,15 +74,10 @@ void Na3DViewJointFigure::setGroup(Na3DViewFigureGroup* node) {
 
 void Na3DViewJointFigure::orthogonalizeFrame() {
     NaJointFigure* j = mirror();
-    Na3DPoint a = j->m_xAxis, b = j->m_zAxis;
-    if (std::fabs(dotProduct(a, b)) <= 1e-6) return;
-    const double xl = j->m_xAxisVector.length(), zl = j->m_zAxisVector.length();
-    const Na3DPoint n = sideOf(b, a, a, 0.9999999);
-    b = crossProduct(a, n);
-    a.setLength(xl);
-    b.setLength(zl);
-    j->setXAxis(a);
-    j->setZAxis(b);
+    Na3DPoint x = j->m_xAxisVector, z = j->m_zAxisVector;
+    if (!NaJointFigure::squareAxes(x, z, true)) return;
+    j->setXAxis(x);
+    j->setZAxis(z);
 }
 
 void Na3DViewJointFigure::beginChange() {
@@ -232,16 +216,7 @@ void settleFrame(NaJointFigure* j, const std::vector<Na3DPoint>& offsets,
         if (!listed[2]) z2 = tipZ + d;
     }
     Na3DPoint x = x2 - c2, z = z2 - c2;
-    const double xl = x.length(), zl = z.length();
-    if (std::fabs(dotProduct(x, z)) > 1e-6 * xl * zl) {
-        if (listed[1] || !listed[2]) {
-            const Na3DPoint n = sideOf(z, x, x, 0.9999999 * xl);
-            z = naDirection(crossProduct(x, n), xl) * zl;
-        } else {
-            const Na3DPoint n = sideOf(z, x, z, 0.9999999 * zl);
-            x = naDirection(crossProduct(n, z), zl) * xl;
-        }
-    }
+    NaJointFigure::squareAxes(x, z, listed[1] || !listed[2]);
     j->setCentre(c2);
     j->setXAxis(x);
     j->setZAxis(z);

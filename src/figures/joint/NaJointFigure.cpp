@@ -6,7 +6,8 @@
 #include "document/Na3DViewFigureGroup.h"
 #include "figures/NaModelTolerance.h"
 #include "foundation/Na3DTMatrix.h"
-#include "foundation/NaRoundingLimits.h"
+#include "foundation/NaDirection.h"
+#include "foundation/NaTolerance.h"
 #include "nurbs/Na2DNurbsCurve.h"
 #include "nurbs/Na3DNurbsCurve.h"
 
@@ -265,19 +266,28 @@ bool NaJointFigure::transform(const Na3DTMatrix& m) {
     m.transformPoint(zt, m_centre + m_zAxisVector);
     setCentre(c);
     Na3DPoint x = xt - c, z = zt - c;
-    // The axes are made perpendicular again where the matrix skewed them: their dot product,
-    // an area, judged with 1e-6 as it stands for axes of their length.
-    const double xl = x.length(), zl = z.length();
-    if (std::fabs(dotProduct(x, z)) > naAreaTolerance(1e-6, std::max(xl, zl))) {
-        Na3DPoint n = naDirection(crossProduct(z, x), zl * xl);
-        if (n == Na3DPoint()) {
-            n = Na3DPoint(1, 0, 0);
-            if (dotProduct(naDirection(x, xl), n) > 0.9999999) n = Na3DPoint(0, 1, 0);
-        }
-        z = naDirection(crossProduct(x, n), xl) * zl;
-    }
+    // The axes are made perpendicular again where the matrix skewed them.
+    squareAxes(x, z, true);
     setXAxis(x);
     setZAxis(z);
+    return true;
+}
+
+bool NaJointFigure::squareAxes(Na3DPoint& x, Na3DPoint& z, bool xWins) {
+    const double xl = x.length(), zl = z.length();
+    if (!(std::fabs(dotProduct(x, z)) > 1e-6 * xl * zl)) return false;
+    // n: across both, from z x x; a pair without an angle takes an axis the winner does not lie
+    // along.
+    Na3DPoint n = naDirection(crossProduct(z, x), zl * xl);
+    if (n == Na3DPoint()) {
+        n = Na3DPoint(1, 0, 0);
+        if (xWins ? dotProduct(x, n) > 0.9999999 * xl : dotProduct(z, n) > 0.9999999 * zl)
+            n = Na3DPoint(0, 1, 0);
+    }
+    if (xWins)
+        z = naDirection(crossProduct(x, n), xl) * zl;
+    else
+        x = naDirection(crossProduct(n, z), zl) * xl;
     return true;
 }
 

@@ -59,8 +59,14 @@ public:
     Na3DViewFigureGroup* group() const { return m_group; }
 
     // The centre and both axis tips move by m; the Z axis is made perpendicular to X again when
-    // m skews them. Returns true.
+    // m skews them (squareAxes). Returns true.
     bool transform(const Na3DTMatrix& m) override;
+    // The axes x and z made perpendicular again where the cosine of their angle is more than
+    // 1e-6: the one that wins (x when xWins) keeps its direction, the other becomes the part of
+    // itself perpendicular to it; both keep their lengths. Where the two are parallel, the other
+    // is turned toward +X, or +Y when the winner lies along +X. False (both unchanged) for axes
+    // that are perpendicular already.
+    static bool squareAxes(Na3DPoint& x, Na3DPoint& z, bool xWins);
     // A path joint: the path's box moved by the centre (untouched outputs without a path); the
     // others: the box of the centre and the two axis tips.
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,

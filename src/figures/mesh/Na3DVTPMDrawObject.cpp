@@ -10,6 +10,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "figures/NaModelTolerance.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaOpenGLTexture.h"
 #include "view/NaOpenGLFrame.h"
 

@@ -372,7 +372,7 @@ void Na3DViewTPolyMesh::moveControlPointsAll(std::vector<Na3DPoint>& offsets,
     std::vector<int> movedIndices;
     double box[6];
     s->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
-    const double size = naExtentOf(box[0], box[1], box[2], box[3], box[4], box[5]);
+    const double size = naBoxExtent(box);
     Na3DPoint sum;
     for (int i = 0; i < s->getPointCount(); ++i) {
         Na3DPoint* p = s->getPoint(i);

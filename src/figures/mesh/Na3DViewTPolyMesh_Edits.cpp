@@ -557,8 +557,7 @@ Na3DVTPMCommandComposite* Na3DViewTPolyMesh::cutEdges(const std::vector<Na3DSegm
     // for a mesh of this size (w is its depth under a perspective).
     double box[6];
     s->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
-    const double nearest =
-        naLengthTolerance(NaEpsilon, naExtentOf(box[0], box[1], box[2], box[3], box[4], box[5]));
+    const double nearest = naLengthTolerance(NaEpsilon, naBoxExtent(box));
     auto project = [&M, nearest](const Na3DPoint& p, double& x, double& y) {
         Na3DPoint q;
         const double w = M.get(3, 0) * p.x + M.get(3, 1) * p.y + M.get(3, 2) * p.z + M.get(3, 3);

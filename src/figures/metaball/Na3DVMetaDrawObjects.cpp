@@ -15,8 +15,8 @@
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaAngleTables.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
 #include "foundation/NaRotationAngles.h"
+#include "foundation/NaTolerance.h"
 #include "implicit/Na3DVImplicitWarp.h"
 #include "implicit/NaMetaBoxFigure.h"
 #include "implicit/NaMetaConeFigure.h"
@@ -321,7 +321,7 @@ void Na3DVMetaLineDrawObject::drawOutline(NaOpenGLFrame*) {
     double ay = 0, az = 0;
     // The direction scaled by the power of two that brings it into 1..1024 units (exact): the
     // angles of a line of a part drawn in metres are those of the part drawn in millimetres.
-    if (getRotateAnglesXToDirection(ay, az, d * naPowerOfTwoScale(g, 1, 1024))) {
+    if (getRotateAnglesXToDirection(ay, az, d * naPowerOfTwoScale(g))) {
         Na3DTMatrix r;
         setRotateXYZMatrix(r, 0, ay, az);
         Na3DHVector y, z;

@@ -17,7 +17,7 @@
 #include "figures/metaball/Na3DViewSMetaBall.h"
 #include "figures/metaball/ui/NaMetaPropertyDlg.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "implicit/Na3DVImplicitFactorBase.h"
 #include "implicit/Na3DVImplicitWarp.h"
 #include "implicit/NaMetaCylinderFigure.h"
@@ -44,7 +44,7 @@ struct Spread {
 };
 
 // Lengths of the figures differ when they differ by more than NaEpsilon in the units of a
-// selection of one to a thousand units: a selection of another size takes the same share of
+// selection of 1 to 1024 units: a selection of another size takes the same share of
 // itself (by the power of two that brings its box into that range), so that two balls of a
 // part drawn in metres keep their own centres and radii as those of the part drawn in
 // millimetres do.
@@ -57,7 +57,7 @@ double lengthTolerance(const std::vector<Na3DViewFigureBase*>& figures) {
         box.add(b[0], b[1], b[2]);
         box.add(b[3], b[4], b[5]);
     }
-    return NaEpsilon / naPowerOfTwoScale(box.extent(), 1, 1024);
+    return naLengthTolerance(NaEpsilon, box.extent());
 }
 
 Na3DPoint toUcs(const CTalvixDoc* doc, Na3DPoint p) {

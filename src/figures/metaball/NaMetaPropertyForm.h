@@ -12,7 +12,7 @@ class NaCommandComposite;
 
 // One shown field of a metaball property dialog: the value and whether the figures keep their
 // own values for it (they differ and the user has not typed into it). Values differ by more
-// than NaEpsilon; lengths by more than that share of a selection of one to a thousand units.
+// than NaEpsilon; lengths by more than that share of a selection of 1 to 1024 units.
 struct NaMetaField {
     float value = 0.0f;
     bool keep = false;

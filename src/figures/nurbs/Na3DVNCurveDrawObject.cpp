@@ -8,6 +8,7 @@
 #include "figures/NaModelTolerance.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 #include "view/NaOpenGLFrame.h"
 
@@ -100,8 +101,7 @@ void Na3DVNCurveDrawObject::drawElement(int* cost, int index, bool wireframe, bo
         // of this size.
         double box[6];
         c->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
-        const double same =
-            naLengthTolerance(1e-7, naExtentOf(box[0], box[1], box[2], box[3], box[4], box[5]));
+        const double same = naLengthTolerance(1e-7, naBoxExtent(box));
         if (frame->m_drawFigureDirection && !naSameWithin(a, b, same)) {
             const double s = 0.025 * frame->getViewHalfSize();
             const Na3DPoint d = naDirection(b - a, 0.0);

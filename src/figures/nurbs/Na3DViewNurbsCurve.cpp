@@ -10,6 +10,7 @@
 #include "figures/nurbs/Na3DVNCurveDrawObject.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "nurbs/NaBreakPoints.h"
 #include "view/Na3DVHVertexDrawObject.h"
 
@@ -284,7 +285,7 @@ void Na3DViewNurbsCurve::getTubeSegment(int index, bool& startIsOpen, bool& endI
     if (curve()) {
         double box[6];
         curve()->getBoundingBox(box[0], box[1], box[2], box[3], box[4], box[5]);
-        size = naExtentOf(box[0], box[1], box[2], box[3], box[4], box[5]);
+        size = naBoxExtent(box);
     }
     const double same = naLengthTolerance(1e-7, size), near = naLengthTolerance(NaEpsilon, size);
     if (nearlyEqual(A, B, same)) return;

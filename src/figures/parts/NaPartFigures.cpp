@@ -12,6 +12,7 @@
 #include "figures/parts/NaNestedPartWalk.h"
 #include "foundation/Na3DHVector.h"
 #include "foundation/Na3DSegment.h"
+#include "foundation/NaDirection.h"
 #include "view/Na3DView.h"
 #include "view/NaPickHelpers.h"
 

@@ -9,6 +9,7 @@
 #include "document/Na3DViewMaterial.h"
 #include "figures/NaModelTolerance.h"
 #include "figures/subdiv/Na3DViewSDivSurf.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaOpenGLTexture.h"
 #include "subdiv/display/NaSDivSurfDrawFigure.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"

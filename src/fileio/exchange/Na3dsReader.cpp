@@ -20,11 +20,11 @@
 #include "fileio/exchange/NaLoadMonitor.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
 #include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRotationAngles.h"
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaTextLineReader.h"
 
 std::wstring na3dsForeignFileMessage() {

@@ -9,7 +9,8 @@
 
 #include "foundation/NaDecimalReal.h"
 #include "foundation/NaFinitePoint.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaHashMix.h"
+#include "foundation/NaTolerance.h"
 #include "fileio/exchange/NaLoadMonitor.h"
 
 namespace {
@@ -133,10 +134,7 @@ struct Cell {
 
 struct CellHash {
     size_t operator()(const Cell& c) const {
-        uint64_t h = uint64_t(c.x) * 0x9E3779B97F4A7C15ULL;
-        h ^= uint64_t(c.y) * 0xC2B2AE3D27D4EB4FULL + (h << 6) + (h >> 2);
-        h ^= uint64_t(c.z) * 0x165667B19E3779F9ULL + (h << 6) + (h >> 2);
-        return size_t(h);
+        return size_t(naHash3(uint64_t(c.x), uint64_t(c.y), uint64_t(c.z)));
     }
 };
 
@@ -146,13 +144,13 @@ std::vector<Na3DPoint> naDistinctPoints(const std::vector<Na3DPoint>& points) {
     // A point's tolerance box spans at most two grid cells a side: the kept points that could
     // lie in it are found in at most eight cells, so the cost does not grow with how the points
     // line up (a point index scanning one axis visits a whole row of a grid-shaped mesh).
-    // The tolerance is 5e-05 in the units of points spread over one to a thousand units, and the
+    // The tolerance is 5e-05 in the units of points spread over 1 to 1024 units, and the
     // same share of points spread over another size (by the power of two that brings them into
     // that range), so that a part drawn in metres keeps the points it keeps drawn in millimetres.
     NaPointBounds box;
     for (const Na3DPoint& p : points)
         if (naIsFinite(p)) box.add(p);
-    const double unit = 1 / naPowerOfTwoScale(box.extent(), 1, 1024);
+    const double unit = naModelUnit(box.extent());
     const double d = 5e-05 * unit, cell = 1e-4 * unit;
     auto cellOf = [cell](double v) { return gridCellOf(v, cell); };
     std::unordered_map<Cell, std::vector<int>, CellHash> cells;

@@ -18,7 +18,7 @@ void naAppendCsvLine(QByteArray& out, const double* values, int count);
 
 // The points without repeats, in the order first met: a point is dropped when a point kept
 // before it lies no farther than 5e-05 on every axis (bounds included), in the units of points
-// spread over one to a thousand units (the same share of points spread over another size). The
+// spread over 1 to 1024 units (the same share of points spread over another size). The
 // search goes through a grid of cells, so the cost stays near linear however the points line up.
 std::vector<Na3DPoint> naDistinctPoints(const std::vector<Na3DPoint>& points);
 

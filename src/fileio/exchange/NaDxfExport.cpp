@@ -28,8 +28,9 @@
 #include "foundation/Na3DArc.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "foundation/NaWriteFailureMessage.h"
 #include "implicit/NaImplicitManager.h"
 #include "mesh/NaPolyLine.h"
@@ -43,16 +44,11 @@ constexpr double kTwoPi = 6.28318530717959;
 constexpr double kToDegrees = 57.2957795130823;
 
 // Points of a chain are the same when every coordinate differs by less than 1e-7 in the units of
-// a chain of one to a thousand units, or the same share of a chain of another size (by the power
+// a chain of 1 to 1024 units, or the same share of a chain of another size (by the power
 // of two that brings its box into that range): a polyline of a part drawn in metres closes as it
 // does drawn in millimetres.
 double samePointTolerance(const NaPointBounds& chain) {
-    return 1e-7 / naPowerOfTwoScale(chain.extent(), 1, 1024);
-}
-
-bool samePoint(const Na3DPoint& a, const Na3DPoint& b, double tolerance) {
-    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance &&
-           std::fabs(a.z - b.z) < tolerance;
+    return naLengthTolerance(1e-7, chain.extent());
 }
 
 // A world point in the OCS: its dot products with the three columns.
@@ -343,8 +339,9 @@ private:
                 box.add(segments.back().getPoint1());
             }
             // Walked backwards when the first segment starts where the second ends.
-            if (segments.size() > 1 && samePoint(segments[0].getPoint0(), segments[1].getPoint1(),
-                                                 samePointTolerance(box)))
+            if (segments.size() > 1 &&
+                naSameWithin(segments[0].getPoint0(), segments[1].getPoint1(),
+                             samePointTolerance(box)))
                 std::reverse(segments.begin(), segments.end());
             std::vector<Na3DPoint> points = {segments.front().getPoint0()};
             for (const Na3DSegment& s : segments) points.push_back(s.getPoint1());
@@ -356,8 +353,8 @@ private:
     // system, the form every reader of the release the header names takes; any other as a 3D
     // polyline of world points.
     void writeChain(std::vector<Na3DPoint> points, const std::wstring& layer, int c) {
-        const bool closed =
-            samePoint(points.front(), points.back(), samePointTolerance(NaPointBounds::of(points)));
+        const bool closed = naSameWithin(points.front(), points.back(),
+                                         samePointTolerance(NaPointBounds::of(points)));
         if (closed) points.pop_back();
         NaOcsMatrix ocs;
         double elevation = 0;

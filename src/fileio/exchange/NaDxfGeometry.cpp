@@ -5,7 +5,7 @@
 
 #include "foundation/Na3DPointBox.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaRoundingLimits.h"
+#include "foundation/NaTolerance.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ namespace {
 // the coordinates leaves of a single point.
 bool hasChord(double c, double x1, double y1, double x2, double y2) {
     const double m = std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)});
-    return c > 0 && c >= naModelLimit(1e-9, m, m);
+    return c > 0 && c >= std::max(1e-9 * std::min(1.0, m), naRoundingAllowance(m));
 }
 
 // A chain lies in a plane when no point is farther from it than this part of its size.

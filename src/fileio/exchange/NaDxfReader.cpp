@@ -39,8 +39,8 @@
 #include "foundation/NaDecimalReal.h"
 #include "foundation/NaFinitePoint.h"
 #include "foundation/NaLegacyText.h"
-#include "foundation/NaModelScale.h"
 #include "foundation/NaRotationAngles.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"
 #include "nurbs/Na3DNurbsCurve.h"
@@ -668,13 +668,13 @@ static bool cornerCode(int code) {
 }
 
 // How far apart two corners of a face may lie and be one corner written twice: NaEpsilon in the
-// units of a face of one to a thousand units, and the same share of a smaller or larger face (by
+// units of a face of 1 to 1024 units, and the same share of a smaller or larger face (by
 // the power of two that brings its corners' box into that range), so that the faces of a part
 // drawn in metres keep the corners they have drawn in millimetres.
 static double dxfCornerTolerance(const Na3DPoint c[4]) {
     NaPointBounds box;
     for (int k = 0; k < 4; ++k) box.add(c[k]);
-    return NaEpsilon / naPowerOfTwoScale(box.extent(), 1, 1024);
+    return naLengthTolerance(NaEpsilon, box.extent());
 }
 
 static bool dxfCornersDiffer(const Na3DPoint& a, const Na3DPoint& b, double tolerance) {

@@ -8,7 +8,8 @@
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
 #include "fileio/hiddenline/NaHiddenLineRemoval.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaDirection.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTSolidBase.h"
 

@@ -11,8 +11,9 @@
 #include "foundation/NaConstants.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRayIntersect.h"
+#include "foundation/NaTolerance.h"
 #include "fileio/hiddenline/NaHiddenLineBoxTree.h"
 #include "fileio/hiddenline/NaHiddenLineCrossingSearch.h"
 #include "fileio/hiddenline/NaHiddenLineOccluderGrid.h"
@@ -27,10 +28,9 @@ Na3DPoint lerp(const Na3DPoint& a, const Na3DPoint& b, double t) {
 // A box as the octree takes it, rounded outwards to single precision so that no query misses
 // what the double box meets.
 void floatBox(float box[6], const double max[3], const double min[3]) {
-    constexpr float inf = std::numeric_limits<float>::infinity();
     for (int a = 0; a < 3; ++a) {
-        box[a] = std::nextafter(static_cast<float>(max[a]), inf);
-        box[a + 3] = std::nextafter(static_cast<float>(min[a]), -inf);
+        box[a] = naFloatAtLeast(max[a]);
+        box[a + 3] = naFloatAtMost(min[a]);
     }
 }
 

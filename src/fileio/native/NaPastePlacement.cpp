@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 
 void NaFigureBox::widen(double maxX, double maxY, double maxZ, double minX, double minY,
                         double minZ) {
@@ -20,7 +20,7 @@ Na3DTMatrix naPasteTransform(const NaFigureBox& box, const Na3DPoint& c, const d
     // same part drawn in millimetres is.
     const double largest =
         std::max({box.max[0] - box.min[0], box.max[1] - box.min[1], box.max[2] - box.min[2]});
-    const double thinnest = 5e-05 / naPowerOfTwoScale(largest, 1, 1024);
+    const double thinnest = naLengthTolerance(NaEpsilon, largest);
     double k[3];
     for (int i = 0; i < 3; ++i) {
         const double extent = box.max[i] - box.min[i];

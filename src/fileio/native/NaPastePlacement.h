@@ -15,7 +15,7 @@ struct NaFigureBox {
 // The transform that puts a box of figures into the cursor box (centre, angles in degrees, sizes
 // along its own axes): centred on the cursor in its x and y, resting on the bottom face of the
 // cursor box along its z. Per axis the scale is the cursor's size over the box's extent (1 for an
-// extent below NaEpsilon in the units of a box of one to a thousand units, the same share of a
+// extent below NaEpsilon in the units of a box of 1 to 1024 units, the same share of a
 // box of another size); `fit` 0 keeps the three scales, 1 takes none (position only), 2 takes
 // the smallest of the three on every axis (proportions kept).
 Na3DTMatrix naPasteTransform(const NaFigureBox& box, const Na3DPoint& cursorCentre,

@@ -10,6 +10,7 @@
 
 #include "app/NaCommandIcons.h"
 #include "figures/NaModelTolerance.h"
+#include "foundation/NaDirection.h"
 #include "navigation/NaCameraEdit.h"
 #include "navigation/NaCursorMath.h"
 #include "navigation/NaNavigationMath.h"

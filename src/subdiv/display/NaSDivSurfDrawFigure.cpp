@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "foundation/NaModelScale.h"
+#include "foundation/NaDirection.h"
 #include "subdiv/display/NaSDivSurfGridMath.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
 

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "foundation/Na3DTriangle.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaIntersection.h"
 #include "foundation/NaLinePlane.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "subdiv/edit/NaSDivSurfFans.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
 #include "subdiv/kernel/NaSlotIndex.h"
@@ -222,7 +223,7 @@ bool NaSDivSurfFigure::cut(const std::vector<Na3DSegment>& sight, bool frontOnly
     // where it is. Only parameters along the half-edges leave the frame.
     NaPointBounds bounds;
     for (Vertex* v = firstVertex(); v; v = v->next) bounds.add(pos(v));
-    NaModelFrame frame = NaModelFrame::into(bounds, 1, 1024);
+    NaModelFrame frame = NaModelFrame::into(bounds);
     if (frame.scale() == 1) frame = NaModelFrame();
     auto inFrame = [&frame](const Na3DPoint& p) { return frame.toFrame(p); };
 

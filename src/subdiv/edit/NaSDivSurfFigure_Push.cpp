@@ -3,7 +3,8 @@
 #include <unordered_map>
 
 #include "foundation/Na3DPOctree.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaDirection.h"
+#include "foundation/NaTolerance.h"
 #include "subdiv/edit/NaSDivSurfFigure.h"
 #include "subdiv/kernel/NaSlotIndex.h"
 
@@ -371,7 +372,7 @@ void NaSDivSurfFigure::merge(const Na3DSubdivSurface& other, bool weld) {
         NaPointBounds bounds;
         for (Vertex* v = firstVertex(); v; v = v->next) bounds.add(pos(v));
         for (const Vertex* v : vs) bounds.add(pos(v));
-        frame = NaModelFrame::into(bounds, 1, 1024);
+        frame = NaModelFrame::into(bounds);
         if (frame.scale() == 1) frame = NaModelFrame();
     }
     auto at = [&frame](const Vertex* v) { return frame.toFrame(pos(v)); };

@@ -14,9 +14,9 @@
 // the new elements land in. A helper thread therefore brings the element pool's pages in while
 // this thread reads the old mesh into the tables, sharing that with as many threads as the step
 // may use (at a fourth level of a 10k-face cage, some 400 MB of fresh pages took one thread
-// longer than all the table work); the results do not depend on it. (Making the
-// quads' empty texture arrays there too was tried: they then came from the helper's own heap
-// arena, and the memory they gave back later no longer served this thread's tables.)
+// longer than all the table work); the results do not depend on it. (The quads' empty texture
+// arrays are made on this thread: made by the helper, they would come from the helper's own heap
+// arena, and the memory they give back would not serve this thread's tables.)
 //
 // On a large mesh the passes that read the old elements, compute the face and edge points and
 // write the new elements are shared among up to four threads. Each thread writes only its own

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "foundation/Na3DTriangle.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaDirection.h"
 #include "subdiv/kernel/Na3DSubdivSurface.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DTMatrix.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 
 // Where an added figure goes: the fields give a position and three rotation angles (degrees,
 // Rz·Ry·Rx) in the current user coordinate system, whose matrix U maps user coordinates to the
@@ -44,11 +44,8 @@ inline Na3DPoint naUnitLength(const Na3DPoint& v) {
 // Whether two points the tools were given are one place: they differ by no more than a few steps
 // of doubles at their coordinates (two computations of one point, or one point picked twice).
 inline bool naSamePlace(const Na3DPoint& a, const Na3DPoint& b) {
-    const double m = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x),
-                               std::fabs(b.y), std::fabs(b.z)});
-    const double apart =
-        std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)});
-    return apart <= 8 * naResolutionAt(m);
+    const double m = std::max(naLargestCoordinate(a), naLargestCoordinate(b));
+    return naSameWithin(a, b, naRoundingAllowance(m, 8));
 }
 
 // Degrees to radians and back as the dialogs store them.

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/NaRoundingLimits.h"
 #include "figures/basic/NaBasicFigureCommon.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
+#include "foundation/NaTolerance.h"
 
 namespace NaCopyMath {
 

@@ -6,11 +6,11 @@
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
-#include "foundation/NaRoundingLimits.h"
 #include "figures/basic/Na3DViewPolyLine.h"
 #include "figures/basic/Na3DViewSegment.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaTolerance.h"
 #include "tools/copy/NaCopyRun.h"
 
 namespace NaCopyOperations {

@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "document/CTalvixDoc.h"
-#include "foundation/NaRoundingLimits.h"
 #include "document/Na3DViewMaterial.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaRotationAngles.h"
+#include "foundation/NaTolerance.h"
 #include "navigation/NaNavCursors.h"
 #include "tools/copy/NaCopyDialogSupport.h"
 #include "tools/copy/NaCopyOperations.h"

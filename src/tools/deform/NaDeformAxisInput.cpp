@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 
 namespace {

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
+#include "foundation/NaTolerance.h"
 
 namespace {
 

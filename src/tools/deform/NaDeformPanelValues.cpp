@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/NaRoundingLimits.h"
+#include "foundation/NaReadableNumber.h"
 
 void NaDeformPanelValues::clampRange() {
     if (!(rangeField >= 0.0f)) rangeField = 0.0f;

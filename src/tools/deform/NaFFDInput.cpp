@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "foundation/NaRoundingLimits.h"
+#include "foundation/NaReadableNumber.h"
 #include "tools/deform/NaFFDTransfer.h"
 
 namespace NaFFDInput {

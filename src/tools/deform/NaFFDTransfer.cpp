@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaTolerance.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ bool NaFFDTransfer::setFrame(const double angles[3], const Na3DPoint& centre, co
     m_cx = centre.x;
     m_cy = centre.y;
     m_cz = centre.z;
-    m_flat = naModelLimit(NaEpsilon, std::max({std::abs(m_sx), std::abs(m_sy), std::abs(m_sz)}),
+    m_flat =
+        naLengthTolerance(NaEpsilon, std::max({std::abs(m_sx), std::abs(m_sy), std::abs(m_sz)}),
                           naLargestCoordinate(centre));
     Na3DTMatrix rotate, place, unrotate, unplace;
     setRotateXYZMatrix(rotate, m_ax, m_ay, m_az);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DHPoint.h"
+#include "foundation/NaReadableNumber.h"
 #include "nurbs/Na3DNurbsCurve.h"
 
 namespace {

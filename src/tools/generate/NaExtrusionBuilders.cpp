@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DPoint.h"
+#include "foundation/NaTolerance.h"
 #include "nurbs/Na3DNurbsCurve.h"
 #include "nurbs/Na3DNurbsSurface.h"
 #include "nurbs/NaCurveSurfaceOps.h"
@@ -192,7 +192,7 @@ NaLoftResult naLoftSurface(Na3DNurbsSurface& out, std::vector<Na3DNurbsCurve>& c
     // has no solution: the repeat is passed over (the surface goes through it all the same).
     // Only two sections need no spacing, so two equal ones still give their flat surface.
     if (curves.size() > 2) {
-        // "In place" is a length, judged for the sections' size (see naModelLimit): a section of a
+        // "In place" is a length, judged for the sections' size (naLengthTolerance): a section of a
         // part drawn in metres lies apart from its neighbour as the same section in millimetres.
         NaPointBounds box;
         for (const Na3DNurbsCurve& k : curves)
@@ -201,7 +201,8 @@ NaLoftResult naLoftSurface(Na3DNurbsSurface& out, std::vector<Na3DNurbsCurve>& c
                 k.getControlPoint(p, static_cast<unsigned>(i));
                 box.add(p);
             }
-        const double inPlace = naModelLimit(kKnotTolerance, box.extent(), box.largestMagnitude());
+        const double inPlace =
+            naLengthTolerance(kKnotTolerance, box.extent(), box.largestMagnitude());
         std::vector<Na3DNurbsCurve> distinct{curves[0]};
         for (size_t k = 1; k < curves.size(); ++k)
             if (meanDistance(distinct.back(), curves[k]) > inPlace) distinct.push_back(curves[k]);

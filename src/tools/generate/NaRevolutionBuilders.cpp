@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaRotationAngles.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"
 #include "nurbs/Na3DNurbsCurve.h"

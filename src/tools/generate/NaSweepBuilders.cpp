@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaRotationAngles.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"
 #include "nurbs/Na3DNurbsCurve.h"
@@ -40,11 +41,11 @@ bool equalH(const Na3DHPoint& a, const Na3DHPoint& b, double limit) {
     return true;
 }
 
-// `limit`, written for sweeps of a few units or more, for a sweep through `points`: see
-// naModelLimit.
+// `limit`, written for sweeps of ordinary size, for a sweep through `points`: see
+// naLengthTolerance with a magnitude.
 double sweepLimit(double limit, const std::vector<Na3DPoint>& points) {
     const NaPointBounds box = NaPointBounds::of(points);
-    return naModelLimit(limit, box.extent(), box.largestMagnitude());
+    return naLengthTolerance(limit, box.extent(), box.largestMagnitude());
 }
 
 double sweepLimit(double limit, const std::vector<Na3DSegment>& a,
@@ -55,7 +56,7 @@ double sweepLimit(double limit, const std::vector<Na3DSegment>& a,
             box.add(s.getPoint0());
             box.add(s.getPoint1());
         }
-    return naModelLimit(limit, box.extent(), box.largestMagnitude());
+    return naLengthTolerance(limit, box.extent(), box.largestMagnitude());
 }
 
 // The unit vector along a sum of cross products of the vectors whose lengths multiply to

@@ -6,7 +6,7 @@
 
 #include "foundation/Na3DPoint.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "tools/transform/NaTransformMath.h"
 
 namespace {
@@ -81,12 +81,11 @@ bool isZeroMove(const Na3DPoint& m, const Cylinder& c) {
 
 // False when no point can receive anything (a cylinder of negative reach).
 bool cylinderOf(const NaMoveCPointParam& p, Cylinder& c) {
-    // Scaling by a power of two and back changes no digit: the limits are divided instead.
+    // The limits as they stand for a cylinder of this size.
     const double size = std::max(p.radius, p.axisLength);
-    const double s = size >= 1 && size <= 1024 ? 1.0 : naPowerOfTwoScale(size, 1, 1024);
-    c.eps = NaEpsilon / s;
-    c.eps2 = NaEpsilon / (s * s);
-    c.zeroMove = 1e-7 / s;
+    c.eps = naLengthTolerance(NaEpsilon, size);
+    c.eps2 = naAreaTolerance(NaEpsilon, size);
+    c.zeroMove = naLengthTolerance(1e-7, size);
     const double reach = p.radius + c.eps;
     if (reach < 0) return false;
     c.R = p.radius;

@@ -15,7 +15,7 @@
 #include "app/NaIconButton.h"
 #include "app/NaInputEdit.h"
 #include "document/CTalvixDoc.h"
-#include "foundation/NaRoundingLimits.h"
+#include "foundation/NaTolerance.h"
 #include "tools/transform/NaTransformFields.h"
 #include "viewmanager/Na3DViewManager.h"
 

@@ -12,9 +12,8 @@
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
 #include "document/NaVertexMarker.h"
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
-#include "foundation/NaModelScale.h"
+#include "foundation/NaTolerance.h"
 #include "nurbs/Na3DNurbsCurve.h"
 #include "tools/NaMovePathKeys.h"
 #include "view/Na3DVVertexDrawObject.h"
@@ -89,7 +88,7 @@ std::vector<Na3DPoint> NaMoveCPointSession::positions(const std::vector<int>& ma
 double NaMoveCPointSession::modelLimit(double limit) const {
     const NaPointBounds box =
         NaPointBounds::of(m_markers, [](NaVertexMarker* m) { return m->getPosition(); });
-    return naModelLimit(limit, box.extent(), box.largestMagnitude());
+    return naLengthTolerance(limit, box.extent(), box.largestMagnitude());
 }
 
 NaTransformMath::Box NaMoveCPointSession::selectionBounds() const {

@@ -142,8 +142,8 @@ private:
     void moveTo(const Na3DPoint& total, NaPointTransfer* transfer, bool adjustDependents);
     void applyRuns(const std::vector<int>& markers, const std::vector<Na3DPoint>& offsets,
                    NaPointTransfer* transfer, bool adjustDependents);
-    // `limit`, written for figures of a few units or more, for the figures this tool edits (their
-    // control points' box): see naModelLimit.
+    // `limit`, written for figures of ordinary size, for the figures this tool edits (their
+    // control points' box): see naLengthTolerance with a magnitude.
     double modelLimit(double limit) const;
 
     CTalvixDoc* m_document;

@@ -12,8 +12,8 @@
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaTolerance.h"
 #include "tools/transform/NaTransformMath.h"
 #include "viewmanager/Na3DViewManager.h"
 

@@ -8,8 +8,8 @@
 #include "app/NaDlgExpandButton.h"
 #include "app/NaInputEdit.h"
 #include "document/CTalvixDoc.h"
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaTolerance.h"
 #include "tools/transform/NaTransformFields.h"
 #include "viewmanager/Na3DViewManager.h"
 

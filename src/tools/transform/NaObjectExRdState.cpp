@@ -7,7 +7,7 @@
 #include "tools/transform/NaFigureExRdCommand.h"
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
-#include "foundation/NaRoundingLimits.h"
+#include "foundation/NaTolerance.h"
 #include "document/NaVertexMarker.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"

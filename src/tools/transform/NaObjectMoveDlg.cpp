@@ -13,8 +13,8 @@
 #include "app/NaInputEdit.h"
 #include "app/NaInputEditLogic.h"
 #include "document/CTalvixDoc.h"
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaTolerance.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 

@@ -8,11 +8,11 @@
 #include "document/NaFigureMoveCommand.h"
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaOpenGLFrame_DrawObject.h"
-#include "foundation/NaRoundingLimits.h"
 #include "document/NaVertexMarker.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaTolerance.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
-#include "foundation/NaRoundingLimits.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "viewmanager/Na3DViewManager.h"
 
 NaRotObjectsBy3PointsDlg::NaRotObjectsBy3PointsDlg(Na3DViewManager* manager)

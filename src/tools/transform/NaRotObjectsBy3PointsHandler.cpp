@@ -5,8 +5,8 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewMaterial.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
-#include "foundation/NaRoundingLimits.h"
 #include "navigation/NaNavCursors.h"
 #include "tools/transform/NaRigidMoveStep.h"
 #include "tools/transform/NaTransformMath.h"

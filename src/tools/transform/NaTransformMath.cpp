@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "foundation/NaRoundingLimits.h"
+#include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaMatrix.h"
 #include "foundation/NaRotationAngles.h"
-#include "foundation/Na3DSegment.h"
+#include "foundation/NaTolerance.h"
 #include "nurbs/NaCurveSurfaceOps.h"
 
 namespace NaTransformMath {
@@ -115,10 +116,10 @@ double clampScaleFactor(double f) {
 }
 
 Lengths measureLengths(const Na3DPoint& a, const Na3DPoint& b) {
-    // Below 1e-8 of a unit a distance shows as 0; for points drawn below unit size that share of
-    // their coordinates (see naModelLimit), so that a small part's distances are measured.
+    // Below 1e-8 a distance shows as 0: 1e-8 as it stands for points of the magnitude of these
+    // (naLengthTolerance), so that a small part's distances are measured.
     const double magnitude = std::max(naLargestCoordinate(a), naLargestCoordinate(b));
-    const double limit = naModelLimit(1e-8, magnitude, magnitude);
+    const double limit = naLengthTolerance(1e-8, magnitude, magnitude);
     auto snap = [limit](double v) { return std::abs(v) < limit ? 0.0 : v; };
     Lengths r;
     r.dx = snap(b.x - a.x);
@@ -186,7 +187,7 @@ namespace {
 // The power of two that brings the points' extent into 1 .. 1024, the sizes the fits' limits on
 // sums of squares were written for; 1 for points already there. Scaling by it changes no digit.
 double fitScale(const std::vector<Na3DPoint>& points) {
-    return naPowerOfTwoScale(NaPointBounds::of(points).extent(), 1, 1024);
+    return naPowerOfTwoScale(NaPointBounds::of(points).extent());
 }
 
 std::vector<Na3DPoint> scaledBy(const std::vector<Na3DPoint>& points, double s) {
@@ -288,7 +289,7 @@ std::vector<Na3DPoint> offsetsOntoLine(const std::vector<Na3DPoint>& points, con
     NaPointBounds box = NaPointBounds::of(points);
     box.add(a);
     box.add(b);
-    const double s = naPowerOfTwoScale(box.extent(), 1, 1024);
+    const double s = naPowerOfTwoScale(box.extent());
     const Na3DSegment line(a * s, b * s);
     for (size_t i = 0; i < points.size(); ++i) {
         Na3DPoint foot;

@@ -338,16 +338,21 @@ TEST(HiddenLineSession, AViewWithoutAreaIsRefusedBeforeAnyDialog) {
     ASSERT_TRUE(s.session.started());
     ASSERT_NE(s.view, nullptr);
     s.view->resize(s.view->width(), 0);
-    // Were the command to go on, its dialog is closed so that the test cannot hang.
+    // Were the command to go on, its dialog would open inside the menu click: it is closed as
+    // soon as it shows, so that the test cannot hang, and noted.
     bool asked = false;
-    QTimer::singleShot(1000, [&asked] {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&asked] {
         if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
             asked = true;
             d->reject();
         }
     });
+    watch.start(10);
     ASSERT_TRUE(s.runMenu());
-    QTest::qWait(1100);
+    // The refusal is the command's last word: once it is told, no dialog can follow.
+    EXPECT_TRUE(NaAppSession::settleUntil([&] { return !s.session.messages.isEmpty(); }));
+    watch.stop();
     EXPECT_FALSE(asked);
     EXPECT_EQ(s.session.messages,
               QStringList{QStringLiteral("ビューの大きさが0のため、陰線処理ができません。")});

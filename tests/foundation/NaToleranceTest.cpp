@@ -4,7 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "foundation/NaModelScale.h"
+#include "foundation/NaDirection.h"
+#include "foundation/NaTolerance.h"
 
 namespace {
 
@@ -54,12 +55,71 @@ TEST(ModelScale, BoundsOfPoints) {
     EXPECT_EQ(box.largestMagnitude(), 15);
 }
 
-TEST(ModelScale, ResolutionIsTheSpacingOfDoubles) {
-    EXPECT_EQ(naResolutionAt(1.0), std::ldexp(1.0, -52));
-    EXPECT_EQ(naResolutionAt(-1.5), std::ldexp(1.0, -52));
-    EXPECT_EQ(naResolutionAt(1e6), std::ldexp(1.0, 19 - 52));
-    EXPECT_EQ(naResolutionAt(0), 0);
-    EXPECT_EQ(naResolutionAt(NAN), 0);
+// The rounding at a magnitude is so many steps of the type's epsilon times the magnitude.
+TEST(ModelScale, RoundingIsStepsAtTheMagnitude) {
+    EXPECT_EQ(naRoundingAllowance(1.0), std::ldexp(1.0, -46));
+    EXPECT_EQ(naRoundingAllowance(-1.5, 4), 1.5 * std::ldexp(1.0, -50));
+    EXPECT_EQ(naRoundingAllowance(3e6, 8), 3e6 * std::ldexp(1.0, -49));
+    EXPECT_EQ(naRoundingAllowance<float>(2.0, 64), std::ldexp(1.0, -16));
+    EXPECT_EQ(naRoundingAllowance(0), 0);
+    EXPECT_EQ(naRoundingAllowance(NAN), 0);
+    EXPECT_EQ(naRoundingAllowance(HUGE_VAL), 0);
+    // Values that differ by a typed digit are not the same but for rounding.
+    EXPECT_TRUE(naSameButForRounding(0.1 * 3, 0.3));
+    EXPECT_FALSE(naSameButForRounding(0.3, 0.3000000001));
+}
+
+// A constant written for models of 1 to 1024 units holds as it is there, and is carried by the
+// power of two outside: two models whose sizes share a binary exponent get the same tolerance.
+TEST(ModelScale, ToleranceIsCarriedByThePowerOfTwoOfTheSize) {
+    const struct {
+        double size, unit;
+    } cases[] = {
+        {1, 1},    {999, 1},      {1010, 1},          {1024, 1},   {1025, 2},
+        {2040, 2}, {0.75, 0.5},   {0.003, 1.0 / 512}, {1e6, 1024}, {0, 1},
+        {-5, 1},   {HUGE_VAL, 1}, {NAN, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(naModelUnit(c.size), c.unit);
+        EXPECT_EQ(naLengthTolerance(NaEpsilon, c.size), NaEpsilon * c.unit);
+        EXPECT_EQ(naAreaTolerance(NaEpsilon, c.size), NaEpsilon * c.unit * c.unit);
+        EXPECT_EQ(naVolumeTolerance(NaEpsilon, c.size), NaEpsilon * c.unit * c.unit * c.unit);
+    }
+    // With the magnitude of what it judges: never below the rounding there (a small part far
+    // from the origin).
+    EXPECT_EQ(naLengthTolerance(1e-8, 1e-3, 3e7), naRoundingAllowance(3e7));
+    EXPECT_EQ(naLengthTolerance(1e-8, 5, 5), 1e-8);
+}
+
+// Points agree within t when they differ by less than t on every axis; a point agrees with
+// itself within any tolerance.
+TEST(ModelScale, PointsWithinATolerance) {
+    const Na3DPoint a(1, 2, 3);
+    EXPECT_TRUE(naSameWithin(a, a + Na3DPoint(0.5e-7, -0.5e-7, 0), 1e-7));
+    EXPECT_FALSE(naSameWithin(a, a + Na3DPoint(0, 0, 2e-7), 1e-7));
+    EXPECT_FALSE(naSameWithin(Na3DPoint(0, 0, 0), Na3DPoint(0.25, 0, 0), 0.25));
+    EXPECT_TRUE(naSameWithin(a, a, 0));
+    EXPECT_FALSE(naSameWithin(Na3DPoint(), Na3DPoint(1e-300, 0, 0), 0));
+    // A small part near the origin is told apart at its own size, and one far from it only by
+    // more than the rounding there.
+    EXPECT_FALSE(naSamePoint(Na3DPoint(1e-6, 0, 0), Na3DPoint(1.02e-6, 0, 0)));
+    EXPECT_TRUE(
+        naSamePointButForRounding(Na3DPoint(3e7, 0, 0), Na3DPoint(3e7 + 3e7 * 1e-15, 0, 0)));
+    EXPECT_FALSE(naSamePointButForRounding(Na3DPoint(3e7, 0, 0), Na3DPoint(3e7 + 1e-6, 0, 0)));
+}
+
+// The floats around a double: a box of them holds the box of doubles.
+TEST(ModelScale, FloatsAtLeastAndAtMost) {
+    for (double v : {0.1, -0.1, 3.0e7 + 0.3, -1e-30}) {
+        SCOPED_TRACE(v);
+        const float hi = naFloatAtLeast(v), lo = naFloatAtMost(v);
+        EXPECT_GE(double(hi), v);
+        EXPECT_LE(double(lo), v);
+        EXPECT_LE(std::nextafter(lo, HUGE_VALF), hi) << "the nearest floats either side";
+    }
+    EXPECT_EQ(naFloatAtLeast(0.5), 0.5f);
+    EXPECT_EQ(naFloatAtMost(0.5), 0.5f);
 }
 
 // Every point of the box goes into the frame and back with every digit, and lands in the range,
