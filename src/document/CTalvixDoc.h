@@ -173,8 +173,9 @@ public:
     // in one update. One flush ends any number of defers.
     void DeferImplicitSurfaceUpdate();
     void FlushImplicitSurfaceUpdate();
-    // Sets the cell edge of the polygoniser and rebuilds the surface. A size below NaEpsilon is
-    // refused: false, and the document and the polygoniser keep the old size.
+    // Sets the cell edge of the polygoniser and rebuilds the surface. A size that is no positive
+    // finite number is refused: false, and the document and the polygoniser keep the old size.
+    // (How fine a cell the metaballs at hand take is the dialog's to judge.)
     bool SetImplicitVoxelSize(float size);
     int GetImplicitPolygonCount() const;
     // The surface's draw object numbered `mode`; null without a polygoniser.

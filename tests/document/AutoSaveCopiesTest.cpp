@@ -181,7 +181,9 @@ TEST_F(AutoSaveCopies, ALongTitleIsCutSoThatEveryCopyNameFits) {
                     const std::string base = name.substr(0, name.rfind('~'));
                     const std::string titlePart =
                         doc == a.get() ? base : base.substr(0, base.size() - 3);
-                    if (doc == b.get()) EXPECT_EQ(base.substr(base.size() - 3), "(2)");
+                    if (doc == b.get()) {
+                        EXPECT_EQ(base.substr(base.size() - 3), "(2)");
+                    }
                     EXPECT_EQ(whole.compare(0, titlePart.size(), titlePart), 0) << name;
                     EXPECT_GE(titlePart.size(), 240u);
                 }

@@ -161,18 +161,6 @@ struct Ring {
 
 }  // namespace
 
-bool naTooThinBeside(double size, double largest) {
-    return !(std::fabs(size) > NaSolidJoinRule::kCoincideShare * std::fabs(largest));
-}
-
-std::wstring naTooThinMessage(const wchar_t* what, double largest) {
-    wchar_t limit[32], size[32];
-    std::swprintf(limit, 32, L"%.6lg", NaSolidJoinRule::kCoincideShare * std::fabs(largest));
-    std::swprintf(size, 32, L"%.6lg", std::fabs(largest));
-    return std::wstring(what) + L"は、" + limit + L"（図形の最大寸法 " + size +
-           L" の百万分の一）より大きな値を指定して下さい。";
-}
-
 std::wstring naTriangleBudgetMessage() {
     return L"三角形の数が多すぎます。分割数を減らして下さい。";
 }
