@@ -1,6 +1,7 @@
 #include "render/NaRenderDriver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -9,7 +10,9 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -46,6 +49,21 @@ struct LiveThread {
     LiveThread(const LiveThread&) = delete;
     LiveThread& operator=(const LiveThread&) = delete;
 };
+
+// Starts up to `count` threads running work(), as many as the system lets the process start
+// (none when it refuses the first), and returns them for the caller to join.
+template <class Work>
+std::vector<std::thread> startWorkers(unsigned count, const Work& work) {
+    std::vector<std::thread> pool;
+    try {
+        pool.reserve(count);
+        for (unsigned k = 0; k < count; ++k) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Out of threads, or of memory for their stacks: those started share the work.
+    } catch (const std::bad_alloc&) {
+    }
+    return pool;
+}
 
 long long nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -976,6 +994,7 @@ bool NaRenderDriver::clipRect(NaRenderRect& r) const {
 
 bool NaRenderDriver::start(CTalvixDoc* document, const NaRenderViewSetup& setup,
                            NaRenderRect rect) {
+    m_startRefusal = 0;
     if (!document || !clipRect(rect)) return false;
     bool expected = false;
     if (!m_busy.compare_exchange_strong(expected, true)) return false;
@@ -983,7 +1002,14 @@ bool NaRenderDriver::start(CTalvixDoc* document, const NaRenderViewSetup& setup,
     m_abort = false;
     m_rect = rect;
     m_currentRow = rect.y0;
-    m_thread = std::thread(&NaRenderDriver::threadMain, this, document, setup, rect, true);
+    try {
+        m_thread = std::thread(&NaRenderDriver::threadMain, this, document, setup, rect, true);
+    } catch (const std::system_error& e) {
+        // The system refused the render its thread: no render, and the reason for the caller.
+        m_startRefusal = e.code().value() != 0 ? e.code().value() : EAGAIN;
+        m_busy = false;
+        return false;
+    }
     return true;
 }
 
@@ -1436,15 +1462,13 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
             while (R.lastStepBegin > 0 &&
                    R.queued[R.lastStepBegin - 1]->pass == R.queued.back()->pass)
                 --R.lastStepBegin;
-            std::vector<std::thread> pool;
-            for (unsigned k = 0; k < T; ++k)
-                pool.emplace_back([&R] {
-                    NaClearUpperVectorState();
-                    R.renderLineWorker();
-                });
+            std::vector<std::thread> pool = startWorkers(T, [&R] {
+                NaClearUpperVectorState();
+                R.renderLineWorker();
+            });
+            // Without a worker (the system refused every thread) this thread renders the jobs.
+            if (pool.empty()) R.renderLineWorker();
             for (std::thread& t : pool) t.join();
-            // Jobs never handed out (a thread the system refused) are let go.
-            for (size_t i = R.nextQueued; i < R.queued.size(); ++i) delete R.queued[i];
         }
     }
 
@@ -1452,15 +1476,17 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
     if (!m_abort && R.gridCells > 0) {
         R.antialiasBatches.resize(size_t(std::max(0, R.y1 - R.y0)) * size_t(R.cacheSegments));
         const std::vector<int> rows = antialiasRowOrder(R.y0, R.y1);
-        NaMTJobQueue<Render::AAJob*> queue(unsigned(std::max(1, R.y1 - R.y0)));
-        std::vector<std::thread> pool;
-        for (unsigned k = 0; k < T; ++k)
-            pool.emplace_back([&R, &queue] {
-                NaClearUpperVectorState();
-                R.antialiasLineWorker(queue);
-            });
+        // Room for every row and a stop for every worker: the rows go in before the workers
+        // start, and this thread takes the rows itself when the system refuses every worker.
+        NaMTJobQueue<Render::AAJob*> queue(unsigned(rows.size()) + T);
         for (int y : rows) queue.push(new Render::AAJob{&R, y});
-        for (unsigned k = 0; k < T; ++k) queue.push(new Render::AAJob{nullptr, 0});
+        std::vector<std::thread> pool = startWorkers(T, [&R, &queue] {
+            NaClearUpperVectorState();
+            R.antialiasLineWorker(queue);
+        });
+        for (size_t k = 0; k < std::max<size_t>(1, pool.size()); ++k)
+            queue.push(new Render::AAJob{nullptr, 0});
+        if (pool.empty()) R.antialiasLineWorker(queue);
         for (std::thread& t : pool) t.join();
     } else if (!m_abort && R.antialias) {
         R.settleBuffersFromSamples();
