@@ -242,9 +242,16 @@ struct NaRenderDriver::Render {
     std::vector<int> jobsLeft;
     std::vector<bool> passClosed;
     int committedPasses = 0;
-    // The anti-aliasing pass's pieces (rows y0 + 1 .. y1), never joined to the cache: nothing
-    // looks up after them.
+    // The anti-aliasing pass's pieces (a stretch of a row, rows y0 + 1 .. y1). Its rows are
+    // taken in two rounds (antialiasRowOrder: every other row, then the rows between): once
+    // every row of the first round has ended, that round's new values join the cache in the
+    // order of their rows and stretches, and only then do the second round's rows start, which
+    // find them as they find the steps' values. The second round's values never join: nothing
+    // looks up after them. Under orderLock: the first round's rows not yet ended, and whether
+    // its values have joined.
     std::vector<NaRayTrace::CacheBatch> antialiasBatches;
+    int firstRoundRowsLeft = 0;
+    bool firstRoundJoined = false;
 
     explicit Render(NaRenderDriver& d) : driver(d) {}
 
@@ -857,7 +864,14 @@ struct NaRenderDriver::Render {
         for (;;) {
             std::unique_ptr<AAJob> job(queue.pop());
             if (!job->context) break;
+            // The row counts as ended whatever happens.
+            struct RowEnd {
+                Render& r;
+                int y;
+                ~RowEnd() { r.endAntialiasRow(y); }
+            } end{*this, job->y};
             if (aborted()) continue;
+            if (!inFirstRound(job->y, y0)) waitForFirstRound();
             const int y = job->y;
             grid.reset(gridCells);
             const int n = gridCells;
@@ -872,9 +886,7 @@ struct NaRenderDriver::Render {
                 }
                 gate();
                 std::optional<NaRayTrace::CacheBatchScope> held;
-                if (rt->globalIllumination)
-                    held.emplace(*rt, antialiasBatches[size_t(y - y0 - 1) * size_t(cacheSegments) +
-                                                       size_t(segments.at(x))]);
+                if (rt->globalIllumination) held.emplace(*rt, antialiasBatchOf(y, segments.at(x)));
                 Sample v;
                 if (lensLevel > 0) {
                     const Sample* p[4] = {&c[0], &c[1], &c[2], &c[3]};
@@ -908,6 +920,35 @@ struct NaRenderDriver::Render {
             gate();
         }
         driver.m_extraSamples.fetch_add(extra, std::memory_order_relaxed);
+    }
+
+    // The anti-aliasing pass's pieces and rounds, made before its rows are handed out.
+    void openAntialiasPass() {
+        antialiasBatches.resize(size_t(std::max(0, y1 - y0)) * size_t(cacheSegments));
+        firstRoundRowsLeft = std::max(0, y1 - y0 + 1) / 2;
+        firstRoundJoined = firstRoundRowsLeft == 0;
+    }
+    static bool inFirstRound(int y, int y0) { return (y - y0) % 2 == 1; }
+    NaRayTrace::CacheBatch& antialiasBatchOf(int y, int segment) {
+        return antialiasBatches[size_t(y - y0 - 1) * size_t(cacheSegments) + size_t(segment)];
+    }
+    // Row y of the anti-aliasing pass has ended (or was left); the last of the first round
+    // joins the round's values to the cache.
+    void endAntialiasRow(int y) {
+        if (!inFirstRound(y, y0)) return;
+        {
+            std::lock_guard<std::mutex> lock(orderLock);
+            if (--firstRoundRowsLeft > 0) return;
+            for (int row = y0 + 1; row <= y1; row += 2)
+                for (int segment = 0; segment < cacheSegments; ++segment)
+                    rt->commitCacheBatch(antialiasBatchOf(row, segment));
+            firstRoundJoined = true;
+        }
+        orderChanged.notify_all();
+    }
+    void waitForFirstRound() {
+        std::unique_lock<std::mutex> lock(orderLock);
+        orderChanged.wait(lock, [&] { return firstRoundJoined; });
     }
 
     // With anti-aliasing on but no anti-aliasing pass, the mask and depth of each pixel come
@@ -1470,7 +1511,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
 
     // The anti-aliasing pass.
     if (!m_abort && R.gridCells > 0) {
-        R.antialiasBatches.resize(size_t(std::max(0, R.y1 - R.y0)) * size_t(R.cacheSegments));
+        R.openAntialiasPass();
         const std::vector<int> rows = antialiasRowOrder(R.y0, R.y1);
         // Room for every row and a stop for every worker: the rows go in before the workers
         // start, and this thread takes the rows itself when the system refuses every worker.
