@@ -227,15 +227,21 @@ struct NaRenderDriver::Render {
     size_t nextQueued = 0;
     int orderedPass = -1;  // the last step whose jobs were put in order
 
-    // The irradiance cache's new values are kept apart per piece of work (a stretch of
-    // kCacheRows rows of a step: each group of rows cut across into cacheSegments stretches,
-    // which the jobs never split) and join the cache in the order of the pieces once every job
-    // of the step has ended; a step starts once the steps before it have joined theirs. Every
-    // point then finds the same values, whatever the threads: those of the earlier steps and
-    // those made before it in its own piece (a job traces a piece column by column, down its
-    // rows). Under orderLock: a step's jobs not yet ended, whether all of them are made, and
-    // the steps whose values are in the cache.
-    static constexpr int kCacheRows = 8;
+    // The irradiance cache's new values are kept apart per piece of work (a stretch of a
+    // group of rows of a step: each group cut across into cacheSegments stretches, which the
+    // jobs never split) and join the cache in the order of the pieces once every job of the
+    // step has ended; a step starts once the steps before it have joined theirs. Every point
+    // then finds the same values, whatever the threads: those of the earlier steps and those
+    // made before it in its own piece (a job traces a piece column by column, down its rows).
+    // A group is kCacheRows rows of the step, or in the coarse first steps as many as span
+    // kCacheImageRows rows of the image: their points lie too far apart to share many values
+    // (nearly every point of the first step makes its own), and smaller pieces give every
+    // thread several of those steps' costly points. Under orderLock: a step's jobs not yet
+    // ended, whether all of them are made, and the steps whose values are in the cache.
+    static constexpr int kCacheRows = 8, kCacheImageRows = 16;
+    static int cacheGroupRows(int step) {
+        return std::clamp(kCacheImageRows / step, 1, kCacheRows);
+    }
     int cacheSegments = 1;
     std::vector<int> passStep;
     std::vector<std::vector<NaRayTrace::CacheBatch>> passBatches;
@@ -543,11 +549,12 @@ struct NaRenderDriver::Render {
             passClosed.resize(size_t(pass) + 1, false);
         }
         passStep[size_t(pass)] = step;
-        passBatches[size_t(pass)].resize(size_t((y1 - y0) / step / kCacheRows + 1) *
+        passBatches[size_t(pass)].resize(size_t((y1 - y0) / step / cacheGroupRows(step) + 1) *
                                          size_t(cacheSegments));
     }
     NaRayTrace::CacheBatch& batchOf(int pass, int y, int segment) {
-        const size_t group = size_t((y - y0) / passStep[size_t(pass)] / kCacheRows);
+        const int step = passStep[size_t(pass)];
+        const size_t group = size_t((y - y0) / step / cacheGroupRows(step));
         return passBatches[size_t(pass)][group * size_t(cacheSegments) + size_t(segment)];
     }
     // Every job of the step is made.
@@ -1467,8 +1474,8 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
             // join the cache first), and the threads done with a step wait for the last of its
             // jobs: a job is one piece of the cache (a group of its rows in one stretch), and
             // every step, the coarse first ones too, has several for every thread.
-            const int rows =
-                T > 1 ? Render::kCacheRows : std::max(Render::kCacheRows, bandHeight / step);
+            const int rows = T > 1 ? Render::cacheGroupRows(step)
+                                   : std::max(Render::kCacheRows, bandHeight / step);
             const int pieces = T > 1 ? R.cacheSegments : 1;
             for (int y = R.y0; y <= R.y1; y += rows * step) {
                 for (int piece = 0; piece < pieces; ++piece) {
