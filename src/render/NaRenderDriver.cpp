@@ -883,6 +883,8 @@ struct NaRenderDriver::Render {
             grid.reset(gridCells);
             const int n = gridCells;
             bool left = false;
+            // The progress counts a row's pixels at once: it is only read for the display.
+            int done = 0;
             SegmentWalk segments(*this, x0 + 1);
             for (int x = x0 + 1; x <= x1 && !left; ++x) {
                 const Sample c[4] = {readSample(x - 1, y - 1), readSample(x, y - 1),
@@ -911,7 +913,7 @@ struct NaRenderDriver::Render {
                                    screenX(x) - 0.1, screenY(y - 1) + 0.05, screenY(y) + 0.05,
                                    x - 1, y - 1, extra);
                 }
-                driver.m_pixelsDone.fetch_add(1, std::memory_order_relaxed);
+                ++done;
                 writePixel(x - 1, y - 1, v);
                 if (lensLevel == 0) {
                     // The right column becomes the next pixel's left column.
@@ -922,6 +924,7 @@ struct NaRenderDriver::Render {
                     }
                 }
             }
+            driver.m_pixelsDone.fetch_add(done, std::memory_order_relaxed);
             if (left) continue;
             driver.m_currentRow.store(y, std::memory_order_relaxed);
             gate();
