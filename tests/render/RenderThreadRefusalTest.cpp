@@ -83,6 +83,8 @@ bool samePicture(const NaBmp& a, const NaBmp& b) {
 // left says how many threads can live at once.
 constexpr size_t kStackBytes = size_t(512) << 20;
 constexpr size_t kHeapBytes = size_t(160) << 20;
+// The child's status when the process may not set the limit (its hard limit is lower already).
+constexpr int kCannotLimit = 91;
 
 // Runs check() in a child process whose address space holds at most what it uses now,
 // kHeapBytes and `stacks` thread stacks; the child's exit status (0: passed), or 128 + the
@@ -111,7 +113,7 @@ int inLimitedChild(size_t stacks, const std::function<int()>& check) {
         // (A stack takes a guard page beside it.)
         const size_t limit = used + kHeapBytes + stacks * (kStackBytes + (size_t(1) << 20));
         const rlimit r{limit, limit};
-        if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(91);
+        if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(kCannotLimit);
         ::_exit(check());
     }
     int status = 0;
@@ -163,6 +165,7 @@ TEST(RenderThreadRefusal, ARenderRendersWithTheThreadsItGets) {
             if (fewer.width == 0) return 11;
             return samePicture(fewer, all) ? 0 : 12;
         });
+        if (status == kCannotLimit) GTEST_SKIP() << "the address space cannot be limited here";
         EXPECT_EQ(status, 0) << "10: the limit did not hold, 11: refused, 12: another picture, "
                                 "134: aborted";
     }
@@ -189,6 +192,7 @@ TEST(RenderThreadRefusal, AStartWithoutAThreadIsRefusedWithTheReason) {
         if (!driver.renderNow(&room.doc, roomView(), {0, 0, 64, 48})) return 23;
         return 0;
     });
+    if (status == kCannotLimit) GTEST_SKIP() << "the address space cannot be limited here";
     EXPECT_EQ(status, 0) << "20: started, 21: no reason, 22: left busy, 23: not ready, "
                             "134: aborted";
 }
