@@ -6,6 +6,7 @@
 #include "foundation/Na2DHPoint.h"
 #include "foundation/Na3DHPoint.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaTolerance.h"
 #include "nurbs/Na2DNurbsCurve.h"
 #include "nurbs/Na3DNurbsCurve.h"
 #include "nurbs/NaCurveSurfaceOps.h"
@@ -128,6 +129,16 @@ Na2DNurbsCurve flatten(const Na2DNurbsCurve& curve, const std::vector<double>& v
 Na2DNurbsCurve smooth(const Na2DNurbsCurve& curve, const std::vector<double>& values) {
     Na3DNurbsCurve c = toPlaneCurve(curve);
     const int p = curve.getDegree();
+    // A neighbour lies on the crease point when no time lies between them and no value, as
+    // NaEpsilon stands for a curve whose values span what this one's span (the position of a
+    // part drawn in metres moves by fractions of a unit).
+    double lowest = HUGE_VAL, highest = -HUGE_VAL;
+    for (const Na2DHPoint& h : curve.getHControlPoints()) {
+        if (h[2] == 0) continue;
+        lowest = std::min(lowest, h[1] / h[2]);
+        highest = std::max(highest, h[1] / h[2]);
+    }
+    const double sameValue = naLengthTolerance(NaEpsilon, highest > lowest ? highest - lowest : 0);
     for (size_t s = 0; s < values.size(); ++s) {
         const double v = values[s];
         if (c.getKnotMultiplicity(v) != p) continue;
@@ -137,8 +148,8 @@ Na2DNurbsCurve smooth(const Na2DNurbsCurve& curve, const std::vector<double>& va
         if (J < 1 || !cartesian(c, J, Q) || !cartesian(c, J - 1, A) || !cartesian(c, J + 1, B))
             continue;
         const Na3DPoint d1 = Q - A, d2 = B - Q;
-        auto tiny = [](const Na3DPoint& d) {
-            return std::fabs(d.x) < NaEpsilon && std::fabs(d.y) < NaEpsilon &&
+        auto tiny = [sameValue](const Na3DPoint& d) {
+            return std::fabs(d.x) < NaEpsilon && std::fabs(d.y) < sameValue &&
                    std::fabs(d.z) < NaEpsilon;
         };
         if (tiny(d1) || tiny(d2)) continue;

@@ -45,7 +45,7 @@ void registerCameraPathCommands() {
                          [](NaExtensionContext& c) { turnCameraPathsUpsideDown(c.document); });
     addCameraPathCommand(kInterpolate, [](NaExtensionContext& c) {
         interpolateCameraPaths(c.document, [&c](NaInterpolationOptions& o) {
-            NaBSInterpolationDlg dlg(parentOf(c));
+            NaBSInterpolationDlg dlg(parentOf(c), o.figureSize);
             if (dlg.exec() != QDialog::Accepted) return false;
             o = dlg.options();
             return true;

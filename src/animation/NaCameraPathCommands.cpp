@@ -139,7 +139,7 @@ bool interpolateCameraPath(NaCameraPathFigure& out, const NaCameraPathFigure& pa
     }
     int n = options.count;
     if (options.mode == 1) {
-        if (!(options.length >= NaEpsilon)) return false;
+        if (!(options.length > 0)) return false;
         double length = 0;
         for (size_t k = 1; k < E.size(); ++k) length += (E[k] - E[k - 1]).length();
         // As many pieces as the length takes, up to a bound that keeps the count an int and
@@ -163,7 +163,11 @@ void interpolateCameraPaths(CTalvixDoc& doc, const Ask<NaInterpolationOptions>& 
     request.types = {kFigCameraPath};
     if (!frame.select(request, indices)) return;
     NaInterpolationOptions options;
+    std::vector<Na3DViewFigureBase*> selected;
+    for (int i : indices) selected.push_back(frame.figure(i));
+    options.figureSize = naFiguresSize(selected);
     if (ask && !ask(options)) return;
+    if (!checkInterpolationOptions(options).empty()) return;
     frame.beginUpdate();
     auto* composite = new NaCommandComposite(L"カメラ経路を曲線で補間");
     auto* add = new NaAddCommand(&doc);

@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "app/CTalvixApp.h"
@@ -895,13 +896,17 @@ void CMainFrame::OnAutoSaveTimer() {
     statusBar()->showMessage(QStringLiteral("自動保存中..."));
     statusBar()->repaint();
     // A copy that cannot be written is skipped until the next interval; the writer never leaves a
-    // part of one behind. What makes a copy fail (no folder of the user's own, a name too long
-    // for the file system, a full disk) mostly fails every tick the same way: the user is told
-    // once, and about a failed write again only after a copy has been written meanwhile.
+    // part of one behind. What makes a copy fail (no folder of the user's own, every name of the
+    // title held by other documents, a full disk) mostly fails every tick the same way: the user
+    // is told once, and about a failed write again only after a copy has been written meanwhile.
     QString why;
     const NaAutoSaveResult result = doc->writeAutoSaveCopy(&why);
     if (result == NaAutoSaveResult::Written) autoSaveFailureReported_ = false;
-    if (result == NaAutoSaveResult::NoOwnFolder && !autoSaveFolderReported_) {
+    if (result == NaAutoSaveResult::NoFreeName && !autoSaveNameReported_) {
+        autoSaveNameReported_ = true;
+        statusBar()->showMessage(QStringLiteral(
+            "自動保存用のファイル名がすべてほかの文書に使われているため、自動保存できません。"));
+    } else if (result == NaAutoSaveResult::NoOwnFolder && !autoSaveFolderReported_) {
         autoSaveFolderReported_ = true;
         QString told =
             QStringLiteral("自動保存用のフォルダ %1 が使用できないため、自動保存できません。")
@@ -924,16 +929,30 @@ void CMainFrame::OnAutoSaveTimer() {
 bool CMainFrame::OnClose() {
     if (endTool_) endTool_();
     NaDocumentLink* doc = app_ ? app_->document() : nullptr;
+    // Ended without the question: the changes survive as an auto-save copy instead. Where that
+    // copy cannot be written (a full disk, a file-size limit), ending now would lose them unseen:
+    // the first such request makes this close ask as the user's own close does, saying what
+    // failed; a second request ends the program.
+    QString lost;
+    if (terminating_ && !keepRecoveryCopy(doc, &lost) && !recoveryRefused_) {
+        recoveryRefused_ = true;
+        terminating_ = false;
+    }
     if (doc && doc->isModified() && !terminating_) {
         // A termination request while the question (or what it leads to) is open ends it
         // unanswered (closeWithoutQuestion): the close then goes on as a termination.
         asking_ = true;
-        const bool mayClose = askToSaveBeforeClosing(*doc);
+        const bool mayClose = askToSaveBeforeClosing(*doc, lost);
         asking_ = false;
         if (!mayClose && !terminating_) return false;
     }
-    // Ended without the question: the changes survive as an auto-save copy instead.
-    if (terminating_) keepRecoveryCopy(doc);
+    if (terminating_ && !keepRecoveryCopy(doc, &lost)) {
+        // Asked once already: what is lost is said where it can still be read.
+        const QString name = doc->pathName().isEmpty() ? QStringLiteral("無題") : doc->pathName();
+        const QString told =
+            QStringLiteral("velmora: %1への変更を保持できないまま終了します。%2\n").arg(name, lost);
+        std::fputs(told.toLocal8Bit().constData(), stderr);
+    }
     StopAutoSaveTimer();
     if (app_) app_->SaveSettings();
     savePaneRegistry();
@@ -944,10 +963,14 @@ bool CMainFrame::OnClose() {
     return true;
 }
 
-bool CMainFrame::askToSaveBeforeClosing(NaDocumentLink& doc) {
+bool CMainFrame::askToSaveBeforeClosing(NaDocumentLink& doc, const QString& copyFailure) {
     const QString name = doc.pathName().isEmpty() ? QStringLiteral("無題") : doc.pathName();
     NaMessageRequest q;
     q.text = name + QStringLiteral("への変更を保存しますか？");
+    if (!copyFailure.isEmpty())
+        q.text = QStringLiteral("プログラムの終了が求められましたが、変更を復旧用のコピーに"
+                                "書き込めませんでした。\n") +
+                 copyFailure + QStringLiteral("\n\n") + q.text;
     q.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     q.icon = QMessageBox::Warning;
     const QMessageBox::StandardButton answer = naMessageBox(q, this);
@@ -970,16 +993,18 @@ bool CMainFrame::askToSaveBeforeClosing(NaDocumentLink& doc) {
         if (terminating_ || path.isEmpty()) return false;
         app_->SetWorkFolder(getFolderOfPath(path.toStdWString()));
     }
-    // A failed save keeps the frame open: closing now would lose the changes.
+    // A failed save keeps the frame open: closing now would lose the changes. A save the user
+    // declined (the file changed on disk and is not to be replaced) keeps it open in silence.
     QString error;
     if (doc.writeFile(path, error)) return true;
-    naMessage(error.isEmpty() ? QStringLiteral("ファイルを保存できませんでした。") : error,
-              QMessageBox::Warning, this);
+    if (!error.isEmpty()) naMessage(error, QMessageBox::Warning, this);
     return false;
 }
 
-void CMainFrame::keepRecoveryCopy(NaDocumentLink* doc) {
-    if (doc && doc->isModified() && !recoveryKept_) recoveryKept_ = doc->keepRecoveryCopy();
+bool CMainFrame::keepRecoveryCopy(NaDocumentLink* doc, QString* why) {
+    if (!doc || !doc->isModified() || recoveryKept_) return true;
+    recoveryKept_ = doc->keepRecoveryCopy(why);
+    return recoveryKept_;
 }
 
 void CMainFrame::closeWithoutQuestion() {
@@ -987,8 +1012,17 @@ void CMainFrame::closeWithoutQuestion() {
     if (asking_) {
         // The close asks, and nobody is there to answer: Qt takes no second close meanwhile. The
         // changes are kept first, then every modal window of ours ends, the innermost first,
-        // each returning to the step of the close that opened it.
-        keepRecoveryCopy(app_ ? app_->document() : nullptr);
+        // each returning to the step of the close that opened it. Where they cannot be kept, the
+        // first such request leaves the question to the user (the status bar says why); a
+        // second one ends it.
+        QString lost;
+        if (!keepRecoveryCopy(app_ ? app_->document() : nullptr, &lost) && !recoveryRefused_) {
+            recoveryRefused_ = true;
+            terminating_ = false;
+            statusBar()->showMessage(
+                QStringLiteral("変更を復旧用のコピーに書き込めませんでした。") + lost);
+            return;
+        }
         QWidget* last = nullptr;
         while (QWidget* modal = QApplication::activeModalWidget()) {
             if (modal == last) break;  // one that will not end: the request ends no more

@@ -183,8 +183,10 @@ private:
     QTimer* uiTimer_ = nullptr;
     QTimer* autoSaveTimer_ = nullptr;
     int autoSaveTick_ = 60000;
-    // Whether the user has been told that auto-save has no folder of the user's own.
+    // Whether the user has been told that auto-save has no folder of the user's own, or that
+    // no name for the copies was free.
     bool autoSaveFolderReported_ = false;
+    bool autoSaveNameReported_ = false;
     // A failed auto-save was told; cleared by the next copy written, so that a new failure is.
     bool autoSaveFailureReported_ = false;
     std::function<QString()> idlePrompt_;
@@ -198,11 +200,17 @@ private:
     bool asking_ = false;
     // The recovery copy of this termination is written.
     bool recoveryKept_ = false;
+    // A termination request found that the recovery copy could not be written and left the close
+    // to the user's answer; the next request ends the program.
+    bool recoveryRefused_ = false;
 
     // Asks whether to save the modified document and saves it; true when the frame may close.
-    bool askToSaveBeforeClosing(NaDocumentLink& doc);
-    // Writes the recovery copy of a termination, once.
-    void keepRecoveryCopy(NaDocumentLink* doc);
+    // `copyFailure`, when not empty, says why the recovery copy of a termination could not be
+    // written; the question then begins with it.
+    bool askToSaveBeforeClosing(NaDocumentLink& doc, const QString& copyFailure = {});
+    // Writes the recovery copy of a termination, once. True when the changes are kept (or there
+    // are none); false with `why` (when given) saying what failed.
+    bool keepRecoveryCopy(NaDocumentLink* doc, QString* why = nullptr);
     // Every other top-level window of ours goes with the frame.
     void hideOtherWindows();
 

@@ -129,6 +129,7 @@ bool CProgressDlg::runLoader(const std::function<void(CProgressDlg&)>& work) {
     shown_ = false;
     closeRequested_ = false;
     applyPending();
+    // Where the system refuses the thread, std::system_error leaves here before the dialog runs.
     std::thread worker([this, &work] {
         work(*this);
         // A loader that returns without closing (an error it reported itself) still ends the

@@ -44,7 +44,8 @@ public:
     int position() const;
 
     // Runs `work` on a worker thread behind this dialog and joins it before returning. True when
-    // the dialog was closed by the work (not cancelled).
+    // the dialog was closed by the work (not cancelled). Throws std::system_error, before the
+    // dialog shows and without running `work`, where the system refuses the thread.
     bool runLoader(const std::function<void(CProgressDlg&)>& work);
 
     // Cancel: the dialog ends with Rejected and later progress calls are ignored.

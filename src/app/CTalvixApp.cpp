@@ -9,6 +9,7 @@
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTranslator>
@@ -25,6 +26,7 @@
 #include "app/NaRegistry.h"
 #include "app/NaSettingsFile.h"
 #include "app/NaSettingsOwner.h"
+#include "app/NaTerminationRequests.h"
 #include "foundation/NaVectorState.h"
 #include "platform/NaDesktopFolder.h"
 #include "resources/NaCommandIds.h"
@@ -149,6 +151,7 @@ bool CTalvixApp::checkProductVersion() {
 }
 
 bool CTalvixApp::InitInstance(const QStringList& args) {
+    naIgnoreFileSizeLimitSignal();
     removeStaleDump();
     installQtTranslation();
 
@@ -302,8 +305,20 @@ void CTalvixApp::applyEnvironmentToOwners() {
 
 void CTalvixApp::LoadSettings() {
     settings_.resetToDefaults(processorCount());
-    // A missing, empty or broken file leaves the defaults; start-up goes on in every case.
-    NaSettingsFile::load(settingsFileForReading(), settings_, versionChanged);
+    // A missing, empty or broken file leaves the defaults; start-up goes on in every case. What
+    // could not be read, and a file the settings could not be kept in at the end, is told once
+    // in the status bar.
+    const QString read = settingsFileForReading();
+    QString why;
+    QStringList told;
+    if (NaSettingsFile::load(read, settings_, versionChanged, &why) ==
+        NaSettingsFile::LoadResult::Unreadable)
+        told << QStringLiteral("設定ファイル %1 を読み込めないため、初期設定を使用します。%2")
+                    .arg(read, why);
+    const QString own = settingsFileOfUser();
+    if (const QString cannot = NaSettingsFile::cannotKeep(own); !cannot.isEmpty())
+        told << QStringLiteral("設定ファイル %1 に設定を保存できません。%2").arg(own, cannot);
+    if (!told.isEmpty() && frame_) frame_->statusBar()->showMessage(told.join(QLatin1Char(' ')));
     applyToOwners();
     syncAutoSaveTimer();
 }

@@ -18,7 +18,8 @@ public:
     // Merges the file's figures into the document as one undoable step. Reports its own errors.
     virtual bool insert(CTalvixDoc& document, const QString& path) = 0;
     // Writes the whole document to `path`, never harming the file there when it fails. False
-    // with the message for the user.
+    // with the message for the user, or with no message where the user chose not to replace
+    // the document's own file that something else changed since the document read or wrote it.
     virtual bool write(CTalvixDoc& document, const QString& path, QString& error) = 0;
     // The same for a copy the program keeps in the user's own folder (an auto-save copy): a link
     // at `path` is replaced, never followed, and only the user may read the file.

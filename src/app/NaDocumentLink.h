@@ -7,6 +7,7 @@ enum class NaAutoSaveResult {
     Written,
     Failed,       // it could not be written (or there is no format to write it in)
     NoOwnFolder,  // the user's own folder for the copies cannot be had; nothing was touched
+    NoFreeName,   // every name for the copies of the title is held by other documents
 };
 
 // What the shell needs of the document: its modified flag and path, reading files named on the
@@ -28,7 +29,7 @@ public:
     // Merges the file's figures into the document; reports its own errors.
     virtual bool insertFile(const QString& path) = 0;
     // Writes the document in the native format. On failure returns false and sets `error` to the
-    // message to show.
+    // message to show; an empty `error` means that the user chose not to write (nothing to tell).
     virtual bool writeFile(const QString& path, QString& error) = 0;
     // Writes the next numbered auto-save copy of the document; the document's path and modified
     // flag stay. When it fails, `why` (when given) receives the copy's path and the reason; when
@@ -39,6 +40,10 @@ public:
     }
     // The program is being ended without the save question (the desktop session is ending):
     // writes one more auto-save copy and keeps the copies when the document goes, so that the
-    // unsaved changes can be recovered. False when no copy could be written.
-    virtual bool keepRecoveryCopy() { return false; }
+    // unsaved changes can be recovered. False when no copy could be written; `why` (when given)
+    // then receives what failed and why, where that is known.
+    virtual bool keepRecoveryCopy(QString* why = nullptr) {
+        (void)why;
+        return false;
+    }
 };

@@ -7,6 +7,7 @@
 #include "app/NaExtensions.h"
 #include "app/NaMessageBox.h"
 #include "document/CTalvixDoc.h"
+#include "platform/NaFileStamp.h"
 #include "platform/NaUserFolder.h"
 
 bool NaUnreadableFileReader::readFile(CTalvixDoc& document, const std::wstring& path) {
@@ -24,6 +25,12 @@ bool NaDocumentShellLink::isModified() const {
 }
 
 void NaDocumentShellLink::setPathName(const QString& path) {
+    // The stamp of the file the document read or wrote belongs to that file alone.
+    if (path.isEmpty() ||
+        QFileInfo(path).absoluteFilePath().toStdWString() != document_.m_stampedPath) {
+        document_.m_stampedPath.clear();
+        document_.m_fileStamp = NaFileStamp();
+    }
     path_ = path;
     // The title names the document's auto-save copies.
     document_.m_title = title().toStdWString();
@@ -44,7 +51,13 @@ bool NaDocumentShellLink::readFile(const QString& path, bool askToDiscard) {
     NaDocumentFiles* files = NaExtensions::documentFiles();
     NaDocumentFileReader& reader =
         files && files->handles(path) ? static_cast<NaDocumentFileReader&>(*files) : unreadable_;
-    return document_.OnOpenDocument(path.toStdWString(), reader, askToDiscard);
+    // The file's state before the read: a file replaced while it is read then counts as changed
+    // at the next save, never the other way round.
+    const NaFileStamp before = NaFileStamp::of(QFile::encodeName(path).constData());
+    if (!document_.OnOpenDocument(path.toStdWString(), reader, askToDiscard)) return false;
+    document_.m_stampedPath = QFileInfo(path).absoluteFilePath().toStdWString();
+    document_.m_fileStamp = before;
+    return true;
 }
 
 bool NaDocumentShellLink::insertFile(const QString& path) {
@@ -75,7 +88,9 @@ NaAutoSaveResult NaDocumentShellLink::writeAutoSaveCopy(QString* why) {
     NaDocumentFiles* files = NaExtensions::documentFiles();
     if (!files) return NaAutoSaveResult::Failed;
     std::wstring path;
-    if (!document_.PrepareAutoSavePath(path)) {
+    CTalvixDoc::AutoSaveRefusal refusal = CTalvixDoc::AutoSaveRefusal::NoFolder;
+    if (!document_.PrepareAutoSavePath(path, &refusal)) {
+        if (refusal == CTalvixDoc::AutoSaveRefusal::NoFreeName) return NaAutoSaveResult::NoFreeName;
         // What the system said when the folder could not be made or looked at (a read-only file
         // system, a full disk), where that is the reason.
         int error = 0;
@@ -86,12 +101,26 @@ NaAutoSaveResult NaDocumentShellLink::writeAutoSaveCopy(QString* why) {
     QString error;
     const QString copy = QString::fromStdWString(path);
     if (files->writePrivateCopy(document_, copy, error)) return NaAutoSaveResult::Written;
-    if (why) *why = copy + QStringLiteral(": ") + error.simplified();
+    // The writer's message names the copy and the system's reason.
+    if (why) *why = error.simplified();
     return NaAutoSaveResult::Failed;
 }
 
-bool NaDocumentShellLink::keepRecoveryCopy() {
-    if (writeAutoSaveCopy() != NaAutoSaveResult::Written) return false;
+bool NaDocumentShellLink::keepRecoveryCopy(QString* why) {
+    QString failure;
+    const NaAutoSaveResult result = writeAutoSaveCopy(&failure);
+    if (result != NaAutoSaveResult::Written) {
+        if (why) {
+            if (result == NaAutoSaveResult::NoOwnFolder)
+                failure = QStringLiteral("自動保存用のフォルダ %1 が使用できません。%2")
+                              .arg(NaUserFolder::location(), failure)
+                              .trimmed();
+            else if (result == NaAutoSaveResult::NoFreeName)
+                failure = QStringLiteral("自動保存用のファイル名がすべて使用中です。");
+            *why = failure;
+        }
+        return false;
+    }
     // A document that goes removes the copies of its title; these must outlive the program.
     document_.m_autoSaveUsed = false;
     return true;

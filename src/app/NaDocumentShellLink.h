@@ -31,7 +31,7 @@ public:
     bool insertFile(const QString& path) override;
     bool writeFile(const QString& path, QString& error) override;
     NaAutoSaveResult writeAutoSaveCopy(QString* why = nullptr) override;
-    bool keepRecoveryCopy() override;
+    bool keepRecoveryCopy(QString* why = nullptr) override;
 
     // "無題" for a new document, else the file name.
     QString title() const;

@@ -5,11 +5,15 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <locale.h>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/NaSafeFileWriter.h"
@@ -218,18 +222,53 @@ double NaSettingsFile::toReal(const QString& text) {
 // Reading
 
 NaSettingsFile::LoadResult NaSettingsFile::load(const QString& path, NaAppSettings& s,
-                                                bool versionChanged) {
+                                                bool versionChanged, QString* why) {
     QFile f(path);
     if (!f.exists()) {
         s.windows.setupMaterialExpanded = false;
         s.windows.fullAnimationExpanded = true;
         return LoadResult::NoFile;
     }
-    if (!f.open(QIODevice::ReadOnly)) return LoadResult::Unreadable;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (why) *why = f.errorString();
+        return LoadResult::Unreadable;
+    }
     QDomDocument doc;
-    if (!parse(f, doc)) return LoadResult::Unreadable;
+    if (!parse(f, doc)) {
+        if (why) *why = QStringLiteral("ファイルが壊れています。");
+        return LoadResult::Unreadable;
+    }
     apply(doc, s, versionChanged);
     return LoadResult::Loaded;
+}
+
+QString NaSettingsFile::cannotKeep(const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(file.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return qt_error_string(EISDIR);
+        if (::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0)
+            return qt_error_string(errno);
+    }
+    // The writer makes the folders that are missing and its temporary beside the file: the
+    // nearest one that exists must take them.
+    QByteArray folder = file;
+    for (;;) {
+        const qsizetype slash = folder.lastIndexOf('/');
+        if (slash < 0) {
+            folder = QByteArrayLiteral(".");
+        } else {
+            folder.truncate(slash > 0 ? slash : 1);
+        }
+        if (::stat(folder.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return qt_error_string(ENOTDIR);
+            if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+                return qt_error_string(errno);
+            return QString();
+        }
+        if (errno != ENOENT && errno != ENOTDIR) return qt_error_string(errno);
+        if (folder == "/" || folder == ".") return QString();
+    }
 }
 
 namespace {

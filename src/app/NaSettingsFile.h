@@ -16,9 +16,18 @@ namespace NaSettingsFile {
 enum class LoadResult { Loaded, NoFile, Unreadable };
 
 // Applies the file to `settings`. A missing file collapses the material editor pane and expands
-// the animation pane; an unreadable or malformed file leaves everything as it is. After a version
-// upgrade (`versionChanged`) the three pane states are forced to their first-run values.
-LoadResult load(const QString& path, NaAppSettings& settings, bool versionChanged);
+// the animation pane; an unreadable or malformed file leaves everything as it is, and `why` (when
+// given) receives the reason: the system's for a file that cannot be opened, else
+// "ファイルが壊れています。". After a version upgrade (`versionChanged`) the three pane states are
+// forced to their first-run values.
+LoadResult load(const QString& path, NaAppSettings& settings, bool versionChanged,
+                QString* why = nullptr);
+
+// Why save() could not keep settings at `path`, as far as can be told without writing: the
+// system's reason where the file is there and may not be written, or where the nearest folder on
+// the way to it that exists is no folder or one the user may not write into (a read-only home, a
+// configuration folder named by a file); empty where nothing stands in the way.
+QString cannotKeep(const QString& path);
 
 // Reads the file's element tree into `doc` in one streaming pass. false for a file that is not
 // well-formed XML, has no root element, nests deeper than the real file ever does or holds far

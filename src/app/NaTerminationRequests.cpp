@@ -63,3 +63,10 @@ void NaTerminationRequests::serve(std::function<void()> onRequest) {
         if (::read(g_socket[0], &c, 1) == 1 && onRequest_) onRequest_();
     });
 }
+
+void naIgnoreFileSizeLimitSignal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}

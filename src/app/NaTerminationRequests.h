@@ -31,3 +31,10 @@ private:
     QPointer<QSocketNotifier> notifier_;  // goes with the application, or with this
     std::function<void()> onRequest_;
 };
+
+// A write beyond the file-size limit that a login or a batch system sets (RLIMIT_FSIZE) raises
+// SIGXFSZ, which would end the program where it stands, the unsaved work with it. Ignored, the
+// write fails with EFBIG instead, and every writer reports that as any failed write: the file it
+// would have replaced stays, and the program goes on. Called first thing at start-up (and by the
+// application object, wherever it runs).
+void naIgnoreFileSizeLimitSignal();

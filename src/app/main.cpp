@@ -2,10 +2,13 @@
 
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
+#include "app/NaCommandLine.h"
 #include "app/NaTerminationRequests.h"
 #include "modules/NaModules.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit fails a write (which says so) instead of ending the program.
+    naIgnoreFileSizeLimitSignal();
     // A termination request (session logout, kill, or the terminal or remote session that
     // started the program going away) closes the main frame the normal way, so the settings and
     // the window layout are saved and changes survive as a recovery copy. The signals are caught
@@ -13,7 +16,10 @@ int main(int argc, char** argv) {
     // served once the event loop runs.
     NaTerminationRequests requests;
 
-    QApplication qapp(argc, argv);
+    // The files named on the command line are told from the toolkit's options before the toolkit
+    // reads them: a file named like an option ("-style=x.vlm") is opened too.
+    NaCommandLine commandLine(argc, argv);
+    QApplication qapp(commandLine.toolkitArgc(), commandLine.toolkitArgv());
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
 
@@ -21,9 +27,7 @@ int main(int argc, char** argv) {
 
     CTalvixApp app;
 
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
-    if (!app.InitInstance(args)) return 1;
+    if (!app.InitInstance(commandLine.files(QApplication::arguments().mid(1)))) return 1;
 
     // Served from here on, when the main frame is up.
     requests.serve([&app] {

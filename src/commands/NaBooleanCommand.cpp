@@ -32,8 +32,11 @@ constexpr const wchar_t* kNoExtent =
 constexpr const wchar_t* kKernelFailed =
     L"三角形メッシュの交差を計算できなかったため、ブーリアン演算は実行されませんでした。";
 
-// In kernel coordinates (models of size 1000): how far a border vertex of one piece may lie off
-// a border side of another to count as lying on it, and how far from the side's ends.
+// The size of the models in kernel coordinates.
+constexpr double kKernelSize = 1000;
+// In kernel coordinates: how far a border vertex of one piece may lie off a border side of
+// another to count as lying on it, and how far from the side's ends (at least the rounding the
+// points carry).
 constexpr double kOnSide = 1e-6;
 constexpr double kApart = 1e-6;
 
@@ -63,13 +66,13 @@ Piece pieceOf(const NaTSolidBase<char>& solid) {
 }
 
 // Vertices on straight stretches of the piece's open border go (the whole piece handed to the
-// vertex-removal solid).
-void reduceWhole(Piece& piece) {
+// vertex-removal solid, judged as a part of the kernel's model whose points carry `rounding`).
+void reduceWhole(Piece& piece, double rounding) {
     if (piece.i0.empty()) return;
     NaTPolyMesh_ForTReduction solid;
     std::vector<bool> accepted;
     if (!solid.setIndexedTriangles(accepted, piece.points, piece.i0, piece.i1, piece.i2)) return;
-    solid.polygonReduction(true);
+    solid.polygonReduction(true, kKernelSize, rounding);
     Piece out;
     out.points.resize(static_cast<size_t>(solid.getPointCount()));
     for (int i = 0; i < solid.getPointCount(); ++i)
@@ -128,7 +131,7 @@ std::vector<unsigned char> openSides(const Piece& piece) {
 // the band is tried again with that point's triangles in it, which puts the point inside. Should
 // that not settle in a few tries, or the band not be much smaller than the piece, the whole
 // piece is reduced instead.
-void reduceBorder(Piece& piece) {
+void reduceBorder(Piece& piece, double rounding) {
     const size_t n = piece.i0.size();
     if (n == 0) return;
     const std::vector<unsigned char> open = openSides(piece);
@@ -177,7 +180,7 @@ void reduceBorder(Piece& piece) {
             sub.i2.push_back(localOf(piece.i2[t]));
         }
         if (byPosition.size() != global.size()) break;  // two points at one place: no key
-        reduceWhole(sub);
+        reduceWhole(sub, rounding);
 
         // Back to the piece's numbering; every point of the band that is gone must have been on
         // the border.
@@ -229,12 +232,13 @@ void reduceBorder(Piece& piece) {
         piece = std::move(out);
         return;
     }
-    reduceWhole(piece);
+    reduceWhole(piece, rounding);
 }
 
 // Puts back into the border sides of every piece the border vertices of the other pieces that
 // lie on them.
-void restoreSharedBorderVertices(std::vector<Piece>& pieces) {
+void restoreSharedBorderVertices(std::vector<Piece>& pieces, double rounding) {
+    const double sideReach = std::max(kOnSide, rounding), apart = std::max(kApart, rounding);
     // Every border vertex of every piece, each position once.
     std::vector<std::vector<unsigned char>> open(pieces.size());
     std::map<std::tuple<double, double, double>, int> ids;
@@ -306,8 +310,8 @@ void restoreSharedBorderVertices(std::vector<Piece>& pieces) {
                 for (int id : found) {
                     const Na3DPoint& q = border[static_cast<size_t>(id)];
                     const double s = dotProduct(q - a, d) / len2;
-                    if (s * len <= kApart || (1.0 - s) * len <= kApart) continue;
-                    if ((a + d * s - q).length() > kOnSide) continue;
+                    if (s * len <= apart || (1.0 - s) * len <= apart) continue;
+                    if ((a + d * s - q).length() > sideReach) continue;
                     hits.emplace_back(s, id);
                 }
                 if (hits.empty()) continue;
@@ -397,15 +401,15 @@ bool normalisation(Normalisation& out, const double boxA[6], const double boxB[6
         if (!std::isfinite(c[a])) return false;
     }
     out.extent = extent;
-    out.scale = 1000.0 / extent;
+    out.scale = kKernelSize / extent;
     out.inverse = 1.0 / out.scale;
     out.centre = Na3DPoint(c[0], c[1], c[2]);
     return true;
 }
 
-void cleanUpPieces(std::vector<Piece>& pieces) {
-    for (Piece& piece : pieces) reduceBorder(piece);
-    restoreSharedBorderVertices(pieces);
+void cleanUpPieces(std::vector<Piece>& pieces, double rounding) {
+    for (Piece& piece : pieces) reduceBorder(piece, rounding);
+    restoreSharedBorderVertices(pieces, rounding);
 }
 
 void run(CTalvixDoc& document, const Ask& ask, StageTimes* times) {
@@ -529,7 +533,12 @@ void run(CTalvixDoc& document, const Ask& ask, StageTimes* times) {
         sourceOf.push_back(1);
         delete s;
     }
-    cleanUpPieces(pieces);
+    // The meshes' points were rounded at their world coordinates: far from the origin that is
+    // more, in kernel units, than the kernel's own arithmetic leaves.
+    double magnitude = 0;
+    for (const double* box : {boxA, boxB})
+        for (int a = 0; a < 6; ++a) magnitude = std::max(magnitude, std::fabs(box[a]));
+    cleanUpPieces(pieces, map.scale * NaSolidJoinRule::rounding(magnitude));
     frame.setWaitCursor(false);
     lap(&StageTimes::cleanUp);
 

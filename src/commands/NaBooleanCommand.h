@@ -65,6 +65,9 @@ struct Piece {
 // vertices in the middle of straight stretches of its open border (its cut curves); then every
 // border vertex that some piece kept is put back into the border sides of the pieces that lost
 // it, so that pieces meeting along a curve have the same vertices there and join without gaps.
-void cleanUpPieces(std::vector<Piece>& pieces);
+// Points count as on a line or a side within a share of the kernel's size, or within
+// `rounding`, the rounding that the points' world coordinates carry brought into kernel units
+// (0 for pieces whose points are no rounder than the kernel's own arithmetic leaves them).
+void cleanUpPieces(std::vector<Piece>& pieces, double rounding = 0);
 
 }  // namespace NaBooleanCommand

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/NaConstants.h"
+#include "mesh/NaThinSize.h"
 
 std::wstring checkFaceInPLineOptions(const NaFaceInPLineOptions& o) {
     // In single precision, as the dialog holds the values: exactly NaEpsilon passes.
@@ -20,13 +21,17 @@ std::wstring checkRoundCornerOptions(const NaRoundCornerOptions& o) {
 }
 
 std::wstring checkInterpolationOptions(const NaInterpolationOptions& o) {
-    if (o.mode == 1 && o.length < static_cast<float>(NaEpsilon))
-        return L"分割パラメータは、０より大きな値を指定して下さい。";
+    if (o.mode != 1) return {};
+    if (!(o.length > 0)) return L"分割パラメータは、０より大きな値を指定して下さい。";
+    if (naTooThinBeside(o.length, o.figureSize))
+        return naTooThinMessage(L"分割パラメータ", o.figureSize);
     return {};
 }
 
 std::wstring checkBevelOptions(const NaBevelOptions& o) {
-    if (std::fabs(o.inward) < NaEpsilon && std::fabs(o.upward) < NaEpsilon)
+    if (!(std::fabs(o.inward) > 0) && !(std::fabs(o.upward) > 0))
         return L"内側への移動量か上側への移動量のどちらかは0ではない値を指定して下さい。";
+    if (naTooThinBeside(o.inward, o.figureSize) && naTooThinBeside(o.upward, o.figureSize))
+        return naTooThinMessage(L"内側への移動量か上側への移動量のどちらか", o.figureSize);
     return {};
 }

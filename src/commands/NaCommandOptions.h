@@ -33,12 +33,16 @@ struct NaChamferOptions {
     float length = 5.0f;
 };
 
-// "曲線で補間": segments per chain given as a count (mode 0) or a length (mode 1).
+// "曲線で補間": segments per chain given as a count (mode 0) or a length (mode 1). `figureSize`
+// is the size of the figures the command works on (naFiguresSize), which the command fills in
+// before it asks and the dialog keeps; 0 when none is known.
 struct NaInterpolationOptions {
     int mode = 0;
     int count = 20;
     float length = 1.0f;
+    double figureSize = 0;
 };
+// Refuses a length of 0 or one too short beside the figures' size (naTooThinBeside).
 std::wstring checkInterpolationOptions(const NaInterpolationOptions& o);
 
 // "選択された線分の分割": pieces per segment, span or arc (at least 2). Not remembered.
@@ -60,13 +64,15 @@ struct NaMeshDivisionOptions {
 };
 
 // "べベル": inward and upward amounts, section shape (0 straight, 1 convex arc, 2 concave arc,
-// 3 step) and divisions.
+// 3 step) and divisions. `figureSize` as for the interpolation: the size of the meshes.
 struct NaBevelOptions {
     float inward = 1.0f;
     float upward = 1.0f;
     int shape = 0;
     int divisions = 1;
+    double figureSize = 0;
 };
+// Refuses amounts that are both 0 or too small beside the meshes' size (naTooThinBeside).
 std::wstring checkBevelOptions(const NaBevelOptions& o);
 
 // "三角形メッシュを丸める": subdivision kind (0 Catmull-Clark, 1 Doo-Sabin, 2 Loop), steps,

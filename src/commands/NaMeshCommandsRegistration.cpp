@@ -68,12 +68,20 @@ NaExtensions::UpdateRule ruleFor(unsigned id) {
 }
 
 // The option step of a command: the dialog runs modally over the main window; its confirmed
-// values become the command's options.
+// values become the command's options. Options that carry the size of the figures the command
+// works on (figureSize, filled in by the command) hand it to the dialog, which judges the
+// smallest amounts it takes against it.
 template <class Dialog, class Options>
 std::function<bool(Options&)> dialog(const NaExtensionContext& c) {
     QWidget* parent = parentOf(c);
     return [parent](Options& o) {
-        Dialog dlg(parent);
+        auto make = [&]() -> Dialog {
+            if constexpr (requires { o.figureSize; })
+                return Dialog(parent, o.figureSize);
+            else
+                return Dialog(parent);
+        };
+        Dialog dlg = make();
         if (dlg.exec() != QDialog::Accepted) return false;
         o = dlg.options();
         return true;

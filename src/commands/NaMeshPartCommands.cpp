@@ -9,6 +9,7 @@
 #include "document/NaAddCommand.h"
 #include "document/NaChangeFigureCommand.h"
 #include "document/NaCommandComposite.h"
+#include "figures/basic/NaPropertyValues.h"
 #include "document/NaMoveCPointCommand.h"
 #include "figures/mesh/Na3DVTPMCommandComposite.h"
 #include "figures/mesh/Na3DVTPolyMeshCPropCommand.h"
@@ -76,7 +77,11 @@ void bevelParts(CTalvixDoc& doc, const Ask<NaBevelOptions>& ask) {
     std::vector<int> indices;
     if (!frame.select(meshes(true, true), indices) || !frame.dropBoneBound(indices)) return;
     NaBevelOptions o;
+    std::vector<Na3DViewFigureBase*> selected;
+    for (int i : indices) selected.push_back(frame.figure(i));
+    o.figureSize = naFiguresSize(selected);
     if (ask && !ask(o)) return;
+    if (!checkBevelOptions(o).empty()) return;
     const double inward = o.inward, upward = o.upward;
     frame.beginUpdate();
     auto* step = new NaCommandComposite(L"べベル");

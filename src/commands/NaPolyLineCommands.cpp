@@ -12,6 +12,7 @@
 #include "document/NaAddCommand.h"
 #include "document/NaChangeFigureAllCommand.h"
 #include "document/NaCommandComposite.h"
+#include "figures/basic/NaPropertyValues.h"
 #include "document/NaTurnOverCommand.h"
 #include "figures/NaModelTolerance.h"
 #include "figures/basic/Na3DVPolyLineCPropCommand.h"
@@ -408,7 +409,11 @@ void interpolate(CTalvixDoc& doc, const Ask<NaInterpolationOptions>& ask) {
     std::vector<int> indices;
     if (!frame.select(polyLines(true, false), indices)) return;
     NaInterpolationOptions options;
+    std::vector<Na3DViewFigureBase*> selected;
+    for (int i : indices) selected.push_back(frame.figure(i));
+    options.figureSize = naFiguresSize(selected);
     if (ask && !ask(options)) return;
+    if (!checkInterpolationOptions(options).empty()) return;
     frame.beginUpdate();
     const int before = frame.figureCount();
     auto add = std::make_unique<NaAddCommand>(&doc);
@@ -430,7 +435,6 @@ void interpolate(CTalvixDoc& doc, const Ask<NaInterpolationOptions>& ask) {
             if (!NaCurveSurfaceOps::makeInterpolatingCurve(curve, vertices, closed)) continue;
             int m = options.count;
             if (options.mode == 1) {
-                if (!(options.length >= NaEpsilon)) continue;
                 double length = 0;
                 for (size_t k = 1; k < vertices.size(); ++k)
                     length += (vertices[k] - vertices[k - 1]).length();

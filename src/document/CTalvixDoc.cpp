@@ -250,9 +250,9 @@ void CTalvixDoc::FlushImplicitSurfaceUpdate() {
 }
 
 bool CTalvixDoc::SetImplicitVoxelSize(float size) {
-    // The polygoniser cannot work below NaEpsilon; such a size is refused as a whole, so that
-    // the document never claims a size the surface does not have.
-    if (!(size >= NaEpsilon)) return false;
+    // A size the polygoniser cannot take is refused as a whole, so that the document never
+    // claims a size the surface does not have.
+    if (!(size > 0) || !std::isfinite(size) || !std::isfinite(1.0 / size)) return false;
     if (m_implicitHost && m_implicitHost->hasPolygoniser()) {
         m_implicitHost->setCellSize(size);
         m_implicitHost->polygonizeAll();

@@ -10,6 +10,7 @@
 
 #include "document/NaFigureType.h"
 #include "foundation/Na3DPoint.h"
+#include "platform/NaFileStamp.h"
 #include "platform/NaNameClaim.h"
 
 class Na3DTMatrix;
@@ -135,18 +136,25 @@ public:
     static std::wstring AutoSaveFolder();
     // The base of the copies' names: the title without folder and last extension.
     static std::wstring AutoSaveBaseName(const std::wstring& title);
+    // Why no path for a copy was given.
+    enum class AutoSaveRefusal {
+        NoFolder,    // the user's own folder cannot be had (or holds no name at all)
+        NoFreeName,  // every name the search may try is held by other documents
+    };
     // Creates the folder, makes room among the `m_autoSaveFileCount` numbered copies of the
     // document (the oldest goes when all exist) and gives the path of the next copy. Writes
     // nothing. False, with an empty path and nothing touched, when the user's own folder cannot
-    // be had.
+    // be had or no name is free; `refusal` (when given) then says which.
     //
     // The copies are named base~1.vlm, base~2.vlm, ...: base is the title's base name, held by
     // this document alone (NaNameClaim) for as long as it writes copies under it. When another
     // document (of this or another running instance) holds that name, or copies of it are there
     // already (a crashed instance's, kept for the user to recover), the document takes
     // "base(2)", "base(3)" ... instead: it never renames, replaces or removes a copy it did not
-    // write.
-    bool PrepareAutoSavePath(std::wstring& path);
+    // write. Where a copy's name would be longer than the folder's file system takes (its
+    // NAME_MAX, 255 bytes where it does not say), the title part of base is cut at the end of a
+    // whole character so that every "base~<n>.vlm" up to the number of copies fits.
+    bool PrepareAutoSavePath(std::wstring& path, AutoSaveRefusal* refusal = nullptr);
     // Removes the copies this document wrote (every base~n.vlm of the name it holds) and gives the
     // name up; a document that wrote none removes nothing.
     void DeleteAutoSaveFiles();
@@ -165,8 +173,9 @@ public:
     // in one update. One flush ends any number of defers.
     void DeferImplicitSurfaceUpdate();
     void FlushImplicitSurfaceUpdate();
-    // Sets the cell edge of the polygoniser and rebuilds the surface. A size below NaEpsilon is
-    // refused: false, and the document and the polygoniser keep the old size.
+    // Sets the cell edge of the polygoniser and rebuilds the surface. A size that is no positive
+    // finite number is refused: false, and the document and the polygoniser keep the old size.
+    // (How fine a cell the metaballs at hand take is the dialog's to judge.)
     bool SetImplicitVoxelSize(float size);
     int GetImplicitPolygonCount() const;
     // The surface's draw object numbered `mode`; null without a polygoniser.
@@ -357,6 +366,12 @@ public:
     // The title the shell shows ("無題" until the document has a path); names the auto-save
     // copies.
     std::wstring m_title = L"無題";
+    // The document's file as the document last read it or wrote it: its absolute path and the
+    // state it had then (unknown when there was none). A save over that file first looks whether
+    // something else (another running instance, another program) has replaced or changed it
+    // since.
+    std::wstring m_stampedPath;
+    NaFileStamp m_fileStamp;
     // How many numbered auto-save copies are kept (the settings' "FileNumber").
     int m_autoSaveFileCount = 5;
     // Set once this document has prepared an auto-save copy: its destruction then removes the

@@ -101,6 +101,37 @@ std::string autoSaveLocalName(const std::wstring& w) {
     return QFile::encodeName(QString::fromStdWString(w)).toStdString();
 }
 
+// The most bytes a name in `folder` may have: the file system's limit, 255 where it does not say.
+size_t nameMaxIn(const std::string& folder) {
+    const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return most > 0 ? static_cast<size_t>(most) : 255;
+}
+
+// The bytes a copy's name has after its base, "~<n>.vlm", for every n up to `count`.
+size_t copyNameTail(int count) {
+    return 1 + std::to_string(count).size() + 4;
+}
+
+// The base of the copies' names that is the k-th name of `title` ("title", then "title(2)",
+// "title(3)" ...), as the file system takes it. Where "<base>~<n>.vlm" would not fit into
+// `nameMax` bytes for some n up to `count`, the title is cut, at the end of a whole character so
+// that the name stays text; the number part stays whole.
+std::string copyBase(const std::wstring& title, int k, int count, size_t nameMax) {
+    const std::string number = k == 1 ? std::string() : "(" + std::to_string(k) + ")";
+    const size_t tail = number.size() + copyNameTail(count);
+    const size_t room = nameMax > tail ? nameMax - tail : 0;
+    std::string base = autoSaveLocalName(title);
+    if (base.size() > room) {
+        base.clear();
+        for (const wchar_t c : title) {
+            const std::string bytes = autoSaveLocalName(std::wstring(1, c));
+            if (base.size() + bytes.size() > room) break;
+            base += bytes;
+        }
+    }
+    return base + number;
+}
+
 }  // namespace
 
 std::wstring CTalvixDoc::AutoSaveFolder() {
@@ -116,30 +147,36 @@ std::wstring CTalvixDoc::AutoSaveBaseName(const std::wstring& title) {
     return name;
 }
 
-bool CTalvixDoc::PrepareAutoSavePath(std::wstring& path) {
+bool CTalvixDoc::PrepareAutoSavePath(std::wstring& path, AutoSaveRefusal* refusal) {
     path.clear();
+    if (refusal) *refusal = AutoSaveRefusal::NoFolder;
     const QString folder = NaUserFolder::prepare();
     if (folder.isEmpty()) return false;
     const std::string local = QFile::encodeName(folder).toStdString();
+    const int count = m_autoSaveFileCount < 1 ? 1 : m_autoSaveFileCount;
+    const size_t nameMax = nameMaxIn(local);
     // The base name for this document's copies: the title's, unless another document holds it
     // or copies of it are there already; then the first free of "title(2)", "title(3)" ...
     // Copies found under a name nobody holds are an ended instance's, kept to recover. The names
     // with copies are finite and the names held elsewhere are counted, so the search ends; when
-    // it ends without a name, no copy is written.
+    // it ends without a name, no copy is written. A name held already is taken anew where its
+    // copies would no longer fit the file system's names (more copies are kept now).
     const std::wstring title = AutoSaveBaseName(m_title);
-    if (!m_autoSaveName.holdsIn(local) || m_autoSaveNameFor != title) {
+    if (!m_autoSaveName.holdsIn(local) || m_autoSaveNameFor != title ||
+        m_autoSaveName.name().size() + copyNameTail(count) > nameMax) {
         m_autoSaveName.release();
         const auto withCopies = basesWithCopiesIn(local);
         int heldElsewhere = 0;
         for (int k = 1; !m_autoSaveName.held(); ++k) {
-            const std::string base =
-                autoSaveLocalName(k == 1 ? title : title + L"(" + std::to_wstring(k) + L")");
+            const std::string base = copyBase(title, k, count, nameMax);
             if (withCopies.count(base)) continue;
             const NaNameClaim::Result r = m_autoSaveName.take(local, base);
             if (r == NaNameClaim::Result::Failed) return false;
             if (r == NaNameClaim::Result::HeldElsewhere &&
-                ++heldElsewhere >= kNamesHeldElsewhereAtMost)
+                ++heldElsewhere >= kNamesHeldElsewhereAtMost) {
+                if (refusal) *refusal = AutoSaveRefusal::NoFreeName;
                 return false;
+            }
             // Copies that appeared since the listing: another's, that this one would not write.
             if (r == NaNameClaim::Result::Taken && !numberedCopiesIn(local, base).empty())
                 m_autoSaveName.release();
@@ -149,7 +186,6 @@ bool CTalvixDoc::PrepareAutoSavePath(std::wstring& path) {
     std::error_code ec;
     const std::wstring base =
         folder.toStdWString() + L"/" + QFile::decodeName(m_autoSaveName.name().c_str()).toStdWString();
-    const int count = m_autoSaveFileCount < 1 ? 1 : m_autoSaveFileCount;
     int free = count + 1;
     for (int n = count; n >= 1; --n)
         if (!nameTaken(numbered(base, n))) free = n;

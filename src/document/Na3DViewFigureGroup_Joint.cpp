@@ -1,5 +1,6 @@
 // Joint matrices, value changes and the application of joint values to the tree and the
 // member figures.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -11,7 +12,10 @@
 #include "document/NaJointTransfer.h"
 #include "document/NaMoveCPointCommand.h"
 #include "document/NaMoveJointCommand.h"
+#include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
+#include "foundation/NaTolerance.h"
 #include "nurbs/Na3DNurbsCurve.h"
 
 namespace {
@@ -98,8 +102,14 @@ bool Na3DViewFigureGroup::pathFrame(double v, Na3DPoint& p, double& ay, double& 
     const double u = u0 + pathFraction(v) * (u1 - u0);
     if (!m_path->getPoint(p, u)) return false;
     ay = az = 0;
+    // The path's direction where its derivative is longer than NaEpsilon as it stands for a
+    // path of its size: a path drawn in metres has short derivatives all along.
+    double b[6];
+    m_path->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+    const double size = std::max({b[0] - b[3], b[1] - b[4], b[2] - b[5], 0.0});
     Na3DPoint d;
-    if (m_path->getCartesianDerivative(d, u, 1)) getRotateAnglesXToDirection(ay, az, d);
+    if (m_path->getCartesianDerivative(d, u, 1) && d.length() >= naLengthTolerance(NaEpsilon, size))
+        getRotateAnglesXToDirection(ay, az, naScaledDirection(d));
     return true;
 }
 

@@ -22,9 +22,9 @@ class QImage;
 //                                       refused the picture
 //   "ファイルが書き込みモードで開けません。"  the file could not be made (a missing or
 //                                       read-only folder, a folder at the path)
-//   "ファイルの書き込み中にエラーが発生しました。"  another failure of the file, with the
-//                                       system's reason on a second line
-// (the writers' messages are those of every writer of the system: NaWriteFailureMessage.h)
+//   "ファイルの書き込み中にエラーが発生しました。"  another failure of the file
+// (the writers' messages are those of every writer of the system, NaWriteFailureMessage.h: a
+// failure of the file has a second line with the file and the system's reason)
 // On every failure the target of a reader keeps its previous contents, and a writer leaves an
 // existing file at the path as it was (files are written to a temporary file and renamed).
 //

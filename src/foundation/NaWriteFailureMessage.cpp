@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/NaSafeFileWriter.h"
 
@@ -15,12 +16,18 @@ const wchar_t* const kDiskFull = L"ディスク容量が足りません。";
 const wchar_t* const kCannotMakeFile = L"ファイルが書き込みモードで開けません。";
 const wchar_t* const kWritingFailed = L"ファイルの書き込み中にエラーが発生しました。";
 
+// The first line: what happened to the file.
+std::wstring firstLine(int error, bool fileMade) {
+    if (diskRanOut(error)) return kDiskFull;
+    if (!fileMade) return kCannotMakeFile;
+    return kWritingFailed;
+}
+
 }  // namespace
 
 std::wstring naWriteFailureMessage(const NaSafeFileWriter& file) {
-    if (diskRanOut(file.error())) return kDiskFull;
-    if (!file.wasOpened()) return kCannotMakeFile;
-    std::wstring text = kWritingFailed;
+    std::wstring text = firstLine(file.error(), file.wasOpened());
+    // The writer's own account names the file and gives the system's reason.
     if (file.hasFailed()) text += L"\n" + file.errorString().toStdWString();
     return text;
 }
@@ -37,10 +44,11 @@ bool naWriteWholeFile(const std::wstring& path, const std::vector<uint8_t>& byte
     return false;
 }
 
-std::wstring naWriteFailureMessage(int error, bool fileMade) {
-    if (diskRanOut(error)) return kDiskFull;
-    if (!fileMade) return kCannotMakeFile;
-    std::wstring text = kWritingFailed;
-    if (error != 0) text += L"\n" + qt_error_string(error).toStdWString();
-    return text;
+std::wstring naWriteFailureMessage(int error, bool fileMade, const std::wstring& path) {
+    std::wstring text = firstLine(error, fileMade);
+    if (error == 0) return text;
+    text += L"\n";
+    if (!path.empty()) text += path + L": ";
+    // The system's words, as the writer gives them for its own failures.
+    return text + QString::fromLocal8Bit(std::strerror(error)).toStdWString();
 }

@@ -52,8 +52,9 @@ NaImplicitManager<T>::~NaImplicitManager() {
 
 template <class T>
 bool NaImplicitManager<T>::setCellSize(double sx, double sy, double sz) {
-    if (sx < NaEpsilon || sy < NaEpsilon || sz < NaEpsilon) return false;
     const double size[3] = {sx, sy, sz};
+    for (double s : size)
+        if (!(s > 0) || !std::isfinite(s) || !std::isfinite(1.0 / s)) return false;
     applyCellSize(size);
     return true;
 }

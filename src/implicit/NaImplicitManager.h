@@ -80,8 +80,11 @@ public:
     NaImplicitManager& operator=(const NaImplicitManager&) = delete;
 
     // ---- lattice and factors ----------------------------------------------------------------
-    // False (nothing changes) when a size is below NaEpsilon. Stored cells are not touched: the
-    // caller rebuilds. Sets the snap fraction and the length unit with the size.
+    // False (nothing changes) when a size is no positive number whose reciprocal is finite. The
+    // lattice works in the unit the size gives (however small: a part drawn in metres), so it
+    // sets no smallest size of its own; what is too fine beside the metaballs is for the caller
+    // to judge. Stored cells are not touched: the caller rebuilds. Sets the snap fraction and
+    // the length unit with the size.
     bool setCellSize(double sx, double sy, double sz);
     // Registers the factor and records its box as changed; the surface is not updated.
     void addFactor(Factor* factor);

@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -1220,17 +1221,22 @@ bool triangulatePointsWithValue(Na2DHalfEdgeStruct& result, const std::vector<Na
     {
         // For a large input the memory of the elements (a planar triangulation has fewer than
         // 2n faces and 6n half-edges) is brought in on a second thread while the kernel runs;
-        // until the join nothing else touches the structure.
+        // until the join nothing else touches the structure. Where the system gives no thread,
+        // the elements are made without it.
         std::jthread ready;
-        if (n >= 16384)
-            ready = std::jthread([&result, n] {
-                try {
-                    result.reserve(static_cast<size_t>(n), 6 * static_cast<size_t>(n),
-                                   2 * static_cast<size_t>(n));
-                } catch (const std::bad_alloc&) {
-                    // The elements are then made without it.
-                }
-            });
+        if (n >= 16384) {
+            try {
+                ready = std::jthread([&result, n] {
+                    try {
+                        result.reserve(static_cast<size_t>(n), 6 * static_cast<size_t>(n),
+                                       2 * static_cast<size_t>(n));
+                    } catch (const std::bad_alloc&) {
+                        // The elements are then made without it.
+                    }
+                });
+            } catch (const std::system_error&) {
+            }
+        }
         exact = exactdt::Triangulator(points).run(tris, sides);
         if (!exact) {
             NaSimplexKernel kernel;

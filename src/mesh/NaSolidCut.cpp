@@ -1266,7 +1266,15 @@ void Cutter<T>::findPairs(std::vector<std::pair<int, int>>& pairs, size_t& boxTe
     int dim[3];
     for (int a = 0; a < 3; ++a) ext[a] = hi[a] - lo[a];
     const double maxCells = 4.0 * static_cast<double>(cand[0].size()) + 64;
-    double cell = std::max(mean, 1e-9);
+    // The search starts from cells of the mean extent, and from no finer than a billionth of
+    // the grid's box below a unit (a part drawn in metres has boxes that small) or what
+    // rounding at its coordinates leaves; the cells only group the candidates, the pairs they
+    // give do not depend on their size.
+    const double largest = std::max({ext[0], ext[1], ext[2]});
+    const double magnitude = std::max({std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(lo[2]),
+                                       std::fabs(hi[0]), std::fabs(hi[1]), std::fabs(hi[2])});
+    double cell = std::max({mean, 1e-9 * std::min(1.0, largest), naRoundingAllowance(magnitude),
+                            std::numeric_limits<double>::min()});
     for (;;) {
         double cells = 1;
         for (int a = 0; a < 3; ++a) cells *= std::floor(ext[a] / cell) + 1;

@@ -627,7 +627,8 @@ bool VertexRemovalRun::canRemove(float& cost, const Side* s, int k) {
         if (const Side* x = otherOpenSide(r, s)) {
             const Point* w = x->start != v ? x->start : x->end;
             Na3DPoint foot;
-            if (!getFootOnLine(foot, *v, Na3DSegment(*w, *o)) || !((foot - *v).length() < 1e-8))
+            if (!getFootOnLine(foot, *v, Na3DSegment(*w, *o)) ||
+                !((foot - *v).length() < m_solid.onLineTolerance()))
                 return false;
             if (dotProduct(*o - *v, *w - *v) > 0) return false;
             if (certifiedRemovable(r, s, x, o)) {
@@ -660,7 +661,7 @@ bool VertexRemovalRun::certifiedRemovable(VertRec* r, const Side* s, const Side*
     // from v's foot on the line through w and o.
     const double reach = b.reach + (*o - L.origin).length();
     return std::fabs(so - sv) * (b.dmin - m_lineSlack) >
-           (2 * m_lineSlack + 1.01e-8 + m_footSlack) * reach;
+           (2 * m_lineSlack + 1.01 * m_solid.onLineTolerance() + m_footSlack) * reach;
 }
 
 // Test 2: a common neighbour of both ends that is not a corner of t0 or t1. The sides of the end
@@ -1104,7 +1105,7 @@ bool NaTPolyMesh_ForTReduction::canRemoveVertex(float& cost, const SideTag* S, i
         const Point* w = x->start != v ? x->start : x->end;
         const Tri* next = x->otherTriangle(t);
         Na3DPoint foot;
-        if (getFootOnLine(foot, *v, Na3DSegment(*w, *o)) && (foot - *v).length() < 1e-8) {
+        if (getFootOnLine(foot, *v, Na3DSegment(*w, *o)) && (foot - *v).length() < m_onLine) {
             // w lies on the line through v and o: the line goes on beyond v, unless w and o
             // are on the same side of v.
             if (dotProduct(*o - *v, *w - *v) > 0) return false;
@@ -1136,19 +1137,23 @@ bool NaTPolyMesh_ForTReduction::canRemoveVertex(float& cost, const SideTag* S, i
     return true;
 }
 
-void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
+void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly, double size, double rounding) {
     if (m_points.empty()) return;
-    // The judgements of the removal (a point on a line within 1e-8, a normal no shorter than
-    // 1e-9, sides of equal length within 1e-9) are absolute and suit a model of one to a
-    // thousand units. A model of another size, or far from the origin, is judged in a frame
-    // that moves it near the origin and scales it by a power of two into that range: exact
-    // both ways, and a collapse only moves a point onto another, so every point that stays
-    // comes back with the digits it had. (A model already in the range near the origin is
-    // judged as it is.)
+    // The judgements of the removal other than the line's (a normal no shorter than 1e-9, sides
+    // of equal length within 1e-9) are absolute and suit a model of one to a thousand units. A
+    // model of another size, or far from the origin, is judged in a frame that moves it near
+    // the origin and scales it by a power of two into that range: exact both ways, and a
+    // collapse only moves a point onto another, so every point that stays comes back with the
+    // digits it had. (A model already in the range near the origin is judged as it is.)
     NaPointBounds box;
     for (const PointTag* p : m_points) box.add(*p);
     const NaModelFrame frame =
         NaModelFrame::into(box, kVertexRemovalSmallest, kVertexRemovalLargest);
+    // The line's tolerance in proportion to the model's size, whatever the frame's scale: a
+    // model's points on a line are the same points at every size.
+    if (!(size > 0)) size = box.extent();
+    if (!(rounding > 0)) rounding = NaSolidJoinRule::rounding(box.largestMagnitude());
+    m_onLine = frame.lengthToFrame(std::max(kOnLineShare * size, rounding));
     if (!frame.isIdentity())
         for (PointTag* p : m_points) *p = frame.toFrame(*p);
     // The solid's lists keep their sizes as bounds for the fan walks until the run rebuilds
@@ -1156,4 +1161,5 @@ void NaTPolyMesh_ForTReduction::polygonReduction(bool bordersOnly) {
     VertexRemovalRun(*this, m_points, m_triangles, m_sides, bordersOnly).run();
     if (!frame.isIdentity())
         for (PointTag* p : m_points) *p = frame.fromFrame(*p);
+    m_onLine = 1e-8;
 }

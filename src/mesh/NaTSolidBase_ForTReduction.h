@@ -64,9 +64,25 @@ public:
     // sum at the vertex to remove, then with bordersOnly in the order the sides were made, else
     // in the order they were last found removable. With bordersOnly, only open sides are
     // candidates. Afterwards every added-data slot is null; the box is not recomputed.
-    void polygonReduction(bool bordersOnly);
+    //
+    // A vertex lies on the line through two neighbours when it is within kOnLineShare of
+    // `size` of it, or within `rounding`, whichever is larger: `size` is that of the model the
+    // solid holds or is a part of (0: the extent of the solid's own points), `rounding` what
+    // rounding the coordinates carry (0: NaSolidJoinRule::rounding of the largest magnitude of
+    // the solid's points, a few units in their last place). So the same model is judged alike
+    // at every size and wherever it lies, and a part handed over alone is judged as the model
+    // it came from.
+    void polygonReduction(bool bordersOnly, double size = 0, double rounding = 0);
+    static constexpr double kOnLineShare = 1e-11;
 
     // Whether the vertex at end k of the side may go by collapsing the side into its other end;
-    // with the side's length.
+    // with the side's length. Lines are judged with the tolerance of the current removal (1e-8
+    // outside one).
     bool canRemoveVertex(float& cost, const SideTag* side, int k) const;
+    // How far off the line through its neighbours a vertex may lie and be on it, in the units
+    // the current removal works in.
+    double onLineTolerance() const { return m_onLine; }
+
+private:
+    double m_onLine = 1e-8;
 };

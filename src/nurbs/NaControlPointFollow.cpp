@@ -5,14 +5,12 @@
 #include <functional>
 
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 
 namespace NaControlPointFollow {
 
 namespace {
-
-bool isZero(const Na3DPoint& v) {
-    return v == Na3DPoint(0, 0, 0);
-}
 
 // One line of control points (a curve, or a row or column of a net) as the rules see it.
 struct Line {
@@ -95,12 +93,19 @@ bool turnAboutCorner(Na3DPoint& move, const Na3DPoint& corner, const Na3DPoint& 
     const Na3DPoint a = far - corner;
     const Na3DPoint b = far + farMove - corner;
     const Na3DPoint axis = crossProduct(a, b);
-    if (isZero(axis)) return false;
+    // The handle has not turned when a x b is below NaEpsilon of the product of the handle's
+    // lengths before and after where that product is below 1 (a curve a fraction of a unit
+    // across), as the same turn of a handle of unit length is judged; NaEpsilon itself from 1 up.
+    const double lengths = std::sqrt(a.squaredLength() * b.squaredLength());
+    const double turn = axis.length();
+    if (!(turn >= NaEpsilon * std::min(1.0, lengths)) || turn == 0) return false;
     // Nearly parallel unit vectors can give a dot product just beyond 1.
-    const double c = std::clamp(dotProduct(a.normalized(), b.normalized()), -1.0, 1.0);
+    const double c = std::clamp(dotProduct(naUnitDirection(a), naUnitDirection(b)), -1.0, 1.0);
     const double angle = std::acos(c);
     Na3DTMatrix R;
-    if (!setRotateAxisMatrix(R, angle, axis)) return false;
+    // The rotation takes only the axis's direction; brought to unit size by a power of two, a
+    // short axis gives it as a long one does.
+    if (!setRotateAxisMatrix(R, angle, naScaledDirection(axis))) return false;
     Na3DPoint rotated;
     R.transformPoint(rotated, follower - corner);
     // The rotation matrix has no translation, so turning about the corner is R applied to the

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "foundation/NaConstants.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/Na2DHalfEdgeStruct.h"
 #include "mesh/Na2DPQuadtree.h"
 #include "mesh/NaPlanarTriangulation.h"
@@ -78,6 +79,277 @@ bool boundaryCurve(Na3DNurbsCurve& c, const Na3DNurbsSurface& s, bool row, int i
     return c.setData(s.getKnots(d), pts, s.getDegree(d), s.isClosed(d));
 }
 
+// The length of the surface's curve of constant v = at (alongU) or constant u = at, over
+// [t0, t1] of the other parameter, by 64 chords.
+double lengthThrough(const Na3DNurbsSurface& S, double t0, double t1, double at, bool alongU) {
+    double length = 0;
+    Na3DPoint previous;
+    for (int i = 0; i <= 64; ++i) {
+        const double t = t0 + (t1 - t0) * i / 64;
+        Na3DPoint p;
+        if (!(alongU ? S.getPoint(p, t, at) : S.getPoint(p, at, t))) return 0;
+        if (i > 0) length += (p - previous).length();
+        previous = p;
+    }
+    return length;
+}
+
+// The mean step between the values of a sorted list, in the plane where they count `scale`
+// times; 0 for fewer than three values (a direction its ends alone sample sets no step).
+double meanStep(const std::vector<double>& values, double scale) {
+    if (values.size() < 3) return 0;
+    return scale * (values.back() - values.front()) / static_cast<double>(values.size() - 1);
+}
+
+// Splits each step of the sorted values longer than `step` (where they count `scale` times)
+// evenly into steps no longer than it, up to 4096 values in all.
+void splitLongSteps(std::vector<double>& values, double scale, double step) {
+    if (!(step > 0) || values.size() < 2) return;
+    const double extent = scale * (values.back() - values.front());
+    if (!(extent / step < 4096)) step = extent / 4096;
+    std::vector<double> out = {values.front()};
+    for (size_t i = 1; i < values.size(); ++i) {
+        const double a = values[i - 1], b = values[i];
+        const int n = static_cast<int>(std::ceil(scale * (b - a) / step));
+        for (int j = 1; j < n; ++j) out.push_back(a + (b - a) * j / n);
+        out.push_back(b);
+    }
+    values.swap(out);
+}
+
+// A point of a parameter-space trim with the surface's point there.
+struct TrimSample {
+    double t;
+    Na2DPoint uv;
+    Na3DPoint p;
+};
+
+// The points of the parameter curve C over [t0, t1] on the surface: k + 1 even steps and C's
+// knots between, each interval then halved while the surface point in its middle turns away from
+// the chord of its ends by an angle whose cosine is below cosTheta (a middle nearer an end than
+// `shortest` does not count for that end); an interval whose ends lie within epsU and epsV is kept.
+// `added` tells whether any interval was halved.
+std::list<TrimSample> sampleOnSurface(bool& added, const Na2DNurbsCurve& C, double t0, double t1,
+                                      int k, const Na3DNurbsSurface& S, double cosTheta,
+                                      double epsU, double epsV, double shortest) {
+    auto sample = [&](double t) {
+        TrimSample s{t, Na2DPoint(), Na3DPoint()};
+        C.getPoint(s.uv, t);
+        S.getPoint(s.p, s.uv.x, s.uv.y);
+        return s;
+    };
+    // The even steps and every knot between: where C bends (a polyline's corners) it is sampled
+    // even where its surface points do not turn (a corner at a pole).
+    std::vector<double> ts;
+    for (int i = 0; i <= k; ++i) ts.push_back(t0 + i * (t1 - t0) / k);
+    if (std::isfinite(t1 - t0))
+        for (const double knot : C.getKnots())
+            if (knot > t0 && knot < t1) ts.push_back(knot);
+    std::sort(ts.begin(), ts.end());
+    ts.erase(std::unique(ts.begin(), ts.end()), ts.end());
+    std::list<TrimSample> samples;
+    for (const double t : ts) samples.push_back(sample(t));
+    std::list<std::pair<std::list<TrimSample>::iterator, std::list<TrimSample>::iterator>> queue;
+    for (auto it = samples.begin(); std::next(it) != samples.end(); ++it)
+        queue.push_back({it, std::next(it)});
+    added = false;
+    int guard = 0;
+    while (!queue.empty() && guard++ < 200000) {
+        auto [ia, ib] = queue.front();
+        queue.pop_front();
+        if (std::fabs(ia->uv.x - ib->uv.x) < epsU && std::fabs(ia->uv.y - ib->uv.y) < epsV)
+            continue;
+        const TrimSample m = sample(0.5 * (ia->t + ib->t));
+        const Na3DPoint K = ib->p - ia->p;
+        const double kl = K.length();
+        auto im = samples.end();
+        const Na3DPoint ma = m.p - ia->p, mb = m.p - ib->p;
+        const double mal = ma.length(), mbl = mb.length();
+        if (kl > 0 && mal >= shortest && dotProduct(ma, K) / (mal * kl) < cosTheta) {
+            im = samples.insert(ib, m);
+            queue.push_back({ia, im});
+        }
+        if (kl > 0 && mbl >= shortest && dotProduct(mb, ia->p - ib->p) / (mbl * kl) < cosTheta) {
+            if (im == samples.end()) im = samples.insert(ib, m);
+            queue.push_back({im, ib});
+        }
+        if (im != samples.end()) added = true;
+    }
+    return samples;
+}
+
+// Lengths along a polyline, from 0 at its first point.
+template <typename Point>
+std::vector<double> lengthsAlong(const std::vector<Point>& points,
+                                 Na3DPoint (*position)(const Point&)) {
+    std::vector<double> at(points.size(), 0.0);
+    for (size_t i = 1; i < points.size(); ++i)
+        at[i] = at[i - 1] + (position(points[i]) - position(points[i - 1])).length();
+    return at;
+}
+
+Na3DPoint itself(const Na3DPoint& p) {
+    return p;
+}
+
+Na3DPoint positionOf(const TrimSample& s) {
+    return s.p;
+}
+
+// The fraction of the segment a..b whose point is nearest to p.
+double nearestOnSegment(const Na3DPoint& p, const Na3DPoint& a, const Na3DPoint& b) {
+    const Na3DPoint ab = b - a;
+    const double l2 = ab.squaredLength();
+    return l2 > 0 ? std::clamp(dotProduct(p - a, ab) / l2, 0.0, 1.0) : 0.0;
+}
+
+// The point at length s along a polyline (`at` its lengths along).
+template <typename Point>
+Na3DPoint pointAlong(const std::vector<Point>& points, const std::vector<double>& at, double s,
+                     Na3DPoint (*position)(const Point&)) {
+    const size_t i = static_cast<size_t>(
+        std::clamp<std::ptrdiff_t>(std::upper_bound(at.begin(), at.end(), s) - at.begin(), 1,
+                                   static_cast<std::ptrdiff_t>(at.size()) - 1));
+    const double l = at[i] - at[i - 1];
+    const double f = l > 0 ? std::clamp((s - at[i - 1]) / l, 0.0, 1.0) : 0.0;
+    return position(points[i - 1]) + (position(points[i]) - position(points[i - 1])) * f;
+}
+
+// Turns the samples `points` of a model-space trim so that they run along the parameter
+// curve's points on the surface (`image`, at least two), from where it begins to where it ends.
+// A closed model-space curve may begin elsewhere than its parameter curve, which on a surface
+// closing round on itself must begin on the seam while the model curve begins where its own
+// curve does; it is then begun at the parameter curve's start (Q, at `params`, gives that
+// point). Either may run the other way. `near` is the length within which two points are one.
+void alignModelSamples(std::vector<Na3DPoint>& points, std::vector<double>& params,
+                       const Na3DNurbsCurve& Q, const std::vector<TrimSample>& image, double near) {
+    const size_t N = points.size();
+    if (N < 2) return;
+    const Na3DPoint& A = image.front().p;
+    const Na3DPoint& B = image.back().p;
+    const bool closed = (points.front() - points.back()).length() <= near;
+    if (!closed || (B - A).length() > near) {
+        // Open: the ends decide.
+        if ((points.front() - A).length() + (points.back() - B).length() >
+            (points.front() - B).length() + (points.back() - A).length()) {
+            std::reverse(points.begin(), points.end());
+            std::reverse(params.begin(), params.end());
+        }
+        return;
+    }
+    if ((points.front() - A).length() > near) {
+        // Begun at the point of the model curve nearest to A.
+        size_t j = 0;
+        double best = HUGE_VAL, f = 0;
+        for (size_t i = 0; i + 1 < N; ++i) {
+            const double g = nearestOnSegment(A, points[i], points[i + 1]);
+            const double d = (points[i] + (points[i + 1] - points[i]) * g - A).length();
+            if (d < best) {
+                best = d;
+                j = i;
+                f = g;
+            }
+        }
+        double q = params[j] + f * (params[j + 1] - params[j]);
+        Na3DPoint X;
+        if (!NaCurveSurfaceOps::refineNearestCurveParam(q, X, A, Q, q) && !Q.getPoint(X, q)) X = A;
+        std::vector<Na3DPoint> turned = {X};
+        std::vector<double> turnedParams = {q};
+        // Round from the sample after X to the one before it; the last sample is the first.
+        for (size_t k = 1; k < N; ++k) {
+            const size_t i = (j + k) % (N - 1);
+            if ((points[i] - X).length() <= near) continue;
+            turned.push_back(points[i]);
+            turnedParams.push_back(params[i]);
+        }
+        turned.push_back(X);
+        turnedParams.push_back(q);
+        points.swap(turned);
+        params.swap(turnedParams);
+    }
+    // The way round: the model samples at shares of the trim's length against the image at the
+    // same shares and at the mirrored ones.
+    const std::vector<double> along = lengthsAlong(points, itself);
+    const std::vector<double> imageAlong = lengthsAlong(image, positionOf);
+    double same = 0, mirrored = 0;
+    for (int k = 1; k < 8; ++k) {
+        const double f = k / 8.0;
+        const Na3DPoint m = pointAlong(points, along, f * along.back(), itself);
+        same += (m - pointAlong(image, imageAlong, f * imageAlong.back(), positionOf)).length();
+        mirrored +=
+            (m - pointAlong(image, imageAlong, (1 - f) * imageAlong.back(), positionOf)).length();
+    }
+    if (mirrored < same) {
+        std::reverse(points.begin(), points.end());
+        std::reverse(params.begin(), params.end());
+    }
+}
+
+// The parameter points of a trim given both ways: for each sample of the model-space curve (its
+// points after alignModelSamples), the point of the parameter curve C whose surface point it is.
+// A sample is paired by where it lies along the trim, not by its parameter, which need not
+// follow C's: it is looked for on the image of C (its points on the surface) about its share of
+// the trim's length, never behind the sample before it, so that a sample beside the ends of a
+// closed trim is not paired with C's other end, the same point in space; a Newton step on C
+// then places it, where it stays between the image's neighbouring points. An image without
+// length (a trim along a pole) pairs the samples by their shares alone.
+void pairWithParameterCurve(std::vector<Na2DPoint>& uvs, const std::vector<Na3DPoint>& points,
+                            const Na2DNurbsCurve& C, const std::vector<TrimSample>& image,
+                            const Na3DNurbsSurface& S, double near) {
+    const size_t N = points.size();
+    const std::vector<double> along = lengthsAlong(points, itself);
+    const std::vector<double> imageAlong = lengthsAlong(image, positionOf);
+    const double length = along.back(), imageLength = imageAlong.back();
+    const double t0 = image.front().t, t1 = image.back().t;
+    uvs.assign(1, image.front().uv);
+    // Where along the image a sample is looked for, either side of its share.
+    const double window = 0.1 * imageLength;
+    size_t segment = 0;
+    double fraction = 0, tPrev = t0;
+    for (size_t k = 1; k + 1 < N; ++k) {
+        const double share = length > near ? along[k] / length : static_cast<double>(k) / (N - 1);
+        double t;
+        if (imageLength > near) {
+            const double target = share * imageLength;
+            double best = HUGE_VAL;
+            size_t found = segment;
+            double foundFraction = fraction;
+            for (size_t i = segment; i + 1 < image.size(); ++i) {
+                if (imageAlong[i] > target + window) break;
+                if (imageAlong[i + 1] < target - window) continue;
+                double f = nearestOnSegment(points[k], image[i].p, image[i + 1].p);
+                if (i == segment) f = std::max(f, fraction);
+                const double d =
+                    (image[i].p + (image[i + 1].p - image[i].p) * f - points[k]).length();
+                if (d < best) {
+                    best = d;
+                    found = i;
+                    foundFraction = f;
+                }
+            }
+            segment = found;
+            fraction = foundFraction;
+            t = image[segment].t + fraction * (image[segment + 1].t - image[segment].t);
+            // The Newton step, kept where it stays beside the segment found.
+            double r = t;
+            Na3DPoint sp;
+            const double lo = std::max(tPrev, image[segment == 0 ? 0 : segment - 1].t);
+            const double hi = image[std::min(segment + 2, image.size() - 1)].t;
+            if (NaCurveSurfaceOps::projectPointOntoTrimCurve(sp, points[k], C, r, S) && r >= lo &&
+                r <= hi)
+                t = r;
+        } else {
+            t = t0 + share * (t1 - t0);
+        }
+        t = std::max(t, tPrev);
+        tPrev = t;
+        Na2DPoint uv;
+        C.getPoint(uv, t);
+        uvs.push_back(uv);
+    }
+    uvs.push_back(image.back().uv);
+}
+
 }  // namespace
 
 bool NaTrimmedSurface::tessellate(std::vector<Na3DPoint>& positionsOut,
@@ -129,8 +401,27 @@ bool NaTrimmedSurface::tessellate(std::vector<Na3DPoint>& positionsOut,
         spread(U);
         spread(V);
     }
-    // 4. Aspect.
-    const double r = du / dv;
+    // 4. Aspect: v is scaled so that the plane's lengths across both directions are in the
+    // proportion of the surface's own (its curves through the middle of the domain). The
+    // triangulation, Delaunay in that plane, then keeps its triangles short along a direction
+    // whose parameters the surface stretches (round a cylinder whose height its other parameter
+    // spans): a triangle long that way would cut a chord through the surface.
+    double r = du / dv;
+    {
+        const double alongU = lengthThrough(S, umin, umax, 0.5 * (vmin + vmax), true);
+        const double alongV = lengthThrough(S, vmin, vmax, 0.5 * (umin + umax), false);
+        if (alongU > 0 && alongV > 0 && std::isfinite(alongU / alongV)) r *= alongV / alongU;
+    }
+    // 4b. Cells about as long as wide. Where one direction is sampled more finely than the
+    // other (a straight one, which its ends alone sample, beside one round an axis), the coarse
+    // one gets values between its own until its steps in the plane of step 4 are no longer than
+    // the fine one's on average: a triangle from a trim to a grid point, or between two trims,
+    // then cannot lean far along the curved direction.
+    {
+        const double stepU = meanStep(U, 1.0), stepV = meanStep(V, r);
+        splitLongSteps(U, 1.0, 1.5 * stepV);
+        splitLongSteps(V, r, 1.5 * stepU);
+    }
 
     // 5. Grid points: corners and interior points.
     std::vector<Na2DPoint> grid;
@@ -166,62 +457,25 @@ bool NaTrimmedSurface::tessellate(std::vector<Na3DPoint>& positionsOut,
             const bool loop = std::fabs(a.x - b.x) < epsU && std::fabs(a.y - b.y) < epsV;
             // A closed parameter curve needs inner samples that the refinement can split.
             if (loop) k = std::max(k * 2, 4);
-            struct Sample {
-                double t;
-                Na2DPoint uv;
-                Na3DPoint p;
-            };
-            std::list<Sample> samples;
-            for (int i = 0; i <= k; ++i) {
-                const double t = t0 + i * (t1 - t0) / k;
-                Na2DPoint uv;
-                C.getPoint(uv, t);
-                samples.push_back({t, uv, surfacePoint(uv)});
-            }
-            std::list<std::pair<std::list<Sample>::iterator, std::list<Sample>::iterator>> queue;
-            for (auto it = samples.begin(); std::next(it) != samples.end(); ++it)
-                queue.push_back({it, std::next(it)});
             bool added = false;
-            int guard = 0;
-            while (!queue.empty() && guard++ < 200000) {
-                auto [ia, ib] = queue.front();
-                queue.pop_front();
-                if (std::fabs(ia->uv.x - ib->uv.x) < epsU && std::fabs(ia->uv.y - ib->uv.y) < epsV)
-                    continue;
-                const double tm = 0.5 * (ia->t + ib->t);
-                Na2DPoint uvm;
-                C.getPoint(uvm, tm);
-                const Na3DPoint M = surfacePoint(uvm);
-                const Na3DPoint K = ib->p - ia->p;
-                const double kl = K.length();
-                std::list<Sample>::iterator im = samples.end();
-                const Na3DPoint ma = M - ia->p, mb = M - ib->p;
-                const double mal = ma.length(), mbl = mb.length();
-                if (kl > 0 && mal >= 0.0001 * unit && dotProduct(ma, K) / (mal * kl) < cosTheta) {
-                    im = samples.insert(ib, {tm, uvm, M});
-                    queue.push_back({ia, im});
-                }
-                if (kl > 0 && mbl >= 0.0001 * unit &&
-                    dotProduct(mb, ia->p - ib->p) / (mbl * kl) < cosTheta) {
-                    if (im == samples.end()) im = samples.insert(ib, {tm, uvm, M});
-                    queue.push_back({im, ib});
-                }
-                if (im != samples.end()) added = true;
-            }
+            std::list<TrimSample> samples =
+                sampleOnSurface(added, C, t0, t1, k, S, cosTheta, epsU, epsV, 0.0001 * unit);
             if (!added && samples.size() > 2 && !loop) {
-                // A straight trim keeps only its ends.
+                // A straight trim keeps only its ends. One whose ends are one point on the
+                // surface (round a sphere from the seam back to it, along a pole) keeps its
+                // samples: the line through its ends says nothing of its way.
                 const Na3DPoint A = samples.front().p, B = samples.back().p;
                 const Na3DPoint AB = B - A;
                 const double L = AB.length();
-                bool straight = true;
-                if (L >= NaEpsilon * unit) {
+                bool straight = L >= NaEpsilon * unit;
+                if (straight) {
                     for (auto it = std::next(samples.begin()); std::next(it) != samples.end(); ++it)
                         if (crossProduct(it->p - A, AB).length() / L > NaEpsilon * unit)
                             straight = false;
                 }
                 if (straight) samples.erase(std::next(samples.begin()), std::prev(samples.end()));
             }
-            for (const Sample& s : samples) {
+            for (const TrimSample& s : samples) {
                 uvs.push_back(s.uv);
                 xyz.push_back(s.p);
             }
@@ -247,42 +501,26 @@ bool NaTrimmedSurface::tessellate(std::vector<Na3DPoint>& positionsOut,
             std::vector<double> ts;
             std::vector<bool> br;
             Q.sampleByAngle(pts, ts, br, theta);
-            const int N = static_cast<int>(pts.size());
-            double bx[6] = {-1e300, -1e300, -1e300, 1e300, 1e300, 1e300};
-            for (const Na3DPoint& q : pts) {
-                bx[0] = std::max(bx[0], q.x);
-                bx[1] = std::max(bx[1], q.y);
-                bx[2] = std::max(bx[2], q.z);
-                bx[3] = std::min(bx[3], q.x);
-                bx[4] = std::min(bx[4], q.y);
-                bx[5] = std::min(bx[5], q.z);
-            }
-            const double E = std::max({bx[0] - bx[3], bx[1] - bx[4], bx[2] - bx[5], 0.0});
-            const double lim2 = (0.01 * E) * (0.01 * E);
-            Na2DPoint uv;
-            C.getPoint(uv, t0);
-            uvs.push_back(uv);
-            xyz.push_back(N > 0 ? pts.front() : surfacePoint(uv));
-            const int q = std::max(1, Q.getDegree());
-            for (int k = 1; k <= N - 2; ++k) {
-                const double start = t0 + (t1 - t0) * k / N;
-                double t = start;
-                Na3DPoint sp;
-                bool ok = NaCurveSurfaceOps::projectPointOntoTrimCurve(sp, pts[k], C, t, S) &&
-                          (sp - pts[k]).squaredLength() < lim2;
-                for (int j = 0; j <= q && !ok; ++j) {
-                    t = t0 + j * (t1 - t0) / q;
-                    ok = NaCurveSurfaceOps::projectPointOntoTrimCurve(sp, pts[k], C, t, S) &&
-                         (sp - pts[k]).squaredLength() < lim2;
+            if (pts.size() < 2) {
+                // No samples of the model curve: the parameter curve's ends on the surface.
+                for (const double t : {t0, t1}) {
+                    Na2DPoint uv;
+                    C.getPoint(uv, t);
+                    uvs.push_back(uv);
+                    xyz.push_back(surfacePoint(uv));
                 }
-                if (!ok) t = start;
-                C.getPoint(uv, t);
-                uvs.push_back(uv);
-                xyz.push_back(pts[k]);
+            } else {
+                // Two points of the trim are one within a thousandth of its extent.
+                const double near = 1e-3 * NaPointBounds::of(pts).extent();
+                bool added = false;
+                const std::list<TrimSample> sampled =
+                    sampleOnSurface(added, C, t0, t1, std::max({C.getDegree(), pu, pv, 4}), S,
+                                    cosTheta, epsU, epsV, 0.0001 * unit);
+                const std::vector<TrimSample> image(sampled.begin(), sampled.end());
+                alignModelSamples(pts, ts, Q, image, near);
+                pairWithParameterCurve(uvs, pts, C, image, S, near);
+                xyz = pts;
             }
-            C.getPoint(uv, t1);
-            uvs.push_back(uv);
-            xyz.push_back(N > 0 ? pts.back() : surfacePoint(uv));
         }
         if (uvs.size() < 2) continue;
         if (kind == 1 || kind == 3) {

@@ -31,7 +31,11 @@ public:
     // per triangle three vertex indexes. d is the divisions per knot span, n = 4d sets the
     // sampling angle pi / n. Every output is replaced, only at the end. False (outputs
     // untouched) when d or n is not positive or the surface is empty. Vertices on trims carry
-    // the trim's model-space points, so surfaces sharing a trim meet without cracks.
+    // the trim's model-space points, so surfaces sharing a trim meet without cracks. A trim
+    // given both ways (kind 3) is paired point by point by where the points lie along it, not
+    // by the two curves' parameters: a closed model-space curve may begin elsewhere than its
+    // parameter curve (which on a surface closing round on itself begins on the seam) and run
+    // the other way.
     bool tessellate(std::vector<Na3DPoint>& positions, std::vector<Na3DPoint>& normals,
                     std::vector<Na2DPoint>& params, std::vector<int>& corner0,
                     std::vector<int>& corner1, std::vector<int>& corner2, int d, int n) const;

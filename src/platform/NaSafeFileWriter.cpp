@@ -32,12 +32,23 @@ QByteArray folderOf(const QByteArray& path) {
 // The prefix of a temporary file's name: hidden, sharing the start of the target's name so that a
 // left-over file (after a crash) shows what it belonged to, then the program's mark. The name
 // part is cut short enough that the temporary name stays within the file system's name length
-// wherever the target's name does.
+// wherever the target's name does, and never inside a UTF-8 character: a name cut there would
+// not be text, and a file manager would show it as broken. (Bytes that are not UTF-8 are cut
+// where the length falls.)
 std::string temporaryPrefixFor(const QByteArray& target) {
     const qsizetype slash = target.lastIndexOf('/');
     QByteArray base = slash < 0 ? target : target.mid(slash + 1);
-    if (base.size() > qsizetype(kNaTemporaryTargetNameBytes))
-        base.truncate(qsizetype(kNaTemporaryTargetNameBytes));
+    if (base.size() > qsizetype(kNaTemporaryTargetNameBytes)) {
+        qsizetype cut = qsizetype(kNaTemporaryTargetNameBytes);
+        // Back over the continuation bytes (10xxxxxx) of a character the cut would split, to the
+        // byte that starts it; at most three, as no character has more.
+        qsizetype start = cut;
+        while (start > cut - 4 && start > 0 && (uchar(base[start]) & 0xC0) == 0x80) --start;
+        const uchar lead = uchar(base[start]);
+        const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (start < cut && lead >= 0xC0 && start + length > cut) cut = start;
+        base.truncate(cut);
+    }
     return '.' + base.toStdString() + ".velmora-";
 }
 
@@ -346,6 +357,8 @@ bool NaSafeFileWriter::commit() {
         cancelWriting();
         return fail(e, target_);
     }
+    // What is about to take the target's place: its identity, size and time stay with the rename.
+    written_ = NaFileStamp::ofDescriptor(fd_);
     const int fd = fd_;
     fd_ = lock;
     if (::close(fd) != 0) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <sys/types.h>
 
+#include "platform/NaFileStamp.h"
+
 // Replaces a file so that the previous file survives every failure: the data goes into a new
 // temporary file in the target's folder, and only a complete, synced file is renamed over the
 // target. Every file the program writes goes through it: documents and their auto-save copies,
@@ -12,9 +14,10 @@
 //
 // Contract:
 // - open() creates the temporary file (in the target's folder, so that the final rename stays on
-//   one file system), named "." + the target's name (its first 64 bytes) + ".velmora-" + 16
-//   characters of 0-9 and a-f + ".tmp", and holds its in-use lock until the file is renamed or
-//   removed. Nothing at the target path changes before commit().
+//   one file system), named "." + the target's name (its first 64 bytes, fewer where the 64th
+//   falls inside a UTF-8 character) + ".velmora-" + 16 characters of 0-9 and a-f + ".tmp", and
+//   holds its in-use lock until the file is renamed or removed. Nothing at the target path
+//   changes before commit().
 // - open() also removes the temporaries of this target that killed writers left behind: files of
 //   exactly that name form whose writers are gone, never one of a writer still running in this or
 //   another process (platform/NaStaleTemporaries.h says how that is decided).
@@ -89,6 +92,10 @@ public:
     bool hasFailed() const { return error_ != 0; }
     // The path that commit() replaces (the destination of a symbolic link).
     const QString& targetPath() const { return target_; }
+    // The file commit() put in the target's place, as it was renamed there (not known before a
+    // commit that got that far): what a later look at the target compares with to see whether
+    // anything replaced or changed it since.
+    const NaFileStamp& writtenFile() const { return written_; }
 
     // Writes `bytes` as the whole new content of `path`. On failure `errorText` (when given)
     // receives the reason.
@@ -110,6 +117,7 @@ private:
     QByteArray attributesFrom_;  // encoded path of the file whose attributes it takes, or empty
     int fd_ = -1;
     qint64 offset_ = 0;
+    NaFileStamp written_;
     int error_ = 0;
     bool opened_ = false;
 };

@@ -8,6 +8,7 @@
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaRayIntersect.h"
+#include "foundation/NaTolerance.h"
 #include "render/NaRTMaterial.h"
 #include "render/NaRTPluginCalls.h"
 #include "render/NaRTTextureEffects.h"
@@ -17,9 +18,9 @@ namespace {
 constexpr float kEps = 5e-05f;
 constexpr double kUpper = double(1.00005f);
 
-// The next parameter beyond t by at least 1e-6 (and at least one representable step).
-double beyond(double t) {
-    return std::max(t + 1e-6, std::nextafter(t, HUGE_VAL));
+// The next parameter beyond t by at least `skip` (and at least one representable step).
+double beyond(double t, double skip) {
+    return std::max(t + skip, std::nextafter(t, HUGE_VAL));
 }
 
 }  // namespace
@@ -60,6 +61,9 @@ Na3DVRTHField::Na3DVRTHField(Na3DViewHField* figure) : NaRTSimpleObject(figure) 
     box[3] = float(b[4]);
     box[4] = float(b[2]);
     box[5] = float(b[5]);
+    // A field a fraction of a unit across (drawn in metres) steps past a cut-away crossing by as
+    // small a share of itself as a field of ordinary size.
+    skip = naLengthTolerance(1e-6, std::max({b[0] - b[3], b[1] - b[4], b[2] - b[5]}));
 }
 
 Na3DViewHField* Na3DVRTHField::field() const {
@@ -408,7 +412,7 @@ bool Na3DVRTHField::intersect(double& t, Na3DPoint& shadingNormal, Na3DPoint& ge
         Na3DPoint sn, gn;
         if (!intersectRay(hitT, u, v, sn, gn, origin, direction)) return false;
         if (isCutAt(u, v)) {
-            from = beyond(hitT);
+            from = beyond(hitT, skip);
             continue;
         }
         // Every candidate starts from the render-time values, so that nothing a rejected
@@ -440,7 +444,7 @@ bool Na3DVRTHField::intersect(double& t, Na3DPoint& shadingNormal, Na3DPoint& ge
             getPluginBox(b);
             if (!NaRTPluginCalls::crossMaterial(governing, b, origin + direction * hitT, origin,
                                                 direction, sn, m)) {
-                from = beyond(hitT);
+                from = beyond(hitT, skip);
                 continue;
             }
         }

@@ -42,6 +42,9 @@ public:
     float box[6];
     // World to grid: the first three rows of the 4 x 4 inverse of the placement.
     double toGrid[12];
+    // How far past a crossing that a texture cuts away the next search starts: 1e-6 as it stands
+    // for a field of the field's size (its box's longest side).
+    double skip = 1e-6;
 
     struct Walk;
 

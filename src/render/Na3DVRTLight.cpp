@@ -7,6 +7,7 @@
 #include "figures/basic/Na3DViewLight.h"
 #include "figures/basic/NaLightFigure.h"
 #include "foundation/Na3DHVector.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaLinePlane.h"
 #include "foundation/NaRotationAngles.h"
 #include "foundation/Na3DSegment.h"
@@ -65,7 +66,9 @@ Na3DVRTLight::Na3DVRTLight(Na3DViewLight* figure) : lightFigure(figure) {
     const NaLightFigure& l = light();
     setIdentityMatrix(lightFrame);
     double ay = 0, az = 0;
-    getRotateAnglesXToDirection(ay, az, l.m_direction);
+    // The light's direction is from its position to its target: in a scene drawn in metres it
+    // may be short, and its direction is what counts.
+    getRotateAnglesXToDirection(ay, az, naScaledDirection(l.m_direction));
     setRotateXYZMatrix(m_rotation, 0, ay, az);
     if ((l.m_kind == NaLightFigure::kSpot || l.m_kind == NaLightFigure::kBeam) && l.m_square) {
         Na3DTMatrix t, r;

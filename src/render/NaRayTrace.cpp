@@ -143,13 +143,24 @@ bool NaRayTrace::buildAcceleration(double xMin, double xMax, double yMin, double
     const double sceneBox[6] = {bmax[0], bmax[1], bmax[2], bmin[0], bmin[1], bmin[2]};
     const double extent = naBoxExtent(sceneBox), largest = naBoxMagnitude(sceneBox);
 
-    // 1. The cache index (its region only sizes its cells).
+    // 1. Where the positions kept in floats are taken from, and the cache index (its region,
+    // in those floats, only sizes its cells).
+    m_floatOrigin = Na3DPoint();
+    if (!empty) {
+        NaPointBounds box;
+        box.add(bmin[0], bmin[1], bmin[2]);
+        box.add(bmax[0], bmax[1], bmax[2]);
+        m_floatOrigin = NaModelFrame::into(box, 0, HUGE_VAL).origin();
+    }
     {
         const double margin = 1e-6 * extent + naRoundingAllowance(largest, 4);
-        const float hi[3] = {naFloatAtLeast(bmax[0] + margin), naFloatAtLeast(bmax[1] + margin),
-                             naFloatAtLeast(bmax[2] + margin)};
-        const float lo[3] = {naFloatAtMost(bmin[0] - margin), naFloatAtMost(bmin[1] - margin),
-                             naFloatAtMost(bmin[2] - margin)};
+        const double o[3] = {m_floatOrigin.x, m_floatOrigin.y, m_floatOrigin.z};
+        const float hi[3] = {naFloatAtLeast(bmax[0] - o[0] + margin),
+                             naFloatAtLeast(bmax[1] - o[1] + margin),
+                             naFloatAtLeast(bmax[2] - o[2] + margin)};
+        const float lo[3] = {naFloatAtMost(bmin[0] - o[0] - margin),
+                             naFloatAtMost(bmin[1] - o[1] - margin),
+                             naFloatAtMost(bmin[2] - o[2] - margin)};
         cacheIndex = std::make_unique<NaIrradianceCacheIndex>(hi, lo,
                                                               globalIllumination ? cacheSize : 0);
     }

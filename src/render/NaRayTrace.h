@@ -40,7 +40,8 @@ class NaRayTraceBackgroundBase;
 struct NaRTLightLists;
 
 // One cached value of indirect light: the radius of validity, the shading normal and the point
-// where it was computed, and the scaled irradiance there.
+// where it was computed (taken from the ray tracer's floatOrigin), and the scaled irradiance
+// there.
 struct NaIrradianceRecord {
     float radius;
     float normal[3];
@@ -285,6 +286,14 @@ public:
         return m_surfacePoints;
     }
     const NaIrradianceRecord& cacheRecord(int i) const { return cacheRecords[size_t(i)]; }
+    // The point the positions kept in single precision are taken from: the photons and the
+    // points the photon maps keep, the points met on surfaces without photons and the
+    // irradiance cache's values and their boxes. A float holds a position relative to the scene
+    // then as finely as the scene needs, where a site far from the origin (at survey
+    // coordinates, say) would lose most of its digits. Set by buildAcceleration from the scene
+    // box: its middle along an axis on which the scene lies far from 0 (where taking it is
+    // exact), else 0, so that a scene about the origin keeps the floats of its own coordinates.
+    const Na3DPoint& floatOrigin() const { return m_floatOrigin; }
 
     // ---- settings and state (members in the documented order) ----
     float backgroundColor[3] = {0, 0, 0};
@@ -433,6 +442,13 @@ private:
     // when unsure, and in scenes of many parts, whose walks are not worth the test).
     void shadowCasterParts(const Na3DPoint& point, const Na3DPoint* corners,
                            NaShadowCandidates& candidates) const;
+    // The floats a position is kept in (see floatOrigin).
+    void toLocalFloats(float* out, const Na3DPoint& p) const {
+        out[0] = float(p.x - m_floatOrigin.x);
+        out[1] = float(p.y - m_floatOrigin.y);
+        out[2] = float(p.z - m_floatOrigin.z);
+    }
+    Na3DPoint m_floatOrigin;
     // The batch the calling thread holds for this ray tracer, or null.
     CacheBatch* heldCacheBatch() const;
     // Storing a new cache value. One thread at a time holds the storing turn

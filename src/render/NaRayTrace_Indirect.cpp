@@ -114,7 +114,7 @@ void NaRayTrace::distributeIndirect(double* color, const Na3DPoint& hitPoint,
     for (int c = 0; c < 3; ++c) color[c] *= k;
     if (causticPhotonMap) {
         float E[3], fq[3], fn[3];
-        toFloats(fq, hitPoint);
+        toLocalFloats(fq, hitPoint);
         toFloats(fn, shadingNormal);
         causticPhotonMap->irradianceEstimate(E, fq, fn, bundleCount);
         for (int c = 0; c < 3; ++c) color[c] += E[c];
@@ -242,12 +242,14 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
                                   const Na3DPoint& shadingNormal, const Na3DPoint& surfaceNormal,
                                   const Na3DPoint& rayDirection, double rounding) const {
     E[0] = E[1] = E[2] = 0;
+    // The point as the records keep theirs (see floatOrigin), in doubles and in floats.
+    const Na3DPoint local = hitPoint - m_floatOrigin;
+    const float p[3] = {float(local.x), float(local.y), float(local.z)};
     // 1. The records whose boxes hold the point, in the order they were stored (the index
     // gives them in no particular order; a fixed one keeps the sums below reproducible).
     thread_local std::vector<int> found;
     found.clear();
     if (cacheIndex && m_cacheCount.load(std::memory_order_acquire) > 0) {
-        const float p[3] = {float(hitPoint.x), float(hitPoint.y), float(hitPoint.z)};
         cacheIndex->query(p, found);
         inStoringOrder(found);
     }
@@ -262,7 +264,6 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
         // The records found: the cache's by number, then the batch's whose box holds the point.
         const size_t fromCache = found.size();
         if (batch) {
-            const float p[3] = {float(hitPoint.x), float(hitPoint.y), float(hitPoint.z)};
             for (size_t i = 0; i < batch->records.size(); ++i) {
                 const float* box = &batch->boxes[6 * i];
                 if (box[3] <= p[0] && p[0] <= box[0] && box[4] <= p[1] && p[1] <= box[1] &&
@@ -277,7 +278,7 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
             // Records whose boxes hold the point may still lie farther than their radius: the
             // squared distance tells most of them without the root and the division (with room
             // to spare for their rounding; the others take the test itself).
-            const double d2 = (pos - hitPoint).squaredLength();
+            const double d2 = (pos - local).squaredLength();
             const double R = r.radius;
             if (d2 > 1.0001 * (R * R)) continue;
             const double dist = std::sqrt(d2) / R;
@@ -354,17 +355,16 @@ void NaRayTrace::lookUpIrradiance(float* E, const Na3DPoint& hitPoint,
     // records it would otherwise pass over, and finds every one that counts.
     double reach = R;
     if (cacheThreshold > 1 && std::isfinite(cacheThreshold))
-        reach = std::min(R, R * (1.001 / cacheThreshold) +
-                                1e-6 * (std::fabs(hitPoint.x) + std::fabs(hitPoint.y) +
-                                        std::fabs(hitPoint.z) + R));
+        reach = std::min(
+            R, R * (1.001 / cacheThreshold) +
+                   1e-6 * (std::fabs(local.x) + std::fabs(local.y) + std::fabs(local.z) + R));
     const float fr = float(reach);
-    const float at[3] = {float(hitPoint.x), float(hitPoint.y), float(hitPoint.z)};
-    const float hi[3] = {at[0] + fr, at[1] + fr, at[2] + fr};
-    const float lo[3] = {at[0] - fr, at[1] - fr, at[2] - fr};
+    const float hi[3] = {p[0] + fr, p[1] + fr, p[2] + fr};
+    const float lo[3] = {p[0] - fr, p[1] - fr, p[2] - fr};
     NaIrradianceRecord rec;
     rec.radius = float(R);
     toFloats(rec.normal, shadingNormal);
-    toFloats(rec.position, hitPoint);
+    std::copy(p, p + 3, rec.position);
     std::copy(E, E + 3, rec.irradiance);
     addCacheRecord(rec, hi, lo);
 }
@@ -417,7 +417,7 @@ void NaRayTrace::directLight(double* color, const NaRTObject* part, const Na3DPo
     bool sample = true;
     bool indirectAsAmbient = true;
     float fq[3];
-    toFloats(fq, hitPoint);
+    toLocalFloats(fq, hitPoint);
     // 2. Photon estimates in place of indirect light.
     if (globalIllumination && (weight < photonEstimateWeight || simpleCalculation)) {
         float E[3] = {0, 0, 0}, fn[3];

@@ -313,7 +313,7 @@ NaRayTrace::SurfacePointList& NaRayTrace::surfacePointList() {
 
 void NaRayTrace::recordSurfacePoint(const Na3DPoint& q, const Na3DPoint& ng, const Na3DPoint& e) {
     float p[6];
-    toFloats(p, q);
+    toLocalFloats(p, q);
     surfaceNormalFacing(p + 3, ng, e);
     try {
         SurfacePointList& list = surfacePointList();
@@ -493,7 +493,7 @@ void NaRayTrace::tracePhoton(const Na3DPoint& o0, const Na3DPoint& direction, co
         auto store = [&] {
             float fp[3], fq[3], fe[3], fn[3];
             toFloats(fp, pw);
-            toFloats(fq, q);
+            toLocalFloats(fq, q);
             toFloats(fe, e);
             surfaceNormalFacing(fn, ng, e);
             if (!specular) {
@@ -608,7 +608,7 @@ void NaRayTrace::traceCausticPhoton(const Na3DPoint& o0, const Na3DPoint& direct
         if (specular) {
             float fp[3], fq[3], fe[3], fn[3];
             toFloats(fp, pw);
-            toFloats(fq, q);
+            toLocalFloats(fq, q);
             toFloats(fe, e);
             surfaceNormalFacing(fn, ng, e);
             storeCausticPhoton(fp, fq, fe, fn);
@@ -656,7 +656,7 @@ void NaRayTrace::findGatherEstimates(GatherLookUps& found, const GatherHit& at,
     const Na3DPoint ns = dotProduct(at.ng, direction) > 0.00005 ? -at.ns : at.ns;
     const double kd = (at.q - origin).squaredLength() * inversePhotonRadius2;
     float fq[3], fn[3];
-    toFloats(fq, at.q);
+    toLocalFloats(fq, at.q);
     toFloats(fn, ns);
     const bool atPoints = passesEveryPhoton(at.mat);
     if (globalPhotonMap && (kd > 1 || blendsTenfold(kd, gatherCount))) {
@@ -769,7 +769,7 @@ bool NaRayTrace::shadeGatherHit(double& red, double& green, double& blue, const 
     const int n = kd > 1 ? gatherCount : int((10.0 - 9.0 * std::sqrt(kd)) * gatherCount);
     float E[3] = {0, 0, 0};
     float fq[3], fn[3];
-    toFloats(fq, q);
+    toLocalFloats(fq, q);
     toFloats(fn, ns);
     // The estimate is that of the nearest photon that carries a precomputed one (on a surface
     // facing the same way); nearer than the search radius, where the count grows from

@@ -1,6 +1,7 @@
 #include "render/NaRenderDriver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -9,7 +10,9 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureBase.h"
@@ -46,6 +49,21 @@ struct LiveThread {
     LiveThread(const LiveThread&) = delete;
     LiveThread& operator=(const LiveThread&) = delete;
 };
+
+// Starts up to `count` threads running work(), as many as the system lets the process start
+// (none when it refuses the first), and returns them for the caller to join.
+template <class Work>
+std::vector<std::thread> startWorkers(unsigned count, const Work& work) {
+    std::vector<std::thread> pool;
+    try {
+        pool.reserve(count);
+        for (unsigned k = 0; k < count; ++k) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Out of threads, or of memory for their stacks: those started share the work.
+    } catch (const std::bad_alloc&) {
+    }
+    return pool;
+}
 
 long long nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -187,48 +205,58 @@ struct NaRenderDriver::Render {
     const NaBmp* backgroundImage = nullptr;
     double bgLeft = 0, bgTop = 0, bgWidth = 0, bgHeight = 0;
 
-    // The progressive steps are queued one after the other and overlap on the workers: a job
-    // waits only until the jobs of earlier steps that fill any of its rows have finished (a
-    // coarse step fills whole blocks, and a block filled after a finer step had computed pixels
-    // inside it would paint over them). Rows are counted in units of unitRows from y0;
-    // pending[q][u] is the number of step q's unfinished jobs that fill rows of unit u.
+    // What the steps' jobs cost where: the image is cut into cells of unitRows rows (counted
+    // from y0) by the cache's stretches (cacheSegments of them, below); pending[q][c] is the
+    // number of step q's unfinished jobs that fill rows of cell c, cost[q][c] the seconds its
+    // finished jobs took there, shared out among the cells they fill.
     std::mutex orderLock;
     std::condition_variable orderChanged;
     int unitRows = 1;
     std::vector<std::vector<int>> pending;
-    // cost[q][u]: the seconds step q's finished jobs took, shared out among the units they fill.
     std::vector<std::vector<double>> cost;
 
-    // With several threads the jobs are handed out from one list (under orderLock): the
-    // earlier steps' in the order made; the last step's, once the first of them is asked for,
-    // in the order of what the earlier steps cost on their rows, dearest first. The costly rows
-    // then start early and cheap ones end the render, instead of one thread still tracing the
-    // dearest band while the others have nothing left. A job whose rows an earlier step has not
-    // yet filled is passed over for the next one ready, while there is one.
+    // With several threads the jobs are handed out from one list (under orderLock), step after
+    // step; a step's jobs, once the first of them is asked for, in the order of what the earlier
+    // steps cost on their cells, dearest first. A step waits for the one before it, whose last
+    // jobs end it while the threads done with theirs wait: the costly pieces then start early
+    // and cheap ones end the step, instead of one thread still tracing the dearest piece while
+    // the others have nothing left.
     struct LineJob;
     std::vector<LineJob*> queued;
     size_t nextQueued = 0;
-    size_t lastStepBegin = 0;
-    bool lastStepOrdered = false;
+    int orderedPass = -1;  // the last step whose jobs were put in order
 
-    // The irradiance cache's new values are kept apart per piece of work (a stretch of
-    // kCacheRows rows of a step: each group of rows cut across into cacheSegments stretches,
-    // which the jobs never split) and join the cache in the order of the pieces once every job
-    // of the step has ended; a step starts once the steps before it have joined theirs. Every
-    // point then finds the same values, whatever the threads: those of the earlier steps and
-    // those made before it in its own piece (a job traces a piece column by column, down its
-    // rows). Under orderLock: a step's jobs not yet ended, whether all of them are made, and
-    // the steps whose values are in the cache.
-    static constexpr int kCacheRows = 8;
+    // The irradiance cache's new values are kept apart per piece of work (a stretch of a
+    // group of rows of a step: each group cut across into cacheSegments stretches, which the
+    // jobs never split) and join the cache in the order of the pieces once every job of the
+    // step has ended; a step starts once the steps before it have joined theirs. Every point
+    // then finds the same values, whatever the threads: those of the earlier steps and those
+    // made before it in its own piece (a job traces a piece column by column, down its rows).
+    // A group is kCacheRows rows of the step, or in the coarse first steps as many as span
+    // kCacheImageRows rows of the image: their points lie too far apart to share many values
+    // (nearly every point of the first step makes its own), and smaller pieces give every
+    // thread several of those steps' costly points. Under orderLock: a step's jobs not yet
+    // ended, whether all of them are made, and the steps whose values are in the cache.
+    static constexpr int kCacheRows = 8, kCacheImageRows = 16;
+    static int cacheGroupRows(int step) {
+        return std::clamp(kCacheImageRows / step, 1, kCacheRows);
+    }
     int cacheSegments = 1;
     std::vector<int> passStep;
     std::vector<std::vector<NaRayTrace::CacheBatch>> passBatches;
     std::vector<int> jobsLeft;
     std::vector<bool> passClosed;
     int committedPasses = 0;
-    // The anti-aliasing pass's pieces (rows y0 + 1 .. y1), never joined to the cache: nothing
-    // looks up after them.
+    // The anti-aliasing pass's pieces (a stretch of a row, rows y0 + 1 .. y1). Its rows are
+    // taken in two rounds (antialiasRowOrder: every other row, then the rows between): once
+    // every row of the first round has ended, that round's new values join the cache in the
+    // order of their rows and stretches, and only then do the second round's rows start, which
+    // find them as they find the steps' values. The second round's values never join: nothing
+    // looks up after them. Under orderLock: the first round's rows not yet ended, and whether
+    // its values have joined.
     std::vector<NaRayTrace::CacheBatch> antialiasBatches;
+    int firstRoundRowsLeft = 0;
+    bool firstRoundJoined = false;
 
     explicit Render(NaRenderDriver& d) : driver(d) {}
 
@@ -520,11 +548,12 @@ struct NaRenderDriver::Render {
             passClosed.resize(size_t(pass) + 1, false);
         }
         passStep[size_t(pass)] = step;
-        passBatches[size_t(pass)].resize(size_t((y1 - y0) / step / kCacheRows + 1) *
+        passBatches[size_t(pass)].resize(size_t((y1 - y0) / step / cacheGroupRows(step) + 1) *
                                          size_t(cacheSegments));
     }
     NaRayTrace::CacheBatch& batchOf(int pass, int y, int segment) {
-        const size_t group = size_t((y - y0) / passStep[size_t(pass)] / kCacheRows);
+        const int step = passStep[size_t(pass)];
+        const size_t group = size_t((y - y0) / step / cacheGroupRows(step));
         return passBatches[size_t(pass)][group * size_t(cacheSegments) + size_t(segment)];
     }
     // Every job of the step is made.
@@ -554,9 +583,9 @@ struct NaRenderDriver::Render {
     static constexpr int kMaxBandRows = 16;
 
     // A band of a progressive step's rows: y, y + sy, ... (rows of them, cut at y1). pass is
-    // the step's place in the render; the job fills rows of the units unitFrom..unitTo - 1.
-    // A job covers the columns xFrom, xFrom + sx, ... up to xTo (both of them on the step's
-    // columns); xTo below xFrom: every column, x0 to x1.
+    // the step's place in the render; the job fills rows of the units unitFrom..unitTo - 1 in
+    // the stretches segmentFrom..segmentTo - 1. A job covers the columns xFrom, xFrom + sx, ...
+    // up to xTo (both of them on the step's columns); xTo below xFrom: every column, x0 to x1.
     struct LineJob {
         Render* context;  // null: stop
         int y, sx, sy, psx, psy;
@@ -564,8 +593,17 @@ struct NaRenderDriver::Render {
         int rows = 1;
         int pass = 0;
         int unitFrom = 0, unitTo = 0;
+        int segmentFrom = 0, segmentTo = 0;
         int xFrom = 0, xTo = -1;
     };
+
+    // Calls fn(cell) for every cell the job fills.
+    template <class Fn>
+    void forEachCell(const LineJob& job, Fn fn) const {
+        for (int u = job.unitFrom; u < job.unitTo; ++u)
+            for (int g = job.segmentFrom; g < job.segmentTo; ++g)
+                fn(size_t(u) * size_t(cacheSegments) + size_t(g));
+    }
 
     // A job of pass number `pass` (step `step`, the previous pass's steps previousX and
     // previousY) for the band from row y, counted among its pass's pending jobs.
@@ -583,12 +621,13 @@ struct NaRenderDriver::Render {
             job->unitFrom = (from - y0) / unitRows;
             job->unitTo = (to - 1 - y0) / unitRows + 1;
         }
+        job->segmentFrom = xTo < xFrom ? 0 : segmentOf(xFrom);
+        job->segmentTo = xTo < xFrom ? cacheSegments : segmentOf(xTo) + 1;
         std::lock_guard<std::mutex> lock(orderLock);
-        if (int(pending.size()) <= pass)
-            pending.resize(size_t(pass) + 1, std::vector<int>(size_t((y1 - y0) / unitRows + 1)));
-        if (int(cost.size()) <= pass)
-            cost.resize(pending.size(), std::vector<double>(pending[0].size()));
-        for (int u = job->unitFrom; u < job->unitTo; ++u) ++pending[size_t(pass)][size_t(u)];
+        const size_t cells = size_t((y1 - y0) / unitRows + 1) * size_t(cacheSegments);
+        if (int(pending.size()) <= pass) pending.resize(size_t(pass) + 1, std::vector<int>(cells));
+        if (int(cost.size()) <= pass) cost.resize(pending.size(), std::vector<double>(cells));
+        forEachCell(*job, [&](size_t c) { ++pending[size_t(pass)][c]; });
         ++jobsLeft[size_t(pass)];
         return job;
     }
@@ -600,11 +639,12 @@ struct NaRenderDriver::Render {
     void finishJob(const LineJob& job, double seconds) {
         {
             std::lock_guard<std::mutex> lock(orderLock);
-            const double share = seconds / std::max(1, job.unitTo - job.unitFrom);
-            for (int u = job.unitFrom; u < job.unitTo; ++u) {
-                --pending[size_t(job.pass)][size_t(u)];
-                cost[size_t(job.pass)][size_t(u)] += share;
-            }
+            const double share = seconds / std::max(1, (job.unitTo - job.unitFrom) *
+                                                           (job.segmentTo - job.segmentFrom));
+            forEachCell(job, [&](size_t c) {
+                --pending[size_t(job.pass)][c];
+                cost[size_t(job.pass)][c] += share;
+            });
             --jobsLeft[size_t(job.pass)];
             commitEndedPassesLocked();
         }
@@ -618,63 +658,53 @@ struct NaRenderDriver::Render {
     // Whether the earlier steps have ended (their values joined to the cache, their rows
     // filled); under orderLock.
     bool readyLocked(const LineJob& job) const { return committedPasses >= job.pass; }
-    // The cost expected of the last step's job from what the earlier steps took on its rows:
-    // the step before's where it has finished them, else the one before that, scaled by the
-    // ratio of the two steps over the rows both have finished. Under orderLock.
-    std::vector<double> expectedUnitCosts() const {
-        const size_t units = pending.empty() ? 0 : pending[0].size();
-        std::vector<double> expected(units, 0.0);
-        const size_t last = queued.empty() ? 0 : size_t(queued.back()->pass);
-        if (last < 1) return expected;
-        const size_t a = last - 1;
-        const bool hasB = last >= 2;
-        const size_t b = hasB ? last - 2 : a;
+    // The cost expected of the jobs of step `pass` on each cell from what the earlier steps
+    // took there: the step before's where it has finished the cell, else the one before that,
+    // scaled by the ratio of the two steps over the cells both have finished; 0 where neither
+    // has. Under orderLock.
+    std::vector<double> expectedCellCosts(int pass) const {
+        const size_t cells = pending.empty() ? 0 : pending[0].size();
+        std::vector<double> expected(cells, 0.0);
+        if (pass < 1) return expected;
+        const size_t a = size_t(pass) - 1;
+        const bool hasB = pass >= 2;
+        const size_t b = hasB ? a - 1 : a;
         double sumA = 0, sumB = 0;
-        for (size_t u = 0; u < units; ++u)
-            if (hasB && pending[a][u] == 0 && pending[b][u] == 0) {
-                sumA += cost[a][u];
-                sumB += cost[b][u];
+        for (size_t c = 0; c < cells; ++c)
+            if (hasB && pending[a][c] == 0 && pending[b][c] == 0) {
+                sumA += cost[a][c];
+                sumB += cost[b][c];
             }
         const double ratio = sumB > 0 ? sumA / sumB : 1.0;
-        for (size_t u = 0; u < units; ++u) {
-            if (pending[a][u] == 0)
-                expected[u] = cost[a][u];
-            else if (hasB && pending[b][u] == 0)
-                expected[u] = cost[b][u] * ratio;
+        for (size_t c = 0; c < cells; ++c) {
+            if (pending[a][c] == 0)
+                expected[c] = cost[a][c];
+            else if (hasB && pending[b][c] == 0)
+                expected[c] = cost[b][c] * ratio;
         }
         return expected;
     }
     // The next job to render, null when none is left.
     LineJob* takeJob() {
         std::lock_guard<std::mutex> lock(orderLock);
-        if (nextQueued < lastStepBegin) return queued[nextQueued++];
         if (nextQueued >= queued.size()) return nullptr;
-        if (!lastStepOrdered) {
-            lastStepOrdered = true;
-            const std::vector<double> expected = expectedUnitCosts();
-            auto costOf = [&expected](const LineJob* job) {
+        const int pass = queued[nextQueued]->pass;
+        if (pass > orderedPass) {
+            // The first of the step's jobs asked for: the step's jobs, dearest first.
+            orderedPass = pass;
+            size_t end = nextQueued;
+            while (end < queued.size() && queued[end]->pass == pass) ++end;
+            const std::vector<double> expected = expectedCellCosts(pass);
+            auto costOf = [&](const LineJob* job) {
                 double c = 0;
-                for (int u = job->unitFrom; u < job->unitTo; ++u) c += expected[size_t(u)];
+                forEachCell(*job, [&](size_t cell) { c += expected[cell]; });
                 return c;
             };
             std::stable_sort(
-                queued.begin() + std::ptrdiff_t(nextQueued), queued.end(),
+                queued.begin() + std::ptrdiff_t(nextQueued), queued.begin() + std::ptrdiff_t(end),
                 [&costOf](const LineJob* x, const LineJob* y) { return costOf(x) > costOf(y); });
         }
-        // The jobs from nextQueued on are not handed out yet (those handed out are moved
-        // in front of it); the first ready one goes, else the first.
-        size_t pick = nextQueued;
-        for (size_t i = nextQueued; i < queued.size(); ++i)
-            if (readyLocked(*queued[i])) {
-                pick = i;
-                break;
-            }
-        LineJob* job = queued[pick];
-        std::rotate(queued.begin() + std::ptrdiff_t(nextQueued),
-                    queued.begin() + std::ptrdiff_t(pick),
-                    queued.begin() + std::ptrdiff_t(pick) + 1);
-        ++nextQueued;
-        return job;
+        return queued[nextQueued++];
     }
 
     void renderLineWorker() {
@@ -840,11 +870,20 @@ struct NaRenderDriver::Render {
         for (;;) {
             std::unique_ptr<AAJob> job(queue.pop());
             if (!job->context) break;
+            // The row counts as ended whatever happens.
+            struct RowEnd {
+                Render& r;
+                int y;
+                ~RowEnd() { r.endAntialiasRow(y); }
+            } end{*this, job->y};
             if (aborted()) continue;
+            if (!inFirstRound(job->y, y0)) waitForFirstRound();
             const int y = job->y;
             grid.reset(gridCells);
             const int n = gridCells;
             bool left = false;
+            // The progress counts a row's pixels at once: it is only read for the display.
+            int done = 0;
             SegmentWalk segments(*this, x0 + 1);
             for (int x = x0 + 1; x <= x1 && !left; ++x) {
                 const Sample c[4] = {readSample(x - 1, y - 1), readSample(x, y - 1),
@@ -855,9 +894,7 @@ struct NaRenderDriver::Render {
                 }
                 gate();
                 std::optional<NaRayTrace::CacheBatchScope> held;
-                if (rt->globalIllumination)
-                    held.emplace(*rt, antialiasBatches[size_t(y - y0 - 1) * size_t(cacheSegments) +
-                                                       size_t(segments.at(x))]);
+                if (rt->globalIllumination) held.emplace(*rt, antialiasBatchOf(y, segments.at(x)));
                 Sample v;
                 if (lensLevel > 0) {
                     const Sample* p[4] = {&c[0], &c[1], &c[2], &c[3]};
@@ -875,7 +912,7 @@ struct NaRenderDriver::Render {
                                    screenX(x) - 0.1, screenY(y - 1) + 0.05, screenY(y) + 0.05,
                                    x - 1, y - 1, extra);
                 }
-                driver.m_pixelsDone.fetch_add(1, std::memory_order_relaxed);
+                ++done;
                 writePixel(x - 1, y - 1, v);
                 if (lensLevel == 0) {
                     // The right column becomes the next pixel's left column.
@@ -886,11 +923,41 @@ struct NaRenderDriver::Render {
                     }
                 }
             }
+            driver.m_pixelsDone.fetch_add(done, std::memory_order_relaxed);
             if (left) continue;
             driver.m_currentRow.store(y, std::memory_order_relaxed);
             gate();
         }
         driver.m_extraSamples.fetch_add(extra, std::memory_order_relaxed);
+    }
+
+    // The anti-aliasing pass's pieces and rounds, made before its rows are handed out.
+    void openAntialiasPass() {
+        antialiasBatches.resize(size_t(std::max(0, y1 - y0)) * size_t(cacheSegments));
+        firstRoundRowsLeft = std::max(0, y1 - y0 + 1) / 2;
+        firstRoundJoined = firstRoundRowsLeft == 0;
+    }
+    static bool inFirstRound(int y, int y0) { return (y - y0) % 2 == 1; }
+    NaRayTrace::CacheBatch& antialiasBatchOf(int y, int segment) {
+        return antialiasBatches[size_t(y - y0 - 1) * size_t(cacheSegments) + size_t(segment)];
+    }
+    // Row y of the anti-aliasing pass has ended (or was left); the last of the first round
+    // joins the round's values to the cache.
+    void endAntialiasRow(int y) {
+        if (!inFirstRound(y, y0)) return;
+        {
+            std::lock_guard<std::mutex> lock(orderLock);
+            if (--firstRoundRowsLeft > 0) return;
+            for (int row = y0 + 1; row <= y1; row += 2)
+                for (int segment = 0; segment < cacheSegments; ++segment)
+                    rt->commitCacheBatch(antialiasBatchOf(row, segment));
+            firstRoundJoined = true;
+        }
+        orderChanged.notify_all();
+    }
+    void waitForFirstRound() {
+        std::unique_lock<std::mutex> lock(orderLock);
+        orderChanged.wait(lock, [&] { return firstRoundJoined; });
     }
 
     // With anti-aliasing on but no anti-aliasing pass, the mask and depth of each pixel come
@@ -975,6 +1042,7 @@ bool NaRenderDriver::clipRect(NaRenderRect& r) const {
 
 bool NaRenderDriver::start(CTalvixDoc* document, const NaRenderViewSetup& setup,
                            NaRenderRect rect) {
+    m_startRefusal = 0;
     if (!document || !clipRect(rect)) return false;
     bool expected = false;
     if (!m_busy.compare_exchange_strong(expected, true)) return false;
@@ -982,7 +1050,14 @@ bool NaRenderDriver::start(CTalvixDoc* document, const NaRenderViewSetup& setup,
     m_abort = false;
     m_rect = rect;
     m_currentRow = rect.y0;
-    m_thread = std::thread(&NaRenderDriver::threadMain, this, document, setup, rect, true);
+    try {
+        m_thread = std::thread(&NaRenderDriver::threadMain, this, document, setup, rect, true);
+    } catch (const std::system_error& e) {
+        // The system refused the render its thread: no render, and the reason for the caller.
+        m_startRefusal = e.code().value() != 0 ? e.code().value() : EAGAIN;
+        m_busy = false;
+        return false;
+    }
     return true;
 }
 
@@ -1374,8 +1449,8 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
     }
     m_totalRows = totalRows;
     if (!m_abort) {
-        // The image rows a job spans: the most with one thread; with more, few enough that every
-        // thread gets several jobs of a step, so that the threads end the last step together.
+        // The image rows a job spans with one thread (the most), and those of the cells the
+        // jobs' costs are kept by: with more threads, eight cells' rows or more for each.
         int bandHeight = Render::kMaxBandRows;
         while (bandHeight > 1 && T > 1 && (R.y1 - R.y0 + 1) / bandHeight < 8 * int(T))
             bandHeight /= 2;
@@ -1383,7 +1458,7 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         // With one thread the jobs are rendered here as they are made: a single worker would only
         // take them one by one while this thread waits. With more, every job of every step is
         // queued before the workers start, so that no worker waits for this thread (which would
-        // have to share the processors with them); the steps then overlap on the workers.
+        // have to share the processors with them).
         std::vector<Render::LineJob*> jobs;
         // The irradiance cache's stretches: about as many as a row of the last step is cut into
         // with several threads, and as many with one.
@@ -1395,23 +1470,25 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
                 m_passSteps.push_back(step);
             }
             R.openPass(pass, step);
-            // The last step traces every pixel and makes most of the irradiance cache's new
-            // values, so its bands cost far more than the earlier steps' and unevenly: with more
-            // than one thread they are a quarter of the height, so that no thread is left with
-            // a costly band while the others have nothing to do.
-            // (A job holds whole groups of the cache's rows.)
-            const int rows = std::max(Render::kCacheRows,
-                                      step == 1 && T > 1 ? bandHeight / 4 : bandHeight / step);
-            // Even so, a band of that step where the cache gains many values can cost several
-            // times the mean, and the last bands taken end the render while the other threads
-            // wait: with more than one thread they are cut across into pieces of at least 32
-            // columns, at most 8 to a band.
-            const int width = R.x1 - R.x0 + 1;
-            const int pieces = step == 1 && T > 1 ? std::clamp(width / 32, 1, 8) : 1;
+            // A job holds whole groups of the cache's rows: with one thread, bands of up to
+            // kMaxBandRows rows. With more, every step waits for the one before it (whose values
+            // join the cache first), and the threads done with a step wait for the last of its
+            // jobs: a job is one piece of the cache (a group of its rows in one stretch), and
+            // every step, the coarse first ones too, has several for every thread.
+            const int rows = T > 1 ? Render::cacheGroupRows(step)
+                                   : std::max(Render::kCacheRows, bandHeight / step);
+            const int pieces = T > 1 ? R.cacheSegments : 1;
             for (int y = R.y0; y <= R.y1; y += rows * step) {
                 for (int piece = 0; piece < pieces; ++piece) {
-                    const int xFrom = pieces > 1 ? R.x0 + piece * width / pieces : 0;
-                    const int xTo = pieces > 1 ? R.x0 + (piece + 1) * width / pieces - 1 : -1;
+                    // The step's columns in the stretch (none in a stretch narrower than the
+                    // step: no job).
+                    int xFrom = 0, xTo = -1;
+                    if (pieces > 1) {
+                        const int first = R.segmentStart(piece), end = R.segmentStart(piece + 1);
+                        xFrom = R.x0 + (first - R.x0 + step - 1) / step * step;
+                        xTo = R.x0 + (end - 1 - R.x0) / step * step;
+                        if (xTo < xFrom) continue;
+                    }
                     Render::LineJob* job =
                         R.makeJob(y, step, psx, psy, pass == 0, rows, pass, xFrom, xTo);
                     if (T == 1) {
@@ -1430,35 +1507,31 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
         }
         if (T > 1) {
             R.queued = std::move(jobs);
-            R.lastStepBegin = R.queued.size();
-            while (R.lastStepBegin > 0 &&
-                   R.queued[R.lastStepBegin - 1]->pass == R.queued.back()->pass)
-                --R.lastStepBegin;
-            std::vector<std::thread> pool;
-            for (unsigned k = 0; k < T; ++k)
-                pool.emplace_back([&R] {
-                    NaClearUpperVectorState();
-                    R.renderLineWorker();
-                });
+            std::vector<std::thread> pool = startWorkers(T, [&R] {
+                NaClearUpperVectorState();
+                R.renderLineWorker();
+            });
+            // Without a worker (the system refused every thread) this thread renders the jobs.
+            if (pool.empty()) R.renderLineWorker();
             for (std::thread& t : pool) t.join();
-            // Jobs never handed out (a thread the system refused) are let go.
-            for (size_t i = R.nextQueued; i < R.queued.size(); ++i) delete R.queued[i];
         }
     }
 
     // The anti-aliasing pass.
     if (!m_abort && R.gridCells > 0) {
-        R.antialiasBatches.resize(size_t(std::max(0, R.y1 - R.y0)) * size_t(R.cacheSegments));
+        R.openAntialiasPass();
         const std::vector<int> rows = antialiasRowOrder(R.y0, R.y1);
-        NaMTJobQueue<Render::AAJob*> queue(unsigned(std::max(1, R.y1 - R.y0)));
-        std::vector<std::thread> pool;
-        for (unsigned k = 0; k < T; ++k)
-            pool.emplace_back([&R, &queue] {
-                NaClearUpperVectorState();
-                R.antialiasLineWorker(queue);
-            });
+        // Room for every row and a stop for every worker: the rows go in before the workers
+        // start, and this thread takes the rows itself when the system refuses every worker.
+        NaMTJobQueue<Render::AAJob*> queue(unsigned(rows.size()) + T);
         for (int y : rows) queue.push(new Render::AAJob{&R, y});
-        for (unsigned k = 0; k < T; ++k) queue.push(new Render::AAJob{nullptr, 0});
+        std::vector<std::thread> pool = startWorkers(T, [&R, &queue] {
+            NaClearUpperVectorState();
+            R.antialiasLineWorker(queue);
+        });
+        for (size_t k = 0; k < std::max<size_t>(1, pool.size()); ++k)
+            queue.push(new Render::AAJob{nullptr, 0});
+        if (pool.empty()) R.antialiasLineWorker(queue);
         for (std::thread& t : pool) t.join();
     } else if (!m_abort && R.antialias) {
         R.settleBuffersFromSamples();

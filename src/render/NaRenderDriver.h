@@ -5,8 +5,10 @@
 // the photon pre-pass of global illumination and then hands the image in bands of rows to
 // worker threads (with one thread, the render thread renders the bands itself) in progressive
 // passes (a coarse preview first, each later pass tracing only what the earlier ones did not;
-// a band of a pass starts as soon as the earlier passes are done with its rows), followed by
-// the adaptive anti-aliasing pass; depth of field traces a grid of lens rays per sample.
+// a pass starts once the one before it has ended and its irradiance values have joined the
+// cache), followed by the adaptive anti-aliasing pass; depth of field traces a grid of lens rays
+// per sample. A render whose worker threads the system refuses renders with those it started,
+// or on its own thread: the same picture.
 // Workers stop at every pixel for the pause gate and drain their queues without work once a
 // stop is requested, so a stop ends within a pixel's time and leaves the rows finished so far
 // in the image.
@@ -91,8 +93,12 @@ public:
 
     // ---- renders ----
     // Starts a render of the rectangle on a thread of its own. Refused (false) while a render
-    // runs, for a null document and for a rectangle that is empty once cut to the image.
+    // runs, for a null document, for a rectangle that is empty once cut to the image and when
+    // the system refuses the thread (startRefusal then tells why).
     bool start(CTalvixDoc* document, const NaRenderViewSetup& setup, NaRenderRect rect);
+    // The system's error number (errno) for which the last start could not start the render's
+    // thread; 0 when it could or was refused for another reason.
+    int startRefusal() const { return m_startRefusal; }
     // The whole render on the calling thread, without telling the listener (which may live on
     // this thread). False when refused as start is.
     bool renderNow(CTalvixDoc* document, const NaRenderViewSetup& setup, NaRenderRect rect);
@@ -156,6 +162,7 @@ private:
 
     std::mutex m_renderMutex;  // held for a whole render: renders run one at a time
     std::thread m_thread;
+    int m_startRefusal = 0;
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_rendering{false};
     std::atomic<bool> m_abort{false};

@@ -113,12 +113,8 @@ void Na3DVDPlaneDrawObject::drawElement(int*, int, bool, bool, bool secondPass,
     if (!updateAxes(true)) return;
     const Na3DPoint& U = m_axisU;
     const Na3DPoint& V = m_axisV;
-    double box[6];
-    frame->getViewBox(box);
-    const double extent = std::max({box[0] - box[1], box[2] - box[3], box[4] - box[5]});
     double scale, sx, sy;
     frame->getScaleAndShift(scale, sx, sy);
-    const double L = 5.0 * extent / scale;
     Na3DTMatrix w;
     frame->getViewToWorldMatrix(w);
     Na3DPoint b(sx, sy, 0), o(0, 0, 0);
@@ -137,9 +133,25 @@ void Na3DVDPlaneDrawObject::drawElement(int*, int, bool, bool, bool secondPass,
     m_lastI0 = i0;
     m_lastJ0 = j0;
     const double s = m_gridSpacing;
-    const Na3DPoint lift = n * (L / 2000.0);
     const Na3DPoint c = m_plane->getPoint0() + U * (static_cast<double>(i0) * s) +
-                        V * (static_cast<double>(j0) * s) + lift;
+                        V * (static_cast<double>(j0) * s);
+
+    // The grid lies in the plane with its depth pushed away from the eye, so that figures lying
+    // in the plane (lines on its grid lines, faces across it) are drawn over it, seen from
+    // either side, while figures behind the plane stay hidden by its lines. The push is in the
+    // projection (clip z + push * w), the same share of the depth range at every distance in
+    // a parallel and a perspective view: lines take no polygon offset. 0.00016 in clip depth
+    // is 0.00008 of the depth range, as far back as figure edges are pulled forward
+    // (NaOpenGLFrame::setDepthOffset).
+    constexpr GLdouble kDepthPush = 0.00016;
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    const GLdouble push[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, kDepthPush, 1};
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadMatrixd(push);
+    glMultMatrixd(projection);
+    glMatrixMode(GL_MODELVIEW);
 
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -164,4 +176,7 @@ void Na3DVDPlaneDrawObject::drawElement(int*, int, bool, bool, bool secondPass,
     }
     glLineWidth(savedWidth);
     glEnable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }

@@ -8,6 +8,8 @@
 #include <QSurfaceFormat>
 #include <QThread>
 #include <chrono>
+#include <system_error>
+#include <thread>
 
 #include "foundation/NaConstants.h"
 #include "foundation/NaOpenGLTexture.h"
@@ -230,7 +232,14 @@ bool NaOpenGLFrame::init(bool toWindow, QOpenGLContext* shareWith) {
         m_idleEvent = true;
         m_exitRequested = false;
     }
-    m_thread = std::thread([this] { threadMain(); });
+    try {
+        m_thread = std::thread([this] { threadMain(); });
+    } catch (const std::system_error&) {
+        // No thread to draw on (no memory for its stack, too many threads): the frame is not
+        // made, as when its context cannot be, and the caller says so.
+        release();
+        return false;
+    }
     return true;
 }
 

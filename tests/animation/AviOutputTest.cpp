@@ -4,6 +4,9 @@
 // the file, a full disk, the 1 GiB of RIFF 1.0).
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -250,7 +253,8 @@ TEST(AviOutput, FailuresLeaveNoHalfFile) {
             result = out.writePicture(patterned(64, 64, f), f + 1, message);
     }
     EXPECT_EQ(result, NaAnimationOutput::kWriteFailed);
-    EXPECT_EQ(message, L"ディスク容量が足りません。");
+    EXPECT_EQ(message, L"ディスク容量が足りません。\n" + settings.path + L": " +
+                           QString::fromLocal8Bit(std::strerror(EFBIG)).toStdWString());
     out.abandon();
     QFile kept(full);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -331,7 +335,10 @@ TEST(AnimationImages, TgaFilesAreUncompressedBottomUp) {
         settings.path = dir.filePath(QString::fromLatin1(name)).toStdWString();
         ASSERT_TRUE(out.open(settings));
         EXPECT_EQ(out.writePicture(picture, 1, message), NaAnimationOutput::kWriteFailed);
-        EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。") << name;
+        // The words, then the numbered file and the system's reason.
+        EXPECT_EQ(message.substr(0, message.find(L'\n')), L"ファイルが書き込みモードで開けません。")
+            << name;
+        EXPECT_NE(message.find(L"/none/seq1."), std::wstring::npos) << name;
     }
 }
 

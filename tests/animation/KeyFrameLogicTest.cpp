@@ -8,6 +8,7 @@
 #include "animation/NaAnimationCurveEdits.h"
 #include "animation/NaAnimationGraphMath.h"
 #include "animation/NaKeyFrameTiming.h"
+#include "common/NaScaleFixtures.h"
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/NaChangeAnimationTimeCommand.h"
@@ -128,6 +129,38 @@ TEST(AnimationCurveEdits, FlattenSmoothAndShapes) {
     EXPECT_DOUBLE_EQ(cp(s, 2).y, 4);
     shapeCurve(s, 0, 7, 9);
     EXPECT_DOUBLE_EQ(cp(s, 3).y, 7);
+}
+
+TEST(AnimationCurveEdits, SmoothIsAlikeWhateverUnitsTheValuesAreIn) {
+    // A crease whose earlier neighbour lies straight above it (the same time, one unit higher):
+    // a handle, not a point on the crease, whether the values are a part's position drawn in
+    // metres or a site's in millimetres. Smoothing gives the same curve at every size.
+    const Na2DNurbsCurve c = cubic(0, 5, -3, 3);
+    Na2DNurbsCurve kinked = crease(fromPlaneCurve([&] {
+                                       Na3DNurbsCurve t = toPlaneCurve(c);
+                                       NaCurveSurfaceOps::insertCurveKnot(t, 0.5, 1);
+                                       return t;
+                                   }()),
+                                   {0.5});
+    const int i = 3;  // the crease point's control point
+    std::vector<Na2DHPoint> pts = kinked.getHControlPoints();
+    pts[size_t(i - 1)] =
+        Na2DHPoint(pts[size_t(i)][0], pts[size_t(i)][1] + pts[size_t(i)][2], pts[size_t(i)][2]);
+    kinked.setData(kinked.getKnots(), pts, 3, false);
+    const Na2DNurbsCurve unit = smooth(kinked, {0.5, 0.5, 0.5});
+    for (double s : na_scale::kModelScales) {
+        SCOPED_TRACE(s);
+        std::vector<Na2DHPoint> scaled = pts;
+        for (Na2DHPoint& h : scaled) h = Na2DHPoint(h[0], h[1] * s, h[2]);
+        Na2DNurbsCurve values = kinked;
+        values.setData(kinked.getKnots(), scaled, 3, false);
+        const Na2DNurbsCurve got = smooth(values, {0.5, 0.5, 0.5});
+        ASSERT_EQ(got.getControlPointCount(), unit.getControlPointCount());
+        for (int k = 0; k < unit.getControlPointCount(); ++k) {
+            EXPECT_NEAR(cp(got, k).x, cp(unit, k).x, 1e-12) << k;
+            EXPECT_NEAR(cp(got, k).y / s, cp(unit, k).y, 1e-9) << k;
+        }
+    }
 }
 
 TEST(AnimationGraph, MappingGrabsDragsAndCuts) {

@@ -400,7 +400,13 @@ TEST(KeyFrameSession, SliderCurveButtonsLayoutsAndFailingRecordings) {
     QDir(dir.filePath(QStringLiteral("out"))).removeRecursively();
     ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isPlaying(); }, 10000));
     ASSERT_EQ(s.messages.size(), 1);
-    EXPECT_EQ(s.messages[0], QStringLiteral("ファイルが書き込みモードで開けません。"));
+    // The words, then the frame's file and the system's reason.
+    EXPECT_TRUE(s.messages[0].startsWith(QStringLiteral("ファイルが書き込みモードで開けません。\n") +
+                                         dir.filePath(QStringLiteral("out/f"))))
+        << s.messages[0].toStdString();
+    EXPECT_TRUE(s.messages[0].endsWith(QStringLiteral(".tga: ") +
+                                       QString::fromLocal8Bit(std::strerror(ENOENT))))
+        << s.messages[0].toStdString();
     EXPECT_FLOAT_EQ(doc.m_animationTime, 0);
     EXPECT_EQ(doc.m_history.size(), before);
 

@@ -621,9 +621,11 @@ TEST(ProgramRun, FullDiskAtExitKeepsThePreviousSettingsFile) {
     setPointSize(box.userFile(), QStringLiteral("9"));
     const QByteArray before = contentOf(box.userFile());
 
-    // No file may grow beyond 1 KB: the settings file (about 6 KB) cannot be written at exit.
+    // No file may grow beyond 1 KB (as `ulimit -f 1` sets it): the settings file (about 6 KB)
+    // cannot be written at exit. The write fails, and the program ends as it should: the signal
+    // such a write raises must not end it first (the program keeps it from doing so itself).
     const RunResult run = box.runOnce([] {
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, SIG_DFL);
         rlimit lim{};
         getrlimit(RLIMIT_FSIZE, &lim);
         lim.rlim_cur = 1024;

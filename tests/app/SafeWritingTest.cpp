@@ -82,11 +82,16 @@ std::vector<Writer> writers() {
     };
 }
 
-// The message each writer gives for a failure: the settings writer only says that it failed;
-// the image writers say whether the disk ran out or the file could not be made at all.
-std::wstring failureMessage(const Writer& w, bool diskFull) {
-    if (std::string(w.name) == "settings") return L"false";
-    return diskFull ? L"ディスク容量が足りません。" : L"ファイルが書き込みモードで開けません。";
+// The message each writer gives for a failure of `target`: the settings writer only says that it
+// failed; the image writers say whether the disk ran out or the file could not be made at all,
+// then name the file and the system's reason.
+bool isFailureMessage(const std::wstring& message, const Writer& w, bool diskFull,
+                      const std::string& target) {
+    if (std::string(w.name) == "settings") return message == L"false";
+    const std::wstring first =
+        diskFull ? L"ディスク容量が足りません。" : L"ファイルが書き込みモードで開けません。";
+    return message.starts_with(first + L"\n" + QString::fromStdString(target).toStdWString() +
+                               L": ");
 }
 
 }  // namespace
@@ -143,7 +148,8 @@ TEST(SafeWriting, EveryWriterFailsCleanlyAtEveryStage) {
             ::chmod(folder.c_str(), 0755);
 
             EXPECT_FALSE(ok);
-            EXPECT_EQ(message, failureMessage(w, st.limit != RLIM_INFINITY));
+            EXPECT_TRUE(isFailureMessage(message, w, st.limit != RLIM_INFINITY, target))
+                << QString::fromStdWString(message).toStdString();
             if (st.targetIsFolder) {
                 EXPECT_TRUE(QFileInfo(QString::fromStdString(target)).isDir());
                 EXPECT_TRUE(namesIn(target).empty());
@@ -177,7 +183,8 @@ TEST(SafeWriting, EveryWriterOnAFullSmallFileSystem) {
             disk.fill("filler", leave);
             message.clear();
             EXPECT_FALSE(w.write(target, message));
-            EXPECT_EQ(message, failureMessage(w, true));
+            EXPECT_TRUE(isFailureMessage(message, w, true, target))
+                << QString::fromStdWString(message).toStdString();
             EXPECT_EQ(readAll(target), oldBytes);
             EXPECT_EQ(namesIn(disk.path()),
                       (std::vector<std::string>{"filler", "out" + std::string(w.extension)}));

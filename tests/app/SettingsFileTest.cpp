@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
+#include <sys/stat.h>
 
 #include "app/NaAppSettings.h"
 #include "app/NaSettingsFile.h"
+#include "support/NaDiskFailures.h"
 
 namespace {
 
@@ -156,9 +160,51 @@ TEST(SettingsFile, MissingOrBrokenFileLeavesTheDefaults) {
         f.write(content);
         f.close();
         NaAppSettings b = d;
-        EXPECT_EQ(NaSettingsFile::load(path, b, false), NaSettingsFile::LoadResult::Unreadable);
+        QString why;
+        EXPECT_EQ(NaSettingsFile::load(path, b, false, &why),
+                  NaSettingsFile::LoadResult::Unreadable);
+        EXPECT_EQ(why, QStringLiteral("ファイルが壊れています。"));
         EXPECT_TRUE(b == d);
     }
+}
+
+// Where the settings could not be kept is known before anything is written: a read-only file, a
+// folder on the way that is a file (XDG_CONFIG_HOME naming a file), a folder the user may not
+// write into (a read-only home). Where the folders are only missing, the writer makes them.
+TEST(SettingsFile, WhereTheSettingsCannotBeKeptIsToldWithTheReason) {
+    QTemporaryDir dir;
+    const QString base = dir.path();
+    auto make = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    ASSERT_TRUE(make(base + QStringLiteral("/a-file")));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/home/.config/Tarnwick")));
+    ASSERT_TRUE(make(base + QStringLiteral("/home/.config/Tarnwick/Velmora.xml")));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/read-only-home")));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/read-only-file")));
+    ASSERT_TRUE(make(base + QStringLiteral("/read-only-file/Velmora.xml")));
+    ::chmod(QFile::encodeName(base + QStringLiteral("/read-only-home")).constData(), 0555);
+    ::chmod(QFile::encodeName(base + QStringLiteral("/read-only-file/Velmora.xml")).constData(),
+            0444);
+    const struct {
+        const char* path;
+        int reason;  // 0: nothing stands in the way
+    } cases[] = {
+        {"/home/.config/Tarnwick/Velmora.xml", 0},
+        {"/new-home/.config/Tarnwick/Velmora.xml", 0},
+        {"/a-file/Tarnwick/Velmora.xml", ENOTDIR},
+        {"/read-only-home/.config/Tarnwick/Velmora.xml", EACCES},
+        {"/read-only-file/Velmora.xml", EACCES},
+        {"/home/.config/Tarnwick", EISDIR},
+    };
+    NaDiskFailures::NoPermissionOverride asAUser;  // root too, as any user
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(NaSettingsFile::cannotKeep(base + QLatin1String(c.path)),
+                  c.reason == 0 ? QString() : qt_error_string(c.reason));
+    }
+    ::chmod(QFile::encodeName(base + QStringLiteral("/read-only-home")).constData(), 0755);
 }
 
 // Values that the file could hold but the program must not take as they are.

@@ -1,9 +1,11 @@
 // The Boolean command on meshes: the operation each choice asks of the kernel, the coordinates
 // it hands over, the figures that replace the two meshes, and what it refuses.
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "CommandTestSupport.h"
+#include "common/NaScaleFixtures.h"
 #include "common/NaTestFineSolids.h"
 #include "commands/NaBooleanCommand.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
@@ -401,6 +403,82 @@ TEST_F(BooleanTest, PiecesJoinTheSourcesPlainGroupAndKeepTheirLook) {
     }
     for (size_t i = 2; i < 4; ++i) EXPECT_EQ(pieces[i]->getGroup(), nullptr);
     EXPECT_NEAR(volumeOf(pieces), 16.0, 1e-9);
+}
+
+namespace {
+
+// A latitude-longitude ball of `n` bands and sectors, outward.
+mesh_test::Tris ballTris(const Na3DPoint& c, double r, int n) {
+    mesh_test::Tris out;
+    auto at = [&](int i, int j) {
+        const double th = M_PI * i / n, ph = 2 * M_PI * (j % n) / n;
+        return Na3DPoint(c.x + r * std::sin(th) * std::cos(ph),
+                         c.y + r * std::sin(th) * std::sin(ph), c.z + r * std::cos(th));
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            if (i != 0) out.emplace_back(at(i, j), at(i + 1, j), at(i, j + 1));
+            if (i != n - 1) out.emplace_back(at(i, j + 1), at(i + 1, j), at(i + 1, j + 1));
+        }
+    return out;
+}
+
+}  // namespace
+
+TEST(BooleanCleanUp, TheUnionOfTwoBallsIsAlikeAtEverySizeAndPlace) {
+    // Two balls of radius 5, their union through the whole command, at every size of the scale
+    // table and moved away from the origin as far as doubles there hold a millionth of the model
+    // (na_scale::holdsAt). The balls' points were rounded where they lie: in the kernel's
+    // coordinates those far from the origin lie off the straight stretches of the cut by that
+    // rounding, and go as at the origin. So the pieces have the same triangles, and the same
+    // volume, at every size and place.
+    struct Result {
+        int triangles = 0;
+        double volume = 0;
+    };
+    auto unionAt = [](double s, double place) {
+        CTalvixDoc doc;
+        FakeViews views(doc);
+        MessageSink messages;
+        const Na3DPoint o(place, 0.8 * place, 0.3 * place);
+        for (const Na3DPoint& c : {Na3DPoint(0, 0, 0), Na3DPoint(3, 0.371, 0.113)}) {
+            auto* mesh = mesh_test::meshOf(ballTris(c * s + o, 5 * s, 40)).release();
+            mesh->setMaterial(doc.m_materials.front());
+            mesh->setSelected(true);
+            doc.m_figures.push_back(mesh);
+        }
+        NaBooleanCommand::run(doc, [](NaBooleanOptions& options, bool) {
+            options.choice = 1;
+            return true;
+        });
+        Result r;
+        for (Na3DViewFigureBase* f : doc.m_figures) {
+            const NaTPolyMesh& solid = *static_cast<Na3DViewTPolyMesh*>(f)->getSolid();
+            r.triangles += solid.getTriangleCount();
+            // About the place, so that the volume keeps its digits.
+            for (int i = 0; i < solid.getTriangleCount(); ++i) {
+                Na3DTriangle t;
+                solid.getTriangle(t, i);
+                const Na3DPoint a = t.getPoint0() - o, b = t.getPoint1() - o, c = t.getPoint2() - o;
+                r.volume += dotProduct(crossProduct(b - a, c - a), a) / 6;
+            }
+        }
+        r.volume /= s * s * s;
+        return r;
+    };
+    const Result unit = unionAt(1, 0);
+    ASSERT_GT(unit.triangles, 0);
+    std::vector<double> places = {0};
+    places.insert(places.end(), std::begin(na_scale::kPlacesAway), std::end(na_scale::kPlacesAway));
+    for (double s : na_scale::kModelScales) {
+        for (double place : places) {
+            if (!na_scale::holdsAt(place, 10 * s)) continue;
+            SCOPED_TRACE(testing::Message() << "scale " << s << " at " << place);
+            const Result r = unionAt(s, place);
+            EXPECT_EQ(r.triangles, unit.triangles);
+            EXPECT_NEAR(r.volume, unit.volume, 1e-6 * unit.volume);
+        }
+    }
 }
 
 TEST(BooleanCleanUp, SharedCurveKeepsTheSameVerticesOnBothSides) {

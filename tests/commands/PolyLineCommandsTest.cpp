@@ -12,6 +12,7 @@
 #include "figures/basic/Na3DViewSegment.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "mesh/NaPolyLine.h"
+#include "mesh/NaThinSize.h"
 
 using namespace cmd_test;
 
@@ -633,11 +634,30 @@ TEST_F(PolyLineTest, InterpolationOfASingleSegmentRecordsNothing) {
     EXPECT_EQ(count(), 1u);
 }
 
-TEST(InterpolationOptions, LengthMustBePositiveInLengthMode) {
-    EXPECT_EQ(checkInterpolationOptions({1, 20, 4e-5f}),
-              L"分割パラメータは、０より大きな値を指定して下さい。");
-    EXPECT_EQ(checkInterpolationOptions({0, 20, 0}), L"");
-    EXPECT_EQ(checkInterpolationOptions({1, 20, 5e-5f}), L"");
+TEST(InterpolationOptions, LengthMustBePositiveInLengthModeAndNotTooShortForTheFigures) {
+    const std::wstring refused = L"分割パラメータは、０より大きな値を指定して下さい。";
+    struct Case {
+        NaInterpolationOptions options;
+        std::wstring message;
+    } cases[] = {
+        {{1, 20, 0}, refused},
+        {{1, 20, -1}, refused},
+        {{0, 20, 0}, L""},  // the count mode reads no length
+        // A length is judged against the size of the lines it is for: a millionth of it makes
+        // nothing more of them.
+        {{1, 20, 4e-5f, 100}, naTooThinMessage(L"分割パラメータ", 100)},
+        {{1, 20, 2e-4f, 100}, L""},
+        // A polyline 5 mm across drawn in metres takes the lengths its size needs.
+        {{1, 20, 1e-5f, 5e-3}, L""},
+        {{1, 20, 1e-9f, 5e-3}, naTooThinMessage(L"分割パラメータ", 5e-3)},
+        // Without figures to judge by, any length above 0.
+        {{1, 20, 4e-5f}, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.options.length) + " beside " +
+                     std::to_string(c.options.figureSize));
+        EXPECT_EQ(checkInterpolationOptions(c.options), c.message);
+    }
 }
 
 }  // namespace

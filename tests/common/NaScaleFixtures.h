@@ -192,7 +192,7 @@ inline double largestDistance(const std::vector<Na3DPoint>& points,
 //   kilometres out, and a site at survey coordinates in metres. Each is the model's own
 //   position plus the offset, so that the model keeps its shape to the digits a double holds
 //   there.
-// - moved(), movedPoints(): the same model at another place.
+// - movedBy(), movedPoints(): the same model at another place.
 // - kBeyondBoxSeeds: places past 1e10, where a box that starts at +-1e10 instead of empty goes
 //   wrong.
 
@@ -213,8 +213,37 @@ inline const ModelPlace kModelPlaces[] = {
 inline const Na3DPoint kBeyondBoxSeeds[] = {Na3DPoint(2e10, 3e10, -4e10),
                                             Na3DPoint(-7e12, 5e11, 1e13)};
 
-inline std::vector<Na3DTriangle> moved(const std::vector<Na3DTriangle>& triangles,
-                                       const Na3DPoint& offset) {
+// ---- Slanted edges, and places away from the origin ------------------------------------------
+// Small parts whose judgements (a point on a line, a point on a side) are made in model units:
+//
+// - tilted(): the triangles turned about `centre`, by 0.3 rad about x and then 0.2 rad about z,
+//   in double arithmetic: straight edges that ran along the model's axes (the housing's walls)
+//   run at a slant, their points on them up to rounding alone.
+// - movedBy(): the triangles moved by `offset` (each sum rounded as doubles at the place do).
+// - kPlacesAway: how far from the origin a model is tried, from a building's detail in
+//   millimetres to survey coordinates in metres.
+// - holdsAt(): whether doubles at a place resolve a millionth of a model of the given size (a
+//   4.7 mm part does at 5e6, a 47 µm part does not), so that the model is the same model there.
+
+inline constexpr double kPlacesAway[] = {1e3, 1e5, 1e6, 5e6};
+
+inline std::vector<Na3DTriangle> tilted(const std::vector<Na3DTriangle>& triangles,
+                                        const Na3DPoint& centre) {
+    const double ca = std::cos(0.3), sa = std::sin(0.3), cb = std::cos(0.2), sb = std::sin(0.2);
+    auto turn = [&](const Na3DPoint& p) {
+        const Na3DPoint d = p - centre;
+        const Na3DPoint q(d.x, d.y * ca - d.z * sa, d.y * sa + d.z * ca);
+        return centre + Na3DPoint(q.x * cb - q.y * sb, q.x * sb + q.y * cb, q.z);
+    };
+    std::vector<Na3DTriangle> out;
+    out.reserve(triangles.size());
+    for (const Na3DTriangle& t : triangles)
+        out.emplace_back(turn(t.getPoint0()), turn(t.getPoint1()), turn(t.getPoint2()));
+    return out;
+}
+
+inline std::vector<Na3DTriangle> movedBy(const std::vector<Na3DTriangle>& triangles,
+                                         const Na3DPoint& offset) {
     std::vector<Na3DTriangle> out;
     out.reserve(triangles.size());
     for (const Na3DTriangle& t : triangles)
@@ -229,5 +258,16 @@ inline std::vector<Na3DPoint> movedPoints(const std::vector<Na3DPoint>& points,
     for (const Na3DPoint& p : points) out.push_back(p + offset);
     return out;
 }
+
+inline bool holdsAt(double place, double size) {
+    return naRoundingAllowance(place, 1) <= 1e-6 * size;
+}
+
+// ---- Far from the origin ----
+// Where a model is moved to try a kernel far from the origin: 1e5, 1e6 and 5e6 units out along
+// every axis, and a site at survey coordinates in metres (500 km east, 4000 km north, 100 m up).
+inline const Na3DPoint kFarPlaces[] = {
+    {1e5, 1e5, 1e5}, {1e6, 1e6, 1e6}, {5e6, 5e6, 5e6}, {5e5, 4e6, 100}};
+// ---- end of far from the origin ----
 
 }  // namespace na_scale

@@ -136,8 +136,12 @@ TEST_F(AutoSaveCopies, WhereNoNameCanBeHeldNoCopyIsWritten) {
         ::alarm(30);
         auto doc = document(L"plan.vlm", 1);
         std::wstring path = L"before";
-        const bool prepared = doc->PrepareAutoSavePath(path);
-        ::_exit(!prepared && path.empty() ? 0 : 1);
+        CTalvixDoc::AutoSaveRefusal refusal = CTalvixDoc::AutoSaveRefusal::NoFolder;
+        const bool prepared = doc->PrepareAutoSavePath(path, &refusal);
+        // Told apart from a folder that cannot be had: the folder is fine, no name was free.
+        ::_exit(!prepared && path.empty() && refusal == CTalvixDoc::AutoSaveRefusal::NoFreeName
+                    ? 0
+                    : 1);
     }
     ASSERT_GT(child, 0);
     int status = 0;
@@ -149,4 +153,50 @@ TEST_F(AutoSaveCopies, WhereNoNameCanBeHeldNoCopyIsWritten) {
     ::close(holder);
     auto later = document(L"plan.vlm", 1);
     EXPECT_EQ(writeCopy(*later, "p1"), "plan~1.vlm");
+}
+
+// A title as long as the file system's names (255 bytes) still gets its copies: the title part of
+// their names is cut, at the end of a whole character, so that every name up to the number of
+// copies kept fits, and the name a second document of the title takes ("(2)") fits too. A name
+// held already is taken anew when more copies are kept than its names have room for.
+TEST_F(AutoSaveCopies, ALongTitleIsCutSoThatEveryCopyNameFits) {
+    const std::wstring letters = std::wstring(251, L'a') + L".vlm";
+    std::wstring wide;  // three bytes a character, then two letters
+    for (int i = 0; i < 83; ++i) wide += L'\u56F3';
+    wide += L"ab.vlm";
+    for (const std::wstring& title : {letters, wide}) {
+        const std::string whole = QFile::encodeName(QString::fromStdWString(title)).toStdString();
+        SCOPED_TRACE(whole.size());
+        ASSERT_EQ(whole.size(), 255u);
+        for (int count : {1, 12}) {
+            SCOPED_TRACE(count);
+            auto a = document(title.c_str(), count);
+            auto b = document(title.c_str(), count);
+            for (int save = 0; save <= count; ++save) {
+                for (CTalvixDoc* doc : {a.get(), b.get()}) {
+                    const std::string name = writeCopy(*doc, "x");
+                    EXPECT_LE(name.size(), 255u) << name;
+                    EXPECT_EQ(QString::fromUtf8(name.c_str()).toStdString(), name)
+                        << "cut inside a character";
+                    const std::string base = name.substr(0, name.rfind('~'));
+                    const std::string titlePart =
+                        doc == a.get() ? base : base.substr(0, base.size() - 3);
+                    if (doc == b.get()) {
+                        EXPECT_EQ(base.substr(base.size() - 3), "(2)");
+                    }
+                    EXPECT_EQ(whole.compare(0, titlePart.size(), titlePart), 0) << name;
+                    EXPECT_GE(titlePart.size(), 240u);
+                }
+            }
+            a.reset();
+            b.reset();
+            EXPECT_EQ(copies(), std::vector<std::string>{});
+        }
+    }
+    // One copy kept, then twelve: the name held for "~1" has no room for "~12" and is taken anew.
+    auto doc = document(letters.c_str(), 1);
+    const std::string one = writeCopy(*doc, "1");
+    doc->m_autoSaveFileCount = 12;
+    for (int save = 0; save < 12; ++save) EXPECT_LE(writeCopy(*doc, "n").size(), 255u);
+    EXPECT_EQ(one.size(), 255u);
 }

@@ -10,8 +10,11 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QSet>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
+#include <cerrno>
 #include <cstdlib>
 #include <iterator>
 #include <functional>
@@ -24,6 +27,7 @@
 #include "figures/NaAppSession.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "mesh/NaTPolyMesh.h"
+#include "support/NaEnvironmentValue.h"
 #include "support/NaSessionSteps.h"
 #include "resources/NaCommandIds.h"
 #include "view/Na3DView.h"
@@ -301,6 +305,42 @@ TEST(Shell, TerminationClosesWithoutTheSaveQuestion) {
     NaAppSession::settle();
     EXPECT_TRUE(session.messages.isEmpty()) << session.messages.join('|').toStdString();
     EXPECT_FALSE(session.frame()->isVisible());
+}
+
+// A settings file that cannot be read (cut short) or a place where the settings cannot be kept
+// (the configuration folder named by a file) is told in the status bar at start-up, with the
+// file and the reason; the program starts on the defaults either way.
+TEST(Shell, SettingsThatCannotBeReadOrKeptAreToldInTheStatusBar) {
+    QTemporaryDir dir;
+    {
+        const QString file = dir.filePath(QStringLiteral("a-file"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        const NaEnvironmentValue config("XDG_CONFIG_HOME", file);
+        NaAppSession session;
+        ASSERT_TRUE(session.started());
+        EXPECT_EQ(session.frame()->statusBar()->currentMessage(),
+                  QStringLiteral("設定ファイル %1 に設定を保存できません。%2")
+                      .arg(file + QStringLiteral("/Tarnwick/Velmora.xml"),
+                           qt_error_string(ENOTDIR)));
+    }
+    {
+        const QString home = dir.filePath(QStringLiteral("config"));
+        const QString own = home + QStringLiteral("/Tarnwick/Velmora.xml");
+        ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Tarnwick")));
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><ApplicationState><EditSetting><Po");
+        f.close();
+        const NaEnvironmentValue config("XDG_CONFIG_HOME", home);
+        NaAppSession session(true);
+        ASSERT_TRUE(session.started());
+        EXPECT_EQ(session.frame()->statusBar()->currentMessage(),
+                  QStringLiteral("設定ファイル %1 を読み込めないため、初期設定を使用します。"
+                                 "ファイルが壊れています。")
+                      .arg(own));
+    }
 }
 
 // At 1600 x 1200 every tool bar shows all its buttons as images, none in an overflow menu, and

@@ -1,9 +1,14 @@
 // The container and the chunk stream: block chain, size patching across buffer flushes, the value
 // encodings, embedded images, and saving that never harms the previous file.
 #include <QDir>
+#include <QFile>
 #include <csignal>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "NativeTestSupport.h"
@@ -354,4 +359,84 @@ TEST(NativeSaving, TheFileKeepsItsOwnerAndPermissions) {
     CTalvixDoc back;
     ASSERT_TRUE(openInto(back, path));
     EXPECT_EQ(back.m_figures.size(), 1u);
+}
+
+namespace {
+
+// In this (forked) process, no thread can start from now on, as when the system has no memory
+// left for a thread's stack: every new thread would need a stack of 64 GiB, and the address space
+// may grow by 1 GiB at most. False when that could not be set up.
+bool refuseNewThreads() {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    const bool huge = pthread_attr_setstacksize(&attr, size_t(64) << 30) == 0 &&
+                      pthread_setattr_default_np(&attr) == 0;
+    pthread_attr_destroy(&attr);
+    if (!huge) return false;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    rlim_t used = 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) used = line.mid(7).trimmed().split(' ')[0].toULongLong() << 10;
+    rlimit as{};
+    getrlimit(RLIMIT_AS, &as);
+    as.rlim_cur = used + (rlim_t(1) << 30);
+    if (used == 0 || setrlimit(RLIMIT_AS, &as) != 0) return false;
+    try {
+        std::thread probe([] {});
+        probe.join();
+        return false;  // a thread started after all
+    } catch (const std::system_error&) {
+        return true;
+    }
+}
+
+}  // namespace
+
+// Where the system gives the save no thread to compress on (memory for threads has run out), the
+// save compresses on its own thread: the file is written, and is the file the workers would have
+// written. Reading it back, which inflates ahead on threads of its own, does without them too.
+TEST(NativeSaving, ASaveWhoseWorkersCannotStartCompressesOnItsOwnThread) {
+    Folder folder;
+    CTalvixDoc large;
+    fillLargeDocument(large);
+    const int threadsBefore = NaBqtFileIO::compressionThreads();
+    NaBqtFileIO::setCompressionThreads(4);
+    save(large, folder.file("workers.vlm"));
+    const Bytes withWorkers = readAll(folder.file("workers.vlm"));
+    ASSERT_GE(inflatedBlockSizes(withWorkers).size(), 3u) << "too small to be read ahead";
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(120);  // a save that waits for workers that never came fails, not hangs
+        if (!refuseNewThreads()) ::_exit(10);
+        try {
+            save(large, folder.file("alone.vlm"));
+        } catch (...) {
+            ::_exit(11);
+        }
+        CTalvixDoc back;
+        if (!openInto(back, folder.file("alone.vlm")) || back.m_figures.size() != 1) ::_exit(12);
+        const auto* mesh = static_cast<Na3DViewTPolyMesh*>(back.m_figures[0]);
+        ::_exit(mesh->getTriangleCount() ==
+                        static_cast<Na3DViewTPolyMesh*>(large.m_figures[0])->getTriangleCount()
+                    ? 0
+                    : 13);
+    }
+    NaBqtFileIO::setCompressionThreads(threadsBefore);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "the save ended the process with signal "
+                                      << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 10) << "threads could not be refused here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "11: the save failed, 12: it did not read back, "
+                                         "13: it read back otherwise";
+    // The same bytes as the workers wrote, but for the header's random word.
+    Bytes alone = readAll(folder.file("alone.vlm"));
+    ASSERT_EQ(alone.size(), withWorkers.size());
+    std::copy(withWorkers.begin() + 4, withWorkers.begin() + 8, alone.begin() + 4);
+    EXPECT_TRUE(alone == withWorkers);
+    EXPECT_EQ(filesIn(folder.dir.path()), 2) << "no temporary file stays";
 }

@@ -10,12 +10,14 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "NativeDialogSupport.h"
 #include "NativeTestSupport.h"
 #include "figures/NaAppSession.h"
+#include "platform/NaUserFolder.h"
 
 using namespace nt;
 
@@ -186,4 +188,123 @@ TEST(NativeProgramRun, HangUpKeepsTheChangesAsARecoveryCopy) {
     CTalvixDoc recovered;
     ASSERT_TRUE(openInto(recovered, copy.toStdWString())) << "no recovery copy was kept";
     EXPECT_EQ(recovered.m_figures.size(), 2u);
+}
+
+namespace {
+
+// The program copied into a folder of its own under `root`, as the tests start it.
+QString programIn(const QString& root) {
+    const QString exeDir = root + QStringLiteral("/bin");
+    QDir().mkpath(exeDir);
+    const QString exe = exeDir + QStringLiteral("/velmora");
+    QFile::copy(QStringLiteral(VELMORA_BINARY), exe);
+    QFile::setPermissions(exe, QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
+    return exe;
+}
+
+// Whether process `pid` catches `caught` and ignores `ignored`, as /proc tells.
+bool handlesSignals(qint64 pid, int caught, int ignored) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    quint64 catches = 0, ignores = 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) catches = line.mid(7).trimmed().toULongLong(nullptr, 16);
+        if (line.startsWith("SigIgn:")) ignores = line.mid(7).trimmed().toULongLong(nullptr, 16);
+    }
+    return (catches >> (caught - 1) & 1) && (ignores >> (ignored - 1) & 1);
+}
+
+}  // namespace
+
+// Files named like the toolkit's options open: "-style=x.vlm" from the folder the program starts
+// in, and a file named after "--" is added to it.
+TEST(NativeProgramRun, AFileNamedLikeAToolkitOptionOpens) {
+    QTemporaryDir root;
+    for (const char* name : {"-style=x.vlm", "-y.vlm"}) {
+        CTalvixDoc d;
+        d.m_figures.push_back(new Na3DViewPoint(Na3DPoint(name[1] == 's' ? 1 : 2, 0, 0),
+                                                d.m_materials[0]));
+        save(d, (root.path() + QLatin1Char('/') + QLatin1String(name)).toStdWString());
+    }
+    const QString exe = programIn(root.path());
+    QProcess program;
+    QProcessEnvironment env = programEnvironment(root.path());
+    env.insert(QStringLiteral("VELMORA_AUTOSAVE_TICK_MS"), QStringLiteral("100"));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(root.path());
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(exe, {QStringLiteral("-style=x.vlm"), QStringLiteral("--"),
+                        QStringLiteral("-y.vlm")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // The auto-save copy is named after the document the program opened, and holds what it read.
+    const QString copy = copiesFolder(root.path()) + QStringLiteral("/-style=x~1.vlm");
+    for (int i = 0; i < 1200 && !QFileInfo::exists(copy) && program.state() == QProcess::Running;
+         ++i)
+        QTest::qWait(100);
+    ASSERT_TRUE(QFileInfo::exists(copy)) << "the program did not open -style=x.vlm";
+    const QString taken = root.path() + QStringLiteral("/taken.vlm");
+    ASSERT_TRUE(QFile::copy(copy, taken));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    CTalvixDoc opened;
+    ASSERT_TRUE(openInto(opened, taken.toStdWString()));
+    EXPECT_EQ(opened.m_figures.size(), 2u) << "the file after \"--\" was not added";
+}
+
+// Under a file-size limit that a login set (`ulimit -f`), the desktop's request to end the
+// program finds that the recovery copy cannot be written: the program is not ended by the limit,
+// asks, and the second request ends it normally, saying on its error output what was lost. Nothing
+// is left in the folder of the copies, and the document's file is as it was.
+TEST(NativeProgramRun, UnderAFileSizeLimitTheProgramEndsNormallyAndSaysWhatWasLost) {
+    QTemporaryDir root;
+    const QString scene = root.path() + QStringLiteral("/scene.vlm");
+    const QString extra = root.path() + QStringLiteral("/extra.vlm");
+    {
+        CTalvixDoc d;
+        d.m_figures.push_back(new Na3DViewPoint(Na3DPoint(1, 0, 0), d.m_materials[0]));
+        save(d, scene.toStdWString());
+        CTalvixDoc e;
+        e.m_figures.push_back(bumpyGrid(40, e.m_materials[0]));
+        save(e, extra.toStdWString());
+    }
+    const Bytes before = readAll(scene.toStdWString());
+    const QString exe = programIn(root.path());
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(root.path()));
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    // The limit as a login sets it: SIGXFSZ as the system leaves it.
+    program.setChildProcessModifier([] {
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit lim{};
+        getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    });
+    // The second file is added: the document is changed.
+    program.start(exe, {scene, extra});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // Two requests as soon as the program takes them (two signals: a second SIGTERM sent while
+    // the first is pending would be one); they are served once its window is up.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return program.state() != QProcess::Running ||
+                   handlesSignals(program.processId(), SIGTERM, SIGXFSZ);
+        },
+        60000));
+    ASSERT_EQ(program.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ::kill(static_cast<pid_t>(program.processId()), SIGHUP);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&program] { return program.state() == QProcess::NotRunning; }, 120000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the limit ended the program";
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString told = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(told.contains(scene + QStringLiteral("への変更を保持できないまま終了します。")))
+        << told.toStdString();
+    QStringList left = QDir(copiesFolder(root.path()))
+                           .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeAll(QString::fromLatin1(NaUserFolder::kInstancesLock));
+    EXPECT_TRUE(left.isEmpty()) << left.join('|').toStdString();
+    EXPECT_EQ(readAll(scene.toStdWString()), before);
 }

@@ -1,12 +1,13 @@
-// A document saved by the running program renders, once opened again in a new run, as it
-// rendered before it was saved: the lights, the material and the key animation's settings with
-// the camera path its frames are seen from all come back.
+// A document saved by the running program renders, once opened again, as it rendered before it
+// was saved: the lights, the material and the key animation's settings with the camera path its
+// frames are seen from all come back, and a smooth sphere of 追加 shades as it did when added.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include "animation/ui/NaFullAnimationDlg.h"
 #include "app/CMainFrame.h"
+#include "app/NaAppSettings.h"
 #include "app/CTalvixApp.h"
 #include "app/NaFramePane.h"
 #include "document/CTalvixDoc.h"
@@ -16,8 +17,10 @@
 #include "figures/basic/Na3DViewTriangle.h"
 #include "figures/camera/Na3DViewCameraPath.h"
 #include "figures/camera/NaCameraPathFigure.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "fileio/ui/NaNativeFormat.h"
 #include "foundation/NaBmp.h"
+#include "render/NaRenderDriver.h"
 #include "render/ui/NaRenderWnd.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
@@ -79,6 +82,21 @@ NaBmp renderFrame(NaAppSession& s, int n) {
     return picture;
 }
 
+// The document rendered at the default settings, 160 x 120 around the origin, under its lights
+// and the editing light.
+NaBmp renderDocument(CTalvixDoc& doc) {
+    NaAppSettings app;
+    app.resetToDefaults(2);
+    NaRenderDriver driver(app.render);
+    EXPECT_TRUE(driver.setImageSize(160, 120));
+    NaRenderViewSetup view;
+    view.camera.setViewport(160, 120);
+    view.camera.setTarget(Na3DPoint(0, 0, 0), 14, true);
+    view.editingLightDirection = Na3DPoint(-1, 0.5, -1);
+    EXPECT_TRUE(driver.renderNow(&doc, view, {0, 0, 160, 120}));
+    return driver.image();
+}
+
 int differingPixels(const NaBmp& a, const NaBmp& b) {
     if (a.width != b.width || a.height != b.height) return -1;
     int n = 0;
@@ -137,4 +155,46 @@ TEST(NativeRenderAgain, AnAnimatedDocumentRendersAfterOpeningAsBeforeSaving) {
         EXPECT_GT(red, 20) << "frame " << n;
         EXPECT_EQ(differingPixels(after, before[size_t(n - 1)]), 0) << "frame " << n;
     }
+}
+
+TEST(NativeRenderAgain, AnAddedSphereShadesAfterOpeningAsWhenItWasAdded) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sphere.vlm"));
+    NaAppSession s;
+    ASSERT_TRUE(s.started());
+    // 追加 > 三次元 > 球 with the dialog's values: a sphere of 12 x 12 at the 3D cursor.
+    NaAppSession::onNextDialog(
+        [](QDialog* d) { NaAppSession::clickButton(d, QStringLiteral("OK")); });
+    ASSERT_TRUE(
+        s.clickMenu({QStringLiteral("追加"), QStringLiteral("三次元"), QStringLiteral("球...")}));
+    ASSERT_TRUE(NaAppSession::settleUntil([&s] { return s.document().m_figures.size() == 1; }));
+    auto* sphere = dynamic_cast<Na3DViewTPolyMesh*>(s.document().m_figures[0]);
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_EQ(sphere->getTriangleCount(), 2 * 12 * 11);
+    ASSERT_TRUE(sphere->isSmoothDrawing());
+    CTalvixDoc& doc = s.document();
+    sphere->setMaterial(doc.GetMaterialByColor(0x0000FF, true, false));
+    doc.m_figures.push_back(new Na3DViewTriangle(
+        Na3DTriangle(Na3DPoint(-60, -60, -12), Na3DPoint(60, -60, -12), Na3DPoint(0, 60, -12)),
+        doc.GetMaterialByColor(0xFFFFFF, true, false)));
+    doc.m_figures.push_back(new Na3DViewLight(Na3DPoint(20, 10, 40), 0xFFFFFF, 1.0, 2));
+    doc.m_sceneChanged = true;
+    const NaBmp added = renderDocument(doc);
+    QString error;
+    ASSERT_TRUE(NaNativeFormat::instance().write(doc, path, error, false)) << error.toStdString();
+
+    ASSERT_TRUE(s.app()->openDocumentFile(path, false));
+    ASSERT_TRUE(NaAppSession::settleUntil([&s] { return !s.document().m_sceneChanged; }));
+    ASSERT_EQ(s.document().m_figures.size(), 3u);
+    const NaBmp opened = renderDocument(s.document());
+    // The red sphere is in the picture, lit and shaded.
+    int red = 0;
+    for (uint32_t y = 0; y < opened.height; ++y)
+        for (uint32_t x = 0; x < opened.width; ++x) {
+            uint8_t r, g, b;
+            opened.getPixel(r, g, b, x, y);
+            if (r > 80 && r > 2 * g + 20) ++red;
+        }
+    EXPECT_GT(red, 1000);
+    EXPECT_EQ(differingPixels(opened, added), 0);
 }

@@ -1,6 +1,9 @@
 // A save that cannot complete tells the user what happened, in the words every writer of the
 // program uses, and leaves the file it would have replaced as it was, with no temporary beside it.
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "NativeTestSupport.h"
 #include "fileio/ui/NaNativeFormat.h"
@@ -47,24 +50,37 @@ TEST(NativeSaveFailure, TheMessageSaysWhatHappenedAndTheFileThereStays) {
     // A name one byte longer than a file system holds: refused before a byte is written.
     const std::string tooLong = std::string(252, 'n') + ".vlm";
     const Bytes previous = {'t', 'h', 'e', ' ', 'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+    // The user's own file, made read-only: the save is refused as an open for writing would be.
+    writeAll(folder.file("read-only.vlm"), previous);
+    ASSERT_EQ(::chmod(QFile::encodeName(QString::fromStdWString(folder.file("read-only.vlm")))
+                          .constData(),
+                      0444),
+              0);
     const struct {
         const char* what;
         const char* name;
         bool (*write)(CTalvixDoc&, const std::wstring&, QString&);
         rlim_t sizeLimit;  // bytes a file may hold while the save runs
         QString message;
+        int reason;  // the system's, named on the second line with the file
     } cases[] = {
-        {"file-size limit", "doc.vlm", saveDocument, 64, kDiskFull},
-        {"file-size limit halfway", "doc.vlm", saveDocument, fullSize / 2, kDiskFull},
-        {"file-size limit, figures", "parts.vlm", saveFigures, 64, kDiskFull},
-        {"missing folder", "no/such/doc.vlm", saveDocument, RLIM_INFINITY, kCannotMakeFile},
-        {"target is a folder", "folder", saveDocument, RLIM_INFINITY, kCannotMakeFile},
+        {"file-size limit", "doc.vlm", saveDocument, 64, kDiskFull, EFBIG},
+        {"file-size limit halfway", "doc.vlm", saveDocument, fullSize / 2, kDiskFull, EFBIG},
+        {"file-size limit, figures", "parts.vlm", saveFigures, 64, kDiskFull, EFBIG},
+        {"missing folder", "no/such/doc.vlm", saveDocument, RLIM_INFINITY, kCannotMakeFile,
+         ENOENT},
+        {"target is a folder", "folder", saveDocument, RLIM_INFINITY, kCannotMakeFile, EISDIR},
         {"missing folder, figures", "no/such/parts.vlm", saveFigures, RLIM_INFINITY,
-         kCannotMakeFile},
-        {"link loop", "loop/a.vlm", saveDocument, RLIM_INFINITY, kCannotMakeFile},
-        {"link loop, figures", "loop/b.vlm", saveFigures, RLIM_INFINITY, kCannotMakeFile},
-        {"name too long", tooLong.c_str(), saveDocument, RLIM_INFINITY, kCannotMakeFile},
-        {"name too long, figures", tooLong.c_str(), saveFigures, RLIM_INFINITY, kCannotMakeFile},
+         kCannotMakeFile, ENOENT},
+        {"link loop", "loop/a.vlm", saveDocument, RLIM_INFINITY, kCannotMakeFile, ELOOP},
+        {"link loop, figures", "loop/b.vlm", saveFigures, RLIM_INFINITY, kCannotMakeFile, ELOOP},
+        {"name too long", tooLong.c_str(), saveDocument, RLIM_INFINITY, kCannotMakeFile,
+         ENAMETOOLONG},
+        {"name too long, figures", tooLong.c_str(), saveFigures, RLIM_INFINITY, kCannotMakeFile,
+         ENAMETOOLONG},
+        {"read-only file", "read-only.vlm", saveDocument, RLIM_INFINITY, kCannotMakeFile, EACCES},
+        {"read-only file, figures", "read-only.vlm", saveFigures, RLIM_INFINITY, kCannotMakeFile,
+         EACCES},
     };
     writeAll(folder.file("doc.vlm"), previous);
     writeAll(folder.file("parts.vlm"), previous);
@@ -73,15 +89,20 @@ TEST(NativeSaveFailure, TheMessageSaysWhatHappenedAndTheFileThereStays) {
         error.clear();
         bool saved;
         {
+            // Root too is refused a file that is not writable, as any user is.
+            NaDiskFailures::NoPermissionOverride asAUser;
             NaDiskFailures::FileSizeLimit limit(c.sizeLimit);
             saved = c.write(doc, folder.file(c.name), error);
         }
         EXPECT_FALSE(saved);
-        EXPECT_EQ(error, c.message) << error.toStdString();
+        EXPECT_EQ(error, c.message + QLatin1Char('\n') + QString::fromStdWString(folder.file(c.name)) +
+                             QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(c.reason)));
         EXPECT_EQ(readAll(folder.file("doc.vlm")), previous);
         EXPECT_EQ(readAll(folder.file("parts.vlm")), previous);
+        EXPECT_EQ(readAll(folder.file("read-only.vlm")), previous);
         EXPECT_EQ(NaDiskFailures::namesIn(folder.dir.path().toStdString()),
-                  (std::vector<std::string>{"doc.vlm", "folder", "loop", "parts.vlm"}));
+                  (std::vector<std::string>{"doc.vlm", "folder", "loop", "parts.vlm",
+                                            "read-only.vlm"}));
         EXPECT_EQ(NaDiskFailures::namesIn(folder.dir.path().toStdString() + "/loop"),
                   (std::vector<std::string>{"a.vlm", "b.vlm"}));
         EXPECT_TRUE(QFileInfo(loopA).isSymLink() && QFileInfo(loopB).isSymLink());
@@ -108,7 +129,9 @@ TEST(NativeSaveFailure, OnAFullDiskTheSaveSaysSoAndKeepsTheSavedFile) {
         disk.fill("filler", leave);
         error.clear();
         EXPECT_FALSE(saveDocument(doc, path, error));
-        EXPECT_EQ(error, kDiskFull) << error.toStdString();
+        EXPECT_EQ(error, kDiskFull + QLatin1Char('\n') + QString::fromStdWString(path) +
+                             QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOSPC)))
+            << error.toStdString();
         EXPECT_EQ(readAll(path), saved);
         EXPECT_EQ(NaDiskFailures::namesIn(disk.path()),
                   (std::vector<std::string>{"doc.vlm", "filler"}));

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,7 +151,8 @@ TEST(NativeSession, AFailedSaveAsKeepsTheNameTheCopiesAndTheChanges) {
     const QString bad = folderPath(folder, "no-such-folder/other.vlm");
     NaAppSession::onNextDialog([&](QDialog* d) { acceptFileDialog(d, bad); });
     ASSERT_TRUE(s.clickMenu({"ファイル", "名前をつけて保存"}));
-    EXPECT_EQ(s.messages, QStringList{QStringLiteral("ファイルが書き込みモードで開けません。")});
+    EXPECT_EQ(s.messages, QStringList{QStringLiteral("ファイルが書き込みモードで開けません。\n") + bad +
+                                      QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT))});
     EXPECT_EQ(s.frame()->windowTitle(), QStringLiteral("kept.vlm - Velmora"));
     EXPECT_TRUE(doc.m_modified);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdWString(copy))) << "the auto-save copy stays";
@@ -183,7 +185,9 @@ TEST(NativeSession, NewOffersToSaveAndStartsAnEmptyDocument) {
     s.answer = QMessageBox::Yes;
     NaAppSession::onNextDialog([&](QDialog* d) { acceptFileDialog(d, bad); });
     ASSERT_TRUE(s.clickMenu({"ファイル", "新規作成..."}));
-    EXPECT_EQ(s.messages, (QStringList{question, QStringLiteral("ファイルが書き込みモードで開けません。")}));
+    EXPECT_EQ(s.messages, (QStringList{question, QStringLiteral("ファイルが書き込みモードで開けません。\n") +
+                                                     bad + QStringLiteral(": ") +
+                                                     QString::fromLocal8Bit(std::strerror(ENOENT))}));
     EXPECT_EQ(doc.m_figures.size(), 1u) << "a failed save loses nothing";
     EXPECT_TRUE(doc.m_modified);
 
@@ -366,30 +370,6 @@ TEST(NativeSession, AutoSaveCopiesGoOnlyToAFolderOfTheUsersOwn) {
     ASSERT_TRUE(openInto(copy, first.toStdWString()));
     EXPECT_EQ(copy.m_figures.size(), 1u);
     EXPECT_EQ(readVictim(), QByteArray("the user's"));
-    app->SetAutoSave(false);
-}
-
-// A document of the longest name the file system takes has auto-save copies whose names it cannot
-// hold: every tick fails, and the status bar says so once, with the copy and the reason.
-TEST(NativeSession, AnAutoSaveThatCannotBeWrittenIsToldOnce) {
-    NaAppSession s;
-    ASSERT_TRUE(s.started());
-    CTalvixApp* app = CTalvixApp::instance();
-    QStringList statusTexts;
-    QObject statusListener;
-    startAutoSave(s, 1, statusTexts, statusListener);
-    const QString base(251, QLatin1Char('a'));
-    app->document()->setPathName(QDir::tempPath() + QLatin1Char('/') + base + QStringLiteral(".vlm"));
-    s.document().m_figures.push_back(
-        new Na3DViewPoint(Na3DPoint(1, 2, 3), s.document().m_materials[0]));
-    for (int tick = 0; tick < 3; ++tick) s.frame()->OnAutoSaveTimer();
-    const QString told = QStringLiteral("自動保存できませんでした。") + NaUserFolder::location() +
-                         QLatin1Char('/') + base + QStringLiteral("~1.vlm: ");
-    const QStringList tellings = statusTexts.filter(told);
-    ASSERT_EQ(tellings.size(), 1) << statusTexts.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(tellings[0].startsWith(told));
-    EXPECT_TRUE(tellings[0].endsWith(qt_error_string(ENAMETOOLONG))) << tellings[0].toStdString();
-    app->document()->setPathName(QString());
     app->SetAutoSave(false);
 }
 

@@ -532,7 +532,12 @@ TEST(NaImageFileTest, FailedWritesSayWhatHappenedAndKeepOldFile) {
                 message =
                     thrownMessage([&] { writeImageFile(src, fs::path(path).wstring(), false); });
             }
-            EXPECT_EQ(message, c.message) << c.what << " " << ext;
+            // The words, then the file and the system's reason.
+            EXPECT_EQ(message.substr(0, message.find(L'\n')), c.message) << c.what << " " << ext;
+            EXPECT_TRUE(message.find(L'\n') != std::wstring::npos &&
+                        message.substr(message.find(L'\n') + 1)
+                            .starts_with(fs::path(path).wstring() + L": "))
+                << c.what << " " << ext;
             if (c.oldFile) {
                 EXPECT_EQ(readAll(path), "previous") << c.what << " " << ext;
             }

@@ -521,3 +521,33 @@ TEST(NaSafeFileWriter, TheTemporaryOfAWriterStillAtWorkStays) {
     EXPECT_EQ(readAll(path), "this thread's");
     EXPECT_EQ(names(dir), std::vector<std::string>{"doc.bin"});
 }
+
+// The temporary carries the start of its target's name, at most 64 bytes of it, and never a part
+// of a character: a target named in three-byte characters whose 64th byte falls inside one gets a
+// temporary named with the characters before it, a name that is still text (as a file manager
+// shows it when a killed writer left it), and the next write of that target still finds it.
+TEST(NaSafeFileWriter, TheTemporarysNameIsCutBetweenCharacters) {
+    QTemporaryDir dir;
+    QString name = QStringLiteral("ab");
+    for (int i = 0; i < 30; ++i) name += QChar(0x56F3);  // 3 bytes each: byte 64 is inside one
+    name += QStringLiteral(".vlm");
+    const QString path = dir.filePath(name);
+    const QByteArray target = QFile::encodeName(name);
+    NaSafeFileWriter w(path);
+    ASSERT_TRUE(w.open());
+    std::vector<std::string> found = names(dir);
+    ASSERT_EQ(found.size(), 1u);
+    const std::string temporary = found[0];
+    const std::string prefix = "." + target.left(62).toStdString() + ".velmora-";
+    EXPECT_EQ(temporary.compare(0, prefix.size(), prefix), 0) << temporary;
+    EXPECT_TRUE(naIsTemporaryName(temporary, prefix)) << temporary;
+    EXPECT_EQ(QString::fromUtf8(temporary.c_str()).toStdString(), temporary);
+    EXPECT_TRUE(naIsWriterTemporaryName(temporary));
+    ASSERT_TRUE(w.write(QByteArray("x")) == 1 && w.commit());
+    EXPECT_EQ(names(dir), std::vector<std::string>{target.toStdString()});
+
+    // Left by a writer killed long ago: the next write of the target clears it.
+    leaveOldFile(dir.filePath(QString::fromStdString(temporary)));
+    ASSERT_TRUE(NaSafeFileWriter::writeWholeFile(path, "y"));
+    EXPECT_EQ(names(dir), std::vector<std::string>{target.toStdString()});
+}

@@ -6,12 +6,14 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "platform/NaSafeFileWriter.h"
 #include "support/NaDiskFailures.h"
 
-// The message a user reads is decided by what happened to the file, at whichever step.
+// The message a user reads is decided by what happened to the file, at whichever step; its second
+// line names the file and gives the system's reason.
 TEST(NaWriteFailureMessage, SaysWhetherTheFileCouldNotBeMadeTheDiskRanOutOrWritingFailed) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder")));
@@ -21,28 +23,31 @@ TEST(NaWriteFailureMessage, SaysWhetherTheFileCouldNotBeMadeTheDiskRanOutOrWriti
         QString path;
         rlim_t sizeLimit;
         std::function<void()> beforeCommit;  // what happens while the file is written
-        std::wstring message;                // the first line; a second gives the system's reason
-        bool withReason = false;
+        std::wstring message;                // the first line
+        int reason;                          // the system's, on the second line with the file
     } cases[] = {
         {"missing folder",
          dir.filePath(QStringLiteral("no/such/x.bin")),
          RLIM_INFINITY,
          {},
-         L"ファイルが書き込みモードで開けません。"},
+         L"ファイルが書き込みモードで開けません。",
+         ENOENT},
         {"target is a folder",
          dir.filePath(QStringLiteral("folder")),
          RLIM_INFINITY,
          {},
-         L"ファイルが書き込みモードで開けません。"},
+         L"ファイルが書き込みモードで開けません。",
+         EISDIR},
         {"file-size limit",
          dir.filePath(QStringLiteral("big.bin")),
          10,
          {},
-         L"ディスク容量が足りません。"},
+         L"ディスク容量が足りません。",
+         EFBIG},
         // The folder is taken away under the writer: the finished file has nowhere to go.
         {"folder removed while writing", dir.filePath(QStringLiteral("gone/x.bin")), RLIM_INFINITY,
          [&dir] { QDir(dir.filePath(QStringLiteral("gone"))).removeRecursively(); },
-         L"ファイルの書き込み中にエラーが発生しました。", true},
+         L"ファイルの書き込み中にエラーが発生しました。", ENOENT},
     };
     for (const Case& c : cases) {
         NaSafeFileWriter file(c.path);
@@ -54,38 +59,41 @@ TEST(NaWriteFailureMessage, SaysWhetherTheFileCouldNotBeMadeTheDiskRanOutOrWriti
         if (done && c.beforeCommit) c.beforeCommit();
         done = done && file.commit();
         ASSERT_FALSE(done) << c.what;
-        const std::wstring message = naWriteFailureMessage(file);
-        const size_t lineEnd = message.find(L'\n');
-        EXPECT_EQ(message.substr(0, lineEnd), c.message) << c.what;
-        EXPECT_EQ(lineEnd != std::wstring::npos && lineEnd + 1 < message.size(), c.withReason)
+        EXPECT_EQ(naWriteFailureMessage(file),
+                  c.message + L"\n" + c.path.toStdWString() + L": " +
+                      QString::fromLocal8Bit(std::strerror(c.reason)).toStdWString())
             << c.what;
     }
 }
 
 // A writer that keeps only the errno value of its failure and whether it made its file gets the
-// same words: a full disk above all, then a file that could not be made, then any other failure
-// with the system's reason when there is one.
+// same words: a full disk above all, then a file that could not be made, then any other failure;
+// then the file it names and the system's reason, where the failure was the file's.
 TEST(NaWriteFailureMessage, FromTheErrorNumberOfAWriterOfItsOwn) {
+    const std::wstring file = L"/home/a/plan.vlm";
     const struct {
         int error;
         bool fileMade;
         std::wstring message;
-        bool withReason;
     } cases[] = {
-        {ENOSPC, true, L"ディスク容量が足りません。", false},
-        {EDQUOT, true, L"ディスク容量が足りません。", false},
-        {EFBIG, true, L"ディスク容量が足りません。", false},
-        {ENOSPC, false, L"ディスク容量が足りません。", false},  // no room for the file itself
-        {ENOENT, false, L"ファイルが書き込みモードで開けません。", false},
-        {EISDIR, false, L"ファイルが書き込みモードで開けません。", false},
-        {EIO, true, L"ファイルの書き込み中にエラーが発生しました。", true},
-        {0, true, L"ファイルの書き込み中にエラーが発生しました。", false},  // not the file's fault
+        {ENOSPC, true, L"ディスク容量が足りません。"},
+        {EDQUOT, true, L"ディスク容量が足りません。"},
+        {EFBIG, true, L"ディスク容量が足りません。"},
+        {ENOSPC, false, L"ディスク容量が足りません。"},  // no room for the file itself
+        {ENOENT, false, L"ファイルが書き込みモードで開けません。"},
+        {EISDIR, false, L"ファイルが書き込みモードで開けません。"},
+        {EACCES, false, L"ファイルが書き込みモードで開けません。"},
+        {EIO, true, L"ファイルの書き込み中にエラーが発生しました。"},
+        {0, true, L"ファイルの書き込み中にエラーが発生しました。"},  // not the file's fault
     };
     for (const auto& c : cases) {
-        const std::wstring message = naWriteFailureMessage(c.error, c.fileMade);
-        const size_t lineEnd = message.find(L'\n');
-        EXPECT_EQ(message.substr(0, lineEnd), c.message) << c.error;
-        EXPECT_EQ(lineEnd != std::wstring::npos && lineEnd + 1 < message.size(), c.withReason)
+        const std::wstring reason =
+            c.error == 0 ? std::wstring()
+                         : L"\n" + QString::fromLocal8Bit(std::strerror(c.error)).toStdWString();
+        EXPECT_EQ(naWriteFailureMessage(c.error, c.fileMade, file),
+                  c.error == 0 ? c.message : c.message + L"\n" + file + L": " + reason.substr(1))
             << c.error;
+        // Without a file, the reason alone.
+        EXPECT_EQ(naWriteFailureMessage(c.error, c.fileMade), c.message + reason) << c.error;
     }
 }

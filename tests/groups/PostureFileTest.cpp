@@ -1,6 +1,9 @@
 // Posture files: the exact bytes, reading back, every lying file refused, and matching.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QTemporaryDir>
 #include <memory>
 
@@ -203,11 +206,15 @@ TEST(PostureFile, AFailedWriteSaysWhyAndKeepsTheFile) {
         const char* what;
         std::wstring path;
         rlim_t limit;
-        std::wstring message;
+        std::wstring message;  // the words, then the file and the system's reason
     } cases[] = {
-        {"disk full", kept, 1024, L"ディスク容量が足りません。"},
+        {"disk full", kept, 1024,
+         L"ディスク容量が足りません。\n" + kept + L": " + QString::fromLocal8Bit(std::strerror(EFBIG)).toStdWString()},
         {"missing folder", (dir.path() + QStringLiteral("/no/such/p.vps")).toStdWString(),
-         RLIM_INFINITY, L"ファイルが書き込みモードで開けません。"},
+         RLIM_INFINITY,
+         L"ファイルが書き込みモードで開けません。\n" +
+             (dir.path() + QStringLiteral("/no/such/p.vps")).toStdWString() + L": " +
+             QString::fromLocal8Bit(std::strerror(ENOENT)).toStdWString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

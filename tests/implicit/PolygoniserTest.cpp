@@ -112,8 +112,14 @@ void expectSameSurface(const Surface& a, const Surface& b) {
 TEST(Polygoniser, LatticeAndFactorIndexLifecycle) {
     Manager m(10, 10, 10, -10, -10, -10);
     EXPECT_DOUBLE_EQ(m.m_cellSize[0], 0.2);
-    EXPECT_FALSE(m.setCellSize(1, 4e-5, 1));
+    // A size that is none on one axis (0, below 0, no finite number) is refused and changes
+    // nothing.
+    for (double none : {0.0, -1.0, std::nan(""), HUGE_VAL}) EXPECT_FALSE(m.setCellSize(1, none, 1));
     EXPECT_DOUBLE_EQ(m.m_cellSize[1], 0.2);
+    // The lattice has no smallest cell of its own: a part drawn in metres takes the fine cells
+    // it needs.
+    ASSERT_TRUE(m.setCellSize(1e-5, 1e-5, 1e-5));
+    EXPECT_DOUBLE_EQ(m.m_cellSize[1], 1e-5);
     ASSERT_TRUE(m.setCellSize(2, 2, 2));
     EXPECT_DOUBLE_EQ(m.m_snap, 0.00025);
     int count = -1;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -289,11 +291,13 @@ TEST(MaterialFile, OpenFailuresAndFailedWrites) {
         ASSERT_TRUE(limit.active());
         EXPECT_FALSE(NaMaterialFileIO().write(path.toStdWString(), big, &failure));
     }
-    EXPECT_EQ(failure, L"ディスク容量が足りません。");
+    EXPECT_EQ(failure, L"ディスク容量が足りません。\n" + path.toStdWString() + L": " +
+                           QString::fromLocal8Bit(std::strerror(EFBIG)).toStdWString());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
-    EXPECT_FALSE(NaMaterialFileIO().write(dir.filePath("no/such/folder/m.kvm").toStdWString(), big,
-                                          &failure));
-    EXPECT_EQ(failure, L"ファイルが書き込みモードで開けません。");
+    const QString nowhere = dir.filePath("no/such/folder/m.kvm");
+    EXPECT_FALSE(NaMaterialFileIO().write(nowhere.toStdWString(), big, &failure));
+    EXPECT_EQ(failure, L"ファイルが書き込みモードで開けません。\n" + nowhere.toStdWString() + L": " +
+                           QString::fromLocal8Bit(std::strerror(ENOENT)).toStdWString());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left";
 }

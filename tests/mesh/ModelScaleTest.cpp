@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -423,6 +426,74 @@ TEST(ModelScale, VerticesOnStraightEdgesGoAlikeAtEverySize) {
             ASSERT_EQ(got.points.size(), unit.points.size());
             EXPECT_TRUE(got.i0 == unit.i0 && got.i1 == unit.i1 && got.i2 == unit.i2);
             EXPECT_LT(largestMove(got.points, unit.points, s, c.size), 1e-14);
+        }
+    }
+}
+
+TEST(ModelScale, VerticesOnSlantedEdgesGoAlikeAtEverySizeAndPlace) {
+    // The housing turned so that its walls run at a slant: the points up its walls lie on the
+    // lines between their neighbours up to rounding alone, in coordinates that differ at every
+    // size and place, and go alike at every size and wherever the part lies (where doubles hold
+    // it, na_scale::holdsAt). Written with ten significant digits, as a text file keeps them,
+    // its points lie off those lines by a ten-billionth of the part: they are judged alike at
+    // every size too, whichever way that goes. The box and the housing as they are go alike at
+    // the places too.
+    const Na3DPoint centre(0.0213, -0.0117, 0.0045);
+    const Tris slanted = na_scale::tilted(na_scale::smallPart(), centre);
+    auto tenDigits = [](const Tris& tris) {
+        auto round = [](const Na3DPoint& p) {
+            auto r = [](double x) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.9e", x);
+                return std::strtod(text, nullptr);
+            };
+            return Na3DPoint(r(p.x), r(p.y), r(p.z));
+        };
+        Tris out;
+        for (const Na3DTriangle& t : tris)
+            out.emplace_back(round(t.getPoint0()), round(t.getPoint1()), round(t.getPoint2()));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Tris tris;
+        bool bordersOnly;
+        double size;
+        long removed;  // -1: whatever the part's own size gives
+        bool places;
+    };
+    const Case cases[] = {
+        {"slanted housing", slanted, false, 4.7e-3, 96 * 9, true},
+        {"slanted housing, ten digits", tenDigits(slanted), false, 4.7e-3, -1, false},
+        {"housing", na_scale::smallPart(), false, 4.7e-3, 96 * 9, true},
+        {"box with points on its edges", gridBox(false), false, 3, 24, true},
+        {"open box, its border", gridBox(true), true, 3, 8, true},
+    };
+    std::vector<double> places = {0};
+    places.insert(places.end(), std::begin(na_scale::kPlacesAway), std::end(na_scale::kPlacesAway));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Removal unit = removeOnEdges(c.tris, 1, c.bordersOnly);
+        std::set<std::tuple<double, double, double>> distinct;
+        for (const Na3DPoint& p : cornersOf(c.tris)) distinct.insert({p.x, p.y, p.z});
+        if (c.removed >= 0) {
+            EXPECT_EQ(static_cast<long>(distinct.size() - unit.points.size()), c.removed);
+        }
+        for (double s : kModelScales) {
+            for (double place : places) {
+                if (place != 0 && (!c.places || !na_scale::holdsAt(place, s * c.size))) continue;
+                SCOPED_TRACE(testing::Message() << "scale " << s << " at " << place);
+                const Na3DPoint offset(place, 0.8 * place, 0.3 * place);
+                const Removal got = removeOnEdges(
+                    na_scale::movedBy(na_scale::scaled(c.tris, s), offset), 1, c.bordersOnly);
+                ASSERT_EQ(got.points.size(), unit.points.size());
+                std::vector<Na3DPoint> back;
+                for (const Na3DPoint& p : got.points) back.push_back(p - offset);
+                // The same points stay, in the order the collapses leave them.
+                EXPECT_EQ(got.i0.size(), unit.i0.size());
+                EXPECT_LT(largestMoveAnyOrder(back, unit.points, s, c.size),
+                          place == 0 ? 1e-14 : 1e-6);
+            }
         }
     }
 }

@@ -320,9 +320,9 @@ TEST(SolidScale, BoxesHoldEveryPointAtEveryPlace) {
     std::vector<Case> cases;
     const Tris part = na_scale::scaled(na_scale::smallPart(), 2e3);
     for (const na_scale::ModelPlace& place : na_scale::kModelPlaces)
-        cases.push_back({std::string("part at ") + place.name, na_scale::moved(part, place.offset)});
+        cases.push_back({std::string("part at ") + place.name, na_scale::movedBy(part, place.offset)});
     for (const Na3DPoint& far : na_scale::kBeyondBoxSeeds)
-        cases.push_back({"site beyond 1e10", na_scale::moved(na_scale::largeSite(), far)});
+        cases.push_back({"site beyond 1e10", na_scale::movedBy(na_scale::largeSite(), far)});
     NaTPolyMesh partHome, siteHome;
     solid_shapes::build(partHome, part);
     solid_shapes::build(siteHome, na_scale::largeSite());

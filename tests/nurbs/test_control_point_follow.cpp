@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "FigureEditTestUtil.h"
+#include "common/NaScaleFixtures.h"
+#include "foundation/NaDirection.h"
 #include "nurbs/NaControlPointFollow.h"
 
 using namespace NaControlPointFollow;
@@ -41,6 +44,30 @@ TEST(ControlPointFollow, HandleTurnsTheOppositeNeighbourAboutTheCorner) {
     const Na3DPoint a = (p3 - P[4]).normalized(), b = (p5 - P[4]).normalized();
     EXPECT_NEAR(dotProduct(a, b), -1.0, 1e-12);
     EXPECT_NEAR((p3 - P[4]).length(), (P[3] - P[4]).length(), 1e-12);
+}
+
+TEST(ControlPointFollow, HandleTurnsAlikeAtEverySizeAndPlace) {
+    // The curve and move above at every size a user draws at, near the origin and far from it:
+    // the handle 3 turns with the moved 5 about the corner 4 alike.
+    for (double s : na_scale::kModelScales) {
+        for (double place : {0.0, 5e6}) {
+            SCOPED_TRACE(std::to_string(s) + " at " + std::to_string(place));
+            std::vector<Na3DPoint> P = positions();
+            for (Na3DPoint& p : P) p = p * s + Na3DPoint(place, place, 0);
+            std::vector<Na3DPoint> moves = {Na3DPoint(-1, 1, 0) * s};  // 5 goes to (4, 4, 0)
+            std::vector<int> idx = {5};
+            extendCurveMoves(moves, idx, P, kFlags, false);
+            ASSERT_EQ(idx, (std::vector<int>{3, 5}));
+            // 3 stays in line with 4 and the moved 5, at its own distance from 4.
+            const Na3DPoint p3 = P[3] + moves[0];
+            const Na3DPoint p5 = P[5] + moves[1];
+            const Na3DPoint a = naUnitDirection(p3 - P[4]), b = naUnitDirection(p5 - P[4]);
+            // What the coordinates resolve, beside the curve's size.
+            const double rounding = 1e-12 + 1e-14 * place / s;
+            EXPECT_NEAR(dotProduct(a, b), -1.0, rounding);
+            EXPECT_NEAR((p3 - P[4]).length() / s, std::sqrt(2.0), rounding);
+        }
+    }
 }
 
 TEST(ControlPointFollow, MovesThatNeedNoTurnAddNothing) {

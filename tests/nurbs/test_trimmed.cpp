@@ -199,3 +199,49 @@ TEST(TrimmedSurface, HoleInACurvedSurface) {
         EXPECT_GT(std::hypot(c.x - 0.5, c.y - 0.5), 0.245) << "triangle " << t << " in the hole";
     }
 }
+
+// A whole cylinder of radius 2 and height 3 whose seam is at the angle 1, bounded by its two
+// circles and its seam, each trim given both ways as a reader of boundary representations gives
+// it: the circles' model-space curves begin at the angle 0, where a circle begins, not at the
+// seam where their parameter curves must; the top one runs the other way. Each model point is
+// paired with the parameter curve where it lies, so the side is drawn whole and on the cylinder
+// (a model point paired with the wrong end of a parameter curve, the same point in space, gave
+// triangles across the cylinder).
+TEST(TrimmedSurface, ClosedModelCurvesBegunAwayFromTheSeam) {
+    const double w = std::sqrt(0.5), seam = 1.0, r = 2, h = 3;
+    std::vector<Na3DHPoint> net;
+    for (const double z : {0.0, h})
+        for (int k = 0; k <= 8; ++k) {
+            const double a = seam + k * M_PI / 4, s = k % 2 ? r / w : r, wk = k % 2 ? w : 1;
+            net.push_back(H(s * std::cos(a), s * std::sin(a), z, wk));
+        }
+    const Na3DNurbsSurface side({0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4}, {0, 0, h, h}, 9, 2, net, 2, 1,
+                                false, false);
+    auto circle = [&](double z, bool counterClockwise) {
+        Na3DNurbsCurve c;
+        makeArcCurve(c, Na3DPoint(0, 0, z), Na3DPoint(0, 0, counterClockwise ? 1 : -1),
+                     Na3DPoint(r, 0, 0), 2 * M_PI);
+        return c;
+    };
+    auto seamLine = [&](double z0, double z1) {
+        Na3DNurbsCurve l;
+        makeLineCurve(l, Na3DSegment(Na3DPoint(r * std::cos(seam), r * std::sin(seam), z0),
+                                     Na3DPoint(r * std::cos(seam), r * std::sin(seam), z1)));
+        return l;
+    };
+    NaTrimmedSurface ts(side);
+    ts.addCurvePair(circle(0, true), line2D(0, 0, 4, 0));
+    ts.addCurvePair(seamLine(0, h), line2D(4, 0, 4, h));
+    ts.addCurvePair(circle(h, true), line2D(4, h, 0, h));
+    ts.addCurvePair(seamLine(h, 0), line2D(0, h, 0, 0));
+    const Mesh m = run(ts);
+    EXPECT_NEAR(m.area(), 2 * M_PI * r * h, 0.005 * 2 * M_PI * r * h);
+    // Every triangle's centre lies within the sagitta of the arc the display draws as one chord
+    // (pi/8 at 8 divisions a span).
+    double worst = 0;
+    for (size_t t = 0; t < m.c0.size(); ++t) {
+        const Na3DPoint c = (m.pos[m.c0[t]] + m.pos[m.c1[t]] + m.pos[m.c2[t]]) * (1.0 / 3);
+        worst = std::max(worst, std::fabs(std::hypot(c.x, c.y) - r));
+    }
+    EXPECT_LE(worst, r * (1 - std::cos(M_PI / 16)));
+}

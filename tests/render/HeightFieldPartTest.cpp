@@ -262,6 +262,39 @@ TEST(HeightFieldPart, TextureChannelsCutTintAndBump) {
     delete m;
 }
 
+TEST(HeightFieldPart, ACutCrossingIsPassedAlikeAtEverySize) {
+    // A cut ridge as above, steeper, with cells of 0.1 µm (a fine relief drawn in metres) to
+    // 1 km: the ray passes the crossing the texture cuts away and meets the ridge's far side at
+    // the same share of its size, however near behind the first crossing that lies.
+    auto* m = new Na3DViewMaterial(L"m");
+    Na3DVRTMaterial::attachAll({m});
+    NaBmp image(4, 1);
+    image.setPixel(0, 0, 0, 0, 0);  // u < 0.25: cut
+    for (uint32_t x = 1; x < 4; ++x) image.setPixel(0xFF, 0xFF, 0xFF, x, 0);
+    NaOpenGLTexture clip(image);
+    for (double s : {1e-7, 1e-4, 1.0, 1e3}) {
+        SCOPED_TRACE(s);
+        const float h = static_cast<float>(20 * s);
+        auto ridge = field(3, 2, {0, h, 0, 0, h, 0});
+        ASSERT_TRUE(ridge->field().setSize(static_cast<float>(s), static_cast<float>(s)));
+        ridge->field().updatePlacement();
+        ridge->setMaterial(m);
+        setChannel(*ridge, 5, &clip);
+        const Na3DVRTHField rp(ridge.get());
+        double t;
+        Na3DPoint sn, gn;
+        NaRTMaterial mat;
+        NaRTExtraData* extra = nullptr;
+        ASSERT_TRUE(rp.intersect(t, sn, gn, mat, extra, Na3DPoint(-0.5 * s, 0.5 * s, 5 * s),
+                                 Na3DPoint(1, 0, 0)));
+        EXPECT_NEAR(t / s, 2.25, 1e-6);
+        setChannel(*ridge, 5, nullptr);
+        ridge->setMaterial(nullptr);
+    }
+    Na3DVRTMaterial::detachAll({m});
+    delete m;
+}
+
 TEST(HeightFieldPart, BumpSamplingWrapsAroundTheTexture) {
     NaBmp image(8, 8);
     std::mt19937 rng(5);

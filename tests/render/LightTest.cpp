@@ -67,6 +67,22 @@ TEST(RTLight, SpotPointAndBeamIllumination) {
     EXPECT_FALSE(illuminate(Na3DVRTLight(&beam), Na3DPoint(2.1, 0, -5)).lit);
 }
 
+TEST(RTLight, ASquareBeamTurnsToItsDirectionHoweverShort) {
+    // The direction runs from the light to its target: in a scene drawn in metres it may be a
+    // few micrometres long, and the square beam's frame turns to it as to a long one.
+    for (double length : {1.0, 1e-6}) {
+        SCOPED_TRACE(length);
+        Na3DViewLight beam(Na3DPoint(0, 0, 0), 0xFFFFFF, 1.0, NaLightFigure::kBeam);
+        beam.light().m_direction = Na3DPoint(0, 0, -length);
+        beam.light().m_size = 2;
+        beam.light().m_square = true;
+        const Na3DVRTLight b(&beam);
+        EXPECT_TRUE(illuminate(b, Na3DPoint(1.9, 1.9, -5)).lit);
+        EXPECT_FALSE(illuminate(b, Na3DPoint(2.1, 0, -5)).lit);
+        EXPECT_FALSE(illuminate(b, Na3DPoint(0, 2.1, -5)).lit);
+    }
+}
+
 TEST(RTLight, LightVectorsAndSamplePoints) {
     Na3DViewLight parallel(Na3DPoint(0, 0, 0), 0xFFFFFF, 1.0, NaLightFigure::kParallel);
     parallel.light().m_direction = Na3DPoint(0, 0, -3);

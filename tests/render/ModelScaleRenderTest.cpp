@@ -3,7 +3,8 @@
 // under a point light and a parallel light, from a camera placed with the model, at 1/1000 to
 // 10^6 times its size. Every picture is the picture at unit size: the rays' starts, the parts'
 // own tests, the normals and the boxes of the acceleration structures judge lengths against the
-// model, not against a fixed length.
+// model, not against a fixed length. Global illumination lights a room alike wherever it lies:
+// at the origin, far out and at survey coordinates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "figures/basic/NaLightFigure.h"
 #include "figures/basic/Na3DViewPoint.h"
 #include "figures/basic/Na3DViewSegment.h"
+#include "foundation/Na3DTMatrix.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "mesh/NaTPolyMesh.h"
 
@@ -162,7 +164,57 @@ int differingPixels(const std::vector<double>& a, const std::vector<double>& b) 
     return n;
 }
 
+// The test room with photon maps and the irradiance cache, moved by `place` with its camera,
+// rendered 64 x 48 on one thread.
+std::vector<double> litRoomAt(const Na3DPoint& place) {
+    natest::Scene s;
+    natest::cornellRoom(s, 4, 2);
+    Na3DTMatrix move;
+    setTranslateMatrix(move, place.x, place.y, place.z);
+    for (auto& f : s.figures) f->transform(move);
+    natest::PinholeCamera cam = natest::roomCamera(64, 48);
+    cam.eye = cam.eye + place;
+    NaRayTrace& rt = s.build(cam, [](NaRayTrace& r) {
+        r.globalIllumination = true;
+        r.setPhotonCount(40000);
+        r.gatherDivisions = 6;
+        r.setIrradianceCacheSize(4000);
+    });
+    natest::photonPass(rt, 1);
+    return natest::render(rt, cam.width, cam.height);
+}
+
+// The mean of the channels over the rows top .. bottom - 1 (all of them: the whole picture).
+double meanOfRows(const std::vector<double>& image, int width, int top, int bottom) {
+    double sum = 0;
+    for (size_t i = size_t(top) * size_t(width) * 3; i < size_t(bottom) * size_t(width) * 3; ++i)
+        sum += image[i];
+    return sum / (double(bottom - top) * width * 3);
+}
+
 }  // namespace
+
+// The photons and the cache's values keep their positions in floats taken from the scene, not
+// from the origin: a room far out, where a float of its coordinates is coarser than the room's
+// details, is lit as it is at the origin. The pictures differ in their noise only (the random
+// numbers of a cache value are keyed by its point, which moves): in this room it moves the whole
+// picture's brightness by 0.5 % at most and that of the top rows (the ceiling, which only
+// indirect light reaches) by 4 % at most, whether the room is moved far or by a few units.
+// Positions in floats of the world's coordinates left the room at 5e6 half as bright, its ceiling
+// black.
+TEST(ModelScaleRender, IndirectLightIsAlikeFarFromTheOrigin) {
+    const std::vector<double> home = litRoomAt(Na3DPoint());
+    natest::saveArtifact(home, 64, 48, "far_lit_room_origin");
+    const double whole = meanOfRows(home, 64, 0, 48), ceiling = meanOfRows(home, 64, 0, 6);
+    ASSERT_GT(ceiling, 0.02);  // lit, and by indirect light alone
+    for (const Na3DPoint& place : na_scale::kFarPlaces) {
+        const std::vector<double> far = litRoomAt(place);
+        const std::string name = std::to_string(place.x) + "_" + std::to_string(place.y);
+        natest::saveArtifact(far, 64, 48, "far_lit_room_" + name);
+        EXPECT_NEAR(meanOfRows(far, 64, 0, 48), whole, 0.02 * whole) << name;
+        EXPECT_NEAR(meanOfRows(far, 64, 0, 6), ceiling, 0.08 * ceiling) << name;
+    }
+}
 
 TEST(ModelScaleRender, TheSmallPartRendersAlikeAtEverySize) {
     const std::vector<double> unit = renderAt(1);

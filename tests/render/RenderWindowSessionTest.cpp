@@ -3,6 +3,8 @@
 // the progress pane's buttons; the commands' states while rendering; the image-size dialog.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstring>
 
 #include <QDockWidget>
@@ -101,7 +103,9 @@ TEST(RenderWindowSession, RenderFromTheToolBarThenSaveAPng) {
     s.messages.clear();
     EXPECT_FALSE(w->saveImageAs(QStringLiteral("/proc/no-such-folder/x.png")));
     ASSERT_EQ(s.messages.size(), 1);
-    EXPECT_EQ(s.messages.front(), QStringLiteral("ファイルが書き込みモードで開けません。"));
+    EXPECT_EQ(s.messages.front(), QStringLiteral("ファイルが書き込みモードで開けません。\n"
+                                                 "/proc/no-such-folder/x.png: ") +
+                                      QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_FALSE(w->saveImageAs(dir.path() + QStringLiteral("/x.xyz")));
     EXPECT_EQ(s.messages.back(), QStringLiteral("この形式では書き出せません。"));
     w->driver().image().getPixel(r, g, b, 160, 120);

@@ -586,4 +586,42 @@ TEST(TransformSession, ThreePointRotationRefusesNoTurnAndFilesOneStep) {
     EXPECT_EQ(doc.GetHistoryPosition(), steps);
 }
 
+// An axis typed a hundredth of a millimetre long (two points of a part drawn in metres) turns
+// the cube as a long one does.
+TEST(TransformSession, ThreePointRotationTurnsAboutAShortAxis) {
+    NaAppSession session;
+    ASSERT_TRUE(session.started());
+    CubeScene scene(session);
+    CTalvixDoc& doc = session.document();
+    Na3DViewManager* manager = session.manager();
+    const Na3DPoint c0 = boxCentre(scene.cube);
+    selectDuringWait(manager, scene.view, onView(scene.view, Na3DPoint(-8, 0, -8)));
+    ASSERT_TRUE(session.clickMenu(
+        {QStringLiteral("図形編集"), QStringLiteral("回転（三点で指定）(3)...")}));
+    NaAppSession::settle(100);
+    ASSERT_EQ(manager->getMode(), 16);
+    const int steps = doc.GetHistoryPosition();
+    auto* tool = dynamic_cast<NaRotObjectsBy3PointsHandler*>(manager->currentHandler());
+    ASSERT_NE(tool, nullptr);
+    NaRotObjectsBy3PointsDlg* panel = tool->panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    auto type = [](Na3DViewInputEdit* e, const QString& text) {
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    };
+    const Na3DPoint centre(20, 0, 0);
+    type(panel->centreEdit(0), QStringLiteral("20"));
+    type(panel->axisEdit(2), QStringLiteral("0.00001"));
+    type(panel->angleEdit(), QStringLiteral("90"));
+    ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
+    NaAppSession::settle(100);
+    EXPECT_TRUE(session.messages.empty());
+    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
+    // A quarter turn about +Z through (20, 0, 0): (x, y) -> (20 - y, x - 20).
+    const Na3DPoint turned = boxCentre(scene.cube);
+    EXPECT_NEAR(turned.x, centre.x - (c0.y - centre.y), 1e-9);
+    EXPECT_NEAR(turned.y, c0.x - centre.x, 1e-9);
+    EXPECT_NEAR(turned.z, c0.z, 1e-9);
+}
+
 }  // namespace transform_session_test_file

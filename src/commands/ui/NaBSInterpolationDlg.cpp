@@ -18,8 +18,9 @@ NaInterpolationOptions& NaBSInterpolationDlg::remembered() {
     return values;
 }
 
-NaBSInterpolationDlg::NaBSInterpolationDlg(QWidget* parent)
+NaBSInterpolationDlg::NaBSInterpolationDlg(QWidget* parent, double figureSize)
     : QDialog(parent), m_options(remembered()) {
+    m_options.figureSize = figureSize;
     setWindowTitle(QStringLiteral("曲線で補間"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -53,6 +54,7 @@ void NaBSInterpolationDlg::enableByMode() {
 
 void NaBSInterpolationDlg::accept() {
     NaInterpolationOptions o;
+    o.figureSize = m_options.figureSize;
     o.mode = m_modes[1]->isChecked() ? 1 : 0;
     // The count is checked in either mode.
     if (!readInt(m_count, o.count, 1, 10000) || !readFloat(m_length, o.length)) return;

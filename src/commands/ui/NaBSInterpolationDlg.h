@@ -9,11 +9,12 @@ class Na3DViewInputEdit;
 
 // Dialog 196 "曲線で補間": how many segments each interpolated chain gets, as a count
 // ("分割数を指定", 1 to 10000) or from a length of the vertex polygon ("パラメータで分割", above
-// zero). Kept for the next opening while the program runs.
+// zero and not too short beside `figureSize`, the size of the figures it is for). Kept for the
+// next opening while the program runs.
 class NaBSInterpolationDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit NaBSInterpolationDlg(QWidget* parent = nullptr);
+    explicit NaBSInterpolationDlg(QWidget* parent = nullptr, double figureSize = 0);
 
     NaInterpolationOptions options() const { return m_options; }
     static NaInterpolationOptions& remembered();

@@ -69,7 +69,9 @@ NaBevelOptions& NaFilletDlg::remembered() {
     return values;
 }
 
-NaFilletDlg::NaFilletDlg(QWidget* parent) : QDialog(parent), m_options(remembered()) {
+NaFilletDlg::NaFilletDlg(QWidget* parent, double figureSize)
+    : QDialog(parent), m_options(remembered()) {
+    m_options.figureSize = figureSize;
     setWindowTitle(QStringLiteral("べベル"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -100,6 +102,7 @@ NaFilletDlg::NaFilletDlg(QWidget* parent) : QDialog(parent), m_options(remembere
 
 void NaFilletDlg::accept() {
     NaBevelOptions o;
+    o.figureSize = m_options.figureSize;
     if (!readFloat(m_inward, o.inward) || !readFloat(m_upward, o.upward)) return;
     o.shape = m_shape->currentIndex();
     if (!readInt(m_divisions, o.divisions, 1, 100000000)) return;

@@ -44,7 +44,8 @@ private:
 class NaFilletDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit NaFilletDlg(QWidget* parent = nullptr);
+    // `figureSize`: the size of the meshes it is for (NaBevelOptions).
+    explicit NaFilletDlg(QWidget* parent = nullptr, double figureSize = 0);
 
     NaBevelOptions options() const { return m_options; }
     static NaBevelOptions& remembered();

@@ -1,10 +1,13 @@
 #include "figures/metaball/NaMetaballFigures.h"
 
 #include <map>
+#include <vector>
 
 #include "app/NaExtensions.h"
 #include "document/CTalvixDoc.h"
 #include "document/NaDocumentViewHooks.h"
+#include "document/NaFigureType.h"
+#include "figures/basic/NaPropertyValues.h"
 #include "figures/metaball/Na3DViewMetaBall.h"
 #include "figures/metaball/Na3DViewMetaBox.h"
 #include "figures/metaball/Na3DViewMetaCone.h"
@@ -17,6 +20,7 @@
 #include "figures/metaball/ui/NaImplicitSurfaceVoxelSizeDlg.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
 #include "implicit/NaImplicitManager.h"
+#include "mesh/NaThinSize.h"
 #include "view/Na3DView.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -122,6 +126,19 @@ bool NaMetaballCommands::applyCellSize(CTalvixDoc& document, float size) {
     return accepted;
 }
 
+double NaMetaballCommands::metaballsSize(const CTalvixDoc& document) {
+    std::vector<Na3DViewFigureBase*> metaballs;
+    for (Na3DViewFigureBase* f : document.m_figures)
+        if (isMetaballFigureType(f->getType())) metaballs.push_back(f);
+    return naFiguresSize(metaballs);
+}
+
+std::wstring NaMetaballCommands::cellSizeRefusal(double size, double metaballsSize) {
+    if (!(size > 0)) return L"近似の度合いは、０より大きな値を指定して下さい。";
+    if (naTooThinBeside(size, metaballsSize)) return naTooThinMessage(L"近似の度合い", metaballsSize);
+    return {};
+}
+
 void registerMetaballFigures() {
     CTalvixDoc::SetImplicitSurfaceHostFactory([](CTalvixDoc& document) -> NaImplicitSurfaceHost* {
         return new NaMetaballSurface(document);
@@ -151,6 +168,7 @@ void registerMetaballFigures() {
     NaExtensions::addDocumentCommand(33045, [](NaExtensionContext& c) {
         if (NaDocumentViewHooks* hooks = c.document.getViewHooks()) hooks->endTransientTool();
         NaImplicitSurfaceVoxelSizeDlg dlg(c.document.m_voxelSize,
+                                          NaMetaballCommands::metaballsSize(c.document),
                                           c.manager ? c.manager->window() : nullptr);
         if (dlg.exec() != QDialog::Accepted) return;
         NaMetaballCommands::applyCellSize(c.document, dlg.value());

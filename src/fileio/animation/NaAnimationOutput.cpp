@@ -27,7 +27,9 @@ int NaAnimationOutput::writePicture(const NaBmp& picture, int n, std::wstring& m
         switch (m_avi.writeFrame(picture)) {
             case NaAviWriter::Result::Ok: return kWritten;
             case NaAviWriter::Result::TooLarge: message = tooLargeMessage(); return kTooLarge;
-            default: message = naWriteFailureMessage(m_avi.error(), true); return kWriteFailed;
+            default:
+                message = naWriteFailureMessage(m_avi.error(), true, m_settings.path);
+                return kWriteFailed;
         }
     }
     try {
@@ -46,7 +48,7 @@ bool NaAnimationOutput::close(std::wstring& message) {
     if (!wasOpen || !m_settings.isAvi || !m_avi.isOpen()) return true;
     const bool hadFrames = m_avi.frameCount() > 0;
     if (m_avi.close() || !hadFrames) return true;
-    message = naWriteFailureMessage(m_avi.error(), true);
+    message = naWriteFailureMessage(m_avi.error(), true, m_settings.path);
     return false;
 }
 

@@ -20,6 +20,7 @@
 #include "fileio/exchange/NaLoadMonitor.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaException.h"
 #include "foundation/NaImageFile.h"
 #include "foundation/NaOpenGLTexture.h"
@@ -479,7 +480,8 @@ void naEyePositionsFrom3dsCameras(std::vector<Na3DViewEyePosition*>& out, NaView
         camera.fitToBox(fit);
         camera.setEyeAndDirection(c.position, c.target - c.position);
         double ay = 0, az = 0;
-        if (getRotateAnglesXToDirection(ay, az, c.position - c.target)) {
+        // The direction from the target to the eye, however near it (a scene in metres).
+        if (getRotateAnglesXToDirection(ay, az, naScaledDirection(c.position - c.target))) {
             auto wrap = [](double a) {
                 if (!std::isfinite(a)) return 0.0;
                 a = std::fmod(a, 360.0);

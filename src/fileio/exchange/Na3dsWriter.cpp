@@ -26,6 +26,7 @@
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaBmp.h"
 #include "foundation/NaException.h"
+#include "foundation/NaHashMix.h"
 #include "foundation/NaImageFile.h"
 #include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaTextLineReader.h"
@@ -123,8 +124,8 @@ private:
     };
     struct PlaceHash {
         std::size_t operator()(const Place& p) const {
-            const std::hash<double> h;
-            return h(p.x) ^ (h(p.y) * 0x9E3779B97F4A7C15ULL) ^ (h(p.z) * 0xC2B2AE3D27D4EB4FULL);
+            return static_cast<std::size_t>(
+                naHash3(naHashBits(p.x), naHashBits(p.y), naHashBits(p.z)));
         }
     };
     int point(const Na3DPoint& p) {

@@ -5,6 +5,7 @@
 
 #include "foundation/Na3DPointBox.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaTolerance.h"
 
 namespace {
 
@@ -80,6 +81,15 @@ NaOcsMatrix makeOcsMatrix(const Na3DPoint& n) {
 }
 
 namespace {
+
+// Whether the segment from (x1, y1) to (x2, y2) of length c has a chord to put an arc on: c at
+// least 1e-9 for coordinates of a unit and more, as drawings of ordinary size have it, in
+// proportion to the coordinates below (a part drawn in metres), and never one that rounding at
+// the coordinates leaves of a single point.
+bool hasChord(double c, double x1, double y1, double x2, double y2) {
+    const double m = std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)});
+    return c > 0 && c >= std::max(1e-9 * std::min(1.0, m), naRoundingAllowance(m));
+}
 
 // A chain lies in a plane when no point is farther from it than this part of its size.
 constexpr double kDxfPlanarTolerance = 1e-9;
@@ -157,7 +167,7 @@ bool bulgeToArc(double& cx, double& cy, double& r, double& a1, double& a2, doubl
                 double x2, double y2, double b) {
     if (std::fabs(b) < 1e-9) return false;
     const double c = std::hypot(x2 - x1, y2 - y1);
-    if (!(c >= 1e-9)) return false;
+    if (!hasChord(c, x1, y1, x2, y2)) return false;
     const double h = c / 2;
     const double s = h * std::fabs(b);
     const double radius = (s * s + h * h) / (2 * s);
@@ -193,7 +203,7 @@ void bulgeToPoints(std::vector<double>& xs, std::vector<double>& ys, double x1, 
         straight();
         return;
     }
-    if (!(std::hypot(x2 - x1, y2 - y1) >= 1e-9)) return;
+    if (!hasChord(std::hypot(x2 - x1, y2 - y1), x1, y1, x2, y2)) return;
     double cx, cy, r, a1, a2;
     if (!bulgeToArc(cx, cy, r, a1, a2, x1, y1, x2, y2, b)) {
         straight();

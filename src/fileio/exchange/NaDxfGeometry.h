@@ -47,12 +47,15 @@ void transformByOcs(Na3DPoint& p, const NaOcsMatrix& m, bool flag);
 // The circle of the segment from (x1, y1) to (x2, y2) with bulge b (the tangent of a quarter of
 // its sweep, positive for a counter-clockwise turn): its centre, radius and start and end
 // angles in radians, with a2 - a1 the signed sweep. False for a straight segment (|b| < 1e-9),
-// a chord shorter than 1e-9, or a circle too large to be computed.
+// a chord too short to hold an arc (1e-9 for coordinates of a unit and more, in proportion to
+// coordinates below that, never below what rounding at them leaves), or a circle too large to be
+// computed.
 bool bulgeToArc(double& cx, double& cy, double& r, double& a1, double& a2, double x1, double y1,
                 double x2, double y2, double b);
 
 // Appends the points of the segment to `xs` and `ys`: both ends for a straight segment, or the
 // points of its arc divided into equal steps of at most `maxAngle` radians, both ends included.
-// Nothing for a chord shorter than 1e-9 or a maximum angle that is not above 0.
+// Nothing for a chord too short to hold an arc (as bulgeToArc judges it) or a maximum angle that
+// is not above 0.
 void bulgeToPoints(std::vector<double>& xs, std::vector<double>& ys, double x1, double y1,
                    double x2, double y2, double b, double maxAngle);

@@ -400,15 +400,18 @@ Na2DPoint endOf(const Na2DNurbsCurve& c) {
     return p;
 }
 
-// A trim of the parameter plane only, straight from point to point.
-NaIgesTrimPair parameterPolyline(const std::vector<Na2DPoint>& points) {
+// A trim of the parameter plane only, straight from point to point, reaching point i at
+// parameter `at[i]` (increasing), or at i where `at` is not given.
+NaIgesTrimPair parameterPolyline(const std::vector<Na2DPoint>& points,
+                                 const std::vector<double>& at = {}) {
     std::vector<Na2DHPoint> h;
-    std::vector<double> knots = {0.0};
+    std::vector<double> knots;
     for (std::size_t i = 0; i < points.size(); ++i) {
         h.emplace_back(points[i].x, points[i].y, 1.0);
-        knots.push_back(static_cast<double>(i));
+        knots.push_back(at.size() == points.size() ? at[i] : static_cast<double>(i));
     }
-    knots.push_back(static_cast<double>(points.size()) - 1);
+    knots.insert(knots.begin(), knots.front());
+    knots.push_back(knots.back());
     NaIgesTrimPair pair;
     pair.parameter = std::make_unique<Na2DNurbsCurve>(knots, h, 1, false);
     return pair;
@@ -705,7 +708,9 @@ bool prepareLoops(Na3DNurbsSurface& surface, const NaIgesSurfaceForm& form,
 }
 
 // The trims' parameter curves from the file's parameters into the surface's, where they differ
-// (ParameterMap): each as the polyline of its points mapped, sixteen to a span of the curve.
+// (ParameterMap): each as the polyline of its points mapped, sixteen to a span of the curve,
+// each point at the curve's parameter it was taken at, so that the polyline's parameter follows
+// the curve's as the model-space curve's may.
 void mapTrims(std::vector<NaIgesLoop>& loops, const Na3DNurbsSurface& surface,
               const NaIgesSurfaceForm& form) {
     const ParameterMap map(surface, form);
@@ -724,17 +729,19 @@ void mapTrims(std::vector<NaIgesLoop>& loops, const Na3DNurbsSurface& surface,
             // Fewer a span for a curve of very many spans: the points stay within 65536.
             const int each = static_cast<int>(std::clamp<std::size_t>(65536 / ends.size(), 1, 16));
             std::vector<Na2DPoint> points;
+            std::vector<double> at;
             for (std::size_t i = 0; i + 1 < ends.size(); ++i)
                 for (int j = i == 0 ? 0 : 1; j <= each; ++j) {
                     Na2DPoint q;
-                    c.getPoint(q, ends[i] + (ends[i + 1] - ends[i]) * j / each);
+                    at.push_back(ends[i] + (ends[i + 1] - ends[i]) * j / each);
+                    c.getPoint(q, at.back());
                     points.push_back(map(q));
                 }
             // A loop ends where it begins, to the digit: the figure turns a model-space trim
             // round when the far end of its parameter curve lies nearer its start.
             if (domain.same(points.front(), points.back())) points.back() = points.front();
             std::unique_ptr<Na3DNurbsCurve> model = std::move(p.model);
-            p = parameterPolyline(points);
+            p = parameterPolyline(points, at);
             p.model = std::move(model);
         }
 }

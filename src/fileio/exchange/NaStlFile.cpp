@@ -95,6 +95,32 @@ bool forEachFacet(const std::vector<const NaTPolyMesh*>& meshes,
     return true;
 }
 
+bool keywordIs(std::string_view token, std::string_view keyword) {
+    if (token.size() != keyword.size()) return false;
+    for (size_t i = 0; i < token.size(); ++i) {
+        char c = token[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != keyword[i]) return false;
+    }
+    return true;
+}
+
+// The 80 bytes of the binary header: the file's name, each character that is not printable
+// ASCII written as "_", padded with spaces. Readers that take a file beginning with "solid" for
+// the text form (some skip blanks first, some ignore case) would read nothing of a binary file
+// named so: such a name follows "binary STL: ".
+void fillBinaryHeader(char* header, const QString& fileName) {
+    std::string text;
+    for (const char32_t c : fileName.toUcs4())
+        text += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '_';
+    const std::size_t word = text.find_first_not_of(' ');
+    if (word != std::string::npos && text.size() - word >= 5 &&
+        keywordIs(std::string_view(text).substr(word, 5), "solid"))
+        text.insert(0, "binary STL: ");
+    std::memset(header, 0x20, 80);
+    std::memcpy(header, text.data(), std::min<std::size_t>(80, text.size()));
+}
+
 bool writeBinary(QIODevice& out, const std::vector<const NaTPolyMesh*>& meshes,
                  const std::vector<Na3DTriangle>& triangles, const QString& fileName) {
     std::uint64_t total = triangles.size();
@@ -102,9 +128,7 @@ bool writeBinary(QIODevice& out, const std::vector<const NaTPolyMesh*>& meshes,
     // The count field is 32 bits; more facets cannot be described by the format.
     if (total > 0xFFFFFFFFull) return false;
     char header[kStlHeaderSize];
-    std::memset(header, 0x20, 80);
-    const int n = std::min<int>(80, static_cast<int>(fileName.size()));
-    for (int i = 0; i < n; ++i) header[i] = static_cast<char>(fileName.at(i).unicode() & 0xFF);
+    fillBinaryHeader(header, fileName);
     for (int k = 0; k < 4; ++k) header[80 + k] = static_cast<char>((total >> (8 * k)) & 0xFF);
     if (out.write(header, kStlHeaderSize) != kStlHeaderSize) return false;
 
@@ -312,16 +336,6 @@ private:
     std::array<char, kLineLimit + 1> m_piece{};
     qint64 m_length = 0;
 };
-
-bool keywordIs(std::string_view token, std::string_view keyword) {
-    if (token.size() != keyword.size()) return false;
-    for (size_t i = 0; i < token.size(); ++i) {
-        char c = token[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != keyword[i]) return false;
-    }
-    return true;
-}
 
 // The token as a decimal real, when it is one and nothing else (a leading "+" allowed); a value
 // too small for a double reads as 0, one too large as HUGE_VAL.

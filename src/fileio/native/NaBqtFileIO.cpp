@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "fileio/native/NaNativeHooks.h"
@@ -280,30 +281,41 @@ struct NaBqtFileIO::Compressor {
         drain(lock);
     }
 
+    // Starts the workers. Where the system refuses a thread (no memory for its stack, too many
+    // threads), those already running do the work; without any, the blocks are compressed on the
+    // calling thread as a document of one block is.
     void start() {
-        for (int i = 0; i < threads; ++i)
-            workers.emplace_back([this] {
-                std::unique_lock<std::mutex> lock(mutex);
-                for (;;) {
-                    wake.wait(lock, [this] { return stopping || !queue.empty(); });
-                    if (queue.empty()) return;
-                    Job job = std::move(queue.front());
-                    queue.pop_front();
-                    ++busy;
-                    lock.unlock();
-                    Done d;
-                    bool ok = false;
-                    try {
-                        ok = compressBlock(job.data.data(), job.n, job.holes, d);
-                    } catch (const std::bad_alloc&) {
-                    }
-                    lock.lock();
-                    spare.push_back(std::move(job.data));
-                    --busy;
-                    finished(job.block, std::move(d), ok, lock);
-                    room.notify_all();
-                }
-            });
+        try {
+            workers.reserve(static_cast<size_t>(threads));  // no throw once a worker runs
+            for (int i = 0; i < threads; ++i) workers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+        threads = std::max(1, static_cast<int>(workers.size()));
+    }
+
+    // A worker: compresses the queued blocks until stop() ends it.
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (queue.empty()) return;
+            Job job = std::move(queue.front());
+            queue.pop_front();
+            ++busy;
+            lock.unlock();
+            Done d;
+            bool ok = false;
+            try {
+                ok = compressBlock(job.data.data(), job.n, job.holes, d);
+            } catch (const std::bad_alloc&) {
+            }
+            lock.lock();
+            spare.push_back(std::move(job.data));
+            --busy;
+            finished(job.block, std::move(d), ok, lock);
+            room.notify_all();
+        }
     }
 
     // Takes a block over; `data` comes back as an empty buffer to fill next. Waits while enough
@@ -529,11 +541,13 @@ void NaBqtFileIO::finishStream(const std::wstring& path) {
         if (target->write(reinterpret_cast<const char*>(m_compressor->memory.data()), size) != size ||
             !target->commit())
             throwFileFailure(target.get(), L"can't write file");
+        m_written = target->writtenFile();
         m_compressor.reset();
         return;
     }
     m_compressor.reset();
     if (!m_targetFile->commit()) throwFileFailure(m_targetFile.get(), L"can't write file");
+    m_written = m_targetFile->writtenFile();
     m_targetFile.reset();
 }
 
@@ -699,10 +713,18 @@ struct NaBqtFileIO::Inflater {
         bool ok = false;
     };
 
+    // Starts up to `threads` workers: where the system refuses one, those already running do the
+    // work (none: running() is false, and the caller reads on its own thread).
     Inflater(int fd, const std::vector<uint64_t>& offsets, uint32_t capacity, int threads)
         : fd(fd), offsets(offsets), capacity(capacity), window(static_cast<size_t>(threads) + 2) {
-        for (int i = 0; i < threads; ++i) workers.emplace_back([this] { run(); });
+        try {
+            workers.reserve(static_cast<size_t>(threads));  // no throw once a worker runs
+            for (int i = 0; i < threads; ++i) workers.emplace_back([this] { run(); });
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
     }
+    bool running() const { return !workers.empty(); }
     ~Inflater() {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -791,6 +813,7 @@ struct NaBqtFileIO::Inflater {
 void NaBqtFileIO::startInflatingAhead(int threads) {
     if (threads < 1 || m_blockCount < 3 || m_inflater) return;
     m_inflater = std::make_unique<Inflater>(m_fd, m_blockOffsets, m_blockCapacity, threads);
+    if (!m_inflater->running()) m_inflater.reset();
 }
 
 bool NaBqtFileIO::readBlock() {

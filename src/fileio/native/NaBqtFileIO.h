@@ -14,6 +14,7 @@
 
 #include "fileio/native/NaNativeSettings.h"
 #include "fileio/native/NaNativeTags.h"
+#include "platform/NaFileStamp.h"
 
 class CTalvixDoc;
 class Na2DNurbsCurve;
@@ -41,7 +42,8 @@ struct NaFigureReadState;
 // little-endian.
 //
 // Writing: the chunk stream goes through a 0x8FFFF-byte buffer; every full block is compressed,
-// on worker threads that each hold one block while the stream goes on, and appended in order
+// on worker threads that each hold one block while the stream goes on (on the calling thread
+// where the system gives no thread, as for a stream of one block), and appended in order
 // through the program's safe writer (platform/NaSafeFileWriter.h) to a temporary file beside the
 // target, which replaces the target only when complete. Nothing is staged in the temporary
 // folder: a save needs room only where the file goes. A block that still holds the size field of
@@ -107,6 +109,8 @@ public:
     // (foundation/NaWriteFailureMessage.h).
     int fileError() const { return m_fileError; }
     bool fileMade() const { return m_fileMade; }
+    // After a write that succeeded: the file now at the target, as it was put there.
+    const NaFileStamp& writtenFile() const { return m_written; }
     // Makes the file written a private copy (platform/NaSafeFileWriter.h): a link at the path is
     // replaced, never followed, and only the user may read the file. Set before writing.
     void setPrivateCopy(bool privateCopy) { m_privateCopy = privateCopy; }
@@ -248,7 +252,8 @@ private:
     void handOffBlock();
     bool readBlock();
     // Inflates the next blocks on `threads` worker threads while the current one is read (only for
-    // files of several blocks).
+    // files of several blocks). Where the system gives no thread, the blocks are inflated on the
+    // calling thread as they are reached.
     void startInflatingAhead(int threads);
     bool readBytesSlow(void* destination, size_t n);
     void releaseBlockBuffer();
@@ -338,6 +343,7 @@ private:
     bool m_privateCopy = false;
     int m_fileError = 0;
     bool m_fileMade = false;
+    NaFileStamp m_written;
     struct Compressor;
     std::unique_ptr<Compressor> m_compressor;
     std::vector<uint8_t> m_buffer;

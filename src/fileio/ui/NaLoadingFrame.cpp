@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <system_error>
 
 #include "app/CMainFrame.h"
 #include "app/CProgressDlg.h"
@@ -30,6 +30,7 @@
 #include "fileio/native/NaNativeReadTarget.h"
 #include "fileio/ui/NaNativeFormat.h"
 #include "fileio/ui/NaReadArcSetupDlg.h"
+#include "foundation/NaParallel.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -227,14 +228,19 @@ NaLoadOutcome load(CTalvixDoc& document, const QString& path, LoadedFile& file, 
             naReadExchangeFile(document, path, file.kind, file.figures, monitor, inserting);
     };
     bool cancelled = false;
+    // Where the system gives no thread for the loader (no memory for its stack, too many
+    // threads), the file is read on this thread, without the dialog, as a paste reads it.
+    bool readHere = !withDialog;
     if (withDialog) {
         CProgressDlg dialog(parent ? parent : mainWindow());
         dialog.SetText(path + QStringLiteral("を読み込み中"));
-        cancelled = !dialog.runLoader([&](CProgressDlg& d) { work(&d); });
-    } else {
-        std::thread loader([&] { work(nullptr); });
-        loader.join();
+        try {
+            cancelled = !dialog.runLoader([&](CProgressDlg& d) { work(&d); });
+        } catch (const std::system_error&) {
+            readHere = true;
+        }
     }
+    if (readHere) NaRunBeside([&] { work(nullptr); }, [] {});
     QWidget* owner = parent ? parent : mainWindow();
 
     // The file's problems, told on this thread now that the loader has ended.
@@ -464,6 +470,12 @@ bool NaLoadingFrame::insert(CTalvixDoc& document, const QString& path) {
 }
 
 bool NaLoadingFrame::write(CTalvixDoc& document, const QString& path, QString& error) {
+    // The document's own file that something else changed since is replaced only when the user
+    // says so; a save not wanted ends with no message.
+    if (!NaNativeFormat::mayReplace(document, path, mainWindow())) {
+        error.clear();
+        return false;
+    }
     return NaNativeFormat::instance().write(document, path, error);
 }
 

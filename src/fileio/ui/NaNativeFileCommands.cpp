@@ -132,8 +132,8 @@ private:
 };
 
 // The words of every writer for a write that failed (foundation/NaWriteFailureMessage.h), and
-// where they do not give the system's reason, a line with the file (or folder) and that reason:
-// what failed and why.
+// where they do not name the file and the system's reason (a failure that was not the file's), a
+// line with the file: what failed and why.
 QString writeFailureText(const std::wstring& shared, const QString& fileAndReason) {
     QString text = QString::fromStdWString(shared);
     if (!text.contains(QLatin1Char('\n')) && !fileAndReason.isEmpty())
@@ -160,8 +160,8 @@ std::unique_ptr<ClipboardDocument> temporaryDocument(const char* stem, const QSt
     }
     auto file = std::make_unique<ClipboardDocument>();
     if (const int error = file->make(folder, stem); error != 0) {
-        naMessage(writeFailureText(naWriteFailureMessage(error, false),
-                                   folder + QStringLiteral(": ") + qt_error_string(error)),
+        naMessage(QString::fromStdWString(
+                      naWriteFailureMessage(error, false, folder.toStdWString())),
                   QMessageBox::Warning, window());
         return nullptr;
     }
@@ -170,8 +170,13 @@ std::unique_ptr<ClipboardDocument> temporaryDocument(const char* stem, const QSt
 
 // Writes the document to `path`; on success the document is what the file holds: the modified
 // flag clears and, when `adopt`, the document takes the path (its auto-save copies under the old
-// title go). A failed save changes nothing and says so.
-bool saveTo(CTalvixDoc& doc, const QString& path, bool adopt) {
+// title go). A failed save changes nothing and says so. Where the file is the document's own and
+// something else replaced or changed it since the document read or wrote it, the user is asked
+// first; a save not wanted writes nothing and keeps the document modified. The wait cursor
+// (`bracket`) comes on once the save goes ahead.
+bool saveTo(CTalvixDoc& doc, const QString& path, bool adopt, SaveBracket& bracket) {
+    if (!NaNativeFormat::mayReplace(doc, path, window())) return false;
+    bracket.wait();
     QString error;
     if (!NaNativeFormat::instance().write(doc, path, error)) {
         naMessage(error, QMessageBox::Warning, window());
@@ -227,9 +232,8 @@ void OnFileNew(CTalvixDoc& doc, Na3DViewManager* manager) {
                 if (target.isEmpty()) return;
                 rememberFolder(target);
             }
-            bracket.wait();
             // A save that fails keeps the document: clearing it now would lose the changes.
-            if (!saveTo(doc, target, true)) return;
+            if (!saveTo(doc, target, true, bracket)) return;
         }
     }
     // The changes are saved or given up, and their auto-save copies go with them.
@@ -275,10 +279,9 @@ void OnFileSaveAs(CTalvixDoc& doc, Na3DViewManager* manager) {
     const QString path = NaFileIODlg::runForDocument(false, workFolder(), window());
     if (path.isEmpty()) return;
     rememberFolder(path);
-    bracket.wait();
     // The document takes the new name only once the file is written: a failed save keeps the
     // name, the auto-save copies and the modified flag.
-    saveTo(doc, path, true);
+    saveTo(doc, path, true, bracket);
 }
 
 void OnFileSave(CTalvixDoc& doc, Na3DViewManager* manager) {
@@ -291,8 +294,7 @@ void OnFileSave(CTalvixDoc& doc, Na3DViewManager* manager) {
         if (path.isEmpty()) return;
         rememberFolder(path);
     }
-    bracket.wait();
-    saveTo(doc, path, ask);
+    saveTo(doc, path, ask, bracket);
 }
 
 void OnExportSelectedFigures(CTalvixDoc& doc, Na3DViewManager* manager) {

@@ -1,6 +1,8 @@
 #include "fileio/ui/NaNativeFormat.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "app/CMainFrame.h"
@@ -15,6 +17,7 @@
 #include "fileio/native/NaNativeReadTarget.h"
 #include "foundation/NaException.h"
 #include "foundation/NaWriteFailureMessage.h"
+#include "platform/NaFileStamp.h"
 #include "view/Na3DView.h"
 #include "view/NaOpenGLFrame.h"
 #include "viewmanager/Na3DViewManager.h"
@@ -244,16 +247,37 @@ bool NaNativeFormat::write(CTalvixDoc& doc, const QString& path, QString& error,
     io.setPrivateCopy(privateCopy);
     try {
         io.write(path.toStdWString(), doc, settingsSnapshot(doc, manager), &preview);
-        return true;
     } catch (const NaException<int>&) {
-        // The previous file is intact; the user hears what happened to the new one. A private
-        // copy is written unasked (auto-save): its message names the system's reason even when
-        // the file could not be made, as nothing else tells the user why.
-        error = QString::fromStdWString(naWriteFailureMessage(io.fileError(), io.fileMade()));
-        if (privateCopy && !io.fileMade() && io.fileError() != 0)
-            error += QLatin1Char('\n') + qt_error_string(io.fileError());
+        // The previous file is intact; the user hears what happened to the new one, with the
+        // file and the system's reason.
+        error = QString::fromStdWString(
+            naWriteFailureMessage(io.fileError(), io.fileMade(), path.toStdWString()));
         return false;
     }
+    // The document's own file now is what the document wrote (a private copy is not its file).
+    if (!privateCopy) {
+        doc.m_stampedPath = QFileInfo(path).absoluteFilePath().toStdWString();
+        doc.m_fileStamp = io.writtenFile();
+    }
+    return true;
+}
+
+bool NaNativeFormat::mayReplace(CTalvixDoc& doc, const QString& path, QWidget* parent) {
+    if (!doc.m_fileStamp.known ||
+        QFileInfo(path).absoluteFilePath().toStdWString() != doc.m_stampedPath)
+        return true;
+    const NaFileStamp now = NaFileStamp::of(QFile::encodeName(path).constData());
+    // Gone meanwhile: there is nothing of anyone's to lose.
+    if (!now.known || now.sameAs(doc.m_fileStamp)) return true;
+    NaMessageRequest question;
+    question.text = QStringLiteral(
+                        "%1 は、この文書を開いたとき、または最後に保存したときから、ほかのプログラムに"
+                        "よって変更されています。上書きしますか？")
+                        .arg(path);
+    question.buttons = QMessageBox::Yes | QMessageBox::No;
+    question.defaultButton = QMessageBox::No;
+    question.icon = QMessageBox::Warning;
+    return naMessageBox(question, parent ? parent : messageOwner()) == QMessageBox::Yes;
 }
 
 bool NaNativeFormat::writeFigures(CTalvixDoc& doc, const std::vector<Na3DViewFigureBase*>& figures,
@@ -264,7 +288,8 @@ bool NaNativeFormat::writeFigures(CTalvixDoc& doc, const std::vector<Na3DViewFig
         io.writeFigures(path, figures, doc);
         return true;
     } catch (const NaException<int>&) {
-        error = QString::fromStdWString(naWriteFailureMessage(io.fileError(), io.fileMade()));
+        error = QString::fromStdWString(
+            naWriteFailureMessage(io.fileError(), io.fileMade(), path));
         return false;
     }
 }

@@ -25,8 +25,17 @@ public:
     // Writes the whole document to `path`, never harming the file there when it fails. False
     // with the message for the user. A private copy (an auto-save copy) replaces a link at `path`
     // rather than following it and is readable by the user alone.
+    //
+    // A document written to `path` (not a private copy) takes that file as its own: the file's
+    // state as written goes into the document's stamp (CTalvixDoc::m_fileStamp).
     bool write(CTalvixDoc& document, const QString& path, QString& error,
                bool privateCopy = false);
+
+    // Whether a save may replace the file at `path`. Where `path` is the document's own file and
+    // something replaced or changed it since the document read or wrote it (another running
+    // instance saved it, another program edited it), the user is asked whether to replace it
+    // (No by default) and the answer is the result; otherwise true without a question.
+    static bool mayReplace(CTalvixDoc& document, const QString& path, QWidget* parent);
 
     // The figures with what they need; false with the message to show. `privateCopy` as for
     // write() (the clipboard's documents).

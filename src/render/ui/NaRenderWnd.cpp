@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/CMainFrame.h"
 #include "app/CTalvixApp.h"
@@ -375,7 +376,13 @@ bool NaRenderWnd::beginRender(NaRenderRect rect) {
     // while the render's threads read the figures; an eye the open still has to place would move
     // under it too. The views take the scene now, before the render reads the eye.
     if (m_manager) m_manager->refreshChangedPanes();
-    return m_driver->start(m_document, viewSetup(), rect);
+    if (m_driver->start(m_document, viewSetup(), rect)) return true;
+    // The system refused the render its thread (out of memory or of threads): say why.
+    if (const int refusal = m_driver->startRefusal())
+        naMessage(QStringLiteral("レンダリングを開始できません：%1")
+                      .arg(QString::fromLocal8Bit(std::strerror(refusal))),
+                  QMessageBox::Warning, this);
+    return false;
 }
 
 bool NaRenderWnd::startRender() {

@@ -8,7 +8,6 @@
 #include "document/NaAddCommand.h"
 #include "document/NaDocumentViewHooks.h"
 #include "figures/basic/Na3DViewPolyLine.h"
-#include "figures/mesh/Na3DVTPMDrawObject.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "figures/nurbs/Na3DViewNurbsCurve.h"
 #include "figures/nurbs/Na3DViewNurbsSurface.h"
@@ -20,30 +19,22 @@
 
 namespace {
 
-// Adds each triangle to the solid, keeping the supplied normals of the accepted ones as the
-// draw object's floats.
+// Adds each triangle to the solid; normals a generator passes along are left to the figure to
+// compute (see NaMeshNormals).
 class SolidSink : public NaTriangleSink {
 public:
-    SolidSink(NaTPolyMesh& solid, bool keepNormals) : m_solid(solid), m_keepNormals(keepNormals) {}
+    explicit SolidSink(NaTPolyMesh& solid) : m_solid(solid) {}
 
     void triangle(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c) override {
         m_solid.addTriangle(Na3DTriangle(a, b, c), 0);
     }
-    void triangle(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c, const Na3DPoint& na,
-                  const Na3DPoint& nb, const Na3DPoint& nc) override {
-        if (!m_solid.addTriangle(Na3DTriangle(a, b, c), 0) || !m_keepNormals) return;
-        for (const Na3DPoint* n : {&na, &nb, &nc}) {
-            normals.push_back(static_cast<float>(n->x));
-            normals.push_back(static_cast<float>(n->y));
-            normals.push_back(static_cast<float>(n->z));
-        }
+    void triangle(const Na3DPoint& a, const Na3DPoint& b, const Na3DPoint& c, const Na3DPoint&,
+                  const Na3DPoint&, const Na3DPoint&) override {
+        triangle(a, b, c);
     }
-
-    std::vector<float> normals;
 
 private:
     NaTPolyMesh& m_solid;
-    bool m_keepNormals;
 };
 
 }  // namespace
@@ -75,28 +66,20 @@ Na3DViewTPolyMesh* naAddMeshFigure(CTalvixDoc& document, Na3DViewMaterial* mater
                                    const std::function<void(NaTriangleSink&)>& generate,
                                    std::wstring& message) {
     std::unique_ptr<Na3DViewTPolyMesh> figure;
-    std::vector<float> normals;
     try {
         figure = std::make_unique<Na3DViewTPolyMesh>();
         auto solid = std::make_unique<NaTPolyMesh>();
-        SolidSink sink(*solid, options.normals == NaMeshNormals::Supplied);
+        SolidSink sink(*solid);
         generate(sink);
         solid->lock();
         if (solid->getTriangleCount() == 0) {
             message = naEmptyFigureMessage();
             return nullptr;
         }
-        normals = std::move(sink.normals);
         figure->m_smoothingAngle = options.smoothingAngle;
         figure->setMaterial(material);
         figure->setGeometry(solid.release());
         switch (options.normals) {
-            case NaMeshNormals::Supplied:
-                // Nine floats per accepted triangle; setSmoothDrawing keeps a cache that covers
-                // every triangle.
-                figure->meshDrawObject()->setNormalCache(std::move(normals));
-                figure->setSmoothDrawing(true);
-                break;
             case NaMeshNormals::Computed:
                 figure->setSmoothDrawing(true);
                 break;

@@ -24,13 +24,15 @@ struct NaNurbsNet;
 void naAppendAddedFigure(CTalvixDoc& document, Na3DViewFigureBase* figure,
                          const std::wstring& undoName);
 
-// How a new mesh gets its corner normals: the generator's exact ones, computed by the figure
-// within its smoothing angle, or none (flat shading).
-enum class NaMeshNormals { Supplied, Computed, Flat };
+// How a new mesh gets its corner normals: computed by the figure from its triangles within its
+// smoothing angle, or none (flat shading). A generator's own normals are not kept: the document
+// file holds no normals, and opening it computes them from the triangles, so a mesh given other
+// normals when it was added would shade differently once saved and opened again.
+enum class NaMeshNormals { Computed, Flat };
 
 struct NaMeshAddOptions {
     std::wstring undoName;
-    NaMeshNormals normals = NaMeshNormals::Supplied;
+    NaMeshNormals normals = NaMeshNormals::Computed;
     // Faces meeting at this angle (degrees) or more keep a sharp edge.
     double smoothingAngle = 90;
     // Whether the new figure is selected (the modal adds select it, the mesh tool does not).
@@ -42,10 +44,9 @@ std::wstring naOutOfMemoryMessage();
 std::wstring naEmptyFigureMessage();
 
 // Builds a triangle-mesh figure from the triangles `generate` sends, locks its solid, gives it
-// its normals and material, selects it and appends it as one undo step. Supplied normals stay
-// exact for the triangles the solid accepted (a degenerate triangle it refuses drops its own).
-// Returns the new figure; null with `message` set when memory ran out or no triangle was
-// accepted, in which case nothing was appended.
+// its normals and material, selects it and appends it as one undo step. Returns the new figure;
+// null with `message` set when memory ran out or no triangle was accepted, in which case nothing
+// was appended.
 Na3DViewTPolyMesh* naAddMeshFigure(CTalvixDoc& document, Na3DViewMaterial* material,
                                    const NaMeshAddOptions& options,
                                    const std::function<void(NaTriangleSink&)>& generate,

@@ -22,9 +22,10 @@ std::wstring naCheckHFieldImageFields(const NaHFieldImageFields& fields) {
     // A size of 0, or one of next to nothing beside the others (the same share as the add
     // dialogs' solids).
     const double largest = std::max({fields.size[0], fields.size[1], fields.size[2]});
-    for (float s : fields.size)
-        if (!(s > 0) || naTooThinBeside(s, largest))
-            return L"大きさは、0より大きな値を指定して下さい。";
+    for (float s : fields.size) {
+        if (!(s > 0)) return L"大きさは、0より大きな値を指定して下さい。";
+        if (naTooThinBeside(s, largest)) return naTooThinMessage(L"大きさ", largest);
+    }
     if (fields.path.empty()) return L"画像の名前を指定して下さい。";
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <vector>
 
 #include "foundation/NaConstants.h"
@@ -160,10 +161,6 @@ struct Ring {
 
 }  // namespace
 
-bool naTooThinBeside(double size, double largest) {
-    return !(std::fabs(size) > NaSolidJoinRule::kCoincideShare * std::fabs(largest));
-}
-
 std::wstring naTriangleBudgetMessage() {
     return L"三角形の数が多すぎます。分割数を減らして下さい。";
 }
@@ -273,8 +270,8 @@ std::wstring naCheckCylinder(const NaCylinderFields& f) {
     // A negative height turns the solid inside out, a zero one leaves two coinciding caps.
     if (!(f.height > 0)) return kHeightMessage;
     const double largest = std::max(f.radius, f.height);
-    if (naTooThinBeside(f.radius, largest)) return kRadiusMessage;
-    if (naTooThinBeside(f.height, largest)) return kHeightMessage;
+    if (naTooThinBeside(f.radius, largest)) return naTooThinMessage(L"半径", largest);
+    if (naTooThinBeside(f.height, largest)) return naTooThinMessage(L"高さ", largest);
     return naCheckTriangleBudget(naCountCylinder(f));
 }
 
@@ -317,8 +314,8 @@ std::wstring naCheckCone(const NaConeFields& f) {
     if (!(f.radius > 0)) return kRadiusMessage;
     if (!(f.height > 0)) return kHeightMessage;
     const double largest = std::max(f.radius, f.height);
-    if (naTooThinBeside(f.radius, largest)) return kRadiusMessage;
-    if (naTooThinBeside(f.height, largest)) return kHeightMessage;
+    if (naTooThinBeside(f.radius, largest)) return naTooThinMessage(L"半径", largest);
+    if (naTooThinBeside(f.height, largest)) return naTooThinMessage(L"高さ", largest);
     return naCheckTriangleBudget(naCountCone(f));
 }
 
@@ -359,9 +356,9 @@ std::wstring naCheckConeStage(const NaConeStageFields& f) {
     if (!(f.topRadius > 0) || !(f.bottomRadius > 0)) return kRadiusMessage;
     if (!(f.height > 0)) return kHeightMessage;
     const double largest = std::max({f.topRadius, f.bottomRadius, f.height});
-    if (naTooThinBeside(f.topRadius, largest) || naTooThinBeside(f.bottomRadius, largest))
-        return kRadiusMessage;
-    if (naTooThinBeside(f.height, largest)) return kHeightMessage;
+    if (naTooThinBeside(f.topRadius, largest)) return naTooThinMessage(L"半径(上)", largest);
+    if (naTooThinBeside(f.bottomRadius, largest)) return naTooThinMessage(L"半径(下)", largest);
+    if (naTooThinBeside(f.height, largest)) return naTooThinMessage(L"高さ", largest);
     return naCheckTriangleBudget(naCountConeStage(f));
 }
 
@@ -430,9 +427,11 @@ std::wstring naCheckTorus(const NaTorusFields& f) {
     // that differ by too little beside them, and an inner radius of next to nothing pinches the
     // tube at the axis.
     const double largest = std::max(f.outer, f.inner);
+    if (f.outer == f.inner) return L"外径と内径には、異なる値を指定して下さい。";
     if (naTooThinBeside(static_cast<double>(f.outer) - f.inner, largest))
-        return L"外径と内径には、異なる値を指定して下さい。";
-    if (naTooThinBeside(std::min(f.outer, f.inner), largest)) return kRadiusMessage;
+        return naTooThinMessage(L"外径と内径の差", largest);
+    if (naTooThinBeside(std::min(f.outer, f.inner), largest))
+        return naTooThinMessage(f.inner <= f.outer ? L"内径" : L"外径", largest);
     return naCheckTriangleBudget(naCountTorus(f));
 }
 
@@ -475,9 +474,9 @@ std::wstring naCheckPipe(const NaPipeFields& f) {
     if (!(f.height > 0)) return kHeightMessage;
     const double largest = std::max(f.outer, f.height);
     if (naTooThinBeside(static_cast<double>(f.outer) - f.inner, largest))
-        return L"外径は内径よりも大きな値を入力して下さい。";
-    if (naTooThinBeside(f.inner, largest)) return kRadiusMessage;
-    if (naTooThinBeside(f.height, largest)) return kHeightMessage;
+        return naTooThinMessage(L"外径と内径の差", largest);
+    if (naTooThinBeside(f.inner, largest)) return naTooThinMessage(L"内径", largest);
+    if (naTooThinBeside(f.height, largest)) return naTooThinMessage(L"高さ", largest);
     return naCheckTriangleBudget(naCountPipe(f));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "mesh/NaThinSize.h"
 #include "tools/add/NaAddPlacement.h"
 #include "tools/add/NaMeshPrimitiveFields.h"
 #include "tools/add/NaTriangleSink.h"
@@ -23,13 +24,9 @@
 // The most triangles one add may make (a sphere of about eight million triangles needs a few
 // gigabytes once it is a solid).
 inline constexpr uint64_t kNaTriangleBudget = 8000000;
-// Whether `size` is too small beside `largest`, the largest size of the same primitive, for the
-// primitive to make a solid: at most a millionth of it, where the triangle solid takes the
-// corners of a triangle for one point (NaSolidJoinRule::kCoincideShare), so that the triangles
-// along that size would be refused or be slivers of rounding. The checks refuse such a size as
-// they refuse 0 (the fields' smallest value, 1e-6, which a typed 0 becomes, is one beside the
-// other sizes of ordinary primitives), and the generators leave out a part of that thickness.
-bool naTooThinBeside(double size, double largest);
+// The checks refuse a size too thin beside the primitive's largest (naTooThinBeside) as they
+// refuse 0 (the fields' smallest value, 1e-6, which a typed 0 becomes, is one beside the other
+// sizes of ordinary primitives), and the generators leave out a part of that thickness.
 
 // The refusal of a primitive over the budget.
 std::wstring naTriangleBudgetMessage();

@@ -39,12 +39,12 @@ std::wstring naCheckRoundBox(NaRoundBoxFields& f) {
     const double largest = std::max({f.sx, f.sy, f.sz});
     if (naTooThinBeside(f.sx, largest) || naTooThinBeside(f.sy, largest) ||
         naTooThinBeside(f.sz, largest))
-        return kSizeMessage;
+        return naTooThinMessage(L"大きさ", largest);
     const float m = std::min({f.sx / 2, f.sy / 2, f.sz / 2});
     if (f.roundRadius > m) f.roundRadius = m;
+    if (!(f.roundRadius > 0)) return L"丸め半径は、0より大きな値を指定して下さい。";
     // The rounding's strips would be slivers of next to no width.
-    if (!(f.roundRadius > 0) || naTooThinBeside(f.roundRadius, largest))
-        return L"丸め半径は、0より大きな値を指定して下さい。";
+    if (naTooThinBeside(f.roundRadius, largest)) return naTooThinMessage(L"丸め半径", largest);
     return naCheckTriangleBudget(naCountRoundBox(f));
 }
 
@@ -181,8 +181,8 @@ std::wstring checkRevolution(const NaRoundRevolutionFields& f) {
     if (!(f.radius > 0)) return L"半径は、０より大きな値を指定して下さい。";
     if (!(f.height > 0)) return L"高さは、0より大きな値を指定して下さい。";
     const double largest = std::max(f.radius, f.height);
-    if (naTooThinBeside(f.radius, largest)) return L"半径は、０より大きな値を指定して下さい。";
-    if (naTooThinBeside(f.height, largest)) return L"高さは、0より大きな値を指定して下さい。";
+    if (naTooThinBeside(f.radius, largest)) return naTooThinMessage(L"半径", largest);
+    if (naTooThinBeside(f.height, largest)) return naTooThinMessage(L"高さ", largest);
     return {};
 }
 

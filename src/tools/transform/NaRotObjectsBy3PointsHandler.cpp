@@ -5,6 +5,7 @@
 
 #include "document/CTalvixDoc.h"
 #include "document/Na3DViewMaterial.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 #include "navigation/NaNavCursors.h"
 #include "tools/transform/NaRigidMoveStep.h"
@@ -39,8 +40,10 @@ bool NaRotObjectsBy3PointsHandler::commit() {
     CTalvixDoc* doc = m_manager->document();
     if (!doc) return false;
     std::array<double, 3> a{0, 0, 0};
+    // The axis's direction alone: the panel takes any axis that has a length, however short
+    // (two points of a part drawn in metres).
     if (!getRotateAnglesAboutAxis(a[0], a[1], a[2], m_panel->angle * M_PI / 180.0,
-                                  m_panel->getAxis()))
+                                  naScaledDirection(m_panel->getAxis())))
         a = {0, 0, 0};
     m_manager->beginUpdate();
     // Ending the tool before the three points were given turns nothing and files nothing.

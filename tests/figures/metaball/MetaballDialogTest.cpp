@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <string>
 
 #include "app/NaMessageBox.h"
 #include "figures/metaball/MetaballFixtures.h"
@@ -19,6 +20,7 @@
 #include "figures/metaball/ui/NaImplicitSurfaceVoxelSizeDlg.h"
 #include "figures/metaball/ui/NaMetaPropertyDlg.h"
 #include "figures/metaball/ui/NaWarpImplicitSurfDlg.h"
+#include "mesh/NaThinSize.h"
 #include "implicit/Na3DVImplicitWarp.h"
 
 using namespace metaball_test;
@@ -197,12 +199,37 @@ TEST(MetaballDialog, ApproximationDegreeStepsAndFloor) {
     EXPECT_EQ(NaImplicitSurfaceVoxelSizeDlg::stepped(1.5f, -1), 1.0f);
     EXPECT_EQ(NaImplicitSurfaceVoxelSizeDlg::stepped(3, 1), 4.0f);
 
-    // A value below the polygoniser's smallest cell is raised to it as the field settles.
-    NaImplicitSurfaceVoxelSizeDlg dlg(3.0f);
-    dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    retype(edit(&dlg, 1398), QStringLiteral("0.00001"));
-    QTest::mouseClick(button(&dlg, QStringLiteral("OK")), Qt::LeftButton);
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_FLOAT_EQ(dlg.value(), 0.00005f);
+    // The finest cell follows the metaballs' size: a cell of 0.01 mm is taken for metaballs a
+    // few millimetres across drawn in metres, and refused as 0 is beside metaballs of 20 units,
+    // of which it would make nothing more (the refusal names that limit), and 0 is refused as
+    // such; the dialog then stays open with its value.
+    const QString zero = QStringLiteral("近似の度合いは、０より大きな値を指定して下さい。");
+    const QString thin = QString::fromStdWString(naTooThinMessage(L"近似の度合い", 20));
+    struct Case {
+        double metaballs;
+        const char* typed;
+        bool taken;
+        QString refusal;
+    } cases[] = {{5e-3, "0.00001", true, {}},
+                 {20, "0.00001", false, thin},
+                 {20, "0", false, zero},
+                 {0, "0.00001", true, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " beside " + std::to_string(c.metaballs));
+        Messages messages;
+        NaImplicitSurfaceVoxelSizeDlg dlg(3.0f, c.metaballs);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        retype(edit(&dlg, 1398), QString::fromLatin1(c.typed));
+        QTest::mouseClick(button(&dlg, QStringLiteral("OK")), Qt::LeftButton);
+        if (c.taken) {
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_FLOAT_EQ(dlg.value(), 1e-5f);
+            EXPECT_TRUE(messages.texts.isEmpty());
+        } else {
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_FLOAT_EQ(dlg.value(), 3.0f);
+            EXPECT_EQ(messages.texts, QStringList{c.refusal});
+        }
+    }
 }

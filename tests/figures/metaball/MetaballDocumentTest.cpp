@@ -48,9 +48,9 @@ TEST(MetaballDocument, FirstMetaballMakesThePolygoniserAroundItself) {
     EXPECT_GT(doc.GetImplicitPolygonCount(), 100);
     EXPECT_NEAR(surfaceMeanX(m), 5, 0.3);
 
-    // A size below NaEpsilon is refused and changes nothing.
+    // A size that is none (0, below 0, no number) is refused and changes nothing.
     const int before = doc.GetImplicitPolygonCount();
-    EXPECT_FALSE(doc.SetImplicitVoxelSize(4e-5f));
+    for (float none : {0.0f, -1.0f, std::nanf("")}) EXPECT_FALSE(doc.SetImplicitVoxelSize(none));
     EXPECT_EQ(doc.m_voxelSize, 2.0f);
     EXPECT_DOUBLE_EQ(m->m_cellSize[0], 2.0);
     EXPECT_EQ(doc.GetImplicitPolygonCount(), before);

@@ -16,8 +16,6 @@ using namespace sdivfig;
 
 namespace {
 
-using NaFramePixels::topFrame;
-
 constexpr uint32_t kBackground = 0x00003300;
 
 // The figure's draw object with every element in order, as the views list it.
@@ -57,7 +55,7 @@ QImage toImage(const NaBmp& bmp) {
 
 // A cube cage at level 3 with one crease and one cusp, as surface and as control polygon.
 TEST(SDivSurfDraw, SurfaceControlPolygonAndCusp) {
-    auto frame = topFrame(1.5);
+    auto frame = NaFramePixels::topFrame(1.5);
     std::unique_ptr<Na3DViewSDivSurf> smooth(figureOf(cube(), 3));
     std::unique_ptr<Na3DViewSDivSurf> sharp(figureOf(cube(), 3));
     NaSDivSurfFigure* c = sharp->controlMesh();
@@ -96,7 +94,7 @@ TEST(SDivSurfDraw, SurfaceControlPolygonAndCusp) {
 // A face whose sub-material is translucent is drawn in the translucent pass even when the
 // figure's own material is opaque.
 TEST(SDivSurfDraw, TranslucentSubMaterialIsDrawn) {
-    auto frame = topFrame(1.5);
+    auto frame = NaFramePixels::topFrame(1.5);
     frame->setDrawTransparency(true);
     Na3DViewMaterial glass(L"glass");
     glass.setBaseColor(0x000000FF);
@@ -116,7 +114,7 @@ TEST(SDivSurfDraw, TranslucentSubMaterialIsDrawn) {
 // Picking reports the figure's draw-object mode; every element is pickable with its control
 // polygon.
 TEST(SDivSurfDraw, PickedByItsMode) {
-    auto frame = topFrame(1.5);
+    auto frame = NaFramePixels::topFrame(1.5);
     std::unique_ptr<Na3DViewSDivSurf> f(figureOf(cube(), 2));
     show(*frame, f.get(), 7);
     std::vector<int> names;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "common/NaScaleFixtures.h"
 #include "document/Na3DViewFigureBlock.h"
 #include "document/Na3DViewFigureGroup.h"
 #include "document/Na3DViewMaterial.h"
@@ -113,6 +114,31 @@ TEST(DxfGeometry, BulgesAndObjectCoordinateSystems) {
     const NaOcsMatrix x = makeOcsMatrix({1, 0, 0});
     EXPECT_EQ(x.column(0), Na3DPoint(0, 1, 0));
     EXPECT_EQ(x.column(1), Na3DPoint(0, 0, 1));
+}
+
+TEST(DxfGeometry, BulgesOfASmallPartHoldTheirArcsAtEverySize) {
+    // A fillet of a part drawn in metres, a quarter circle on a chord of half a micrometre,
+    // away from the origin as in an assembly, at the sizes of the scale table: the arc of each
+    // size is the arc of the others, scaled, down to a chord below a nanometre.
+    const double bulge = std::tan(kPi / 8);  // a quarter turn, counter-clockwise
+    for (double s : na_scale::kModelScales) {
+        SCOPED_TRACE(s);
+        const double x0 = 0.0213 * s, y0 = -0.0117 * s, c = 5e-7 * s;
+        double cx, cy, r, a1, a2;
+        ASSERT_TRUE(bulgeToArc(cx, cy, r, a1, a2, x0, y0, x0 + c, y0, bulge));
+        EXPECT_NEAR((cx - x0) / c, 0.5, 1e-9);
+        EXPECT_NEAR((cy - y0) / c, 0.5, 1e-9);
+        EXPECT_NEAR(r / c, std::sqrt(0.5), 1e-9);
+        EXPECT_NEAR(a2 - a1, kPi / 2, 1e-9);
+        std::vector<double> xs, ys;
+        bulgeToPoints(xs, ys, x0, y0, x0 + c, y0, bulge, 15 * kPi / 180);
+        ASSERT_EQ(xs.size(), 7u);
+        EXPECT_NEAR((xs[3] - x0) / c, 0.5, 1e-9);
+        EXPECT_NEAR((ys[3] - y0) / c, 0.5 - std::sqrt(0.5), 1e-9);
+    }
+    // A chord that rounding at its coordinates leaves of one point holds no arc.
+    double cx, cy, r, a1, a2;
+    EXPECT_FALSE(bulgeToArc(cx, cy, r, a1, a2, 1e6, 0, std::nextafter(1e6, 2e6), 0, 1));
 }
 
 TEST(DxfReader, LayersBecomeGroupsAndColoursMaterials) {

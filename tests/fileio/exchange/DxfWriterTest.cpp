@@ -2,6 +2,9 @@
 // reader, and an independent reader (assimp's command-line tool) counting the faces it wrote.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QFile>
 #include <algorithm>
 #include <QProcess>
@@ -560,5 +563,8 @@ TEST(DxfWriter, AFileThatCannotBeWrittenKeepsTheOldOne) {
     std::wstring message;
     EXPECT_FALSE(naExportDxfFile(dir.filePath(QStringLiteral("no/such/folder/a.dxf")), doc,
                                  message));
-    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。");
+    // The words, then the file and the system's reason.
+    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。\n" +
+                           dir.filePath(QStringLiteral("no/such/folder/a.dxf")).toStdWString() +
+                           L": " + QString::fromLocal8Bit(std::strerror(ENOENT)).toStdWString());
 }

@@ -213,7 +213,7 @@ TEST(ExchangeScale, DxfAndTextStlKeepEveryDigitAtEveryPlace) {
         SCOPED_TRACE(place.name);
         CTalvixDoc doc;
         auto* mesh = new Na3DViewTPolyMesh;
-        mesh->setGeometry(meshOf(na_scale::moved(part, place.offset)));
+        mesh->setGeometry(meshOf(na_scale::movedBy(part, place.offset)));
         doc.m_figures.push_back(mesh);
         const std::vector<Na3DTriangle> written = trianglesOf(*mesh->getSolid());
         ASSERT_EQ(written.size(), part.size());
@@ -269,7 +269,7 @@ TEST(ExchangeScale, AnIndependentLibraryReadsTheDxfCoordinatesAsWritten) {
     CTalvixDoc doc;
     auto* mesh = new Na3DViewTPolyMesh;
     mesh->setGeometry(
-        meshOf(na_scale::moved(na_scale::scaled(na_scale::smallPart(), 1e3), place.offset)));
+        meshOf(na_scale::movedBy(na_scale::scaled(na_scale::smallPart(), 1e3), place.offset)));
     doc.m_figures.push_back(mesh);
     NaDxfWriter dxf;
     naWriteDxfDocument(dxf, doc);

@@ -1,6 +1,6 @@
 // Small parts drawn in metres, opened as the user opens them: a sensor housing of 4.7 mm written
-// as an STL file at a tenth and a hundredth of its size, and a ball of radius 0.1 mm as a DXF
-// polyface mesh. Each comes back as one closed mesh with every triangle.
+// as an STL file at a tenth and a hundredth of its size, and balls of radius 0.1 mm to 1 µm as
+// DXF polyface meshes. Each comes back as one closed mesh with every triangle.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -104,51 +104,69 @@ TEST(SmallPartFiles, ASensorInMetresOpensFromSTLAtATenthAndAHundredthOfItsSize) 
     }
 }
 
-TEST(SmallPartFiles, ABallOfATenthOfAMillimetreOpensFromADXFPolyfaceMesh) {
-    // 48 x 96 sectors: 4,514 vertex records (each pole once) and 9,024 three-cornered faces.
+TEST(SmallPartFiles, BallsOfATenthToAThousandthOfAMillimetreOpenFromADXFPolyfaceMesh) {
+    // 48 x 96 sectors: 4,514 vertex records (each pole once) and 9,024 triangles, written as
+    // three-cornered faces or, as most writers do, as four-cornered faces between the rings. The
+    // points next to the poles lie some 4e-7 apart at a radius of 0.1 mm, 4e-9 at 1 µm; each is
+    // a point of its own. The balls lie at the origin and away from it, as in an assembly.
     const int lat = 48, lon = 96;
-    const double r = 1e-4;
-    std::vector<Na3DPoint> vertices = {{0, 0, r}};
-    for (int i = 1; i < lat; ++i)
-        for (int j = 0; j < lon; ++j) {
-            const double th = M_PI * i / lat, ph = 2 * M_PI * j / lon;
-            vertices.emplace_back(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph),
-                                  r * std::cos(th));
+    for (double r : {1e-4, 1e-5, 1e-6}) {
+        for (const Na3DPoint& centre : {Na3DPoint(), Na3DPoint(0.0213, -0.0117, 0.0045)}) {
+            for (bool quads : {false, true}) {
+                SCOPED_TRACE(std::to_string(r) + (quads ? " quads" : " triangles") + " at " +
+                             std::to_string(centre.x));
+                std::vector<Na3DPoint> vertices = {centre + Na3DPoint(0, 0, r)};
+                for (int i = 1; i < lat; ++i)
+                    for (int j = 0; j < lon; ++j) {
+                        const double th = M_PI * i / lat, ph = 2 * M_PI * j / lon;
+                        vertices.push_back(centre + Na3DPoint(r * std::sin(th) * std::cos(ph),
+                                                              r * std::sin(th) * std::sin(ph),
+                                                              r * std::cos(th)));
+                    }
+                vertices.push_back(centre + Na3DPoint(0, 0, -r));
+                // Vertex numbers count from 1.
+                auto at = [&](int i, int j) {
+                    if (i == 0) return 1;
+                    if (i == lat) return static_cast<int>(vertices.size());
+                    return 2 + (i - 1) * lon + j % lon;
+                };
+                std::vector<std::vector<int>> faces;
+                for (int i = 0; i < lat; ++i)
+                    for (int j = 0; j < lon; ++j) {
+                        if (quads && i != 0 && i != lat - 1) {
+                            faces.push_back(
+                                {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+                            continue;
+                        }
+                        if (i != 0) faces.push_back({at(i, j), at(i + 1, j), at(i, j + 1)});
+                        if (i != lat - 1)
+                            faces.push_back({at(i, j + 1), at(i + 1, j), at(i + 1, j + 1)});
+                    }
+                ASSERT_EQ(vertices.size(), 4514u);
+                DxfText dxf;
+                dxf.section("ENTITIES");
+                dxf.entity("POLYLINE").pair(8, "0").pair(66, "1").pair(70, "64");
+                dxf.pair(71, std::to_string(vertices.size()))
+                    .pair(72, std::to_string(faces.size()));
+                for (const Na3DPoint& p : vertices)
+                    dxf.entity("VERTEX").pair(8, "0").point(10, p.x, p.y, p.z).pair(70, "192");
+                for (const auto& f : faces) {
+                    dxf.entity("VERTEX").pair(8, "0").point(10, 0, 0, 0).pair(70, "128");
+                    for (size_t k = 0; k < f.size(); ++k)
+                        dxf.pair(71 + static_cast<int>(k), std::to_string(f[k]));
+                }
+                dxf.entity("SEQEND").endSection().end();
+                QTemporaryDir dir;
+                const QString path = dir.filePath(QStringLiteral("ball.dxf"));
+                write(path, dxf.bytes());
+                CTalvixDoc doc;
+                const std::vector<Na3DViewTPolyMesh*> meshes = opened(doc, path);
+                ASSERT_EQ(meshes.size(), 1u);
+                expectWholeAndClosed(meshes[0]->getSolid(), 9024);
+                EXPECT_EQ(meshes[0]->getSolid()->getPointCount(), 4514);
+            }
         }
-    vertices.emplace_back(0, 0, -r);
-    // Vertex numbers count from 1.
-    auto at = [&](int i, int j) {
-        if (i == 0) return 1;
-        if (i == lat) return static_cast<int>(vertices.size());
-        return 2 + (i - 1) * lon + j % lon;
-    };
-    std::vector<std::array<int, 3>> faces;
-    for (int i = 0; i < lat; ++i)
-        for (int j = 0; j < lon; ++j) {
-            if (i != 0) faces.push_back({at(i, j), at(i + 1, j), at(i, j + 1)});
-            if (i != lat - 1) faces.push_back({at(i, j + 1), at(i + 1, j), at(i + 1, j + 1)});
-        }
-    ASSERT_EQ(vertices.size(), 4514u);
-    ASSERT_EQ(faces.size(), 9024u);
-    DxfText dxf;
-    dxf.section("ENTITIES");
-    dxf.entity("POLYLINE").pair(8, "0").pair(66, "1").pair(70, "64");
-    dxf.pair(71, std::to_string(vertices.size())).pair(72, std::to_string(faces.size()));
-    for (const Na3DPoint& p : vertices)
-        dxf.entity("VERTEX").pair(8, "0").point(10, p.x, p.y, p.z).pair(70, "192");
-    for (const auto& f : faces) {
-        dxf.entity("VERTEX").pair(8, "0").point(10, 0, 0, 0).pair(70, "128");
-        for (int k = 0; k < 3; ++k) dxf.pair(71 + k, std::to_string(f[static_cast<size_t>(k)]));
     }
-    dxf.entity("SEQEND").endSection().end();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("ball.dxf"));
-    write(path, dxf.bytes());
-    CTalvixDoc doc;
-    const std::vector<Na3DViewTPolyMesh*> meshes = opened(doc, path);
-    ASSERT_EQ(meshes.size(), 1u);
-    expectWholeAndClosed(meshes[0]->getSolid(), 9024);
-    EXPECT_EQ(meshes[0]->getSolid()->getPointCount(), 4514);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +89,43 @@ TEST(StlWriter, LongFileNameFillsTheHeaderExactly) {
     EXPECT_EQ(u32At(b, 80), 2u);
 }
 
+// The binary header never begins with "solid", which readers that look at the first bytes take
+// for the text form, in any case or after blanks, and holds only printable ASCII: a Japanese name
+// is not written as the low bytes of its characters. Each file exported reads back as binary.
+TEST(StlExportFile, TheBinaryHeaderIsPrintableAsciiAndNeverBeginsWithSolid) {
+    const struct {
+        QString name;
+        QByteArray header;  // the name part of the header, spaces after it
+    } cases[] = {
+        {QStringLiteral("solid.stl"), "binary STL: solid.stl"},
+        {QStringLiteral("solid_part.stl"), "binary STL: solid_part.stl"},
+        {QStringLiteral("SOLID.stl"), "binary STL: SOLID.stl"},
+        {QStringLiteral(" solid.stl"), "binary STL:  solid.stl"},
+        {QStringLiteral("solidity.stl"), "binary STL: solidity.stl"},
+        {QStringLiteral("部品.stl"), "__.stl"},
+        {QStringLiteral("solid部品.stl"), "binary STL: solid__.stl"},
+        {QStringLiteral("😀.stl"), "_.stl"},
+        {QStringLiteral("part.stl"), "part.stl"},
+    };
+    QTemporaryDir dir;
+    const NaTPolyMesh m = box();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = dir.filePath(c.name);
+        std::wstring message;
+        ASSERT_TRUE(naExportStlFile(path, {&m}, NaStlVariant::Binary, message));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_EQ(bytes.size(), 84 + 12 * 50);
+        EXPECT_EQ(bytes.left(80), c.header + QByteArray(80 - c.header.size(), ' '));
+        EXPECT_NE(bytes.left(80).trimmed().left(5).toLower(), QByteArray("solid"));
+        const NaStlReadResult r = readBytes(bytes);
+        ASSERT_TRUE(r.solid);
+        EXPECT_EQ(r.solid->getTriangleCount(), 12);
+    }
+}
+
 TEST(StlWriter, AsciiLinesOfAUnitTriangle) {
     const NaTPolyMesh m = meshOf({Na3DTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0})});
     const QByteArray text = written(m, NaStlVariant::Ascii);
@@ -150,9 +189,10 @@ TEST(StlRoundTrip, BothVariantsGiveOneMergedMesh) {
 }
 
 TEST(StlReader, BinaryDecidedBySizeOnly) {
-    // A binary file whose header starts with "solid" is still binary when its size matches.
-    QByteArray b = written(square(), NaStlVariant::Binary, "solid x");
-    ASSERT_TRUE(b.startsWith("solid"));
+    // A binary file whose header starts with "solid" (as this program wrote the header of a file
+    // so named) is still binary when its size matches.
+    QByteArray b = written(square(), NaStlVariant::Binary);
+    b.replace(0, 7, "solid x");
     NaStlReadResult r = readBytes(b);
     ASSERT_TRUE(r.solid);
     EXPECT_EQ(r.solid->getTriangleCount(), 2);
@@ -304,7 +344,10 @@ TEST(StlExportFile, WritesThroughTheSafeWriterAndReportsFailures) {
     // A folder that does not exist cannot be written.
     EXPECT_FALSE(
         naExportStlFile(dir.path() + "/missing/out.stl", {&m}, NaStlVariant::Ascii, message));
-    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。");
+    // The words, then the file and the system's reason.
+    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。\n" +
+                           (dir.path() + "/missing/out.stl").toStdWString() + L": " +
+                           QString::fromLocal8Bit(std::strerror(ENOENT)).toStdWString());
     // A full disk reports the failure and leaves the previous file as it was.
     if (QFileInfo::exists("/dev/full")) {
         // /dev/full is not a regular file: refused at open, also a clear failure.

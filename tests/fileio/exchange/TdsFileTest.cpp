@@ -2,6 +2,8 @@
 // (material groups, maps, lights, cameras) and on broken ones.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include "fileio/exchange/NaLoadMonitor.h"
 #include "foundation/Na3DTriangle.h"
 #include "foundation/NaBmp.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaImageFile.h"
 #include "foundation/NaOpenGLTexture.h"
 #include "foundation/NaTextLineReader.h"
@@ -393,6 +396,43 @@ TEST(TdsRoundTrip, MeshesGroupsMaterialsLightsAndCamerasComeBack) {
     for (auto* e : eyes) delete e;
 }
 
+TEST(TdsRoundTrip, ACameraOfASceneInMetresLooksAsAtUnitSize) {
+    // The same camera and scene at unit size and a millionth of it (a scene of a few
+    // micrometres drawn in metres): the eye position looks along the same direction with the
+    // same up, however near its target lies.
+    struct View {
+        Na3DPoint eye, direction, up;
+    };
+    auto viewAt = [](double s) {
+        Na3dsCamera c;
+        c.name = L"cam";
+        c.position = Na3DPoint(3, -4, 2) * s;
+        c.target = Na3DPoint(1, 1, 0.5) * s;
+        c.bank = 10;
+        c.lens = 60;
+        const double box6[6] = {2 * s, 3 * s, 4 * s, 0, 0, 0};
+        std::vector<Na3DViewEyePosition*> eyes;
+        naEyePositionsFrom3dsCameras(eyes, NaViewCamera(), box6, {c});
+        View v;
+        NaViewCamera camera;
+        eyes.at(0)->applyToCamera(camera);
+        EXPECT_TRUE(camera.getEye(v.eye, v.direction, v.up));
+        v.eye = v.eye * (1 / s);
+        v.direction = naUnitDirection(v.direction);
+        v.up = naUnitDirection(v.up);
+        for (auto* e : eyes) delete e;
+        return v;
+    };
+    const View unit = viewAt(1);
+    for (double s : {1e-3, 1e-6}) {
+        SCOPED_TRACE(s);
+        const View v = viewAt(s);
+        EXPECT_LT((v.eye - unit.eye).length(), 1e-9);
+        EXPECT_LT((v.direction - unit.direction).length(), 1e-9);
+        EXPECT_LT((v.up - unit.up).length(), 1e-9);
+    }
+}
+
 TEST(TdsLens, FocalLengthAndViewAngle) {
     // A field of view of 2400 / lens degrees across the view; the view keeps half of it.
     EXPECT_NEAR(na3dsLensFromHalfAngle(20), 60, 1e-12);
@@ -595,7 +635,10 @@ TEST(TdsWriter, ExportTellsAFileThatCannotBeCreated) {
     NaViewCamera camera;
     // A folder that cannot be created into.
     EXPECT_FALSE(naExport3dsFile(dir.filePath("missing/scene.3ds"), doc, camera, message));
-    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。");
+    // The words, then the file and the system's reason.
+    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。\n" +
+                           dir.filePath("missing/scene.3ds").toStdWString() + L": " +
+                           QString::fromLocal8Bit(std::strerror(ENOENT)).toStdWString());
     ASSERT_TRUE(naExport3dsFile(path, doc, camera, message));
     EXPECT_GT(QFileInfo(path).size(), 3);
 }

@@ -2,6 +2,9 @@
 // faces (its projection, its rectangle and its undo).
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -115,7 +118,10 @@ TEST(VrmlWriter, TextureAreasShareImageFiles) {
     // A name with a blank is a quoted string; a folder that cannot be written keeps nothing.
     EXPECT_EQ(naVrmlText(doc, QStringLiteral("my model")).text.count(" filename \"my model_"), 3);
     EXPECT_FALSE(naExportVrmlFile(dir.filePath(QStringLiteral("none/model.wrl")), doc, message));
-    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。");
+    // The words, then the file and the system's reason.
+    EXPECT_EQ(message, L"ファイルが書き込みモードで開けません。\n" +
+                           dir.filePath(QStringLiteral("none/model.wrl")).toStdWString() + L": " +
+                           QString::fromLocal8Bit(std::strerror(ENOENT)).toStdWString());
 }
 
 // The disk filling up while the file is written is told as such, and the previous file stays.
@@ -137,7 +143,8 @@ TEST(VrmlWriter, AFullDiskSaysSoAndKeepsThePreviousFile) {
         written = naExportVrmlFile(path, doc, message);
     }
     EXPECT_FALSE(written);
-    EXPECT_EQ(message, L"ディスク容量が足りません。");
+    EXPECT_EQ(message, L"ディスク容量が足りません。\n" + path.toStdWString() + L": " +
+                           QString::fromLocal8Bit(std::strerror(EFBIG)).toStdWString());
     QFile kept(path);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("the previous model"));

@@ -191,7 +191,7 @@ TEST(HiddenLineScale, ASmallPartDrawsTheSameLinesAtEveryPlace) {
         for (const na_scale::ModelPlace& place : na_scale::kModelPlaces) {
             SCOPED_TRACE(place.name);
             std::vector<Tris> parts;
-            for (const Tris& t : c.parts) parts.push_back(na_scale::moved(t, place.offset));
+            for (const Tris& t : c.parts) parts.push_back(na_scale::movedBy(t, place.offset));
             const Drawing d = draw(parts, c.smooth);
             EXPECT_EQ(d.runs, home.runs);
             EXPECT_NEAR(d.runLength, home.runLength, 1e-4 * home.runLength);

@@ -2,6 +2,8 @@
 // one texture over all faces through 図形編集, and the enabling of the exchange items.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +77,9 @@ TEST(ExchangeExportSession, VrmlAndVertexExportsWriteTheirFiles) {
                                        QStringLiteral("選択された図形の頂点の書き出し...")}));
         NaAppSession::settle(100);
     }
-    EXPECT_EQ(session.messages, QStringList{QStringLiteral("ディスク容量が足りません。")});
+    EXPECT_EQ(session.messages, QStringList{QStringLiteral("ディスク容量が足りません。\n") +
+                                            dir.filePath(QStringLiteral("full.csv")) +
+                                            QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EFBIG))});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
     EXPECT_EQ(doc.m_history.size(), 1u);  // exports record nothing
 }

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 
 #include "document/NaViewCamera.h"
@@ -291,7 +293,9 @@ TEST(HiddenLineSession, AFailedWriteOrACancelLeavesTheUsersFileAsItWas) {
         ASSERT_TRUE(s.runMenu());
         NaAppSession::settle(100);
     }
-    EXPECT_EQ(s.session.messages, QStringList{QStringLiteral("ディスク容量が足りません。")});
+    EXPECT_EQ(s.session.messages,
+              QStringList{QStringLiteral("ディスク容量が足りません。\n") + path +
+                          QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EFBIG))});
     EXPECT_EQ(readAll(path), QByteArray("the user's drawing"));
     EXPECT_EQ(QDir(s.dir.path()).entryList(QDir::Files),
               QStringList{QStringLiteral("drawing.dxf")});
@@ -311,7 +315,9 @@ TEST(HiddenLineSession, AFailedWriteOrACancelLeavesTheUsersFileAsItWas) {
     }
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_EQ(s.session.messages.size(), 2);
-    EXPECT_EQ(s.session.messages.back(), QStringLiteral("ファイルが書き込みモードで開けません。"));
+    EXPECT_EQ(s.session.messages.back(), QStringLiteral("ファイルが書き込みモードで開けません。\n") +
+                                             locked + QStringLiteral("/x.emf: ") +
+                                             QString::fromLocal8Bit(std::strerror(EACCES)));
     EXPECT_TRUE(QDir(locked).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "document/Na3DViewMaterial.h"
 #include "document/NaCommandBase.h"
@@ -75,7 +78,8 @@ TEST_F(AddDialogFrame, OkAddsOneSelectedMeshAsOneNamedStepAndUndoRemovesIt) {
     EXPECT_EQ(sphere->getTriangleCount(), 2 * 8 * 5);
     EXPECT_EQ(sphere->getSolid()->checkConsistency(true), "");
     EXPECT_EQ(sphere->getMaterial(), doc.m_materials[0]);
-    // The exact normals are kept: smooth drawing with nine floats per triangle.
+    // Smooth drawing with its corner normals, nine floats per triangle, computed from the
+    // triangles as opening the saved document computes them.
     EXPECT_TRUE(sphere->isSmoothDrawing());
     EXPECT_EQ(sphere->meshDrawObject()->getNormalCount(), 9 * sphere->getTriangleCount());
     EXPECT_EQ(lastStepName(doc), L"球の追加");
@@ -84,6 +88,52 @@ TEST_F(AddDialogFrame, OkAddsOneSelectedMeshAsOneNamedStepAndUndoRemovesIt) {
     doc.OnUndo();
     EXPECT_EQ(doc.m_figures.size(), 1u);
     EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(AddDialogFrame, SmoothPrimitivesShadeWithTheNormalsOpeningComputes) {
+    // The document file holds no normals: opening a saved mesh computes its corner normals from
+    // its triangles. A smooth primitive is added with those very normals, so that it shades the
+    // same before saving and after opening.
+    NaAddConeDlg::rememberedFields() = NaConeFields{};
+    NaAddConeStageDlg::rememberedFields() = NaConeStageFields{};
+    NaAddPipeDlg::rememberedFields() = NaPipeFields{};
+    const struct {
+        const char* what;
+        std::function<NaAddDialog*()> make;
+    } cases[] = {
+        {"sphere", [&] { return new NaAddSphereDlg(doc, nullptr); }},
+        {"cylinder", [&] { return new NaAddCylinderDlg(doc, nullptr); }},
+        {"cone", [&] { return new NaAddConeDlg(doc, nullptr); }},
+        {"cone stage", [&] { return new NaAddConeStageDlg(doc, nullptr); }},
+        {"torus", [&] { return new NaAddTorusDlg(doc, nullptr); }},
+        {"pipe", [&] { return new NaAddPipeDlg(doc, nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::unique_ptr<NaAddDialog> dlg(c.make());
+            dlg->show();
+            click(dlg.get(), 1);
+        }
+        Na3DViewTPolyMesh* mesh = lastMesh(doc);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_TRUE(mesh->isSmoothDrawing());
+        const int n = mesh->getTriangleCount();
+        const Na3DVTPMDrawObject* draw = mesh->meshDrawObject();
+        ASSERT_EQ(draw->getNormalCount(), 9 * n);
+        std::vector<float> added(9 * static_cast<size_t>(n));
+        for (int t = 0; t < n; ++t) {
+            const float* corners = nullptr;
+            ASSERT_TRUE(draw->getCornerNormals(t, corners));
+            std::copy(corners, corners + 9, added.begin() + 9 * t);
+        }
+        mesh->updateNormals();
+        for (int t = 0; t < n; ++t) {
+            const float* corners = nullptr;
+            ASSERT_TRUE(draw->getCornerNormals(t, corners));
+            for (int k = 0; k < 9; ++k) ASSERT_EQ(corners[k], added[9 * t + k]) << t << " " << k;
+        }
+    }
 }
 
 TEST_F(AddDialogFrame, CancelAddsNothingEvenAfterTyping) {

@@ -1,7 +1,8 @@
 // Sizes of the add dialogs' solids that make no solid beside the primitive's other sizes (a
-// radius of 0, which the field turns into its smallest value 1e-6, or of 2e-6, on a cylinder 10
-// high) are refused with the message a size of 0 gets; whatever reaches the solid, it locks
-// without a crash; and primitives the size of a small part add alike at every model scale.
+// radius of 1e-6, which a typed 0 becomes in the field, or of 2e-6, on a cylinder 10 high) are
+// refused with a message that names the limit, a millionth of the primitive's largest size; a
+// size of 0 keeps its own refusal; whatever reaches the solid, it locks without a crash; and
+// primitives the size of a small part add alike at every model scale.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,15 +25,21 @@ namespace add_thin_sizes_test_file {
 namespace {
 
 const std::wstring kRadius = L"半径は、０より大きな値を指定して下さい。";
-const std::wstring kRoundedRadius = L"半径は、０より大きな値を指定して下さい。";
 const std::wstring kHeight = L"高さは、0より大きな値を指定して下さい。";
 const std::wstring kSize = L"大きさは、0より大きな値を指定して下さい。";
 
-TEST(AddThinSizes, ChecksRefuseSizesThatMakeNoSolidBesideTheOthers) {
+// The refusal of a size at most a millionth of the largest size of the primitive.
+std::wstring thin(const std::wstring& what, const std::wstring& limit,
+                  const std::wstring& largest) {
+    return what + L"は、" + limit + L"（図形の最大寸法 " + largest +
+           L" の百万分の一）より大きな値を指定して下さい。";
+}
+
+TEST(AddThinSizes, ChecksRefuseSizesThatMakeNoSolidBesideTheOthersNamingTheLimit) {
     struct Case {
         std::string what;
         std::function<std::wstring(float)> check;
-        std::wstring refusal;
+        std::wstring zero, thin;  // the refusals of 0 and of a size of next to nothing
     };
     const Case cases[] = {
         {"cylinder radius",
@@ -41,96 +48,111 @@ TEST(AddThinSizes, ChecksRefuseSizesThatMakeNoSolidBesideTheOthers) {
              f.radius = v;
              return naCheckCylinder(f);
          },
-         kRadius},
+         kRadius, thin(L"半径", L"1e-05", L"10")},
         {"cylinder height",
          [](float v) {
              NaCylinderFields f;
              f.height = v;
              return naCheckCylinder(f);
          },
-         kHeight},
+         kHeight, thin(L"高さ", L"1e-05", L"10")},
         {"cone radius",
          [](float v) {
              NaConeFields f;
              f.radius = v;
              return naCheckCone(f);
          },
-         kRadius},
+         kRadius, thin(L"半径", L"2e-05", L"20")},
         {"cone stage top radius",
          [](float v) {
              NaConeStageFields f;
              f.topRadius = v;
              return naCheckConeStage(f);
          },
-         kRadius},
+         kRadius, thin(L"半径(上)", L"1e-05", L"10")},
+        {"cone stage bottom radius",
+         [](float v) {
+             NaConeStageFields f;
+             f.bottomRadius = v;
+             return naCheckConeStage(f);
+         },
+         kRadius, thin(L"半径(下)", L"1e-05", L"10")},
         {"rounded box size",
          [](float v) {
              NaRoundBoxFields f;
              f.sy = v;
              return naCheckRoundBox(f);
          },
-         kSize},
+         kSize, thin(L"大きさ", L"2e-05", L"20")},
         {"rounded box rounding",
          [](float v) {
              NaRoundBoxFields f;
              f.roundRadius = v;
              return naCheckRoundBox(f);
          },
-         L"丸め半径は、0より大きな値を指定して下さい。"},
+         L"丸め半径は、0より大きな値を指定して下さい。", thin(L"丸め半径", L"2e-05", L"20")},
         {"rounded cylinder radius",
          [](float v) {
              NaRoundRevolutionFields f;
              f.radius = v;
              return naCheckRoundCylinder(f);
          },
-         kRoundedRadius},
+         kRadius, thin(L"半径", L"2e-05", L"20")},
         {"rounded cone height",
          [](float v) {
              NaRoundRevolutionFields f;
              f.height = v;
              return naCheckRoundCone(f);
          },
-         kHeight},
+         kHeight, thin(L"高さ", L"1e-05", L"10")},
         {"torus tube",
          [](float v) {
              NaTorusFields f;
              f.inner = f.outer - v;
              return naCheckTorus(f);
          },
-         L"外径と内径には、異なる値を指定して下さい。"},
+         L"外径と内径には、異なる値を指定して下さい。", thin(L"外径と内径の差", L"1.5e-05", L"15")},
         {"torus inner radius",
          [](float v) {
              NaTorusFields f;
              f.inner = v;
              return naCheckTorus(f);
          },
-         kRadius},
+         thin(L"内径", L"1.5e-05", L"15"), thin(L"内径", L"1.5e-05", L"15")},
         {"pipe inner radius",
          [](float v) {
              NaPipeFields f;
              f.inner = v;
              return naCheckPipe(f);
          },
-         kRadius},
+         kRadius, thin(L"内径", L"1e-05", L"10")},
         {"pipe wall",
          [](float v) {
              NaPipeFields f;
              f.inner = f.outer - v;
              return naCheckPipe(f);
          },
-         L"外径は内径よりも大きな値を入力して下さい。"},
+         L"外径は内径よりも大きな値を入力して下さい。", thin(L"外径と内径の差", L"1e-05", L"10")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // 0 as typed, the field's smallest value that a typed 0 becomes, twice that: beside
-        // the default sizes of 10 to 20, no solid.
-        for (float thin : {0.0f, 1e-6f, 2e-6f}) {
-            SCOPED_TRACE(thin);
-            EXPECT_EQ(c.check(thin), c.refusal);
+        EXPECT_EQ(c.check(0), c.zero);
+        // The field's smallest value, which a typed 0 becomes, and twice that: beside the
+        // default sizes of 10 to 20, no solid.
+        for (float v : {1e-6f, 2e-6f}) {
+            SCOPED_TRACE(v);
+            EXPECT_EQ(c.check(v), c.thin);
         }
         // A thousandth of the other sizes is a solid.
         EXPECT_EQ(c.check(0.01f), L"");
     }
+    // A radius of 1e-5 beside a height of 20 is at the limit of 2e-5 and below it.
+    NaCylinderFields tall;
+    tall.height = 20;
+    tall.radius = 1e-5f;
+    EXPECT_EQ(naCheckCylinder(tall), thin(L"半径", L"2e-05", L"20"));
+    tall.radius = 3e-5f;
+    EXPECT_EQ(naCheckCylinder(tall), L"");
     // A primitive small all over is a solid.
     NaCylinderFields small;
     small.radius = 1e-6f;
@@ -275,15 +297,23 @@ protected:
     MessageCatcher messages;
 };
 
-TEST_F(AddThinSizesDialog, ACylinderOfRadiusZeroIsRefusedAndTheDialogStaysOpen) {
-    for (const char* typed : {"0", "0.000001", "0.000002"}) {
-        SCOPED_TRACE(typed);
+TEST_F(AddThinSizesDialog, AThinRadiusIsRefusedNamingTheLimitAndTheDialogStaysOpen) {
+    struct Case {
+        const char *radius, *height;
+        std::wstring refusal;
+    };
+    const Case cases[] = {{"0", "10", thin(L"半径", L"1e-05", L"10")},
+                          {"0.000002", "10", thin(L"半径", L"1e-05", L"10")},
+                          {"0.00001", "20", thin(L"半径", L"2e-05", L"20")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
         messages.texts.clear();
         NaAddCylinderDlg dlg(doc, nullptr);
         dlg.show();
-        type(&dlg, 1143, QString::fromLatin1(typed));
+        type(&dlg, 1143, QString::fromLatin1(c.radius));
+        type(&dlg, 1121, QString::fromLatin1(c.height));
         click(&dlg, 1);
-        EXPECT_EQ(messages.texts, QStringList{QString::fromStdWString(kRadius)});
+        EXPECT_EQ(messages.texts, QStringList{QString::fromStdWString(c.refusal)});
         EXPECT_TRUE(dlg.isVisible());
     }
     EXPECT_TRUE(doc.m_figures.empty());

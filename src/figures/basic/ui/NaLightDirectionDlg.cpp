@@ -12,6 +12,7 @@
 #include "document/CTalvixDoc.h"
 #include "figures/basic/ui/NaPropertyDialog.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
 #include "view/Na3DCursorDObject.h"
 #include "view/Na3DView.h"
@@ -172,7 +173,8 @@ void NaLightDirectionDlg::cursorZAxis() {
         c = c - o;
     }
     double ay = 0, az = 0;
-    if (!getRotateAnglesXToDirection(ay, az, c)) return;
+    // Any direction that has a length, however short it was typed.
+    if (!getRotateAnglesXToDirection(ay, az, naScaledDirection(c))) return;
     main->setEditLightDirection(ay * kDeg, az * kDeg);
     fillFromMainView();
 }

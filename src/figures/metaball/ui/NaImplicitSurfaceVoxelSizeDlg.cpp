@@ -6,15 +6,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <string>
 
 #include "app/NaInputEdit.h"
 #include "app/NaMessageBox.h"
-#include "foundation/NaConstants.h"
+#include "figures/metaball/NaMetaballFigures.h"
 #include "figures/metaball/ui/NaMetaDialogButtons.h"
 #include "foundation/NaReadableNumber.h"
 
-NaImplicitSurfaceVoxelSizeDlg::NaImplicitSurfaceVoxelSizeDlg(float value, QWidget* parent)
-    : QDialog(parent), m_value(value) {
+NaImplicitSurfaceVoxelSizeDlg::NaImplicitSurfaceVoxelSizeDlg(float value, double metaballsSize,
+                                                             QWidget* parent)
+    : QDialog(parent), m_value(value), m_metaballsSize(metaballsSize) {
     setWindowTitle(QStringLiteral("メタボール形状の近似の度合い"));
     auto* top = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -22,8 +24,7 @@ NaImplicitSurfaceVoxelSizeDlg::NaImplicitSurfaceVoxelSizeDlg(float value, QWidge
     m_edit = new Na3DViewInputEdit(this);
     m_edit->setObjectName(QStringLiteral("edit1398"));
     m_edit->setValueKind(4);
-    // The polygoniser cannot use a smaller cell; the edit never hands one over.
-    m_edit->setRealRange(NaEpsilon, true, 0, false);
+    m_edit->setRealRange(0, true, 0, false);
     m_edit->setText(QString::fromStdString(naReadableFloat(value)));
     m_edit->normalizeText();
     row->addWidget(m_edit);
@@ -67,6 +68,12 @@ void NaImplicitSurfaceVoxelSizeDlg::accept() {
         return;
     }
     m_edit->normalizeText();
-    m_value = static_cast<float>(m_edit->text().toDouble());
+    const float value = static_cast<float>(m_edit->text().toDouble());
+    const std::wstring refusal = NaMetaballCommands::cellSizeRefusal(value, m_metaballsSize);
+    if (!refusal.empty()) {
+        naMessage(QString::fromStdWString(refusal), QMessageBox::Warning, this);
+        return;
+    }
+    m_value = value;
     QDialog::accept();
 }

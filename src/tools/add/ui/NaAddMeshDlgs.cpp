@@ -23,7 +23,7 @@ float halfFootprint(const NaCursorPlacement& c) {
 }
 
 const NaPrimitiveKind<NaSphereFields> kMeshSphere{
-    L"球の追加", naCheckSphere, naMeshBuild(NaMeshNormals::Supplied, naGenerateSphere),
+    L"球の追加", naCheckSphere, naMeshBuild(NaMeshNormals::Computed, naGenerateSphere),
     [](const NaCursorPlacement& c, NaSphereFields& f) {
         f.place = c.place();
         f.radius = float(std::min({c.sizes[0], c.sizes[1], c.sizes[2]}) / 2);
@@ -43,7 +43,7 @@ const NaPrimitiveKind<NaBoxFields> kMeshBox{L"直方体の追加", naCheckBox,
                                             cursorBox<NaBoxFields>};
 
 const NaPrimitiveKind<NaCylinderFields> kMeshCylinder{
-    L"円柱の追加", naCheckCylinder, naMeshBuild(NaMeshNormals::Supplied, naGenerateCylinder),
+    L"円柱の追加", naCheckCylinder, naMeshBuild(NaMeshNormals::Computed, naGenerateCylinder),
     [](const NaCursorPlacement& c, NaCylinderFields& f) {
         f.place = c.place();
         f.radius = halfFootprint(c);
@@ -51,7 +51,7 @@ const NaPrimitiveKind<NaCylinderFields> kMeshCylinder{
     }};
 
 const NaPrimitiveKind<NaConeFields> kMeshCone{L"円錐の追加", naCheckCone,
-                                              naMeshBuild(NaMeshNormals::Supplied, naGenerateCone),
+                                              naMeshBuild(NaMeshNormals::Computed, naGenerateCone),
                                               [](const NaCursorPlacement& c, NaConeFields& f) {
                                                   // The base sits at the bottom of the cursor's
                                                   // extent along the user Z axis.
@@ -61,7 +61,7 @@ const NaPrimitiveKind<NaConeFields> kMeshCone{L"円錐の追加", naCheckCone,
                                               }};
 
 const NaPrimitiveKind<NaConeStageFields> kMeshConeStage{
-    L"円錐台の追加", naCheckConeStage, naMeshBuild(NaMeshNormals::Supplied, naGenerateConeStage),
+    L"円錐台の追加", naCheckConeStage, naMeshBuild(NaMeshNormals::Computed, naGenerateConeStage),
     [](const NaCursorPlacement& c, NaConeStageFields& f) {
         f.place = c.place();
         f.bottomRadius = halfFootprint(c);
@@ -104,14 +104,14 @@ const NaPrimitiveKind<NaRoundRevolutionFields> kMeshRoundCone{
     }};
 
 const NaPrimitiveKind<NaTorusFields> kMeshTorus{
-    L"トーラスの追加", naCheckTorus, naMeshBuild(NaMeshNormals::Supplied, naGenerateTorus),
+    L"トーラスの追加", naCheckTorus, naMeshBuild(NaMeshNormals::Computed, naGenerateTorus),
     [](const NaCursorPlacement& c, NaTorusFields& f) {
         f.place = c.place();
         f.outer = float(std::min(c.sizes[0], c.sizes[1]) / 2);
     }};
 
 const NaPrimitiveKind<NaPipeFields> kMeshPipe{
-    L"パイプの追加", naCheckPipe, naMeshBuild(NaMeshNormals::Supplied, naGeneratePipe),
+    L"パイプの追加", naCheckPipe, naMeshBuild(NaMeshNormals::Computed, naGeneratePipe),
     [](const NaCursorPlacement& c, NaPipeFields& f) {
         f.place = c.place();
         f.outer = float(std::min(c.sizes[0], c.sizes[1]) / 2);
