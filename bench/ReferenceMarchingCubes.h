@@ -5,7 +5,9 @@
 // of its own box), every cell with mixed signs is looked up in the polygon table, one vertex is
 // made per crossed lattice edge (placed and snapped as the polygoniser places it) and each
 // polygon is fanned into triangles. With normals, a vertex gets the field gradient by forward
-// differences of 0.0005, the factors near it found through a coarse grid of bins.
+// differences of 0.0005, the factors near it found through a coarse grid of bins. The field is
+// taken at double-precision points (the lattice points, the single-precision vertices plus the
+// step), as the polygoniser takes it.
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +38,7 @@ struct NaRefMarchingCubes {
             g0[a] = static_cast<int>(std::floor((lo[a] - o[a]) / s[a])) - 1;
             N[a] = static_cast<int>(std::floor((hi[a] - o[a]) / s[a])) + 3 - g0[a];
         }
-        auto at = [&](int a, int i) { return static_cast<float>(o[a] + (g0[a] + i) * s[a]); };
+        auto at = [&](int a, int i) { return o[a] + (g0[a] + i) * s[a]; };
         auto id = [&](int i, int j, int k) { return (static_cast<size_t>(k) * N[1] + j) * N[0] + i; };
         std::vector<double> v(static_cast<size_t>(N[0]) * N[1] * N[2], 0.0);
         for (size_t f = 0; f < factors.size(); ++f) {
@@ -65,7 +67,7 @@ struct NaRefMarchingCubes {
                     for (int i = binOf(0, b[3]); i <= binOf(0, b[0]); ++i)
                         bins[(static_cast<size_t>(k) * B[1] + j) * B[0] + i].push_back(factors[f]);
         }
-        auto field = [&](const std::vector<Factor*>& near, float x, float y, float z) {
+        auto field = [&](const std::vector<Factor*>& near, double x, double y, double z) {
             double sum = 0;
             for (Factor* f : near) sum += f->evaluate(x, y, z);
             return sum - iso;
@@ -93,7 +95,7 @@ struct NaRefMarchingCubes {
             if (!normals) return slot;
             const std::vector<Factor*>& near =
                 bins[(static_cast<size_t>(binOf(2, q[2])) * B[1] + binOf(1, q[1])) * B[0] + binOf(0, q[0])];
-            const float h = 0.0005f;
+            const double h = 0.0005f;
             const double f0 = field(near, q[0], q[1], q[2]);
             const float g[3] = {static_cast<float>(f0 - field(near, q[0] + h, q[1], q[2])),
                                 static_cast<float>(f0 - field(near, q[0], q[1] + h, q[2])),

@@ -18,6 +18,7 @@
 #include "document/Na3DViewFigureBlock.h"
 #include "foundation/NaBmp.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaBoxValues.h"
 
 std::vector<int> CTalvixDoc::figureIndices(const std::vector<int>& indices) const {
     std::vector<int> out;
@@ -471,17 +472,21 @@ std::vector<Na3DViewFigureBase*> CTalvixDoc::CopyFiguresForPart(const std::vecto
 }
 
 Na3DPoint CTalvixDoc::SelectionCentreUCS(const std::vector<int>& indices) const {
-    double mx[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
-    double mn[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
+    double box[6];
+    naEmptyBox(box);
     for (int i : indices) {
         if (i < 0 || static_cast<size_t>(i) >= m_figures.size()) continue;
         double a[3], b[3];
         m_figures[i]->getBoundingBox(a[0], a[1], a[2], b[0], b[1], b[2]);
+        if (!(a[0] >= b[0] && a[1] >= b[1] && a[2] >= b[2])) continue;  // an empty figure
         for (int k = 0; k < 3; ++k) {
-            mx[k] = std::max(mx[k], a[k]);
-            mn[k] = std::min(mn[k], b[k]);
+            box[k] = std::max(box[k], a[k]);
+            box[k + 3] = std::min(box[k + 3], b[k]);
         }
     }
+    // The empty box's middle is the origin, as before any figure.
+    double mx[3], mn[3];
+    naReportBox(box, mx[0], mx[1], mx[2], mn[0], mn[1], mn[2]);
     Na3DPoint centre((mx[0] + mn[0]) / 2, (mx[1] + mn[1]) / 2, (mx[2] + mn[2]) / 2);
     PointWorldToUCS(centre);
     return centre;

@@ -6,6 +6,7 @@
 
 #include "document/Na3DViewFigureBase.h"
 #include "document/Na3DViewFigureBlock.h"
+#include "foundation/NaBoxValues.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaDirection.h"
 #include "foundation/NaRotationAngles.h"
@@ -91,6 +92,7 @@ void NaBlockRef::boxUnder(const Na3DTMatrix& m, double* box) const {
     const double* hi = m_part->m_boxMax;
     if (hi[0] < lo[0] || hi[1] < lo[1] || hi[2] < lo[2]) return;  // an empty part
     // The corners of the part's box: exact while m keeps boxes axis-aligned.
+    naEmptyBox(box);
     for (int corner = 0; corner < 8; ++corner) {
         const Na3DPoint p = through(m, (corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1],
                                     (corner & 4) ? hi[2] : lo[2]);

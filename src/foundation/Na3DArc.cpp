@@ -4,6 +4,7 @@
 
 #include "foundation/Na3DHVector.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaBoxValues.h"
 
 bool Na3DArc::isFullCircle() const {
     return std::fabs(std::fabs(m_angle) - NaTwoPi) < NaAngleEpsilon;
@@ -94,8 +95,8 @@ void Na3DArc::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& m
         pts[2] = mid - f + h;
         pts[3] = mid + f + h;
     }
-    maxX = maxY = maxZ = -NaHugeValue;
-    minX = minY = minZ = NaHugeValue;
+    maxX = maxY = maxZ = -NaEmptyBoxBound;
+    minX = minY = minZ = NaEmptyBoxBound;
     for (const Na3DPoint& p : pts) {
         if (p.x > maxX) maxX = p.x;
         if (p.y > maxY) maxY = p.y;

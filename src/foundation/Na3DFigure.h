@@ -6,7 +6,9 @@ class Na3DTMatrix;
 // and reports an axis-aligned bounding box.
 //
 // Box convention everywhere in the system: six doubles in the order max x, max y, max z,
-// min x, min y, min z. An empty box is (-NaHugeValue x3, +NaHugeValue x3), widened point by point.
+// min x, min y, min z. An empty box is reported as (-NaHugeValue x3, +NaHugeValue x3); a box
+// widened point by point starts at +-infinity (NaBoxValues.h), so that a model beyond
+// NaHugeValue is boxed where it lies.
 //
 // A derived class that overrides only one of the two getBoundingBox forms must add
 // `using Na3DFigure::getBoundingBox;` so that the other stays callable on it.

@@ -10,7 +10,7 @@
 
 // The boxes of the point indexes (Na3DPOctree, Na3DPointCellIndex): six doubles, max x, max y,
 // max z, min x, min y, min z. As an object, the running box of every point an index has held: it
-// starts empty and only widens.
+// starts empty (at +-infinity, NaBoxValues.h) and only widens.
 //
 // An index's point tolerance is measured against its running box: NaEpsilon while the box's
 // longest side is 1 to 1024 units, and the same share of it for a smaller or larger box (scaled
@@ -51,7 +51,7 @@ public:
     }
     void get(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
              double& minZ) const {
-        naUnpackBox(m_box, maxX, maxY, maxZ, minX, minY, minZ);
+        naReportBox(m_box, maxX, maxY, maxZ, minX, minY, minZ);
     }
     // The axis a query box is scanned along (0 x, 1 y, 2 z): the smallest ratio of the box's
     // extent to this box's extent, ties going to the later axis; an axis this box spans by less
@@ -80,6 +80,6 @@ private:
         return naLengthTolerance(NaEpsilon, naResolvedExtent(extent, magnitude()));
     }
 
-    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
-                       NaHugeValue,  NaHugeValue,  NaHugeValue};
+    double m_box[6] = {-NaEmptyBoxBound, -NaEmptyBoxBound, -NaEmptyBoxBound,
+                       NaEmptyBoxBound,  NaEmptyBoxBound,  NaEmptyBoxBound};
 };

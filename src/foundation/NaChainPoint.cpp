@@ -4,6 +4,7 @@
 #include <deque>
 #include <numeric>
 
+#include "foundation/NaBoxValues.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaTolerance.h"
 
@@ -21,8 +22,8 @@ void NaChainPoint::makeChains(const std::vector<Na3DPoint>& points, const double
     const int n = int(points.size());
 
     // Box of the points and its extents.
-    double box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
-                     NaHugeValue,  NaHugeValue,  NaHugeValue};
+    double box[6];
+    naEmptyBox(box);
     for (const Na3DPoint& p : points) {
         const double c[3] = {p.x, p.y, p.z};
         for (int a = 0; a < 3; ++a) {

@@ -265,8 +265,16 @@ public:
         return frame;
     }
 
+    // The frame that scales by `scale` (a power of two) about the origin, and moves nowhere.
+    static NaModelFrame scaling(double scale) {
+        NaModelFrame frame;
+        frame.m_scale = scale;
+        return frame;
+    }
+
     double scale() const { return m_scale; }
     const Na3DPoint& origin() const { return m_origin; }
+    bool moves() const { return m_origin.x != 0 || m_origin.y != 0 || m_origin.z != 0; }
     bool isIdentity() const {
         return m_scale == 1.0 && m_origin.x == 0 && m_origin.y == 0 && m_origin.z == 0;
     }

@@ -5,6 +5,7 @@
 
 #include "document/Na3DViewFigureGroup.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaBoxValues.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaTolerance.h"
 #include "implicit/NaPointWarpBase.h"
@@ -98,8 +99,7 @@ void Na3DVImplicitFactorBase::copyBase(const Na3DVImplicitFactorBase& o) {
 
 void sampleWarpedBox(const NaPointWarpBase& warp, const double lo[3], const double hi[3],
                      const Na3DTMatrix* place, double box[6]) {
-    box[0] = box[1] = box[2] = -NaHugeValue;
-    box[3] = box[4] = box[5] = NaHugeValue;
+    naEmptyBox(box);
     const double step[3] = {(hi[0] - lo[0]) * 0.1, (hi[1] - lo[1]) * 0.1, (hi[2] - lo[2]) * 0.1};
     auto take = [&](double x, double y, double z) {
         float fx = static_cast<float>(x), fy = static_cast<float>(y), fz = static_cast<float>(z);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/NaBoxValues.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaTolerance.h"
 #include "implicit/Na3DViewImplicitColorParam.h"
@@ -30,8 +31,8 @@ NaImplicitManager<T>::NaImplicitManager(double maxX, double maxY, double maxZ, d
                                 static_cast<float>(maxZ), static_cast<float>(minX),
                                 static_cast<float>(minY), static_cast<float>(minZ));
     for (int a = 0; a < 3; ++a) {
-        m_factorExtent[a] = -NaHugeValue;
-        m_factorExtent[a + 3] = NaHugeValue;
+        m_factorExtent[a] = -NaEmptyBoxBound;
+        m_factorExtent[a + 3] = NaEmptyBoxBound;
     }
 }
 
@@ -197,6 +198,31 @@ void NaImplicitManager<T>::collectCells(std::vector<Voxel*>& out) const {
     out.clear();
     out.reserve(static_cast<size_t>(m_cells.size()));
     m_cells.forEach([&](Voxel* v) { out.push_back(v); });
+}
+
+template <class T>
+void NaImplicitManager<T>::chooseVertexOrigin(const NaPointBounds& box) {
+    for (double& o : m_vertexOrigin) o = 0;
+    const double reach = kVertexReach * std::max({m_cellSize[0], m_cellSize[1], m_cellSize[2]});
+    if (box.empty() || box.largestMagnitude() <= reach) return;
+    // The lattice point nearest the box's middle (its index clamped as every index is).
+    for (size_t a = 0; a < 3; ++a) {
+        const double middle = box.lo(a) + (box.hi(a) - box.lo(a)) / 2;
+        const double index = std::nearbyint((middle - m_lattice[a + 3]) * m_inverseCellSize[a]);
+        const double clamped = std::clamp(index, double(-kIndexLimit), double(kIndexLimit));
+        m_vertexOrigin[a] = m_lattice[a + 3] + clamped * m_cellSize[a];
+        if (!std::isfinite(m_vertexOrigin[a])) m_vertexOrigin[a] = 0;
+    }
+}
+
+template <class T>
+bool NaImplicitManager<T>::withinVertexReach(const double* box) const {
+    const double reach = kVertexReach * std::max({m_cellSize[0], m_cellSize[1], m_cellSize[2]});
+    for (int a = 0; a < 3; ++a)
+        if (!(std::fabs(box[a] - m_vertexOrigin[a]) <= reach &&
+              std::fabs(box[a + 3] - m_vertexOrigin[a]) <= reach))
+            return false;
+    return true;
 }
 
 template <class T>
@@ -451,6 +477,8 @@ template NaImplicitManager_Polygon** NaImplicitManager<NaImplicitColour>::getAll
 template void NaImplicitManager<NaImplicitColour>::collectCells(std::vector<Voxel*>&) const;
 template void NaImplicitManager<NaImplicitColour>::widen(double*, const double*, bool&);
 template void NaImplicitManager<NaImplicitColour>::latticePoint(int, int, int, double*) const;
+template void NaImplicitManager<NaImplicitColour>::chooseVertexOrigin(const NaPointBounds&);
+template bool NaImplicitManager<NaImplicitColour>::withinVertexReach(const double*) const;
 template void NaImplicitManager<NaImplicitColour>::cellBox(int, int, int, float*) const;
 template NaImplicitManager<NaImplicitColour>::Factor**
 NaImplicitManager<NaImplicitColour>::cellFactors(int, int, int, int&);

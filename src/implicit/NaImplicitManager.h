@@ -8,6 +8,7 @@
 #include "foundation/Na3DHash.h"
 #include "foundation/Na3DOctree.h"
 #include "foundation/Na3DPoint.h"
+#include "foundation/NaTolerance.h"
 #include "implicit/Na3DPOctreeInt.h"
 #include "implicit/NaImplicitFactor.h"
 #include "implicit/NaImplicitManager_Records.h"
@@ -110,6 +111,21 @@ public:
     // The polygons cell by cell (cell index order), as a new[] array of pointers the caller
     // deletes; null with count 0 when no cell is stored. Valid until the next rebuild or update.
     NaImplicitManager_Polygon** getAllPolygons(int& count);
+    // Where the vertices' single-precision positions are measured from. It is (0, 0, 0) while the
+    // factors lie within kVertexReach cells of the origin (the default cell and a model of a few
+    // hundred units keep their vertices in world coordinates, digit for digit); for a model
+    // farther out (a detail of a building drawn in millimetres, a site at survey coordinates) it
+    // is a lattice point near the factors, so that a vertex there keeps a float's precision of
+    // its distance from the model instead of from the origin. A full rebuild chooses it; an
+    // update keeps it, and rebuilds in full instead where the changed region lies out of reach
+    // of it while the whole scene would come within reach of a new one. Readers turn a vertex
+    // into its world position with positionOf (valid until the next rebuild or update).
+    Na3DPoint vertexOrigin() const {
+        return Na3DPoint(m_vertexOrigin[0], m_vertexOrigin[1], m_vertexOrigin[2]);
+    }
+    Na3DPoint positionOf(const NaImplicitManager_FPoint& v) const {
+        return Na3DPoint(m_vertexOrigin[0] + v.x, m_vertexOrigin[1] + v.y, m_vertexOrigin[2] + v.z);
+    }
     int getPolygonCount() const { return m_polygonCount; }
     const Na3DPOctreeInt<Voxel*>& cells() const { return m_cells; }
     // Every stored cell in the cell index's order.
@@ -117,16 +133,19 @@ public:
 
     // ---- field ------------------------------------------------------------------------------
     // Field minus iso level over a factor list (each factor evaluated once; pairs that may not
-    // blend count one member each, by the depth-first search of the blending rule).
-    double evaluate(Factor* const* list, int count, float x, float y, float z) const;
+    // blend count one member each, by the depth-first search of the blending rule). Points are
+    // world coordinates in double precision: far from the origin a float would not tell the
+    // lattice points of a fine cell apart.
+    double evaluate(Factor* const* list, int count, double x, double y, double z) const;
     // The same with the blended colour, as a new record; with `keep` the record joins the
     // corner record list of the running rebuild or update, which frees it.
-    Corner* evaluateWithColor(float x, float y, float z, Factor* const* list, int count, bool keep);
+    Corner* evaluateWithColor(double x, double y, double z, Factor* const* list, int count,
+                              bool keep);
     // Field minus iso level over the factors whose boxes contain the point.
-    double evaluateAt(float x, float y, float z);
+    double evaluateAt(double x, double y, double z);
     // Ten times the derivative of the field at the point along each axis, by central differences
-    // with the step of naImplicitGradientStep for the smallest cell size (0.0005 within 512 of
-    // the origin for cells from 0.032 up).
+    // with the step of naImplicitGradientStepAt for the smallest cell size (0.0005 for cells from
+    // 0.032 up).
     void getGradient(double& gx, double& gy, double& gz, double x, double y, double z);
 
     // ---- seeds ------------------------------------------------------------------------------
@@ -161,8 +180,8 @@ public:
     // The value at a point with the contributing factors and their weights; count 0 (arrays
     // null) when the point is farther from the surface than the tolerance.
     void evaluateWithContributions(double& value, Factor**& factors, double*& weights, int& count,
-                                   float x, float y, float z, float tolerance, Factor* const* list,
-                                   int n) const;
+                                   double x, double y, double z, float tolerance,
+                                   Factor* const* list, int n) const;
 
     // ---- fields read directly ---------------------------------------------------------------
     bool m_smooth = true;
@@ -184,6 +203,9 @@ public:
     static constexpr long long kSurfaceCellBudget = 250000;
     // Lattice indices beyond this magnitude are clamped.
     static constexpr int kIndexLimit = 1 << 26;
+    // How far from the vertex origin, in cells (on the largest cell edge), a vertex may lie: a
+    // float holds it there to 2^-14 of a cell.
+    static constexpr double kVertexReach = 1024;
     // The most cells a full rebuild widens its budgets to for a scene (a cell with its
     // polygons takes some 650 bytes: this is near three gigabytes); past this the surface is
     // left unfinished and said to be so.
@@ -226,8 +248,12 @@ private:
 
     // Sum of the counted contributions (iso not subtracted); fills `values` and `counted` (n
     // entries each) when given.
-    double blendedSum(Factor* const* list, int n, float x, float y, float z, double* values,
+    double blendedSum(Factor* const* list, int n, double x, double y, double z, double* values,
                       unsigned char* counted) const;
+    // The vertex origin for factors in `box` (see vertexOrigin), and whether a box lies within
+    // reach of the present one.
+    void chooseVertexOrigin(const NaPointBounds& box);
+    bool withinVertexReach(const double* box) const;
     void widen(double* box, const double* by, bool& set);
     Factor** cellFactors(int i, int j, int k, int& count);
     // A factor that is a plain ball (see NaMetaBallFigure::plainTerms) with its terms, so that
@@ -383,4 +409,7 @@ private:
     int m_blendingCount = 0;
     bool m_budgetExhausted = false;
     double m_lengthUnit = 1;
+    double m_vertexOrigin[3] = {0, 0, 0};
+    // The factors' box at the last full rebuild, widened by every change since.
+    NaPointBounds m_sceneBox;
 };

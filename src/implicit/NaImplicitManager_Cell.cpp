@@ -16,8 +16,7 @@ typename NaImplicitManager<T>::Corner* NaImplicitManager<T>::cornerAt(int i, int
     if (m_cornerCache && m_cornerCache->find(record, i, j, k)) return record;
     double p[3];
     latticePoint(i, j, k, p);
-    record = evaluateWithColor(static_cast<float>(p[0]), static_cast<float>(p[1]),
-                               static_cast<float>(p[2]), list, count, true);
+    record = evaluateWithColor(p[0], p[1], p[2], list, count, true);
     if (m_cornerCache) m_cornerCache->insert(i, j, k, record);
     return record;
 }
@@ -58,9 +57,10 @@ void NaImplicitManager<T>::edgeVertex(Corner& colour, NaImplicitManager_FPoint& 
     double pa[3], pb[3];
     latticePoint(cell.i + (a & 1), cell.j + ((a >> 1) & 1), cell.k + ((a >> 2) & 1), pa);
     latticePoint(cell.i + (b & 1), cell.j + ((b >> 1) & 1), cell.k + ((b >> 2) & 1), pb);
-    vertex.x = static_cast<float>(pa[0] + t * (pb[0] - pa[0]));
-    vertex.y = static_cast<float>(pa[1] + t * (pb[1] - pa[1]));
-    vertex.z = static_cast<float>(pa[2] + t * (pb[2] - pa[2]));
+    const double* o = m_vertexOrigin;
+    vertex.x = static_cast<float>((pa[0] - o[0]) + t * (pb[0] - pa[0]));
+    vertex.y = static_cast<float>((pa[1] - o[1]) + t * (pb[1] - pa[1]));
+    vertex.z = static_cast<float>((pa[2] - o[2]) + t * (pb[2] - pa[2]));
     vertex.nx = vertex.ny = vertex.nz = 0;
     if (!m_smooth || !m_normalHash) return;
 
@@ -77,12 +77,13 @@ void NaImplicitManager<T>::edgeVertex(Corner& colour, NaImplicitManager_FPoint& 
         vertex.nz = known->nz;
         return;
     }
-    // The step is a power of two times 0.0005 (see lengthUnit): exact in single precision.
-    const float h = 0.0005f * static_cast<float>(m_lengthUnit);
-    const double f0 = evaluate(list, count, vertex.x, vertex.y, vertex.z);
-    const double fx = evaluate(list, count, vertex.x + h, vertex.y, vertex.z);
-    const double fy = evaluate(list, count, vertex.x, vertex.y + h, vertex.z);
-    const double fz = evaluate(list, count, vertex.x, vertex.y, vertex.z + h);
+    // At the vertex as stored. The step is a power of two times 0.0005 (see lengthUnit).
+    const Na3DPoint w = positionOf(vertex);
+    const double h = 0.0005f * m_lengthUnit;
+    const double f0 = evaluate(list, count, w.x, w.y, w.z);
+    const double fx = evaluate(list, count, w.x + h, w.y, w.z);
+    const double fy = evaluate(list, count, w.x, w.y + h, w.z);
+    const double fz = evaluate(list, count, w.x, w.y, w.z + h);
     const float n[3] = {static_cast<float>(f0 - fx), static_cast<float>(f0 - fy),
                         static_cast<float>(f0 - fz)};
     const double len = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);

@@ -96,7 +96,7 @@ double bestChoice(const std::vector<Pair>& pairs, const double* v, Choice& best)
 }
 
 template <class B>
-inline double ballValue(const B& t, float x, float y, float z) {
+inline double ballValue(const B& t, double x, double y, double z) {
     return NaMetaBallFigure::plainValue(t.centre, t.radiusSquared, t.weight, x, y, z);
 }
 
@@ -114,7 +114,7 @@ struct Scratch {
 }  // namespace
 
 template <class T>
-double NaImplicitManager<T>::blendedSum(Factor* const* list, int n, float x, float y, float z,
+double NaImplicitManager<T>::blendedSum(Factor* const* list, int n, double x, double y, double z,
                                         double* values, unsigned char* counted) const {
     if (n <= 0) return 0.0;
     Scratch scratch;
@@ -168,16 +168,14 @@ double NaImplicitManager<T>::blendedSum(Factor* const* list, int n, float x, flo
 }
 
 template <class T>
-double NaImplicitManager<T>::evaluate(Factor* const* list, int count, float x, float y,
-                                      float z) const {
+double NaImplicitManager<T>::evaluate(Factor* const* list, int count, double x, double y,
+                                      double z) const {
     return blendedSum(list, count, x, y, z, nullptr, nullptr) - m_iso;
 }
 
 template <class T>
-typename NaImplicitManager<T>::Corner* NaImplicitManager<T>::evaluateWithColor(float x, float y,
-                                                                               float z,
-                                                                               Factor* const* list,
-                                                                               int n, bool keep) {
+typename NaImplicitManager<T>::Corner* NaImplicitManager<T>::evaluateWithColor(
+    double x, double y, double z, Factor* const* list, int n, bool keep) {
     Corner* record;
     if (keep) {
         m_cornerRecords.emplace_back();
@@ -236,9 +234,10 @@ typename NaImplicitManager<T>::Corner* NaImplicitManager<T>::evaluateWithColor(f
 }
 
 template <class T>
-double NaImplicitManager<T>::evaluateAt(float x, float y, float z) {
+double NaImplicitManager<T>::evaluateAt(double x, double y, double z) {
     int n = 0;
-    Factor** list = findFactorsAtPoint(n, x, y, z);
+    Factor** list = findFactorsAtPoint(n, static_cast<float>(x), static_cast<float>(y),
+                                       static_cast<float>(z));
     const double v = evaluate(list, n, x, y, z);
     delete[] list;
     return v;
@@ -247,24 +246,24 @@ double NaImplicitManager<T>::evaluateAt(float x, float y, float z) {
 template <class T>
 void NaImplicitManager<T>::getGradient(double& gx, double& gy, double& gz, double x, double y,
                                        double z) {
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y), fz = static_cast<float>(z);
     int n = 0;
-    Factor** list = findFactorsAtPoint(n, fx, fy, fz);
+    Factor** list = findFactorsAtPoint(n, static_cast<float>(x), static_cast<float>(y),
+                                       static_cast<float>(z));
     double factor = 0;
     // Bounded by the cell, so that a field drawn small is differenced within its features.
-    const float h = naImplicitGradientStep(factor, fx, fy, fz,
-                                           std::min({m_cellSize[0], m_cellSize[1], m_cellSize[2]}));
-    gx = (evaluate(list, n, fx + h, fy, fz) - evaluate(list, n, fx - h, fy, fz)) * factor;
-    gy = (evaluate(list, n, fx, fy + h, fz) - evaluate(list, n, fx, fy - h, fz)) * factor;
-    gz = (evaluate(list, n, fx, fy, fz + h) - evaluate(list, n, fx, fy, fz - h)) * factor;
+    const double h = naImplicitGradientStepAt(
+        factor, x, y, z, std::min({m_cellSize[0], m_cellSize[1], m_cellSize[2]}));
+    gx = (evaluate(list, n, x + h, y, z) - evaluate(list, n, x - h, y, z)) * factor;
+    gy = (evaluate(list, n, x, y + h, z) - evaluate(list, n, x, y - h, z)) * factor;
+    gz = (evaluate(list, n, x, y, z + h) - evaluate(list, n, x, y, z - h)) * factor;
     delete[] list;
 }
 
 template <class T>
 void NaImplicitManager<T>::evaluateWithContributions(double& value, Factor**& factors,
-                                                     double*& weights, int& count, float x, float y,
-                                                     float z, float tolerance, Factor* const* list,
-                                                     int n) const {
+                                                     double*& weights, int& count, double x,
+                                                     double y, double z, float tolerance,
+                                                     Factor* const* list, int n) const {
     factors = nullptr;
     weights = nullptr;
     count = 0;
@@ -287,16 +286,16 @@ void NaImplicitManager<T>::evaluateWithContributions(double& value, Factor**& fa
 }
 
 using NaImplicitColour = Na3DViewImplicitColorParam;
-template double NaImplicitManager<NaImplicitColour>::blendedSum(Factor* const*, int, float, float,
-                                                                float, double*,
+template double NaImplicitManager<NaImplicitColour>::blendedSum(Factor* const*, int, double,
+                                                                double, double, double*,
                                                                 unsigned char*) const;
-template double NaImplicitManager<NaImplicitColour>::evaluate(Factor* const*, int, float, float,
-                                                              float) const;
+template double NaImplicitManager<NaImplicitColour>::evaluate(Factor* const*, int, double, double,
+                                                              double) const;
 template NaImplicitManager<NaImplicitColour>::Corner*
-NaImplicitManager<NaImplicitColour>::evaluateWithColor(float, float, float, Factor* const*, int,
+NaImplicitManager<NaImplicitColour>::evaluateWithColor(double, double, double, Factor* const*, int,
                                                        bool);
-template double NaImplicitManager<NaImplicitColour>::evaluateAt(float, float, float);
+template double NaImplicitManager<NaImplicitColour>::evaluateAt(double, double, double);
 template void NaImplicitManager<NaImplicitColour>::getGradient(double&, double&, double&, double,
                                                                double, double);
 template void NaImplicitManager<NaImplicitColour>::evaluateWithContributions(
-    double&, Factor**&, double*&, int&, float, float, float, float, Factor* const*, int) const;
+    double&, Factor**&, double*&, int&, double, double, double, float, Factor* const*, int) const;

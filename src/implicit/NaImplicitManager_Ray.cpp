@@ -91,11 +91,10 @@ bool NaImplicitManager<T>::intersectRayInCell(double& t, Na3DPoint& normal, Fact
     if (!findRootOnSegment(hit, value, t, factors, weights, count, tIn, tOut, p0, p1)) return false;
 
     // The field grows towards the inside: the normal is the negated gradient.
-    const float hx = static_cast<float>(hit.x), hy = static_cast<float>(hit.y),
-                hz = static_cast<float>(hit.z);
-    // A power of two times the step (see lengthUnit): exact in single precision. The differences
-    // are scaled alike at every size: only the normal's direction is kept.
-    const float h = kGradientStep * static_cast<float>(m_lengthUnit);
+    const double hx = hit.x, hy = hit.y, hz = hit.z;
+    // A power of two times the step (see lengthUnit). The differences are scaled alike at every
+    // size: only the normal's direction is kept.
+    const double h = kGradientStep * m_lengthUnit;
     const double g[3] = {
         (evaluate(factors, count, hx + h, hy, hz) - evaluate(factors, count, hx - h, hy, hz)) *
             10000,
@@ -128,8 +127,7 @@ bool NaImplicitManager<T>::findRootOnSegment(Na3DPoint& hit, double& value, doub
     const Na3DPoint delta = p1 - p0;
     auto fieldAt = [&](double x) {
         const Na3DPoint p = p0 + delta * x;
-        return evaluate(list, n, static_cast<float>(p.x), static_cast<float>(p.y),
-                        static_cast<float>(p.z));
+        return evaluate(list, n, p.x, p.y, p.z);
     };
     const double f0 = fieldAt(0), f1 = fieldAt(1);
     double lo = 0, fLo = f0, hi = 1, fHiAbs = std::fabs(f1);
@@ -153,9 +151,7 @@ bool NaImplicitManager<T>::findRootOnSegment(Na3DPoint& hit, double& value, doub
         Factor** contributing = nullptr;
         double* w = nullptr;
         int c = 0;
-        evaluateWithContributions(v, contributing, w, c, static_cast<float>(p.x),
-                                  static_cast<float>(p.y), static_cast<float>(p.z), kRootTolerance,
-                                  list, n);
+        evaluateWithContributions(v, contributing, w, c, p.x, p.y, p.z, kRootTolerance, list, n);
         if (c > 0) {
             const double tt = x * span + tIn;
             if (tt < NaEpsilon) {

@@ -17,9 +17,10 @@ struct NaImplicitManager_VertexData {
     T colour{};
 };
 
-// A surface vertex: position and normal in single precision. Normals are zero until a normal is
-// given (smooth mode gives every vertex the field gradient; flat mode leaves them zero and gives
-// each polygon its own normal).
+// A surface vertex: position and normal in single precision, the position measured from the
+// polygoniser's vertex origin (NaImplicitManager::vertexOrigin, positionOf). Normals are zero
+// until a normal is given (smooth mode gives every vertex the field gradient; flat mode leaves
+// them zero and gives each polygon its own normal).
 struct NaImplicitManager_FPoint {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     float nx = 0.0f, ny = 0.0f, nz = 0.0f;

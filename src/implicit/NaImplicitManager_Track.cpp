@@ -33,21 +33,23 @@ int floorIndex(double quotient) {
 template <class T>
 bool NaImplicitManager<T>::findRootOnSegment(Na3DPoint& out, const Na3DPoint& a,
                                              const Na3DPoint& b) {
-    float A[3] = {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z)};
-    float B[3] = {static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.z)};
+    // In double precision: far from the origin the floats along a cell would be too few for the
+    // field to come within the tolerance of the surface.
+    double A[3] = {a.x, a.y, a.z};
+    double B[3] = {b.x, b.y, b.z};
     // The field at A is carried from round to round: A only ever moves to a midpoint whose
     // value is already known.
     double vA = evaluateAt(A[0], A[1], A[2]);
     for (int round = 0; round < 20; ++round) {
-        float M[3];
-        for (int c = 0; c < 3; ++c) M[c] = (A[c] + B[c]) * 0.5f;
+        double M[3];
+        for (int c = 0; c < 3; ++c) M[c] = (A[c] + B[c]) * 0.5;
         const double vM = evaluateAt(M[0], M[1], M[2]);
         if (std::fabs(vM) < 1e-5f) {
             out = Na3DPoint(M[0], M[1], M[2]);
             return true;
         }
         const bool sameSide = (vA < 0) == (vM < 0);
-        float* moved = sameSide ? A : B;
+        double* moved = sameSide ? A : B;
         for (int c = 0; c < 3; ++c) moved[c] = M[c];
         if (sameSide) vA = vM;
     }
@@ -69,7 +71,7 @@ bool NaImplicitManager<T>::findSeedCell(int& i, int& j, int& k, double cx, doubl
         else
             c[a] = centre[a] + (1 - u - 0.01) * m_cellSize[a];
     }
-    const float x = static_cast<float>(c[0]), y = static_cast<float>(c[1]);
+    const double x = c[0], y = c[1];
     const double topZ = top * m_cellSize[2] + m_lattice[5];
     double z = c[2];
     if (!std::isfinite(z) || !std::isfinite(topZ)) return false;
@@ -87,14 +89,14 @@ bool NaImplicitManager<T>::findSeedCell(int& i, int& j, int& k, double cx, doubl
     };
     // A hard factor is hollow: its field peaks on a shell and dips below the iso level at its
     // centre. The walk then first climbs to the shell, so that the factor still has a seed.
-    if (evaluateAt(x, y, static_cast<float>(z)) <= 0) {
+    if (evaluateAt(x, y, z) <= 0) {
         do {
             if (!step() || z >= topZ) return false;
-        } while (evaluateAt(x, y, static_cast<float>(z)) <= 0);
+        } while (evaluateAt(x, y, z) <= 0);
     }
     if (!step() || z >= topZ) return false;
     for (;;) {
-        if (evaluateAt(x, y, static_cast<float>(z)) <= 0) break;
+        if (evaluateAt(x, y, z) <= 0) break;
         if (!step()) return false;
         if (z >= topZ) break;
     }
@@ -180,6 +182,18 @@ void NaImplicitManager<T>::rebuildAll() {
     beginPass(false);
     std::vector<Factor*> factors;
     getAllFactors(factors);
+    NaPointBounds scene;
+    for (Factor* f : factors) {
+        double b[6];
+        if (!f->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5])) continue;
+        bool finite = true;
+        for (double v : b) finite = finite && std::isfinite(v);
+        if (!finite) continue;
+        scene.add(b[0], b[1], b[2]);
+        scene.add(b[3], b[4], b[5]);
+    }
+    chooseVertexOrigin(scene);
+    m_sceneBox = scene;
     m_surfaceBudget = m_cellBudget;
     m_passBudget = 4 * m_cellBudget;
     if (m_budgetFollowsScene) {
@@ -306,6 +320,21 @@ bool NaImplicitManager<T>::updateChanged() {
         c[2] >= L[2]) {
         rebuildAll();
         return true;
+    }
+    // A change out of reach of the vertex origin is rebuilt in full where that brings the whole
+    // scene within reach of a new origin (a model moved far away); a scene spread wider keeps
+    // the origin it has.
+    bool finite = true;
+    for (int a = 0; a < 6; ++a) finite = finite && std::isfinite(c[a]);
+    if (finite) {
+        m_sceneBox.add(c[0], c[1], c[2]);
+        m_sceneBox.add(c[3], c[4], c[5]);
+        const double reach =
+            kVertexReach * std::max({m_cellSize[0], m_cellSize[1], m_cellSize[2]});
+        if (!withinVertexReach(c) && m_sceneBox.extent() <= reach) {
+            rebuildAll();
+            return true;
+        }
     }
     // Inner region: the cells covering the changed box; the padded region adds one all round.
     double lo[3], hi[3];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/NaBoxValues.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaQuasiRandom.h"
 #include "implicit/NaPointWarpBase.h"
@@ -52,8 +53,8 @@ void NaMetaShapedFactor::updateBox(bool asFloats) {
     localHalfExtents(hx, hy, hz);
     if (!m_warp) {
         for (int a = 0; a < 3; ++a) {
-            m_box[a] = -NaHugeValue;
-            m_box[a + 3] = NaHugeValue;
+            m_box[a] = -NaEmptyBoxBound;
+            m_box[a + 3] = NaEmptyBoxBound;
         }
         for (int c = 0; c < 8; ++c) {
             Na3DPoint p(c & 1 ? hx : -hx, c & 2 ? hy : -hy, c & 4 ? hz : -hz);
@@ -87,8 +88,8 @@ void NaMetaShapedFactor::getBoundingBox(double& maxX, double& maxY, double& maxZ
     double hx, hy, hz;
     localHalfExtents(hx, hy, hz);
     const Na3DTMatrix ml = m * m_place;
-    double box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
-                     NaHugeValue,  NaHugeValue,  NaHugeValue};
+    double box[6];
+    naEmptyBox(box);
     for (int c = 0; c < 8; ++c) {
         Na3DPoint p(c & 1 ? hx : -hx, c & 2 ? hy : -hy, c & 4 ? hz : -hz);
         ml.transformPoint(p, p);

@@ -45,7 +45,7 @@ public:
     virtual ~NaTPolyMeshImplicitField() = default;
     // The polygoniser's cell edge lengths along x, y and z.
     virtual void getCellSizes(double& x, double& y, double& z) const = 0;
-    // The field at the point (coordinates rounded to float), minus the threshold.
+    // The field at the point, minus the threshold.
     virtual double evaluate(double x, double y, double z) const = 0;
     // Ten times the derivative along each axis, as the central difference of evaluate with the
     // step of naImplicitGradientStep for the shortest of the cell sizes; only its direction and
@@ -62,6 +62,11 @@ public:
 // that multiple: a difference times it is ten times the derivative. A cell that is not a
 // positive finite length (the default) sets no bound.
 float naImplicitGradientStep(double& factor, float x, float y, float z, double cell = HUGE_VAL);
+// The same step for a field evaluated at a point given as doubles: coarsened only where doubles
+// are coarser than it (sixteen of their units in the last place), which no model of ordinary
+// coordinates reaches.
+double naImplicitGradientStepAt(double& factor, double x, double y, double z,
+                                double cell = HUGE_VAL);
 
 // The undoable erase that detachPart asks of the figure owning the mesh: erases the flagged
 // triangles (one flag per triangle) from the mesh and keeps the record for undo; false, with the

@@ -3,31 +3,46 @@
 // field's gradient, pass after pass until the points settle.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "foundation/NaLinePlane.h"
 #include "mesh/NaTPolyMeshOperations.h"
 
-float naImplicitGradientStep(double& factor, float x, float y, float z, double cell) {
-    float h = 0.0005f;
+namespace {
+
+// The step of naImplicitGradientStep with coordinates of type R (float or double).
+template <class R>
+R gradientStep(double& factor, R x, R y, R z, double cell) {
+    R h = R(0.0005f);
     factor = 10000.0;
     // No longer than a 64th of a cell, so that a field drawn small is not differenced across
     // the features it has (halving the step keeps factor * h exact).
     if (cell > 0 && std::isfinite(cell))
         for (int k = 0; k < 200 && h > cell / 64; ++k) {
-            h *= 0.5f;
+            h *= R(0.5);
             factor *= 2;
         }
-    const float largest = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
+    const R largest = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
     if (!std::isfinite(largest)) return h;
     int exponent = 0;
     std::frexp(largest, &exponent);
-    // Sixteen units in the last place of the largest coordinate: 2^(exponent - 20).
-    const float coarsest = std::ldexp(1.0f, exponent - 20);
+    // Sixteen units in the last place of the largest coordinate: 2^(exponent - digits + 4).
+    const R coarsest = std::ldexp(R(1), exponent - std::numeric_limits<R>::digits + 4);
     while (h < coarsest) {
         h *= 2;
         factor *= 0.5;
     }
     return h;
+}
+
+}  // namespace
+
+float naImplicitGradientStep(double& factor, float x, float y, float z, double cell) {
+    return gradientStep<float>(factor, x, y, z, cell);
+}
+
+double naImplicitGradientStepAt(double& factor, double x, double y, double z, double cell) {
+    return gradientStep<double>(factor, x, y, z, cell);
 }
 
 void NaTPolyMeshImplicitField::getGradient(double& gx, double& gy, double& gz, double x, double y,

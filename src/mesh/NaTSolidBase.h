@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Na3DFigure.h"
+#include "foundation/NaBoxValues.h"
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTMatrix.h"
@@ -424,8 +425,9 @@ protected:
     std::vector<PointTag*> m_points;
     std::vector<SideTag*> m_sides;
     Na3DPointCellIndex<SideTag*> m_openSides;  // open sides at their midpoints
-    double m_maxX = -NaHugeValue, m_maxY = -NaHugeValue, m_maxZ = -NaHugeValue;
-    double m_minX = NaHugeValue, m_minY = NaHugeValue, m_minZ = NaHugeValue;
+    // The cached box, empty at +-infinity (NaBoxValues.h).
+    double m_maxX = -NaEmptyBoxBound, m_maxY = -NaEmptyBoxBound, m_maxZ = -NaEmptyBoxBound;
+    double m_minX = NaEmptyBoxBound, m_minY = NaEmptyBoxBound, m_minZ = NaEmptyBoxBound;
     bool m_locked = false;
     uint64_t m_changeStamp = nextChangeStamp();
 

@@ -87,12 +87,8 @@ void NaTSolidBase<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, d
 template <typename T>
 void NaTSolidBase<T>::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                      double& minY, double& minZ) const {
-    maxX = m_maxX;
-    maxY = m_maxY;
-    maxZ = m_maxZ;
-    minX = m_minX;
-    minY = m_minY;
-    minZ = m_minZ;
+    naReportBox(m_maxX, m_maxY, m_maxZ, m_minX, m_minY, m_minZ, maxX, maxY, maxZ, minX, minY,
+                minZ);
 }
 
 template <typename T>
@@ -890,8 +886,8 @@ bool NaTSolidBase<T>::isClosed() const {
 template <typename T>
 void NaTSolidBase<T>::recalcBoundingBox() {
     m_changeStamp = nextChangeStamp();
-    m_maxX = m_maxY = m_maxZ = -NaHugeValue;
-    m_minX = m_minY = m_minZ = NaHugeValue;
+    m_maxX = m_maxY = m_maxZ = -NaEmptyBoxBound;
+    m_minX = m_minY = m_minZ = NaEmptyBoxBound;
     for (const PointTag* p : m_points) widenBox(*p);
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/Na3DHVector.h"
 #include "foundation/Na3DTMatrix.h"
 #include "foundation/Na3DPoint.h"
+#include "foundation/NaBoxValues.h"
 #include "foundation/NaConstants.h"
 #include "foundation/NaTolerance.h"
 
@@ -59,17 +60,12 @@ void NaTagList_advance(Iterator& it, IndexOf indexOf, At at) {
 template <typename Points>
 void NaTagList_boxUnder(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ, const Points& points, const Na3DTMatrix& m) {
-    maxX = maxY = maxZ = -NaHugeValue;
-    minX = minY = minZ = NaHugeValue;
+    NaPointBounds box;
     for (const auto* p : points) {
         Na3DHVector v;
         v.set(p->x, p->y, p->z, 1.0);
         const Na3DHVector r = m * v;
-        maxX = std::max(maxX, r.x);
-        maxY = std::max(maxY, r.y);
-        maxZ = std::max(maxZ, r.z);
-        minX = std::min(minX, r.x);
-        minY = std::min(minY, r.y);
-        minZ = std::min(minZ, r.z);
+        box.add(r.x, r.y, r.z);
     }
+    naReportBox(box, maxX, maxY, maxZ, minX, minY, minZ);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/Na3DFigure.h"
+#include "foundation/NaBoxValues.h"
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTMatrix.h"
@@ -39,12 +40,7 @@ public:
     using Na3DFigure::getBoundingBox;
     void getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                         double& minZ) const override {
-        maxX = m_box[0];
-        maxY = m_box[1];
-        maxZ = m_box[2];
-        minX = m_box[3];
-        minY = m_box[4];
-        minZ = m_box[5];
+        naReportBox(m_box, maxX, maxY, maxZ, minX, minY, minZ);
     }
 
     // clear, then addSegment of every segment of other in its order; nothing for itself.
@@ -150,15 +146,11 @@ protected:
             if (c[a] < m_box[a + 3]) m_box[a + 3] = c[a];
         }
     }
-    void emptyBox() {
-        for (int a = 0; a < 3; ++a) {
-            m_box[a] = -NaHugeValue;
-            m_box[a + 3] = NaHugeValue;
-        }
-    }
+    void emptyBox() { naEmptyBox(m_box); }
 
     std::vector<SegmentTag*> m_segments;
     std::vector<PointTag*> m_points;
-    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
-                       NaHugeValue,  NaHugeValue,  NaHugeValue};
+    // The running box, empty at +-infinity (NaBoxValues.h).
+    double m_box[6] = {-NaEmptyBoxBound, -NaEmptyBoxBound, -NaEmptyBoxBound,
+                       NaEmptyBoxBound,  NaEmptyBoxBound,  NaEmptyBoxBound};
 };

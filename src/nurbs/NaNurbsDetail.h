@@ -172,8 +172,7 @@ inline int wrap(int i, int n) {
 // The box of the Cartesian control points in the order max x, y, z, min x, y, z (curves and
 // surfaces lie inside the hull of their control points).
 inline void controlPointBox(const std::vector<Na3DHPoint>& points, double* box) {
-    box[0] = box[1] = box[2] = -NaHugeValue;
-    box[3] = box[4] = box[5] = NaHugeValue;
+    naEmptyBox(box);
     for (const Na3DHPoint& h : points) {
         for (int c = 0; c < 3; ++c) {
             const double v = h[c] / h[3];
@@ -197,18 +196,13 @@ inline void readBox(const double* box, bool empty, double& maxX, double& maxY, d
 inline void controlPointBox(const std::vector<Na3DHPoint>& points, const Na3DTMatrix& m,
                             double& maxX, double& maxY, double& maxZ, double& minX, double& minY,
                             double& minZ) {
-    maxX = maxY = maxZ = -NaHugeValue;
-    minX = minY = minZ = NaHugeValue;
+    NaPointBounds box;
     for (const Na3DHPoint& h : points) {
         Na3DPoint q(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
         m.transformPoint(q, q);
-        maxX = std::max(maxX, q.x);
-        maxY = std::max(maxY, q.y);
-        maxZ = std::max(maxZ, q.z);
-        minX = std::min(minX, q.x);
-        minY = std::min(minY, q.y);
-        minZ = std::min(minZ, q.z);
+        box.add(q);
     }
+    naReportBox(box, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 // Transforms the Cartesian positions and keeps each weight.

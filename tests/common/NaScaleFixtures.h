@@ -185,6 +185,34 @@ inline double largestDistance(const std::vector<Na3DPoint>& points,
     return std::sqrt(worst);
 }
 
+
+// ---- Places: the same model away from the origin -------------------------------------------
+// - kModelPlaces: where a model is moved to, with its name: a detail of a building drawn in
+//   millimetres (8.2 m up), the same model a hundred, a thousand and five thousand
+//   kilometres out, and a site at survey coordinates in metres. Each is the model's own
+//   position plus the offset, so that the model keeps its shape to the digits a double holds
+//   there.
+// - movedBy(), movedPoints(): the same model at another place.
+// - kBeyondBoxSeeds: places past 1e10, where a box that starts at +-1e10 instead of empty goes
+//   wrong.
+
+struct ModelPlace {
+    const char* name;
+    Na3DPoint offset;
+};
+
+inline const ModelPlace kModelPlaces[] = {
+    {"1e3", Na3DPoint(1e3, -1e3, 8.2e3)},
+    {"1e5", Na3DPoint(1e5, 1e5, -1e5)},
+    {"1e6", Na3DPoint(-1e6, 1e6, 1e6)},
+    {"5e6", Na3DPoint(5e6, -5e6, 5e6)},
+    {"site 5e5, 4e6", Na3DPoint(5e5, 4e6, 0)},
+    {"site 4e6, 5e5", Na3DPoint(4e6, 5e5, 120)},
+};
+
+inline const Na3DPoint kBeyondBoxSeeds[] = {Na3DPoint(2e10, 3e10, -4e10),
+                                            Na3DPoint(-7e12, 5e11, 1e13)};
+
 // ---- Slanted edges, and places away from the origin ------------------------------------------
 // Small parts whose judgements (a point on a line, a point on a side) are made in model units:
 //
@@ -220,6 +248,14 @@ inline std::vector<Na3DTriangle> movedBy(const std::vector<Na3DTriangle>& triang
     out.reserve(triangles.size());
     for (const Na3DTriangle& t : triangles)
         out.emplace_back(t.getPoint0() + offset, t.getPoint1() + offset, t.getPoint2() + offset);
+    return out;
+}
+
+inline std::vector<Na3DPoint> movedPoints(const std::vector<Na3DPoint>& points,
+                                          const Na3DPoint& offset) {
+    std::vector<Na3DPoint> out;
+    out.reserve(points.size());
+    for (const Na3DPoint& p : points) out.push_back(p + offset);
     return out;
 }
 

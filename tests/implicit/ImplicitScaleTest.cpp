@@ -32,18 +32,22 @@ using Factors = std::vector<std::unique_ptr<Factor>>;
 // Where the models sit at unit size: away from the origin, as a part of an assembly does.
 const Na3DPoint kHome(21.3, -11.7, 4.5);
 
+// The models below are built at scale s and moved by `place` (see na_scale::kModelPlaces).
+
 // A ball whose surface (the half-value radius) lies 2.03 from its centre.
-Factors ballModel(double s) {
+Factors ballModelAt(double s, const Na3DPoint& place) {
     Factors f;
     const double r = 2.03 * s / NaMetaBallFigure::kHalfValueRadius;
-    f.emplace_back(new NaMetaBallFigure(1.0, r, 1.0, (kHome + Na3DPoint(0.13, 0.07, -0.11)) * s, 0,
-                                        0, 0, nullptr));
+    f.emplace_back(new NaMetaBallFigure(
+        1.0, r, 1.0, (kHome + Na3DPoint(0.13, 0.07, -0.11)) * s + place, 0, 0, 0, nullptr));
     return f;
 }
 
 // One factor of every kind, blending into one body.
-Factors mixedModel(double s) {
-    auto at = [s](double x, double y, double z) { return (kHome + Na3DPoint(x, y, z)) * s; };
+Factors mixedModelAt(double s, const Na3DPoint& place) {
+    auto at = [s, place](double x, double y, double z) {
+        return (kHome + Na3DPoint(x, y, z)) * s + place;
+    };
     Factors f;
     f.emplace_back(new NaMetaBallFigure(1.0, 1.6 * s, 1.0, at(0, 0, 0), 0, 0, 0, nullptr));
     f.emplace_back(new NaMetaBoxFigure(1.0, 2.4 * s, 1.6 * s, 1.2 * s, 0.4 * s, 10, 20, 30, 1.0,
@@ -64,9 +68,11 @@ Factors mixedModel(double s) {
 
 // Factors given the smallest values (no rounding, nearly equal radii), and a ball warped by a
 // taper, a twist, a bend and a move (the taper and twist as totals over its extent).
-Factors sharpModel(double s) {
+Factors sharpModelAt(double s, const Na3DPoint& place) {
     static std::vector<std::unique_ptr<Na3DVImplicitWarp>> warps;
-    auto at = [s](double x, double y, double z) { return (kHome + Na3DPoint(x, y, z)) * s; };
+    auto at = [s, place](double x, double y, double z) {
+        return (kHome + Na3DPoint(x, y, z)) * s + place;
+    };
     Factors f;
     f.emplace_back(new NaMetaBoxFigure(1.0, 2.4 * s, 1.6 * s, 1.2 * s, 0, 10, 20, 30, 1.0,
                                        at(1.9, 0.3, 0.1), 0, 0, 0, nullptr));
@@ -92,6 +98,16 @@ Factors sharpModel(double s) {
     return f;
 }
 
+Factors ballModel(double s) {
+    return ballModelAt(s, Na3DPoint());
+}
+Factors mixedModel(double s) {
+    return mixedModelAt(s, Na3DPoint());
+}
+Factors sharpModel(double s) {
+    return sharpModelAt(s, Na3DPoint());
+}
+
 // The cell at unit size: a fine one, as a user chooses for a model of a few units.
 constexpr double kCell = 0.25;
 
@@ -103,12 +119,13 @@ struct Surface {
     std::unique_ptr<Manager> manager;
 };
 
-Surface surfaceOf(const Factors& factors, double s, bool smooth) {
+Surface surfaceOf(const Factors& factors, double s, bool smooth,
+                  const Na3DPoint& place = Na3DPoint()) {
     Surface out;
     // The lattice's planes miss the factors' centres and surfaces, so that no corner lies on the
     // surface, where rounding would decide its side.
-    const Na3DPoint lo = (kHome - Na3DPoint(8.07, 8.03, 8.11)) * s;
-    const Na3DPoint hi = (kHome + Na3DPoint(8.02, 8.05, 8.09)) * s;
+    const Na3DPoint lo = (kHome - Na3DPoint(8.07, 8.03, 8.11)) * s + place;
+    const Na3DPoint hi = (kHome + Na3DPoint(8.02, 8.05, 8.09)) * s + place;
     out.manager = std::make_unique<Manager>(hi.x, hi.y, hi.z, lo.x, lo.y, lo.z);
     Manager& m = *out.manager;
     EXPECT_TRUE(m.setCellSize(kCell * s, kCell * s, kCell * s));
@@ -117,20 +134,17 @@ Surface surfaceOf(const Factors& factors, double s, bool smooth) {
     m.polygonizeAll();
     std::vector<Manager::Voxel*> cells;
     m.collectCells(cells);
-    const Na3DPoint o = kHome * s;
+    const Na3DPoint o = kHome * s + place;
     for (const Manager::Voxel* c : cells) {
         auto& list = out.cells[{c->i, c->j, c->k}];
         for (int n = 0; n < c->vertexCount; ++n) {
             const NaImplicitManager_FPoint& v = c->vertices[n];
-            list.emplace_back(Na3DPoint(v.x, v.y, v.z) * (1 / s), Na3DPoint(v.nx, v.ny, v.nz));
+            list.emplace_back((m.positionOf(v) - place) * (1 / s), Na3DPoint(v.nx, v.ny, v.nz));
         }
         for (int p = 0; p < c->polygonCount; ++p) {
             const NaImplicitManager_Polygon& poly = c->polygons[p];
             ++out.polygons;
-            auto at = [&](int k) {
-                const NaImplicitManager_FPoint* v = poly.vertices[k];
-                return Na3DPoint(v->x, v->y, v->z) - o;
-            };
+            auto at = [&](int k) { return m.positionOf(*poly.vertices[k]) - o; };
             for (int k = 2; k < poly.count; ++k) {
                 const Na3DPoint a = at(0), b = at(k - 1), d = at(k);
                 out.area += crossProduct(b - a, d - a).length() / 2 / (s * s);
@@ -139,6 +153,26 @@ Surface surfaceOf(const Factors& factors, double s, bool smooth) {
         }
     }
     return out;
+}
+
+// The largest distance between the vertices, and between their normals, of two surfaces cell by
+// cell; false, with a failure, where the second lacks a cell of the first or holds another number
+// of vertices in it.
+bool vertexDifferences(const Surface& a, const Surface& b, double& farthest, double& widest) {
+    farthest = widest = 0;
+    for (const auto& [key, list] : a.cells) {
+        auto it = b.cells.find(key);
+        if (it == b.cells.end() || it->second.size() != list.size()) {
+            ADD_FAILURE() << "cell " << std::get<0>(key) << ", " << std::get<1>(key) << ", "
+                          << std::get<2>(key) << " differs";
+            return false;
+        }
+        for (size_t n = 0; n < list.size(); ++n) {
+            farthest = std::max(farthest, (it->second[n].first - list[n].first).length());
+            widest = std::max(widest, (it->second[n].second - list[n].second).length());
+        }
+    }
+    return true;
 }
 
 }  // namespace implicit_scale_test_file
@@ -169,20 +203,10 @@ TEST(ImplicitScale, TheSurfaceIsTheSameShapeAtEverySize) {
                 ASSERT_EQ(at.cells.size(), unit.cells.size());
                 // Vertex by vertex: placed alike (a snap to a corner moves a vertex by at most a
                 // thousandth of a cell), and, drawn smoothly, with the same normal (up to the
-                // rounding of single-precision lattice points some 80 cells from the origin).
+                // rounding of single-precision lattice points some 80 cells from the origin; drawn
+                // flat, the vertices have none).
                 double farthest = 0, widest = 0;
-                for (const auto& [key, list] : unit.cells) {
-                    auto it = at.cells.find(key);
-                    ASSERT_NE(it, at.cells.end());
-                    ASSERT_EQ(it->second.size(), list.size());
-                    for (size_t n = 0; n < list.size(); ++n) {
-                        farthest =
-                            std::max(farthest, (it->second[n].first - list[n].first).length());
-                        if (smooth)
-                            widest =
-                                std::max(widest, (it->second[n].second - list[n].second).length());
-                    }
-                }
+                ASSERT_TRUE(vertexDifferences(unit, at, farthest, widest));
                 EXPECT_LT(farthest, 2e-3 * kCell);
                 EXPECT_LT(widest, 0.03);
             }
@@ -220,6 +244,62 @@ TEST(ImplicitScale, RaysMeetTheSurfaceAtTheSamePlaceAtEverySize) {
             EXPECT_LT((a.at - b.at).length(), 1e-4 * kCell);
             EXPECT_NEAR(b.normal.length(), 1, 1e-6);
             EXPECT_LT((a.normal - b.normal).length(), 0.02);
+        }
+    }
+}
+
+TEST(ImplicitScale, TheSurfaceAndItsRaysAreTheSameAtEveryPlace) {
+    // The models at unit size with the cell of a few units' model, at the origin and moved to a
+    // building's height, to a site's coordinates and thousands of kilometres out.
+    struct Case {
+        const char* name;
+        std::function<Factors(double, const Na3DPoint&)> model;
+        bool rays;  // whether the rays below all meet it
+    };
+    const Case cases[] = {{"ball", ballModelAt, false},
+                          {"one factor of each kind", mixedModelAt, true},
+                          {"sharp and warped factors", sharpModelAt, false}};
+    const Na3DPoint directions[] = {{0.3, 0.1, -1}, {-1, 0.2, 0.05}, {0.4, -1, 0.3}, {0, 0, 1}};
+    auto shoot = [](Manager& m, const Na3DPoint& place, const Na3DPoint& direction,
+                    Na3DPoint& at, Na3DPoint& normal) {
+        const Na3DPoint d = direction * (40 / direction.length());
+        const Na3DPoint origin = kHome + Na3DPoint(0.2, 0.1, -0.1) + place - d * 0.5;
+        double t = 0;
+        const bool found = m.intersectRay(t, normal, origin, d);
+        at = origin + d * t - place;
+        return found;
+    };
+    for (const Case& c : cases) {
+        for (bool smooth : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (smooth ? ", smooth" : ", flat"));
+            const Factors homeFactors = c.model(1, Na3DPoint());
+            const Surface home = surfaceOf(homeFactors, 1, smooth);
+            ASSERT_GT(home.polygons, 200);
+            for (const na_scale::ModelPlace& place : na_scale::kModelPlaces) {
+                SCOPED_TRACE(place.name);
+                const Factors factors = c.model(1, place.offset);
+                const Surface at = surfaceOf(factors, 1, smooth, place.offset);
+                EXPECT_EQ(at.polygons, home.polygons);
+                EXPECT_NEAR(at.area, home.area, 1e-5 * home.area);
+                EXPECT_NEAR(at.volume, home.volume, 1e-5 * home.volume);
+                ASSERT_EQ(at.cells.size(), home.cells.size());
+                double farthest = 0, widest = 0;
+                ASSERT_TRUE(vertexDifferences(home, at, farthest, widest));
+                // Vertices where the model at home has them, to a few units in the last place
+                // of its single-precision vertices (some 25 units from the origin), and normals
+                // as there, to what the factors' single-precision offsets from their centres
+                // leave of a difference over the normals' step.
+                EXPECT_LT(farthest, 2e-5 * kCell);
+                EXPECT_LT(widest, 0.02);
+                if (!smooth || !c.rays) continue;
+                for (const Na3DPoint& d : directions) {
+                    Na3DPoint a, an, b, bn;
+                    ASSERT_TRUE(shoot(*home.manager, Na3DPoint(), d, a, an));
+                    ASSERT_TRUE(shoot(*at.manager, place.offset, d, b, bn));
+                    EXPECT_LT((a - b).length(), 1e-5 * kCell);
+                    EXPECT_LT((an - bn).length(), 1e-3);
+                }
+            }
         }
     }
 }

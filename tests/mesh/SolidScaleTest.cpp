@@ -14,6 +14,7 @@
 
 #include "common/NaScaleFixtures.h"
 #include "mesh/NaPointWeld.h"
+#include "mesh/NaPolyLine.h"
 #include "mesh/NaTPolyMesh.h"
 #include "mesh/NaTPolyMeshOperations.h"
 #include "mesh/SolidShapes.h"
@@ -305,3 +306,58 @@ TEST(SolidScale, SliversKeepTheirTrianglesAndTrulyCoincidentCornersMakeNone) {
 }
 
 }  // namespace
+
+TEST(SolidScale, BoxesHoldEveryPointAtEveryPlace) {
+    // A solid's box and a polyline's, built point by point, are the box of the model's points
+    // wherever it lies: a part of ten units at a building's height, a site's coordinates and
+    // thousands of kilometres out, and the site of ten kilometres past 1e10 (where a box that
+    // starts at +-1e10 keeps that as a corner). Built triangle by triangle, each joins closed
+    // with every point it has at home: no tolerance taken from its box is inflated.
+    struct Case {
+        std::string name;
+        Tris tris;
+    };
+    std::vector<Case> cases;
+    const Tris part = na_scale::scaled(na_scale::smallPart(), 2e3);
+    for (const na_scale::ModelPlace& place : na_scale::kModelPlaces)
+        cases.push_back({std::string("part at ") + place.name, na_scale::movedBy(part, place.offset)});
+    for (const Na3DPoint& far : na_scale::kBeyondBoxSeeds)
+        cases.push_back({"site beyond 1e10", na_scale::movedBy(na_scale::largeSite(), far)});
+    NaTPolyMesh partHome, siteHome;
+    solid_shapes::build(partHome, part);
+    solid_shapes::build(siteHome, na_scale::largeSite());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NaPointBounds expected = na_scale::boundsOf(c.tris);
+        NaTPolyMesh solid;
+        solid_shapes::build(solid, c.tris);
+        const NaTPolyMesh& home = c.tris.size() == part.size() ? partHome : siteHome;
+        EXPECT_EQ(solid.getTriangleCount(), home.getTriangleCount());
+        EXPECT_EQ(solid.getPointCount(), home.getPointCount());
+        EXPECT_EQ(openSides(solid), 0);
+        // The polyline of the triangles' sides from corner 0 to corner 1, wherever they run.
+        NaPolyLine line;
+        NaPointBounds lineBox;
+        for (const Na3DTriangle& t : c.tris)
+            if (line.addSegment(Na3DSegment(t.getPoint0(), t.getPoint1()), 0)) {
+                lineBox.add(t.getPoint0());
+                lineBox.add(t.getPoint1());
+            }
+        ASSERT_GT(line.getSegmentCount(), 0);
+        const std::pair<const Na3DFigure*, NaPointBounds> figures[] = {{&solid, expected},
+                                                                      {&line, lineBox}};
+        for (const auto& [figure, box] : figures) {
+            double b[6];
+            figure->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+            for (size_t a = 0; a < 3; ++a) {
+                EXPECT_EQ(b[a], box.hi(a)) << "max " << a;
+                EXPECT_EQ(b[a + 3], box.lo(a)) << "min " << a;
+            }
+        }
+        solid.recalcBoundingBox();
+        double b[6];
+        solid.getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        EXPECT_EQ(b[3], expected.lo(0));
+        EXPECT_EQ(b[0], expected.hi(0));
+    }
+}

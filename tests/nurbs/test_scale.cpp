@@ -254,4 +254,40 @@ TEST(NurbsScale, TrimmedSurfacesTessellateAsAtTheirOwnSize) {
     }
 }
 
+TEST(NurbsScale, BoxesHoldTheControlPointsAtEveryPlace) {
+    // The patch moved to a building's height, a site's coordinates, thousands of kilometres out
+    // and past 1e10: its box and the box of its image under a move are those of its control
+    // points, each corner where the points put it.
+    std::vector<Na3DPoint> offsets;
+    for (const na_scale::ModelPlace& place : na_scale::kModelPlaces) offsets.push_back(place.offset);
+    for (const Na3DPoint& far : na_scale::kBeyondBoxSeeds) offsets.push_back(far);
+    const Na3DNurbsSurface home = patch();
+    for (const Na3DPoint& offset : offsets) {
+        SCOPED_TRACE(testing::Message() << offset.x << " " << offset.y << " " << offset.z);
+        std::vector<Na3DHPoint> net;
+        NaPointBounds expected;
+        for (const Na3DHPoint& h : home.getHControlNet()) {
+            const Na3DPoint p = Na3DPoint(h[0] / h[3], h[1] / h[3], h[2] / h[3]) + offset;
+            net.push_back(H(p.x, p.y, p.z, h[3]));
+            expected.add(net.back()[0] / h[3], net.back()[1] / h[3], net.back()[2] / h[3]);
+        }
+        const Na3DNurbsSurface surface(home.getKnots(1), home.getKnots(2),
+                                       home.getControlPointCount(1), home.getControlPointCount(2),
+                                       net, home.getDegree(1), home.getDegree(2), false, false);
+        double b[6];
+        surface.getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+        for (size_t a = 0; a < 3; ++a) {
+            EXPECT_EQ(b[a], expected.hi(a));
+            EXPECT_EQ(b[a + 3], expected.lo(a));
+        }
+        Na3DTMatrix identity;
+        setIdentityMatrix(identity);
+        surface.getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5], identity);
+        for (size_t a = 0; a < 3; ++a) {
+            EXPECT_EQ(b[a], expected.hi(a));
+            EXPECT_EQ(b[a + 3], expected.lo(a));
+        }
+    }
+}
+
 }  // namespace nurbs_scale_test_file

@@ -91,20 +91,55 @@ std::unique_ptr<NaSDivSurfFigure> figureOf(const MeshData& d) {
     return s;
 }
 
-// Every grid point of the display mesh at the level, scaled back, with its normal.
-std::vector<std::pair<Na3DPoint, Na3DPoint>> displayOf(const MeshData& d, int level, double s) {
+// The display mesh of the control mesh at the level, as the figure makes it.
+void makeDisplay(NaSDivSurfDrawFigure& display, const MeshData& d, int level) {
     const auto c = figureOf(d);
-    NaSDivSurfDrawFigure display(7);
     display.load(*c, level > 0);
     for (int i = 1; i < level; ++i) display.refine();
     display.buildFaceIndex();
     if (level > 0) display.recalcNormals();
+}
+
+// Every grid point of the display mesh at the level, scaled back, with its normal.
+std::vector<std::pair<Na3DPoint, Na3DPoint>> displayOf(const MeshData& d, int level, double s) {
+    NaSDivSurfDrawFigure display(7);
+    makeDisplay(display, d, level);
     std::vector<std::pair<Na3DPoint, Na3DPoint>> out;
     for (int f = 0; f < display.displayFaceCount(); ++f) {
         const auto g = display.getFaceGrids(f);
         for (int k = 0; k < g.n * g.n; ++k)
             out.emplace_back(Na3DPoint(g.x[k], g.y[k], g.z[k]) * (1 / s),
                              Na3DPoint(g.nx[k], g.ny[k], g.nz[k]));
+    }
+    return out;
+}
+
+// Every grid point of the display mesh at the level, as the model's points moved by `place`
+// give it, moved back: through the grids with the mesh's origin (as drawing reads them) and
+// through the triangles (as the renderer reads them), with the normals.
+struct PlacedDisplay {
+    std::vector<std::pair<Na3DPoint, Na3DPoint>> grid;
+    std::vector<Na3DPoint> corners;
+};
+PlacedDisplay displayAt(const MeshData& d, int level, const Na3DPoint& place) {
+    MeshData m = d;
+    for (Na3DPoint& p : m.points) p = p + place;
+    NaSDivSurfDrawFigure display(7);
+    makeDisplay(display, m, level);
+    PlacedDisplay out;
+    for (int f = 0; f < display.displayFaceCount(); ++f) {
+        const auto g = display.getFaceGrids(f);
+        for (int k = 0; k < g.n * g.n; ++k)
+            out.grid.emplace_back(g.origin + Na3DPoint(g.x[k], g.y[k], g.z[k]) - place,
+                                  Na3DPoint(g.nx[k], g.ny[k], g.nz[k]));
+    }
+    for (int e = 0; e < display.triangleCount(); ++e) {
+        Na3DPoint p[3], n[3];
+        const NaSubdivTexArray* tex = nullptr;
+        int64_t sub = 0;
+        float s0, s1, t0, t1;
+        display.getTriangle(e, p, n, tex, sub, s0, s1, t0, t1);
+        for (const Na3DPoint& q : p) out.corners.push_back(q - place);
     }
     return out;
 }
@@ -136,6 +171,36 @@ TEST(SubdivScale, DisplayNormalsAreTheSameAtEverySize) {
             }
             // The grids are floats about 25 units from the origin at unit size.
             EXPECT_LT(farthest, 1e-5);
+            EXPECT_LT(widest, 1e-3);
+            EXPECT_GT(shortest, 1 - 1e-5);
+        }
+    }
+}
+
+TEST(SubdivScale, DisplayPointsAndNormalsAreTheSameAtEveryPlace) {
+    // The cage about 25 units from the origin, and moved to a building's height, to a site's
+    // coordinates and thousands of kilometres out: its display points where those of the cage
+    // at home are (to a few units in the last place of the home's floats: about a millionth of
+    // its size), and its normals as there, none of them lost.
+    for (int level : {0, 3, 6}) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        const PlacedDisplay home = displayAt(scaledMesh(roundedCage(), 1), level, Na3DPoint());
+        for (const na_scale::ModelPlace& place : na_scale::kModelPlaces) {
+            SCOPED_TRACE(place.name);
+            const PlacedDisplay at =
+                displayAt(scaledMesh(roundedCage(), 1), level, place.offset);
+            ASSERT_EQ(at.grid.size(), home.grid.size());
+            ASSERT_EQ(at.corners.size(), home.corners.size());
+            double farthest = 0, widest = 0, shortest = 2, corner = 0;
+            for (size_t k = 0; k < at.grid.size(); ++k) {
+                farthest = std::max(farthest, (at.grid[k].first - home.grid[k].first).length());
+                widest = std::max(widest, (at.grid[k].second - home.grid[k].second).length());
+                shortest = std::min(shortest, at.grid[k].second.length());
+            }
+            for (size_t k = 0; k < at.corners.size(); ++k)
+                corner = std::max(corner, (at.corners[k] - home.corners[k]).length());
+            EXPECT_LT(farthest, 1e-5);
+            EXPECT_LT(corner, 1e-5);
             EXPECT_LT(widest, 1e-3);
             EXPECT_GT(shortest, 1 - 1e-5);
         }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "figures/NaModelTolerance.h"
 #include "foundation/Na3DTMatrix.h"
@@ -228,8 +229,8 @@ bool NaTextFigure::transform(const Na3DTMatrix& m) {
 
 void NaTextFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                   double& minY, double& minZ, const Na3DTMatrix& m) const {
-    maxX = maxY = maxZ = -NaHugeValue;
-    minX = minY = minZ = NaHugeValue;
+    maxX = maxY = maxZ = -std::numeric_limits<double>::infinity();
+    minX = minY = minZ = std::numeric_limits<double>::infinity();
     for (int k = 0; k < 4; ++k) {
         Na3DPoint c = corner(k);
         m.transformPoint(c, c);
@@ -240,8 +241,8 @@ void NaTextFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, doub
 
 void NaTextFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                   double& minY, double& minZ) const {
-    maxX = maxY = maxZ = -NaHugeValue;
-    minX = minY = minZ = NaHugeValue;
+    maxX = maxY = maxZ = -std::numeric_limits<double>::infinity();
+    minX = minY = minZ = std::numeric_limits<double>::infinity();
     for (int k = 0; k < 4; ++k) {
         const Na3DPoint c = corner(k);
         maxX = std::max(maxX, c.x), maxY = std::max(maxY, c.y), maxZ = std::max(maxZ, c.z);

@@ -3,14 +3,10 @@
 #include <algorithm>
 
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaBoxValues.h"
 #include "foundation/NaConstants.h"
 
 namespace {
-
-void emptyBox(double b[6]) {
-    b[0] = b[1] = b[2] = -NaHugeValue;
-    b[3] = b[4] = b[5] = NaHugeValue;
-}
 
 void widen(double b[6], const Na3DPoint& p) {
     b[0] = std::max(b[0], p.x);
@@ -37,7 +33,7 @@ NaCameraPathFigure::NaCameraPathFigure(const std::vector<Na3DPoint>& eyePoints,
 }
 
 NaCameraPathFigure::NaCameraPathFigure(const NaCameraPathFigure& other) : Na3DFigure() {
-    emptyBox(m_box);
+    naEmptyBox(m_box);
     *this = other;
 }
 
@@ -60,24 +56,23 @@ bool NaCameraPathFigure::transform(const Na3DTMatrix& m) {
 void NaCameraPathFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                         double& minY, double& minZ, const Na3DTMatrix& m) const {
     double b[6];
-    emptyBox(b);
+    naEmptyBox(b);
     for (const auto* list : {&m_eyePoints, &m_targetPoints, &m_upPoints})
         for (const Na3DPoint& p : *list) {
             Na3DPoint q;
             m.transformPoint(q, p);
             widen(b, q);
         }
-    maxX = b[0], maxY = b[1], maxZ = b[2], minX = b[3], minY = b[4], minZ = b[5];
+    naReportBox(b, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 void NaCameraPathFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                         double& minY, double& minZ) const {
-    maxX = m_box[0], maxY = m_box[1], maxZ = m_box[2];
-    minX = m_box[3], minY = m_box[4], minZ = m_box[5];
+    naReportBox(m_box, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 void NaCameraPathFigure::recalcBoundingBox() {
-    emptyBox(m_box);
+    naEmptyBox(m_box);
     for (const auto* list : {&m_eyePoints, &m_targetPoints, &m_upPoints})
         for (const Na3DPoint& p : *list) widen(m_box, p);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "document/Na3DViewFigureGroup.h"
 #include "figures/NaModelTolerance.h"
@@ -304,8 +305,9 @@ void NaJointFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, dou
         if (m_path) m_path->getBoundingBox(maxX, maxY, maxZ, minX, minY, minZ, m);
         return;
     }
-    double mx[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
-    double mn[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double mx[3] = {-kInf, -kInf, -kInf};
+    double mn[3] = {kInf, kInf, kInf};
     for (const Na3DPoint& p : {m_centre, m_centre + m_xAxisVector, m_centre + m_zAxisVector}) {
         Na3DPoint q;
         m.transformPoint(q, p);
@@ -325,8 +327,9 @@ void NaJointFigure::getBoundingBox(double& maxX, double& maxY, double& maxZ, dou
         maxZ += m_centre.z, minZ += m_centre.z;
         return;
     }
-    double mx[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
-    double mn[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double mx[3] = {-kInf, -kInf, -kInf};
+    double mn[3] = {kInf, kInf, kInf};
     for (const Na3DPoint& p : {m_centre, m_centre + m_xAxisVector, m_centre + m_zAxisVector})
         widen(mx, mn, p);
     maxX = mx[0], maxY = mx[1], maxZ = mx[2], minX = mn[0], minY = mn[1], minZ = mn[2];

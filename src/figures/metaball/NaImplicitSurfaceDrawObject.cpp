@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "document/CTalvixDoc.h"
-#include "foundation/NaConstants.h"
+#include "figures/NaDrawOrigin.h"
+#include "foundation/NaBoxValues.h"
 #include "implicit/NaImplicitManager_Records.h"
 #include "view/NaOpenGLFrame.h"
 
 NaImplicitSurfaceDrawObject::NaImplicitSurfaceDrawObject(CTalvixDoc* document,
                                                          NaImplicitManager_Polygon** polygons,
-                                                         int count, int mode)
-    : m_polygons(polygons), m_count(polygons ? count : 0), m_document(document) {
+                                                         int count, const Na3DPoint& origin,
+                                                         int mode)
+    : m_polygons(polygons), m_count(polygons ? count : 0), m_origin(origin), m_document(document) {
     m_mode = mode;
     computeBox();
 }
@@ -22,25 +24,24 @@ NaImplicitSurfaceDrawObject::~NaImplicitSurfaceDrawObject() {
     delete[] m_polygons;
 }
 
-void NaImplicitSurfaceDrawObject::setPolygons(NaImplicitManager_Polygon** polygons, int count) {
+void NaImplicitSurfaceDrawObject::setPolygons(NaImplicitManager_Polygon** polygons, int count,
+                                              const Na3DPoint& origin) {
     if (polygons != m_polygons) delete[] m_polygons;
     m_polygons = polygons;
     m_count = polygons ? count : 0;
+    m_origin = origin;
     computeBox();
 }
 
 void NaImplicitSurfaceDrawObject::computeBox() {
-    for (int a = 0; a < 3; ++a) {
-        m_box[a] = -NaHugeValue;
-        m_box[a + 3] = NaHugeValue;
-    }
+    naEmptyBox(m_box);
     for (int p = 0; p < m_count; ++p) {
         const NaImplicitManager_Polygon* poly = m_polygons[p];
         if (!poly) continue;
         for (int v = 0; v < poly->count; ++v) {
             const NaImplicitManager_FPoint* q = poly->vertices[v];
             if (!q) continue;
-            const double c[3] = {q->x, q->y, q->z};
+            const double c[3] = {m_origin.x + q->x, m_origin.y + q->y, m_origin.z + q->z};
             for (int a = 0; a < 3; ++a) {
                 m_box[a] = std::max(m_box[a], c[a]);
                 m_box[a + 3] = std::min(m_box[a + 3], c[a]);
@@ -81,6 +82,7 @@ void NaImplicitSurfaceDrawObject::drawElement(int*, int index, bool wireframe, b
     }
     frame->setAlpha(1.0f);
     glDisable(GL_TEXTURE_2D);
+    const NaDrawOrigin moved(m_origin);
     if (wireframe) {
         glDisable(GL_LIGHTING);
         glBegin(GL_LINE_LOOP);
@@ -114,6 +116,7 @@ void NaImplicitSurfaceDrawObject::drawElementBothPasses(int index, bool wirefram
     const NaImplicitManager_Polygon* poly = m_polygons[index];
     if (!poly || poly->count < 3) return;
     const int n = poly->count;
+    const NaDrawOrigin moved(m_origin);
     auto at = [&](int v) {
         const NaImplicitManager_FPoint* p = poly->vertices[v];
         glVertex3f(p->x, p->y, p->z);
@@ -137,10 +140,5 @@ void NaImplicitSurfaceDrawObject::drawElementBothPasses(int index, bool wirefram
 
 void NaImplicitSurfaceDrawObject::getBoundingBox(double* maxX, double* maxY, double* maxZ,
                                                  double* minX, double* minY, double* minZ) {
-    *maxX = m_box[0];
-    *maxY = m_box[1];
-    *maxZ = m_box[2];
-    *minX = m_box[3];
-    *minY = m_box[4];
-    *minZ = m_box[5];
+    naReportBox(m_box, *maxX, *maxY, *maxZ, *minX, *minY, *minZ);
 }

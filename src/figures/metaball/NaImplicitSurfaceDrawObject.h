@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/NaOpenGLFrame_DrawObject.h"
+#include "foundation/Na3DPoint.h"
 
 class CTalvixDoc;
 struct NaImplicitManager_Polygon;
@@ -9,17 +10,18 @@ struct NaImplicitManager_Polygon;
 // own colour, flat or smooth and glossy or not as the document's two display flags say, read at
 // every draw. It owns the array of polygon pointers it is given (the polygons belong to the
 // polygoniser and stay valid until its next rebuild or update, after which the document hands
-// over a fresh array).
+// over a fresh array), with the polygoniser's vertex origin: the vertices are drawn as they are
+// stored, in single precision about that origin, with the model-view matrix moved to it.
 class NaImplicitSurfaceDrawObject : public NaOpenGLFrame_DrawObject {
 public:
     NaImplicitSurfaceDrawObject(CTalvixDoc* document, NaImplicitManager_Polygon** polygons,
-                                int count, int mode);
+                                int count, const Na3DPoint& origin, int mode);
     ~NaImplicitSurfaceDrawObject() override;
     NaImplicitSurfaceDrawObject(const NaImplicitSurfaceDrawObject&) = delete;
     NaImplicitSurfaceDrawObject& operator=(const NaImplicitSurfaceDrawObject&) = delete;
 
-    // Frees the old array, takes the new one and recomputes the box.
-    void setPolygons(NaImplicitManager_Polygon** polygons, int count);
+    // Frees the old array, takes the new one with its vertex origin and recomputes the box.
+    void setPolygons(NaImplicitManager_Polygon** polygons, int count, const Na3DPoint& origin);
 
     int getElementCount() override { return m_count; }
     // Nothing in the second pass, for an index out of range, or for fewer than 3 vertices.
@@ -42,6 +44,7 @@ private:
 
     NaImplicitManager_Polygon** m_polygons;
     int m_count;
+    Na3DPoint m_origin;
     CTalvixDoc* m_document;
     double m_box[6];
 };

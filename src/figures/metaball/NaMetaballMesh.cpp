@@ -24,8 +24,7 @@ public:
         z = m_manager.m_cellSize[2];
     }
     double evaluate(double x, double y, double z) const override {
-        return m_manager.evaluateAt(static_cast<float>(x), static_cast<float>(y),
-                                    static_cast<float>(z));
+        return m_manager.evaluateAt(x, y, z);
     }
     void getGradient(double& gx, double& gy, double& gz, double x, double y,
                      double z) const override {
@@ -41,7 +40,7 @@ NaTPolyMesh* makeMeshFromMetaballSurface(const NaImplicitManager<Na3DViewImplici
     auto* mesh = new NaTPolyMesh;
     std::vector<NaImplicitManager<Na3DViewImplicitColorParam>::Voxel*> cells;
     m.collectCells(cells);
-    auto at = [](const NaImplicitManager_FPoint* p) { return Na3DPoint(p->x, p->y, p->z); };
+    auto at = [&m](const NaImplicitManager_FPoint* p) { return m.positionOf(*p); };
     for (const auto* cell : cells)
         for (int k = 0; k < cell->polygonCount; ++k) {
             const NaImplicitManager_Polygon& poly = cell->polygons[k];

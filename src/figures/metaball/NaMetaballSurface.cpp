@@ -91,7 +91,8 @@ void NaMetaballSurface::refreshDrawObject() {
     if (!m_drawObject) return;
     int count = 0;
     NaImplicitManager_Polygon** polygons = m_manager ? m_manager->getAllPolygons(count) : nullptr;
-    m_drawObject->setPolygons(polygons, count);
+    m_drawObject->setPolygons(polygons, count,
+                              m_manager ? m_manager->vertexOrigin() : Na3DPoint());
 }
 
 NaOpenGLFrame_DrawObject* NaMetaballSurface::surfaceDrawObject(int mode) {
@@ -99,10 +100,11 @@ NaOpenGLFrame_DrawObject* NaMetaballSurface::surfaceDrawObject(int mode) {
     int count = 0;
     NaImplicitManager_Polygon** polygons = m_manager->getAllPolygons(count);
     if (m_drawObject) {
-        m_drawObject->setPolygons(polygons, count);
+        m_drawObject->setPolygons(polygons, count, m_manager->vertexOrigin());
         m_drawObject->setMode(mode);
     } else {
-        m_drawObject = new NaImplicitSurfaceDrawObject(&m_document, polygons, count, mode);
+        m_drawObject = new NaImplicitSurfaceDrawObject(&m_document, polygons, count,
+                                                       m_manager->vertexOrigin(), mode);
     }
     return m_drawObject;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/Na3DViewMaterial.h"
+#include "figures/NaDrawOrigin.h"
 #include "figures/NaModelTolerance.h"
 #include "figures/subdiv/Na3DViewSDivSurf.h"
 #include "foundation/NaDirection.h"
@@ -114,6 +115,7 @@ void Na3DVSDivSurfDrawObject::drawElement(int* cost, int index, bool wireframe, 
             frame->setAmbientColor(faceMaterial->m_ambientColor);
         }
         *cost = std::max(1, (n - 1) * (n - 1) / 8);
+        const NaDrawOrigin moved(g.origin);
         glEnable(GL_LIGHTING);
         frame->setSpecularColor(faceMaterial->m_specularColor);
         frame->setShininess(faceMaterial->m_shininess);
@@ -172,10 +174,13 @@ void Na3DVSDivSurfDrawObject::drawElement(int* cost, int index, bool wireframe, 
         frame->setDepthOffset(1.0);
         frame->setColor(faceMaterial->m_diffuseColor);
         glDisable(GL_LIGHTING);
-        glBegin(GL_LINE_STRIP);
-        for (int i = n - 1; i >= 1; --i) glVertex3f(g.x[i * n], g.y[i * n], g.z[i * n]);
-        for (int j = 0; j < n; ++j) glVertex3f(g.x[j], g.y[j], g.z[j]);
-        glEnd();
+        {
+            const NaDrawOrigin moved(g.origin);
+            glBegin(GL_LINE_STRIP);
+            for (int i = n - 1; i >= 1; --i) glVertex3f(g.x[i * n], g.y[i * n], g.z[i * n]);
+            for (int j = 0; j < n; ++j) glVertex3f(g.x[j], g.y[j], g.z[j]);
+            glEnd();
+        }
         frame->restoreDepthRange();
         glEnable(GL_LIGHTING);
     }

@@ -419,10 +419,7 @@ private:
             m_document.m_materials.empty() ? nullptr : m_document.m_materials.front()));
         for (int p = 0; p < count; ++p) {
             const NaImplicitManager_Polygon* poly = polygons[p];
-            auto at = [poly](int k) {
-                const NaImplicitManager_FPoint* v = poly->vertices[k];
-                return Na3DPoint(v->x, v->y, v->z);
-            };
+            auto at = [poly, manager](int k) { return manager->positionOf(*poly->vertices[k]); };
             for (int k = 2; k < poly->count; ++k) faces.add(at(k - 1), at(0), at(k));
         }
         if (faces.data().a.empty()) return false;

@@ -490,10 +490,7 @@ private:
         const std::wstring layer = L"0";
         for (int p = 0; p < count; ++p) {
             const NaImplicitManager_Polygon* poly = polygons[p];
-            auto at = [poly](int k) {
-                const NaImplicitManager_FPoint* v = poly->vertices[k];
-                return Na3DPoint(v->x, v->y, v->z);
-            };
+            auto at = [poly, manager](int k) { return manager->positionOf(*poly->vertices[k]); };
             for (int k = 2; k < poly->count; ++k, ++faces)
                 face(layer, at(k - 1), at(0), at(k), nullptr);
         }

@@ -12,7 +12,9 @@ constexpr qsizetype kSpillSize = 64 * 1024;
 
 void NaDxfWriter::appendReal(QByteArray& out, double value, int digits) {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+    const auto r = digits > 0 ? std::to_chars(buf, buf + sizeof buf, value,
+                                              std::chars_format::general, digits)
+                              : std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, static_cast<qsizetype>(r.ptr - buf));
 }
 

@@ -8,8 +8,10 @@
 class QIODevice;
 
 // The group-code writer of ASCII DXF files: every pair is a group-code line (plain decimal
-// digits) and a value line, each ending in CR LF. Reals are written with nine significant digits
-// ("%.9lg" under the C locale, whatever the process's locale), integers in decimal, names and
+// digits) and a value line, each ending in CR LF. Reals are written as the shortest decimal text
+// that reads back as the same double (in the C locale, whatever the process's locale: "0.1",
+// "1e-10", "4000000.000000001"), so that a site's coordinates keep every digit; integers in
+// decimal, names and
 // texts in the legacy code page (NaLegacyText.h), with escapes for what it cannot hold and for
 // what a reader would take for an escape or a code (naDxfEscape), so that they read back as
 // written.
@@ -56,8 +58,9 @@ public:
     void endSection();
     void endOfFile();
 
-    // Significant digits of the reals written from now on (9 unless set; the hidden-line
-    // drawings use 10).
+    // Significant digits of the reals written from now on ("%.{digits}g"); 0, as at the start,
+    // for the shortest text that reads back as the same double. (The hidden-line drawings write
+    // their window coordinates with 10.)
     void setRealDigits(int digits) { m_digits = digits; }
 
     // Hands the buffered bytes to the device; false once any write was refused.
@@ -66,8 +69,9 @@ public:
     // What was written without a device (or since the last flush).
     const QByteArray& bytes() const { return m_buffer; }
 
-    // Nine (or `digits`) significant digits in the C locale: 0.1 as "0.1", 1e-10 as "1e-10".
-    static void appendReal(QByteArray& out, double value, int digits = 9);
+    // In the C locale, the shortest text that reads back as the same double, or with `digits`
+    // significant digits when that is above 0: 0.1 as "0.1", 1e-10 as "1e-10".
+    static void appendReal(QByteArray& out, double value, int digits = 0);
 
 private:
     void code(int code);
@@ -78,7 +82,7 @@ private:
     QIODevice* m_device;
     QByteArray m_buffer;
     bool m_ok = true;
-    int m_digits = 9;
+    int m_digits = 0;
     std::wstring m_lastName;
     std::string m_lastNameBytes;
 };

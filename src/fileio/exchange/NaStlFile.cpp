@@ -59,10 +59,11 @@ void putPoint(char*& p, const Na3DPoint& q) {
     putFloat(p, q.z);
 }
 
-// "%.10g" under the C locale, whatever the process's locale says.
+// The shortest text that reads back as the same double, under the C locale whatever the
+// process's locale says: a part far from the origin keeps every digit of its coordinates.
 void appendNumber(QByteArray& out, double v) {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, static_cast<qsizetype>(r.ptr - buf));
 }
 

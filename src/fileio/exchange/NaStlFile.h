@@ -17,7 +17,7 @@ class QIODevice;
 
 // STL, both variants. Binary: an 80-byte header, a little-endian u32 facet count and 50 bytes a
 // facet (normal, three corners as float32, two attribute bytes). ASCII: "solid" … "endsolid"
-// with CR LF line ends and ten significant digits.
+// with CR LF line ends, every real the shortest text that reads back as the same double.
 enum class NaStlVariant { Binary, Ascii };
 
 // The triangles the document shows, in list order: its shown mesh figures, and the shown meshes

@@ -28,7 +28,7 @@ bool facesApart(double a, double b, double tolerance) {
 
 }  // namespace
 
-double NaHiddenLineRemoval::judgingScaleOf(const std::vector<Na3DViewFigureBase*>& figures) {
+NaModelFrame NaHiddenLineRemoval::judgingFrameOf(const std::vector<Na3DViewFigureBase*>& figures) {
     NaPointBounds box;
     for (Na3DViewFigureBase* f : figures) {
         if (!f || !f->isShown()) continue;
@@ -59,12 +59,20 @@ double NaHiddenLineRemoval::judgingScaleOf(const std::vector<Na3DViewFigureBase*
                 break;
         }
     }
-    return naPowerOfTwoScale(box.extent(), 1, 1024);
+    // Moved to the model only where it lies farther from the origin than sixteen times its size:
+    // nearer, its coordinates hold as many digits of it as the frame's would, and the judgements
+    // take the figures' coordinates as they are (scaled by a power of two for a model of another
+    // size), as they always have.
+    const NaModelFrame frame = NaModelFrame::into(box, 1, 1024);
+    if (box.largestMagnitude() <= 16 * box.extent()) return NaModelFrame::scaling(frame.scale());
+    return frame;
 }
 
 void NaHiddenLineRemoval::extractEdges(const std::vector<Na3DViewFigureBase*>& figures) {
     beginPhase();
-    m_scale = judgingScaleOf(figures);
+    m_frame = judgingFrameOf(figures);
+    m_frameMoves = m_frame.moves();
+    m_frameIdentity = m_frame.isIdentity();
     judgePlanes();
     const int n = static_cast<int>(figures.size());
     for (int i = 0; i < n; ++i) {
@@ -121,17 +129,18 @@ void NaHiddenLineRemoval::addFigure(Na3DViewFigureBase* figure, int owner) {
 
 void NaHiddenLineRemoval::addSolidSides(const NaTSolidBase<char>& solid, bool everySide,
                                         double tolerance, const double* creaseLimit) {
-    addScaledSolidSides(solid, 1, everySide, tolerance, creaseLimit);
+    addFramedSolidSides(solid, NaModelFrame(), everySide, tolerance, creaseLimit);
 }
 
-void NaHiddenLineRemoval::addScaledSolidSides(const NaTSolidBase<char>& solid, double scale,
-                                              bool everySide, double tolerance,
-                                              const double* creaseLimit) {
-    const double back = 1 / scale;
+void NaHiddenLineRemoval::addFramedSolidSides(const NaTSolidBase<char>& solid,
+                                              const NaModelFrame& frame, bool everySide,
+                                              double tolerance, const double* creaseLimit) {
+    const bool identity = frame.isIdentity();
+    auto back = [&](const Na3DPoint& p) { return identity ? p : frame.fromFrame(p); };
     const int sides = solid.getSideCount();
     for (int i = 0; i < sides; ++i) {
         const NaTSolidBase<char>::SideTag* side = solid.getSideTag(i);
-        const Na3DSegment segment(*side->start * back, *side->end * back);
+        const Na3DSegment segment(back(*side->start), back(*side->end));
         if (everySide || !side->secondTriangle) {
             addHiddenLineEdge(segment);
             continue;
@@ -146,7 +155,7 @@ void NaHiddenLineRemoval::addScaledSolidSides(const NaTSolidBase<char>& solid, d
             addHiddenLineEdge(segment);
             continue;
         }
-        const Na3DPoint d = viewDirectionAt(side->midpoint() * back);
+        const Na3DPoint d = viewDirectionAt(back(side->midpoint()));
         if (facesApart(dotProduct(nA, d), dotProduct(nB, d), tolerance)) addHiddenLineEdge(segment);
     }
 }
@@ -283,7 +292,7 @@ void NaHiddenLineRemoval::addTrimmedSurface(Na3DViewNurbsSurface* figure, int ow
         solid.addTriangle(judged(Na3DTriangle(p[0], p[1], p[2])), 0);
     }
     solid.lock();
-    addScaledSolidSides(solid, m_scale, false, kSurfaceTolerance, nullptr);
+    addFramedSolidSides(solid, m_frame, false, kSurfaceTolerance, nullptr);
     Na3DTriangle t;
     for (int i = 0; i < solid.getTriangleCount(); ++i) {
         solid.getTriangle(t, i);

@@ -47,8 +47,38 @@ bool isCorner(const Na3DPoint& p, const Na3DTriangle& t) {
     return p == t.getPoint0() || p == t.getPoint1() || p == t.getPoint2();
 }
 
+// Whether p lies in the plane of t to within `rounding` (a length): the triangle then holds the
+// point, as the faces of the point's own edge do. (In plain doubles: eye rays ask it of every
+// face they meet.)
+bool liesInPlaneOf(const Na3DPoint& p, const Na3DTriangle& t, double rounding) {
+    const Na3DPoint &a = t.getPoint0(), &b = t.getPoint1(), &c = t.getPoint2();
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double d = nx * (p.x - a.x) + ny * (p.y - a.y) + nz * (p.z - a.z);
+    return std::fabs(d) <= rounding * std::sqrt(nx * nx + ny * ny + nz * nz);
+}
+
+// The largest magnitude of the coordinates of p and of t's corners.
+double largestCoordinate(const Na3DPoint& p, const Na3DTriangle& t) {
+    return std::max({naLargestCoordinate(p), naLargestCoordinate(t.getPoint0()),
+                     naLargestCoordinate(t.getPoint1()), naLargestCoordinate(t.getPoint2())});
+}
+
 bool nearEnd(double s) {
     return std::fabs(s) < NaEpsilon || std::fabs(s - 1) < NaEpsilon;
+}
+
+// The share of an edge's length by which the rounding of its coordinates can move a point along
+// it (sixteen steps of rounding, naRoundingAllowance): next to nothing near the origin, far below
+// the fixed shares of the phases (NaEpsilon, 1e-9), but for a small part far from the origin it
+// is what decides whether a line where a pin enters a plate ends on the pin's silhouette or
+// beside it, and whether a cut lands at an edge's end or just inside it.
+double roundingShareOf(const Na3DSegment& e) {
+    const double magnitude =
+        std::max(naLargestCoordinate(e.getPoint0()), naLargestCoordinate(e.getPoint1()));
+    const double length = (e.getPoint1() - e.getPoint0()).length();
+    return length > 0 ? naRoundingAllowance(magnitude, 16) / length : 0.0;
 }
 
 }  // namespace
@@ -145,7 +175,7 @@ bool NaHiddenLineRemoval::clipToHiddenLineFrustum(Na3DSegment& segment) const {
         if (d0 > 0 && d1 > 0) return false;
         Na3DPoint cross;
         if (d0 * d1 < 0 && intersectSegmentInteriorTrianglePlane(
-                               cross, m_scale == 1 ? segment : judged(segment), plane)) {
+                               cross, m_frameIdentity ? segment : judged(segment), plane)) {
             cross = unjudged(cross);
             // Entering the volume: the start is outside.
             if (dotProduct(m_normals[i], b - a) < 0)
@@ -239,7 +269,7 @@ void NaHiddenLineRemoval::addIntersectionLines() {
     Na3DTriangle firstJudged, secondJudged;
     for (int i = 0; i < n; ++i) {
         const Na3DTriangle& first =
-            m_scale == 1 ? m_occluders[i] : (firstJudged = judged(m_occluders[i]));
+            m_frameIdentity ? m_occluders[i] : (firstJudged = judged(m_occluders[i]));
         found.clear();
         // Each pair of figures once, from the earlier one; never two triangles of one figure.
         tree.findLaterOwners(found, &boxes[6 * static_cast<size_t>(i)], m_owners[i]);
@@ -247,7 +277,7 @@ void NaHiddenLineRemoval::addIntersectionLines() {
         lines.clear();
         for (int g : found) {
             const Na3DTriangle& second =
-                m_scale == 1 ? m_occluders[g] : (secondJudged = judged(m_occluders[g]));
+                m_frameIdentity ? m_occluders[g] : (secondJudged = judged(m_occluders[g]));
             Na3DSegment line;
             if (!intersectTriangles(line, first, second)) continue;
             const Na3DPoint& p = line.getPoint0();
@@ -260,7 +290,7 @@ void NaHiddenLineRemoval::addIntersectionLines() {
         }
         if (lines.size() > 1) orderLikeTheOctree(i, lines, boxes);
         for (const auto& line : lines)
-            addHiddenLineEdge(m_scale == 1 ? line.second
+            addHiddenLineEdge(m_frameIdentity ? line.second
                                            : Na3DSegment(unjudged(line.second.getPoint0()),
                                                          unjudged(line.second.getPoint1())));
         reportItem(0.2, 0.2, i, n);
@@ -276,11 +306,13 @@ bool NaHiddenLineRemoval::cutEdge(int m, double s) {
     const Na3DSegment ray = getHiddenLineEyeRay(x, y);
     // The crossing located on the edge itself, whatever lies in front of it.
     double p, q;
-    const bool met = m_scale == 1
+    const bool met = m_frameIdentity
                          ? getLineIntersectionParams(p, q, m_segments[m], ray)
                          : getLineIntersectionParams(p, q, judged(m_segments[m]), judged(ray));
     if (!met) return false;
-    if (p <= NaEpsilon || p >= 1 - NaEpsilon) return false;
+    // A cut within the rounding of the edge's ends is at its end.
+    const double end = std::max(NaEpsilon, m_roundingShares[m]);
+    if (p <= end || p >= 1 - end) return false;
     m_splits[m].push_back(p);
     return true;
 }
@@ -296,10 +328,19 @@ void NaHiddenLineRemoval::cutPair(int first, int second, const std::vector<float
     };
     // Tests m against a and cuts both; true when m was cut.
     auto cut = [this](int m, int a) {
-        double s, t;
+        // (Left as they are by a parallel pair, which meets nothing then.)
+        double s = HUGE_VAL, t = HUGE_VAL;
         if (!intersect2DSegments(s, t, m_x0[m], m_y0[m], m_x1[m], m_y1[m], m_x0[a], m_y0[a],
-                                 m_x1[a], m_y1[a]))
-            return false;
+                                 m_x1[a], m_y1[a])) {
+            // An end of one within rounding of the other (roundingShareOf).
+            auto within = [](double p, double reach) { return p >= -reach && p <= 1 + reach; };
+            if (within(s, 1e-9) && within(t, m_roundingShares[a]))
+                t = std::clamp(t, 0.0, 1.0);
+            else if (within(t, 1e-9) && within(s, m_roundingShares[m]))
+                s = std::clamp(s, 0.0, 1.0);
+            else
+                return false;
+        }
         // Projections that only touch at their ends.
         if (nearEnd(s) && nearEnd(t)) return false;
         const bool cutM = cutEdge(m, s);
@@ -324,6 +365,8 @@ void NaHiddenLineRemoval::splitAtCrossings() {
         r[2] = static_cast<float>(std::min(m_x0[i], m_x1[i]));
         r[3] = static_cast<float>(std::min(m_y0[i], m_y1[i]));
     }
+    m_roundingShares.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) m_roundingShares[i] = roundingShareOf(m_segments[i]);
     NaHiddenLineCrossingSearch search(m_x0, m_y0, m_x1, m_y1);
     std::vector<int> candidates;
     for (int m = 0; m < n; ++m) {
@@ -336,31 +379,56 @@ void NaHiddenLineRemoval::splitAtCrossings() {
 
 // ---- phase 4: visibility ------------------------------------------------------------------------
 
-bool NaHiddenLineRemoval::isHidden(const Na3DPoint& point) {
-    double x, y;
-    projectToWindow(x, y, point);
-    const Na3DPoint origin = getHiddenLineEyeRay(x, y).getPoint0();
-    const Na3DPoint direction = point - origin;  // the point at ray parameter 1
-    for (double v : {origin.x, origin.y, origin.z, point.x, point.y, point.z})
-        if (!std::isfinite(v)) return false;
-    double ox, oy;
-    projectToWindow(ox, oy, origin);
-    const auto [begin, end] = m_occluderGrid->candidates(x, y, ox, oy);
-    const double slack = NaHiddenLineOccluderGrid::slackAt(x, y, std::hypot(ox - x, oy - y));
-    m_work.occluderTests += end - begin;
+// (Inlined into isHidden, which every visibility test calls.)
+__attribute__((always_inline)) inline bool NaHiddenLineRemoval::hiddenAlong(
+    const Na3DPoint& origin, const Na3DPoint& target,
+                                      const Na3DPoint& point,
+                                      const std::vector<Na3DTriangle>& occluders, double scale,
+                                      const int* begin, const int* end, double x, double y,
+                                      double slack) const {
+    const Na3DPoint direction = target - origin;  // the point at ray parameter 1
     for (const int* g = begin; g != end; ++g) {
         if (!m_occluderGrid->mayMeet(*g, x, y, slack)) continue;
-        const Na3DTriangle& tri = m_occluders[*g];
+        const Na3DTriangle& tri = occluders[*g];
         double t, u, v;
         if (!intersectRayTriangle(t, u, v, origin, direction, tri.getPoint0(), tri.getPoint1(),
                                   tri.getPoint2()))
             continue;
         // The edge's own faces meet the ray at the point itself (t = 1): they do not hide it.
-        if (u > -1e-7 && u < 1.0000001 && v > -1e-7 && v < 1.0000001 && u + v < 1.0000001 &&
-            t < 0.9999999)
-            return true;
+        if (!(u > -1e-7 && u < 1.0000001 && v > -1e-7 && v < 1.0000001 && u + v < 1.0000001 &&
+              t < 0.9999999))
+            continue;
+        // Nor does a face that holds the point to the rounding of their coordinates, met by a
+        // grazing ray short of the point: far from the origin that rounding moves where a ray
+        // nearly along a silhouette's face meets it by more than the margin above.
+        if (scale > 0) {
+            const double rounding =
+                naRoundingAllowance(largestCoordinate(point, m_occluders[*g]), 16) * scale;
+            if (liesInPlaneOf(target, tri, rounding)) continue;
+        }
+        return true;
     }
     return false;
+}
+
+bool NaHiddenLineRemoval::isHidden(const Na3DPoint& point) {
+    double x, y;
+    projectToWindow(x, y, point);
+    const Na3DPoint start = getHiddenLineEyeRay(x, y).getPoint0();
+    for (double v : {start.x, start.y, start.z, point.x, point.y, point.z})
+        if (!std::isfinite(v)) return false;
+    double ox, oy;
+    projectToWindow(ox, oy, start);
+    const auto [begin, end] = m_occluderGrid->candidates(x, y, ox, oy);
+    const double slack = NaHiddenLineOccluderGrid::slackAt(x, y, std::hypot(ox - x, oy - y));
+    m_work.occluderTests += end - begin;
+    // The ray and the occluders as judged (see judged) where the frame moves to the model; in a
+    // frame that only scales, the figures' coordinates hold the same digits, and their rounding
+    // (within sixteen times the model's size of the origin) is too small to matter.
+    if (m_frameMoves)
+        return hiddenAlong(judged(start), judged(point), point, m_judgedOccluders, m_frame.scale(),
+                           begin, end, x, y, slack);
+    return hiddenAlong(start, point, point, m_occluders, 0.0, begin, end, x, y, slack);
 }
 
 void NaHiddenLineRemoval::buildOccluderGrid() {
@@ -380,6 +448,11 @@ void NaHiddenLineRemoval::buildOccluderGrid() {
         pieces += static_cast<long long>(cuts.size()) + 1;
     m_occluderGrid = std::make_unique<NaHiddenLineOccluderGrid>(m_occluders, m_matrix, m_rect[2],
                                                                 m_rect[3], nearW, pieces);
+    m_judgedOccluders.clear();
+    if (m_frameMoves) {
+        m_judgedOccluders.reserve(m_occluders.size());
+        for (const Na3DTriangle& t : m_occluders) m_judgedOccluders.push_back(judged(t));
+    }
 }
 
 void NaHiddenLineRemoval::findVisibleLines(NaHiddenLineDrawing& out) {
@@ -397,6 +470,11 @@ void NaHiddenLineRemoval::findVisibleLines(NaHiddenLineDrawing& out) {
 
         const Na3DPoint p0 = m_segments[m].getPoint0();
         const Na3DPoint dir = m_segments[m].getPoint1() - p0;
+        // Pieces shorter than this are a repeated cut, or two cuts apart by rounding only.
+        const double shortest =
+            std::max(NaEpsilon, m < static_cast<int>(m_roundingShares.size())
+                                    ? m_roundingShares[m]
+                                    : roundingShareOf(m_segments[m]));
         double cx = m_x0[m], cy = m_y0[m];  // the current window point
         bool runOpen = true;
         double rx = cx, ry = cy;  // where the open run begins
@@ -404,7 +482,7 @@ void NaHiddenLineRemoval::findVisibleLines(NaHiddenLineDrawing& out) {
         for (size_t k = 0; k + 1 < params.size(); ++k) {
             const double a = params[k], b = params[k + 1];
             // A repeated cut gives a piece of no length.
-            if (b - a < NaEpsilon) continue;
+            if (b - a < shortest) continue;
             const bool hidden = isHidden(p0 + dir * ((a + b) / 2));
             double ex, ey;
             projectToWindow(ex, ey, p0 + dir * b);

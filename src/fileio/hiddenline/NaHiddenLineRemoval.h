@@ -9,6 +9,7 @@
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DSegment.h"
 #include "foundation/Na3DTriangle.h"
+#include "foundation/NaTolerance.h"
 
 class Na3DViewFigureBase;
 class Na3DViewNurbsCurve;
@@ -71,13 +72,19 @@ struct NaHiddenLineDrawing {
 // added in the order an octree box query over every triangle would find the partners, worked
 // out along the way to them only.
 //
-// Size: the judgements of geometry the phases make (a side of no length, a segment's crossing
-// of a clipping plane, the line where two triangles meet, their shared corners, an edge's
-// crossing with an eye ray) hold their fixed lengths for models of one to a thousand units. The
-// tables keep the figures' own coordinates, but each judgement is made on its operands scaled
-// by the power of two that brings the shown figures into that range (found by extractEdges;
-// exact, and 1 for a model of that size, which is judged as given). A part drawn in metres and
-// a site drawn in millimetres are thus drawn as the same models of ordinary size.
+// Size and place: the judgements of geometry the phases make (a side of no length, a segment's
+// crossing of a clipping plane, the line where two triangles meet, their shared corners, an
+// edge's crossing with an eye ray, an eye ray's meeting with an occluder) hold their fixed
+// lengths for models of one to a thousand units near the origin. The tables keep the figures'
+// own coordinates, but each judgement is made on its operands in the judging frame of the shown
+// figures (found by extractEdges, NaModelFrame): scaled by the power of two that brings them into
+// that range, and, where they lie farther from the origin than sixteen times their size, moved
+// to their middle along an axis on which they lie away from it. Both are exact, and the frame of
+// a model of that size near the origin is the identity, which judges as given. A part drawn in
+// metres, a site drawn in millimetres and a small part far from the origin are thus drawn as the
+// same models of ordinary size at the origin; what the rounding of the coordinates of a part far
+// out can still move is allowed for where an end meets a line, a cut lands at an edge's end and
+// a face holds the point an eye ray looks for.
 class NaHiddenLineRemoval {
 public:
     // After each item of a phase, at most once a wall-clock second: the fraction of the whole run
@@ -145,27 +152,33 @@ public:
     const Na3DTriangle& occluder(int i) const { return m_occluders[i]; }
     int occluderOwner(int i) const { return m_owners[i]; }
     const NaHiddenLineWork& work() const { return m_work; }
-    // The power of two the judgements scale their operands by (1 until extractEdges sets it).
-    double judgingScale() const { return m_scale; }
+    // The frame the judgements take their operands in (the identity until extractEdges sets
+    // it), and its power of two.
+    const NaModelFrame& judgingFrame() const { return m_frame; }
+    double judgingScale() const { return m_frame.scale(); }
 
 private:
-    // Operands as the judgements take them (see Size above), and results back.
-    Na3DPoint judged(const Na3DPoint& p) const { return p * m_scale; }
-    Na3DSegment judged(const Na3DSegment& s) const {
+    // Operands as the judgements take them (see Size and place above), and results back.
+    // (Inlined: the phases judge every triangle and edge. A frame that only scales multiplies.)
+    __attribute__((always_inline)) Na3DPoint judged(const Na3DPoint& p) const {
+        return m_frameMoves ? m_frame.toFrame(p) : p * m_frame.scale();
+    }
+    __attribute__((always_inline)) Na3DSegment judged(const Na3DSegment& s) const {
         return Na3DSegment(judged(s.getPoint0()), judged(s.getPoint1()));
     }
-    Na3DTriangle judged(const Na3DTriangle& t) const {
+    __attribute__((always_inline)) Na3DTriangle judged(const Na3DTriangle& t) const {
         return Na3DTriangle(judged(t.getPoint0()), judged(t.getPoint1()), judged(t.getPoint2()));
     }
-    Na3DPoint unjudged(const Na3DPoint& p) const { return p * (1 / m_scale); }
-    // addSolidSides for a solid whose coordinates are the figures' times `scale` (a power of
-    // two).
-    void addScaledSolidSides(const NaTSolidBase<char>& solid, double scale, bool everySide,
-                             double tolerance, const double* creaseLimit);
+    Na3DPoint unjudged(const Na3DPoint& p) const {
+        return m_frameMoves ? m_frame.fromFrame(p) : p * (1 / m_frame.scale());
+    }
+    // addSolidSides for a solid whose coordinates are the figures' in `frame`.
+    void addFramedSolidSides(const NaTSolidBase<char>& solid, const NaModelFrame& frame,
+                             bool everySide, double tolerance, const double* creaseLimit);
     // The clipping planes as judged (after the frame or the scale changes).
     void judgePlanes();
-    // The judging scale of the figures that draw lines here.
-    static double judgingScaleOf(const std::vector<Na3DViewFigureBase*>& figures);
+    // The judging frame of the figures that draw lines here.
+    static NaModelFrame judgingFrameOf(const std::vector<Na3DViewFigureBase*>& figures);
     void addMesh(Na3DViewFigureBase* figure, int owner);
     void addCurve(Na3DViewNurbsCurve* figure);
     void addSurface(Na3DViewNurbsSurface* figure, int owner);
@@ -188,6 +201,14 @@ private:
     // The grid of the occluders' pictures in the window, for the eye rays.
     void buildOccluderGrid();
     bool isHidden(const Na3DPoint& point);
+    // Whether an occluder among the candidates [begin, end) of the window point (x, y) meets the
+    // eye ray from `origin` to `target` (the point, in the occluders' coordinates) short of it.
+    // `scale`: the judging frame's, for occluders judged in a frame that moves to the model, whose
+    // faces that hold the point to the rounding of the figures' coordinates do not hide it; 0 for
+    // the figures' own coordinates.
+    bool hiddenAlong(const Na3DPoint& origin, const Na3DPoint& target, const Na3DPoint& point,
+                     const std::vector<Na3DTriangle>& occluders, double scale, const int* begin,
+                     const int* end, double x, double y, double slack) const;
 
     // Progress: a phase notes the clock; items report when a whole second has passed since.
     void beginPhase();
@@ -206,9 +227,14 @@ private:
     std::vector<Na3DSegment> m_segments;
     std::vector<double> m_x0, m_y0, m_x1, m_y1;
     std::vector<std::vector<double>> m_splits;
+    // Per edge, the share of its length its coordinates' rounding can move a point along it
+    // (made by splitAtCrossings).
+    std::vector<double> m_roundingShares;
 
-    // Occluders and their index.
+    // Occluders, as judged while the frame is not the identity (made with the grid), and their
+    // index.
     std::vector<Na3DTriangle> m_occluders;
+    std::vector<Na3DTriangle> m_judgedOccluders;
     std::vector<int> m_owners;
     std::unique_ptr<NaHiddenLineOctreeOrder> m_octreeOrder;
     std::unique_ptr<NaHiddenLineOccluderGrid> m_occluderGrid;
@@ -216,5 +242,7 @@ private:
     Progress m_progress;
     std::time_t m_noted = 0;
     NaHiddenLineWork m_work;
-    double m_scale = 1;
+    NaModelFrame m_frame;
+    bool m_frameMoves = false;    // m_frame.moves()
+    bool m_frameIdentity = true;  // m_frame.isIdentity()
 };

@@ -2,13 +2,15 @@
 
 #include "foundation/Na3DPoint.h"
 #include "foundation/Na3DTMatrix.h"
+#include "foundation/NaBoxValues.h"
 
 // Where pasted figures go when they are fitted into the 3D cursor's box.
 
-// The box of figures, start value: maxima at -NaHugeValue, minima at +NaHugeValue.
+// The box of figures, empty at the start (maxima at -infinity, minima at +infinity, so that
+// figures beyond 1e10 are boxed where they lie); callers widen it by one figure at least.
 struct NaFigureBox {
-    double max[3] = {-9999999999.0, -9999999999.0, -9999999999.0};
-    double min[3] = {9999999999.0, 9999999999.0, 9999999999.0};
+    double max[3] = {-NaEmptyBoxBound, -NaEmptyBoxBound, -NaEmptyBoxBound};
+    double min[3] = {NaEmptyBoxBound, NaEmptyBoxBound, NaEmptyBoxBound};
     void widen(double maxX, double maxY, double maxZ, double minX, double minY, double minZ);
 };
 

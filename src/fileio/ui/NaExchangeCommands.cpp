@@ -25,7 +25,7 @@
 #include "fileio/ui/NaLoadingFrame.h"
 #include "fileio/ui/NaOutputStlDlg.h"
 #include "figures/mesh/Na3DViewTPolyMesh.h"
-#include "foundation/NaConstants.h"
+#include "foundation/NaBoxValues.h"
 #include "view/Na3DCursorDObject.h"
 #include "viewmanager/Na3DViewManager.h"
 
@@ -35,8 +35,8 @@ namespace {
 void placeAtCursor(std::vector<Na3DViewFigureBase*>& list, Na3DViewManager* manager, int sizeMode) {
     Na3DCursorDObject* cursor = manager ? manager->get3DCursor() : nullptr;
     if (!cursor || list.empty()) return;
-    double max[3] = {-NaHugeValue, -NaHugeValue, -NaHugeValue};
-    double min[3] = {NaHugeValue, NaHugeValue, NaHugeValue};
+    double max[3] = {-NaEmptyBoxBound, -NaEmptyBoxBound, -NaEmptyBoxBound};
+    double min[3] = {NaEmptyBoxBound, NaEmptyBoxBound, NaEmptyBoxBound};
     for (Na3DViewFigureBase* f : list) {
         double a[3], b[3];
         f->getBoundingBox(a[0], a[1], a[2], b[0], b[1], b[2]);

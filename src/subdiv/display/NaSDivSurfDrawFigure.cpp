@@ -21,6 +21,26 @@ void put(float* x, float* y, float* z, int i, NaV3 v) {
     y[i] = v.y;
     z[i] = v.z;
 }
+
+// The point the display grids of the control mesh's points are kept about (see the class
+// comment): the world's origin while they lie within sixteen times their size of it; otherwise,
+// on each axis, the multiple of a power of two at least their size nearest their middle.
+// Points farther out than sixteen times that size lie within a factor of two of it, so a point
+// less the origin is exact.
+Na3DPoint displayOrigin(const std::vector<Na3DPoint>& points) {
+    const NaPointBounds box = NaPointBounds::of(points);
+    const double extent = box.extent();
+    if (box.empty() || !std::isfinite(box.largestMagnitude()) ||
+        box.largestMagnitude() <= 16 * extent)
+        return Na3DPoint();
+    // A power of two at least the extent (a lone point has none: it is its own size).
+    const double size = extent > 0 ? extent : box.largestMagnitude() * 0x1p-20;
+    const double step = std::ldexp(1.0, std::ilogb(size) + 1);
+    double o[3];
+    for (size_t a = 0; a < 3; ++a)
+        o[a] = std::nearbyint((box.lo(a) + (box.hi(a) - box.lo(a)) / 2) / step) * step;
+    return Na3DPoint(o[0], o[1], o[2]);
+}
 }  // namespace
 
 namespace {
@@ -85,6 +105,7 @@ void NaSDivSurfDrawFigure::clear() {
     m_faces.clear();
     m_topo = Topology();
     m_n = 2;
+    m_origin = Na3DPoint();
 }
 
 namespace {
@@ -158,6 +179,7 @@ bool NaSDivSurfDrawFigure::load(const NaSDivSurfFigure& control, bool smooth) {
     m_topo.crease.assign(4 * nf, 0);
     m_topo.corner.assign(4 * nf, 0);
     m_topo.cusp = t.cusp;
+    m_origin = displayOrigin(t.positions);
     std::vector<int> flat(nh, -1);
     m_faces.resize(nf);
     atLeast(m_store, 3 * 4 * nf);
@@ -172,7 +194,8 @@ bool NaSDivSurfDrawFigure::load(const NaSDivSurfFigure& control, bool smooth) {
         for (int s = 0; s < 4; ++s) {
             hes[static_cast<size_t>(h)].face = d;
             flat[static_cast<size_t>(h)] = static_cast<int>(4 * f) + s;
-            const Na3DPoint& p = t.positions[static_cast<size_t>(t.origin[static_cast<size_t>(h)])];
+            const Na3DPoint p =
+                t.positions[static_cast<size_t>(t.origin[static_cast<size_t>(h)])] - m_origin;
             const int i = kCornerCell[s];
             d->grids[i] = static_cast<float>(p.x);
             d->grids[4 + i] = static_cast<float>(p.y);
@@ -500,6 +523,7 @@ NaSDivSurfDrawFigure::FaceGrids NaSDivSurfDrawFigure::getFaceGrids(int face) con
     FaceGrids out;
     const DFace* f = m_faceIndex[static_cast<size_t>(face)];
     out.n = m_n;
+    out.origin = m_origin;
     out.x = f->grid(0, m_n);
     out.y = f->grid(1, m_n);
     out.z = f->grid(2, m_n);
@@ -535,7 +559,7 @@ void NaSDivSurfDrawFigure::getTriangle(int e, Na3DPoint corners[3], Na3DPoint no
     const int nn = n * n;
     for (int k = 0; k < 3; ++k) {
         const int i = idx[k];
-        corners[k].set(g[i], g[nn + i], g[2 * nn + i]);
+        corners[k].set(m_origin.x + g[i], m_origin.y + g[nn + i], m_origin.z + g[2 * nn + i]);
         normals[k].set(gn[i], gn[nn + i], gn[2 * nn + i]);
     }
     texData = &f->texData;

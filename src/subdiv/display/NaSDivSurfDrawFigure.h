@@ -22,8 +22,8 @@ public:
 };
 
 // A display face: a quad whose surface is a square grid of n x n points with normals, stored
-// as six row-major float grids (x, y, z, then the normal's x, y, z), plus the control face's
-// texture data (four corner pairs per channel) and sub-material.
+// as six row-major float grids (x, y, z about the mesh's origin, then the normal's x, y, z),
+// plus the control face's texture data (four corner pairs per channel) and sub-material.
 //
 // Grid orientation: corner 0 of the face (the origin of its half-edge) is [0][0], corner 1
 // [0][n-1], corner 2 [n-1][n-1], corner 3 [n-1][0]; point [i][j] has the face parameters
@@ -54,6 +54,14 @@ public:
 // Crack-free by construction: every value on a face side (midpoints, side points, edge points)
 // is computed once per edge and copied into both grids, and every corner once per vertex, so two
 // faces hold identical floats along their common side at every level.
+//
+// Positions are kept in single precision about the mesh's origin (origin()): (0, 0, 0) for a
+// control mesh that lies within sixteen times its size of the world's origin, where the grids
+// hold world coordinates; for one farther out (a detail of a building drawn in millimetres, a
+// site at survey coordinates) a point near it, so that its grids keep a float's precision of
+// its own size rather than of its distance from the world's origin. Catmull-Clark rules are
+// affine: refining about the origin gives the surface moved by it. Drawing moves the model-view
+// matrix to the origin; getTriangle gives world coordinates.
 //
 // Not thread-safe while it changes; readers (drawing, the ray tracer) may share a mesh that no
 // one changes.
@@ -91,6 +99,8 @@ public:
 
     struct FaceGrids {
         int n = 0;
+        // The point the grids' positions are measured from (the mesh's origin).
+        Na3DPoint origin;
         const float* x = nullptr;
         const float* y = nullptr;
         const float* z = nullptr;
@@ -102,12 +112,15 @@ public:
     };
     // The grids of display face i (below the face count).
     FaceGrids getFaceGrids(int face) const;
+    // The point every grid position is measured from, chosen by load.
+    const Na3DPoint& origin() const { return m_origin; }
     const DFace* displayFace(int face) const { return m_faceIndex[static_cast<size_t>(face)]; }
 
-    // Triangle e (below triangleCount): cell e / 2 in row order within its face, split into
-    // (P[t][u], P[t][u+1], P[t+1][u]) for even e and (P[t+1][u+1], P[t+1][u], P[t][u+1]) for odd
-    // e; corner normals from the same grid points; the face's texture data and sub-material; the
-    // cell's parameter range (s0, s1, t0, t1) within its face.
+    // Triangle e (below triangleCount) with its corners in world coordinates: cell e / 2 in row
+    // order within its face, split into (P[t][u], P[t][u+1], P[t+1][u]) for even e and
+    // (P[t+1][u+1], P[t+1][u], P[t][u+1]) for odd e; corner normals from the same grid points;
+    // the face's texture data and sub-material; the cell's parameter range (s0, s1, t0, t1)
+    // within its face.
     void getTriangle(int e, Na3DPoint corners[3], Na3DPoint normals[3],
                      const NaSubdivTexArray*& texData, int64_t& subMaterial, float& s0, float& s1,
                      float& t0, float& t1) const;
@@ -148,6 +161,7 @@ private:
     std::vector<float> m_zeroNormals;
     std::vector<NaV3> m_facePoints, m_midpoints, m_vertexPoints, m_sidePoints, m_edgePoints;
     int m_n = 2;
+    Na3DPoint m_origin;
     std::vector<DFace*> m_faceIndex;
     std::vector<DFace*> m_faces;  // in list order, for the flat topology
     Topology m_topo;

@@ -18,28 +18,22 @@ bool Na3DHalfEdgeStruct::transform(const Na3DTMatrix& m) {
 
 void Na3DHalfEdgeStruct::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                         double& minY, double& minZ, const Na3DTMatrix& m) const {
-    maxX = maxY = maxZ = -NaHugeValue;
-    minX = minY = minZ = NaHugeValue;
+    NaPointBounds box;
     for (const Vertex* v = firstVertex(); v; v = v->next) {
         Na3DPoint q;
         m.transformPoint(q, pos(v));
-        if (q.x > maxX) maxX = q.x;
-        if (q.y > maxY) maxY = q.y;
-        if (q.z > maxZ) maxZ = q.z;
-        if (q.x < minX) minX = q.x;
-        if (q.y < minY) minY = q.y;
-        if (q.z < minZ) minZ = q.z;
+        box.add(q);
     }
+    naReportBox(box, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 void Na3DHalfEdgeStruct::getBoundingBox(double& maxX, double& maxY, double& maxZ, double& minX,
                                         double& minY, double& minZ) const {
-    naUnpackBox(m_box, maxX, maxY, maxZ, minX, minY, minZ);
+    naReportBox(m_box, maxX, maxY, maxZ, minX, minY, minZ);
 }
 
 void Na3DHalfEdgeStruct::updateBoundingBox() {
-    m_box[0] = m_box[1] = m_box[2] = -NaHugeValue;
-    m_box[3] = m_box[4] = m_box[5] = NaHugeValue;
+    naEmptyBox(m_box);
     for (const Vertex* v = firstVertex(); v; v = v->next) {
         const Na3DPoint& p = pos(v);
         const double c[3] = {p.x, p.y, p.z};

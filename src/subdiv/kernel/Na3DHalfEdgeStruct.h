@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/Na3DFigure.h"
+#include "foundation/NaBoxValues.h"
 #include "foundation/Na3DPoint.h"
 #include "mesh/NaHalfEdgeStructBase.h"
 
@@ -57,6 +58,7 @@ public:
     }
 
 protected:
-    double m_box[6] = {-NaHugeValue, -NaHugeValue, -NaHugeValue,
-                       NaHugeValue,  NaHugeValue,  NaHugeValue};
+    // The box of the positions, empty at +-infinity (NaBoxValues.h).
+    double m_box[6] = {-NaEmptyBoxBound, -NaEmptyBoxBound, -NaEmptyBoxBound,
+                       NaEmptyBoxBound,  NaEmptyBoxBound,  NaEmptyBoxBound};
 };

@@ -148,7 +148,7 @@ TEST(DxfWriter, RecordsOfPointsLinesAndFaces) {
         "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
         "0\r\nPOINT\r\n8\r\n0\r\n62\r\n7\r\n10\r\n1.5\r\n20\r\n-2\r\n30\r\n0.25\r\n"
         "0\r\nLINE\r\n8\r\n\x95\x94\x95i\r\n62\r\n1\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n"
-        "11\r\n0.333333333\r\n21\r\n1e-10\r\n31\r\n1e+20\r\n"
+        "11\r\n0.3333333333333333\r\n21\r\n1e-10\r\n31\r\n1e+20\r\n"
         "0\r\n3DFACE\r\n8\r\n0\r\n62\r\n11\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n"
         "11\r\n1\r\n21\r\n0\r\n31\r\n0\r\n12\r\n0\r\n22\r\n1\r\n32\r\n0\r\n"
         "13\r\n0\r\n23\r\n1\r\n33\r\n0\r\n"

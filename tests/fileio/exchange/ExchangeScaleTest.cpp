@@ -3,6 +3,9 @@
 // on the size once scaled back.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -15,8 +18,14 @@
 #include "fileio/exchange/DxfTestSupport.h"
 #include "fileio/exchange/IgesTestFile.h"
 #include "fileio/exchange/NaCsvFile.h"
+#include "fileio/exchange/NaDxfExport.h"
+#include "fileio/exchange/NaDxfWriter.h"
 #include "fileio/exchange/NaExchangeAdditions.h"
 #include "fileio/exchange/NaIgesReader.h"
+#include "fileio/exchange/NaStlFile.h"
+#include "fileio/exchange/PeerReader.h"
+#include "figures/mesh/Na3DViewTPolyMesh.h"
+#include "mesh/NaTPolyMesh.h"
 #include "nurbs/Na3DNurbsSurface.h"
 
 namespace exchange_scale_test_file {
@@ -111,6 +120,43 @@ std::vector<double> holeWallRadii(double s) {
     return radii;
 }
 
+// The triangles as a locked mesh, in their order.
+NaTPolyMesh* meshOf(const std::vector<Na3DTriangle>& triangles) {
+    auto* solid = new NaTPolyMesh;
+    for (const Na3DTriangle& t : triangles) solid->addTriangle(t, 0);
+    solid->lock();
+    return solid;
+}
+
+std::vector<Na3DTriangle> trianglesOf(const NaTPolyMesh& solid) {
+    std::vector<Na3DTriangle> out(static_cast<size_t>(solid.getTriangleCount()));
+    for (int i = 0; i < solid.getTriangleCount(); ++i) solid.getTriangle(out[size_t(i)], i);
+    return out;
+}
+
+// The corners of `read` that differ from those of `written` (in order), and the triangles read
+// without an area (corners that came back as one).
+struct RoundTrip {
+    size_t differing = 0, collapsed = 0;
+};
+RoundTrip compare(const std::vector<Na3DTriangle>& written, const std::vector<Na3DTriangle>& read) {
+    RoundTrip out;
+    for (size_t i = 0; i < read.size(); ++i) {
+        const Na3DTriangle& b = read[i];
+        if (b.getPoint0() == b.getPoint1() || b.getPoint1() == b.getPoint2() ||
+            b.getPoint2() == b.getPoint0())
+            ++out.collapsed;
+        if (i >= written.size()) continue;
+        const Na3DTriangle& a = written[i];
+        for (int k = 0; k < 3; ++k) {
+            const Na3DPoint& p = k == 0 ? a.getPoint0() : k == 1 ? a.getPoint1() : a.getPoint2();
+            const Na3DPoint& q = k == 0 ? b.getPoint0() : k == 1 ? b.getPoint1() : b.getPoint2();
+            if (p.x != q.x || p.y != q.y || p.z != q.z) ++out.differing;
+        }
+    }
+    return out;
+}
+
 }  // namespace exchange_scale_test_file
 
 using namespace exchange_scale_test_file;
@@ -150,4 +196,105 @@ TEST(ExchangeScale, WritersKeepTheSamePointsApartAtEverySize) {
         SCOPED_TRACE(testing::Message() << "scale " << s);
         EXPECT_EQ(naDistinctPoints(scaledCorners(s)).size(), distinct);
     }
+}
+
+TEST(ExchangeScale, DxfAndTextStlKeepEveryDigitAtEveryPlace) {
+    // The housing in millimetres (4.7 units across, 7,296 triangles), at the origin and moved to
+    // a building's height, to a site's coordinates and thousands of kilometres out: our readers
+    // take back from our DXF and text STL files every coordinate as written, and an independent
+    // reader, where installed, takes every face.
+    const std::vector<Na3DTriangle> part = na_scale::scaled(na_scale::smallPart(), 1e3);
+    std::vector<na_scale::ModelPlace> places = {{"origin", Na3DPoint()}};
+    places.insert(places.end(), std::begin(na_scale::kModelPlaces),
+                  std::end(na_scale::kModelPlaces));
+    const bool peer = !peerReaderPath().isEmpty();
+    QTemporaryDir dir;
+    for (const na_scale::ModelPlace& place : places) {
+        SCOPED_TRACE(place.name);
+        CTalvixDoc doc;
+        auto* mesh = new Na3DViewTPolyMesh;
+        mesh->setGeometry(meshOf(na_scale::movedBy(part, place.offset)));
+        doc.m_figures.push_back(mesh);
+        const std::vector<Na3DTriangle> written = trianglesOf(*mesh->getSolid());
+        ASSERT_EQ(written.size(), part.size());
+
+        NaDxfWriter dxf;
+        naWriteDxfDocument(dxf, doc);
+        CTalvixDoc other;
+        NaDxfReadResult r = readDxfBytes(dxf.bytes(), other);
+        std::vector<Na3DTriangle> fromDxf;
+        for (Na3DViewFigureBase* f : figuresOfType(r, kFigTriangle))
+            fromDxf.push_back(*static_cast<Na3DTriangle*>(f->m_geometry));
+        EXPECT_EQ(fromDxf.size(), written.size());
+        const RoundTrip dxfTrip = compare(written, fromDxf);
+        EXPECT_EQ(dxfTrip.differing, 0u);
+        EXPECT_EQ(dxfTrip.collapsed, 0u);
+
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(naWriteStl(buffer, {mesh->getSolid()}, NaStlVariant::Ascii, "part.stl"));
+        const QByteArray stl = buffer.data();
+        QBuffer in;
+        in.setData(stl);
+        in.open(QIODevice::ReadOnly);
+        NaLoadMonitor monitor;
+        const NaStlReadResult s = naReadStl(in, stl.size(), monitor);
+        ASSERT_TRUE(s.solid);
+        const std::vector<Na3DTriangle> fromStl = trianglesOf(*s.solid);
+        EXPECT_EQ(fromStl.size(), written.size());
+        const RoundTrip stlTrip = compare(written, fromStl);
+        EXPECT_EQ(stlTrip.differing, 0u);
+        EXPECT_EQ(stlTrip.collapsed, 0u);
+
+        if (!peer) continue;
+        for (const auto& [name, bytes] : {std::pair<const char*, QByteArray>{"part.dxf", dxf.bytes()},
+                                          std::pair<const char*, QByteArray>{"part.stl", stl}}) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            EXPECT_EQ(peerFaceCount(path), static_cast<int>(written.size())) << name;
+        }
+    }
+    if (!peer)
+        GTEST_SKIP() << "assimp (Debian package assimp-utils) is not installed: the independent "
+                        "reader check of the written files did not run";
+}
+
+TEST(ExchangeScale, AnIndependentLibraryReadsTheDxfCoordinatesAsWritten) {
+    // The housing at a site's coordinates: the library takes every corner of every face of our
+    // file as the double that was written.
+    const na_scale::ModelPlace& place = na_scale::kModelPlaces[4];
+    CTalvixDoc doc;
+    auto* mesh = new Na3DViewTPolyMesh;
+    mesh->setGeometry(
+        meshOf(na_scale::movedBy(na_scale::scaled(na_scale::smallPart(), 1e3), place.offset)));
+    doc.m_figures.push_back(mesh);
+    NaDxfWriter dxf;
+    naWriteDxfDocument(dxf, doc);
+    const EzdxfRun run = runEzdxf(dxf.bytes(), R"(
+import sys, ezdxf
+for e in ezdxf.readfile(sys.argv[1]).modelspace().query("3DFACE"):
+    print(" ".join(repr(float(v)) for k in ("vtx0", "vtx1", "vtx2") for v in e.dxf.get(k)))
+)");
+    if (!run.available)
+        GTEST_SKIP() << "ezdxf (Debian package python3-ezdxf) is not installed: the independent "
+                        "library check of the written coordinates did not run";
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const std::vector<Na3DTriangle> written = trianglesOf(*mesh->getSolid());
+    ASSERT_EQ(run.lines.size(), static_cast<qsizetype>(written.size()));
+    size_t differing = 0;
+    for (size_t i = 0; i < written.size(); ++i) {
+        const QStringList v = run.lines[qsizetype(i)].split(QLatin1Char(' '));
+        ASSERT_EQ(v.size(), 9);
+        const Na3DTriangle& t = written[i];
+        const Na3DPoint c[3] = {t.getPoint0(), t.getPoint1(), t.getPoint2()};
+        // Corner by corner, as the face lists them.
+        for (int k = 0; k < 3; ++k) {
+            const Na3DPoint p(v[3 * k].toDouble(), v[3 * k + 1].toDouble(), v[3 * k + 2].toDouble());
+            if (p.x != c[k].x || p.y != c[k].y || p.z != c[k].z) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0u);
 }

@@ -157,11 +157,11 @@ TEST(StlWriter, EveryTriangleWithAnAreaHasItsNormal) {
     }
 }
 
-TEST(StlWriter, TenSignificantDigitsUnderAnyLocale) {
+TEST(StlWriter, ShortestDigitsThatReadBackUnderAnyLocale) {
     const NaTPolyMesh m =
         meshOf({Na3DTriangle({0.1234567890123, 0, 0}, {1e20, 0, 0}, {0, 1.5, 0})});
     const QByteArray text = written(m, NaStlVariant::Ascii);
-    EXPECT_TRUE(text.contains("vertex 0.123456789 0 0\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("vertex 0.1234567890123 0 0\r\n")) << text.constData();
     EXPECT_TRUE(text.contains("vertex 1e+20 0 0\r\n"));
     EXPECT_TRUE(text.contains("vertex 0 1.5 0\r\n"));
 }

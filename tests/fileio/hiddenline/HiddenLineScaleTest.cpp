@@ -165,3 +165,38 @@ TEST(HiddenLineScale, EachModelDrawsTheSameLinesAtEverySize) {
         }
     }
 }
+
+TEST(HiddenLineScale, ASmallPartDrawsTheSameLinesAtEveryPlace) {
+    // Parts of a few millimetres drawn in metres, at the origin and moved to a building's
+    // height, to a site's coordinates and thousands of kilometres out, each framed alike: the
+    // drawing must not depend on where the part lies.
+    struct Case {
+        const char* name;
+        std::vector<Tris> parts;
+        bool smooth;
+    };
+    const Case cases[] = {
+        {"sensor housing, smooth", {na_scale::smallPart()}, true},
+        {"pin on a disc", pinOnDisc(), true},
+        {"ball of 1 mm", {solid_shapes::sphere(Na3DPoint(0.0213, -0.0117, 0.0045), 0.5e-3, 24, 48)},
+         true},
+        {"cube of 1 mm",
+         {solid_shapes::box(Na3DPoint(0.0213, -0.0117, 0.0045), Na3DPoint(0.0223, -0.0107, 0.0055))},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawing home = draw(c.parts, c.smooth);
+        ASSERT_GT(home.runs, 0u);
+        for (const na_scale::ModelPlace& place : na_scale::kModelPlaces) {
+            SCOPED_TRACE(place.name);
+            std::vector<Tris> parts;
+            for (const Tris& t : c.parts) parts.push_back(na_scale::movedBy(t, place.offset));
+            const Drawing d = draw(parts, c.smooth);
+            EXPECT_EQ(d.runs, home.runs);
+            EXPECT_NEAR(d.runLength, home.runLength, 1e-4 * home.runLength);
+            EXPECT_NEAR(d.pieceLength, home.pieceLength, 1e-4 * home.pieceLength);
+            EXPECT_LT(farthestEnd(d, home), 0.01);
+        }
+    }
+}
