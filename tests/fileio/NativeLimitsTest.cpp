@@ -53,17 +53,6 @@ void signalAsAtStart() {
     std::signal(SIGXFSZ, SIG_DFL);
 }
 
-// Auto-save on, a copy every minute and `copies` of them kept; the status bar's texts go to
-// `texts` while `listener` lives.
-void autoSaveEveryMinute(NaAppSession& s, int copies, QStringList& texts, QObject& listener) {
-    CTalvixApp* app = CTalvixApp::instance();
-    app->SetAutoSaveInterval(1);
-    app->SetAutoSaveFileCount(copies);
-    app->applyToOwners();
-    app->SetAutoSave(true);
-    QObject::connect(s.frame()->statusBar(), &QStatusBar::messageChanged, &listener,
-                     [&texts](const QString& t) { texts.append(t); });
-}
 
 // The names in the user's own folder but its lock file.
 QStringList namesInOwnFolder() {
@@ -132,7 +121,7 @@ TEST(NativeLimits, AnAutoSaveBeyondTheFileSizeLimitIsToldOnce) {
     ASSERT_TRUE(s.started());
     QStringList statusTexts;
     QObject statusListener;
-    autoSaveEveryMinute(s, 1, statusTexts, statusListener);
+    startAutoSave(s, 1, statusTexts, statusListener);
     CTalvixDoc& doc = s.document();
     doc.m_figures.push_back(bumpyGrid(30, doc.m_materials[0]));
     {
@@ -250,7 +239,7 @@ TEST(NativeLimits, TheLongestNameGetsItsAutoSaveCopiesAndItsRecoveryCopy) {
         ASSERT_TRUE(s.started());
         QStringList statusTexts;
         QObject statusListener;
-        autoSaveEveryMinute(s, 10, statusTexts, statusListener);
+        startAutoSave(s, 10, statusTexts, statusListener);
         CTalvixApp::instance()->document()->setPathName(tmp.filePath(title));
         CTalvixDoc& doc = s.document();
         doc.m_figures.push_back(new Na3DViewPoint(Na3DPoint(1, 2, 3), doc.m_materials[0]));
@@ -302,7 +291,7 @@ TEST(NativeLimits, EveryAutoSaveNameHeldIsToldAsSuch) {
     ASSERT_TRUE(s.started());
     QStringList statusTexts;
     QObject statusListener;
-    autoSaveEveryMinute(s, 1, statusTexts, statusListener);
+    startAutoSave(s, 1, statusTexts, statusListener);
     s.document().m_figures.push_back(
         new Na3DViewPoint(Na3DPoint(1, 2, 3), s.document().m_materials[0]));
     for (int tick = 0; tick < 3; ++tick) s.frame()->OnAutoSaveTimer();

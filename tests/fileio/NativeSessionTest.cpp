@@ -43,19 +43,6 @@ bool waitFor(const std::function<bool()>& done, int ms = 10000) {
     return QTest::qWaitFor(done, ms);
 }
 
-// Switches auto-save on, a copy a minute and `copies` of them kept; what the status bar shows from
-// then on goes into `texts`.
-// The status bar's texts go to `texts` while `listener` lives: declared after the list, it
-// ends the connection before the list goes, whatever the window still shows as it closes.
-void startAutoSave(NaAppSession& s, int copies, QStringList& texts, QObject& listener) {
-    CTalvixApp* app = CTalvixApp::instance();
-    app->SetAutoSaveInterval(1);
-    app->SetAutoSaveFileCount(copies);
-    app->applyToOwners();
-    app->SetAutoSave(true);
-    QObject::connect(s.frame()->statusBar(), &QStatusBar::messageChanged, &listener,
-                     [&texts](const QString& t) { texts.append(t); });
-}
 
 }  // namespace
 
