@@ -263,11 +263,4 @@ inline bool holdsAt(double place, double size) {
     return naRoundingAllowance(place, 1) <= 1e-6 * size;
 }
 
-// ---- Far from the origin ----
-// Where a model is moved to try a kernel far from the origin: 1e5, 1e6 and 5e6 units out along
-// every axis, and a site at survey coordinates in metres (500 km east, 4000 km north, 100 m up).
-inline const Na3DPoint kFarPlaces[] = {
-    {1e5, 1e5, 1e5}, {1e6, 1e6, 1e6}, {5e6, 5e6, 5e6}, {5e5, 4e6, 100}};
-// ---- end of far from the origin ----
-
 }  // namespace na_scale

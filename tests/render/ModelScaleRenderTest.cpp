@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -207,9 +208,11 @@ TEST(ModelScaleRender, IndirectLightIsAlikeFarFromTheOrigin) {
     natest::saveArtifact(home, 64, 48, "far_lit_room_origin");
     const double whole = meanOfRows(home, 64, 0, 48), ceiling = meanOfRows(home, 64, 0, 6);
     ASSERT_GT(ceiling, 0.02);  // lit, and by indirect light alone
-    for (const Na3DPoint& place : na_scale::kFarPlaces) {
-        const std::vector<double> far = litRoomAt(place);
-        const std::string name = std::to_string(place.x) + "_" + std::to_string(place.y);
+    for (const na_scale::ModelPlace& place : na_scale::kModelPlaces) {
+        const std::vector<double> far = litRoomAt(place.offset);
+        std::string name = place.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         natest::saveArtifact(far, 64, 48, "far_lit_room_" + name);
         EXPECT_NEAR(meanOfRows(far, 64, 0, 48), whole, 0.02 * whole) << name;
         EXPECT_NEAR(meanOfRows(far, 64, 0, 6), ceiling, 0.08 * ceiling) << name;
