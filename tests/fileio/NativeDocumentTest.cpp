@@ -29,6 +29,25 @@ TEST(NativeDocument, AnEmptyDocumentHoldsTheHeaderSettingsAndItsMaterials) {
               (std::vector<uint16_t>{0x0900, 0x0901, 0x0920, 0x1000, 0x1300, 0x1500, 0x2000}));
 }
 
+TEST(NativeDocument, AMetaballCellOfAPartInMetresComesBackAsSaved) {
+    // The cell dialog takes sizes down to a millionth of the metaballs' size, so a part drawn in
+    // metres saves cells far below a hundred-thousandth of a unit; a cell of no size (another
+    // writer's file) still opens as the finest cell earlier files knew.
+    const struct {
+        float saved, opened;
+    } cases[] = {{4e-6f, 4e-6f}, {3e-9f, 3e-9f}, {0.0f, 1e-5f}, {-2.0f, 1e-5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.saved);
+        Folder folder;
+        CTalvixDoc doc;
+        doc.m_voxelSize = c.saved;
+        save(doc, folder.file("cell.vlm"));
+        CTalvixDoc back;
+        ASSERT_TRUE(openInto(back, folder.file("cell.vlm")));
+        EXPECT_EQ(back.m_voxelSize, c.opened);
+    }
+}
+
 TEST(NativeDocument, EveryLandedKindAndSectionComesBackAsSaved) {
     Folder folder;
     CTalvixDoc doc;

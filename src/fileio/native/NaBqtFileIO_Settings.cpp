@@ -21,7 +21,7 @@ constexpr uint32_t kU32Max = std::numeric_limits<uint32_t>::max();
 template <class Settings, class Chunk>
 void settingsChunks(Settings& s, Chunk&& chunk) {
     chunk(NaTag::EditLight, s.editLightRotateY, s.editLightRotateZ, s.editLightRotation);
-    chunk(NaTag::VoxelSize, NaClampedValue{s.voxelSize, 1e-5f, kFloatMax});
+    chunk(NaTag::VoxelSize, NaPositiveOr{s.voxelSize, 1e-5f});
     chunk(NaTag::BackgroundFit, s.backgroundFit);
 }
 

@@ -43,6 +43,16 @@ struct NaClampedValue {
 template <class T, class V>
 NaClampedValue(T&, V, V) -> NaClampedValue<T, V>;
 
+// A size read as written where it is above 0 (however small: it was taken beside the size of
+// what it is for), and as `fallback` where it is 0 or below.
+template <class T>
+struct NaPositiveOr {
+    T& value;
+    std::remove_const_t<T> fallback;
+};
+template <class T>
+NaPositiveOr(T&, std::remove_const_t<T>) -> NaPositiveOr<T>;
+
 // A whole number, written as a u32, that breaks the file when read above `limit` (a degree or
 // count far beyond anything the figure could hold is refused rather than used).
 template <class T, class V>
@@ -112,6 +122,10 @@ template <class T, class V>
 void naPutValue(NaBqtFileIO& io, NaClampedValue<T, V> v) {
     naPutValue(io, v.value);
 }
+template <class T>
+void naPutValue(NaBqtFileIO& io, NaPositiveOr<T> v) {
+    naPutValue(io, v.value);
+}
 inline void naPutValue(NaBqtFileIO& io, const Na3DPoint& p) {
     io.putPoint(p.x, p.y, p.z);
 }
@@ -171,6 +185,12 @@ void naGetValue(NaBqtFileIO& io, NaClampedValue<T, V> v) {
     std::remove_const_t<T> read;
     naGetValue(io, read);
     v.value = std::clamp<std::remove_const_t<T>>(read, v.low, v.high);
+}
+template <class T>
+void naGetValue(NaBqtFileIO& io, NaPositiveOr<T> v) {
+    std::remove_const_t<T> read;
+    naGetValue(io, read);
+    v.value = read > 0 ? read : v.fallback;
 }
 inline void naGetValue(NaBqtFileIO& io, Na3DPoint& p) {
     double v[3];
