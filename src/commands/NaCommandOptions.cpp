@@ -16,7 +16,9 @@ std::wstring checkFaceInPLineOptions(const NaFaceInPLineOptions& o) {
 
 std::wstring checkRoundCornerOptions(const NaRoundCornerOptions& o) {
     if (o.divisions == 0) return L"コーナーの分割数は、０より大きな値を指定してください。";
-    if (o.radius <= 1e-6f) return L"コーナーの半径は、０より大きな値を指定してください。";
+    if (!(o.radius > 0)) return L"コーナーの半径は、０より大きな値を指定してください。";
+    if (naTooThinBeside(o.radius, o.figureSize))
+        return naTooThinMessage(L"コーナーの半径", o.figureSize);
     return {};
 }
 

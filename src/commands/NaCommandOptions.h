@@ -21,11 +21,14 @@ struct NaOffsetOptions {
     float distance = 0.0f;
 };
 
-// "丸み付け" of polyline corners.
+// "丸み付け" of polyline corners. `figureSize` as for the interpolation below.
 struct NaRoundCornerOptions {
     float radius = 5.0f;
     int divisions = 10;
+    double figureSize = 0;
 };
+// Refuses no divisions, and a radius of 0 or one too small beside the figures' size
+// (naTooThinBeside).
 std::wstring checkRoundCornerOptions(const NaRoundCornerOptions& o);
 
 // "面取り" of polyline corners: the length cut off on each side of a corner.

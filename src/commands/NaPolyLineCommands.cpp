@@ -168,6 +168,11 @@ void reshapeCorners(CTalvixDoc& doc, unsigned id, const wchar_t* name, const Ask
     std::vector<int> indices;
     if (!frame.select(polyLines(true, true), indices) || !frame.dropBoneBound(indices)) return;
     Options options;
+    if constexpr (requires { options.figureSize; }) {
+        std::vector<Na3DViewFigureBase*> selected;
+        for (int i : indices) selected.push_back(frame.figure(i));
+        options.figureSize = naFiguresSize(selected);
+    }
     if (ask && !ask(options)) return;
     frame.beginUpdate();
     auto* step = new NaCommandComposite(name);

@@ -473,17 +473,44 @@ TEST_F(PolyLineTest, OneMarkedSegmentRoundsNothingButIsRecorded) {
     EXPECT_EQ(l->polyline().getSegmentCount(), 2);
 }
 
-TEST(RoundCornerOptions, CountAndRadiusMustBePositive) {
+TEST(RoundCornerOptions, CountAndRadiusMustBePositiveAndNotTooSmallForThePolylines) {
+    // The smallest radius follows the polylines' size: a corner of a part drawn in metres
+    // rounds by a micrometre, one of a drawing 20 units across by no less than 2e-05.
     struct Case {
         float radius;
         int divisions;
-        const wchar_t* message;
-    } cases[] = {{5, 0, L"コーナーの分割数は、０より大きな値を指定してください。"},
-                 {0, 0, L"コーナーの分割数は、０より大きな値を指定してください。"},
-                 {1e-6f, 3, L"コーナーの半径は、０より大きな値を指定してください。"},
-                 {1e-5f, 3, L""}};
-    for (const Case& c : cases)
-        EXPECT_EQ(checkRoundCornerOptions({c.radius, c.divisions}), c.message);
+        double figureSize;
+        std::wstring message;
+    } cases[] = {{5, 0, 20, L"コーナーの分割数は、０より大きな値を指定してください。"},
+                 {0, 0, 20, L"コーナーの分割数は、０より大きな値を指定してください。"},
+                 {0, 3, 20, L"コーナーの半径は、０より大きな値を指定してください。"},
+                 {-1, 3, 0, L"コーナーの半径は、０より大きな値を指定してください。"},
+                 {1e-6f, 3, 20, naTooThinMessage(L"コーナーの半径", 20)},
+                 {1e-6f, 3, 4.7e-3, L""},
+                 {1e-5f, 3, 0, L""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.radius << " beside " << c.figureSize);
+        EXPECT_EQ(checkRoundCornerOptions({c.radius, c.divisions, c.figureSize}), c.message);
+    }
+}
+
+TEST_F(PolyLineTest, AMicrometreCornerOfAPartInMetresRounds) {
+    // The command hands the dialog the polylines' size: a 5 mm outline takes a radius of 1 µm.
+    Na3DViewPolyLine* l = line(chain({{-2e-3, 0, 0}, {0, 0, 0}, {0, 3e-3, 0}}));
+    double given = -1;
+    NaPolyLineCommands::roundCorners(doc, [&given](NaRoundCornerOptions& o) {
+        given = o.figureSize;
+        o.radius = 1e-6f;
+        o.divisions = 4;
+        return checkRoundCornerOptions(o).empty();
+    });
+    EXPECT_GT(given, 2e-3);
+    EXPECT_LT(given, 1e-2);
+    EXPECT_EQ(lastStepName(), L"丸み付け");
+    int onArc = 0;
+    for (const Na3DPoint& q : pointsOf(l->polyline()))
+        if (std::fabs((q - Na3DPoint(-1e-6, 1e-6, 0)).length() - 1e-6) < 1e-12) ++onArc;
+    EXPECT_EQ(onArc, 5);
 }
 
 TEST_F(PolyLineTest, ChamferOfLengthZeroKeepsTheCorners) {

@@ -16,8 +16,9 @@ NaRoundCornerOptions& NaRoundCornerOfPolyLineDlg::remembered() {
     return values;
 }
 
-NaRoundCornerOfPolyLineDlg::NaRoundCornerOfPolyLineDlg(QWidget* parent)
+NaRoundCornerOfPolyLineDlg::NaRoundCornerOfPolyLineDlg(QWidget* parent, double figureSize)
     : QDialog(parent), m_options(remembered()) {
+    m_options.figureSize = figureSize;
     setWindowTitle(QStringLiteral("丸み付け"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -35,6 +36,7 @@ NaRoundCornerOfPolyLineDlg::NaRoundCornerOfPolyLineDlg(QWidget* parent)
 
 void NaRoundCornerOfPolyLineDlg::accept() {
     NaRoundCornerOptions o;
+    o.figureSize = m_options.figureSize;
     if (!readFloat(m_radius, o.radius) || !readInt(m_divisions, o.divisions, 0, 100000000)) return;
     if (!acceptable(this, checkRoundCornerOptions(o))) return;
     m_options = o;

@@ -7,11 +7,12 @@
 class Na3DViewInputEdit;
 
 // Dialog 265 "丸み付け": the radius and the number of segments of each rounded corner, both
-// above zero. Kept for the next opening while the program runs.
+// above zero, the radius no smaller than a millionth of the polylines' size (`figureSize`, 0
+// when none is known). Kept for the next opening while the program runs.
 class NaRoundCornerOfPolyLineDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit NaRoundCornerOfPolyLineDlg(QWidget* parent = nullptr);
+    explicit NaRoundCornerOfPolyLineDlg(QWidget* parent = nullptr, double figureSize = 0);
 
     NaRoundCornerOptions options() const { return m_options; }
     static NaRoundCornerOptions& remembered();
