@@ -962,8 +962,11 @@ struct NaRenderDriver::Render {
         estimatedBlocks = 0;
         firstRoundOrdered = antialiasOrder.empty();
     }
+    // Counted from the first round's rows, fixed when the pass opens, never from the order
+    // itself: a worker the system starts late can reach this after the second round's rows were
+    // appended to it.
     size_t estimateBlocks() const {
-        return (antialiasOrder.size() + kAntialiasEstimateRows - 1) / kAntialiasEstimateRows;
+        return (antialiasExpected.size() + kAntialiasEstimateRows - 1) / kAntialiasEstimateRows;
     }
     // Reckons the first round's rows' expected costs, a block at a time, with the other
     // workers; the worker that ends the last block puts the round in order.
@@ -976,7 +979,7 @@ struct NaRenderDriver::Render {
             const size_t block = nextEstimateBlock.fetch_add(1, std::memory_order_relaxed);
             if (block >= blocks) return;
             const size_t end =
-                std::min(antialiasOrder.size(), (block + 1) * kAntialiasEstimateRows);
+                std::min(antialiasExpected.size(), (block + 1) * kAntialiasEstimateRows);
             for (size_t i = block * kAntialiasEstimateRows; i < end && !aborted(); ++i) {
                 const int y = antialiasOrder[i];
                 const size_t cells = size_t((y - y0) / unitRows) * size_t(cacheSegments);
