@@ -31,7 +31,6 @@
 #include "render/Na3DVRTMaterial.h"
 #include "render/Na3DVRayTraceBackground.h"
 #include "render/NaBackgroundPreview.h"
-#include "render/NaMTJobQueue.h"
 #include "render/NaPluginRenderHost.h"
 #include "render/NaRTObject.h"
 #include "render/NaRayStart.h"
@@ -257,6 +256,24 @@ struct NaRenderDriver::Render {
     std::vector<NaRayTrace::CacheBatch> antialiasBatches;
     int firstRoundRowsLeft = 0;
     bool firstRoundJoined = false;
+    // The rows of a round do not see each other's values, so the order they are taken in
+    // changes nothing in the picture: each round's rows are handed out dearest first, so that
+    // the threads end the round together rather than wait for one that took a costly row last
+    // (rows can differ a hundredfold). The first round's rows by the pixels whose corners differ
+    // enough to be refined, each weighed by what the last step took on its cell (the workers
+    // reckon these first, a block of rows each, kAntialiasEstimateRows to a block); the second
+    // round's by what the first round took on the rows either side. Under orderLock: the rows in
+    // the order they are handed out (the first round's once every block is reckoned, the
+    // second's appended once the first round has joined), the next to hand out, the blocks
+    // reckoned, and the seconds each row of the first round took (by y - y0 - 1).
+    static constexpr size_t kAntialiasEstimateRows = 8;
+    std::vector<int> antialiasOrder;
+    size_t nextAntialiasRow = 0;
+    std::vector<double> antialiasRowSeconds;
+    std::vector<double> antialiasExpected;
+    std::atomic<size_t> nextEstimateBlock{0};
+    size_t estimatedBlocks = 0;
+    bool firstRoundOrdered = false;
 
     explicit Render(NaRenderDriver& d) : driver(d) {}
 
@@ -650,10 +667,6 @@ struct NaRenderDriver::Render {
         }
         orderChanged.notify_all();
     }
-    struct AAJob {
-        Render* context;  // null: stop
-        int y;
-    };
 
     // Whether the earlier steps have ended (their values joined to the cache, their rows
     // filled); under orderLock.
@@ -863,22 +876,25 @@ struct NaRenderDriver::Render {
         return true;
     }
 
-    void antialiasLineWorker(NaMTJobQueue<AAJob*>& queue) {
+    void antialiasLineWorker() {
         const LiveThread live;
         Grid grid;
         long long extra = 0;
-        for (;;) {
-            std::unique_ptr<AAJob> job(queue.pop());
-            if (!job->context) break;
-            // The row counts as ended whatever happens.
+        estimateFirstRound();
+        int y = 0;
+        while (takeAntialiasRow(y)) {
+            // The row counts as ended whatever happens, with the time it took.
             struct RowEnd {
                 Render& r;
                 int y;
-                ~RowEnd() { r.endAntialiasRow(y); }
-            } end{*this, job->y};
+                std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+                ~RowEnd() {
+                    r.endAntialiasRow(y, std::chrono::duration<double>(
+                                             std::chrono::steady_clock::now() - start)
+                                             .count());
+                }
+            } end{*this, y};
             if (aborted()) continue;
-            if (!inFirstRound(job->y, y0)) waitForFirstRound();
-            const int y = job->y;
             grid.reset(gridCells);
             const int n = gridCells;
             bool left = false;
@@ -931,33 +947,117 @@ struct NaRenderDriver::Render {
         driver.m_extraSamples.fetch_add(extra, std::memory_order_relaxed);
     }
 
-    // The anti-aliasing pass's pieces and rounds, made before its rows are handed out.
+    // The anti-aliasing pass's pieces and rounds, and the first round's rows in order, made
+    // before its rows are handed out.
     void openAntialiasPass() {
         antialiasBatches.resize(size_t(std::max(0, y1 - y0)) * size_t(cacheSegments));
+        antialiasRowSeconds.assign(size_t(std::max(0, y1 - y0)), 0.0);
         firstRoundRowsLeft = std::max(0, y1 - y0 + 1) / 2;
         firstRoundJoined = firstRoundRowsLeft == 0;
+        antialiasOrder = antialiasRowOrder(y0, y1);
+        antialiasOrder.resize(size_t(firstRoundRowsLeft));
+        antialiasExpected.assign(antialiasOrder.size(), 0.0);
+        nextAntialiasRow = 0;
+        nextEstimateBlock = 0;
+        estimatedBlocks = 0;
+        firstRoundOrdered = antialiasOrder.empty();
+    }
+    // Counted from the first round's rows, fixed when the pass opens, never from the order
+    // itself: a worker the system starts late can reach this after the second round's rows were
+    // appended to it.
+    size_t estimateBlocks() const {
+        return (antialiasExpected.size() + kAntialiasEstimateRows - 1) / kAntialiasEstimateRows;
+    }
+    // Reckons the first round's rows' expected costs, a block at a time, with the other
+    // workers; the worker that ends the last block puts the round in order.
+    void estimateFirstRound() {
+        const size_t blocks = estimateBlocks();
+        const double threshold =
+            lensLevel > 0 ? s.depthOfFieldThreshold : s.antialiasingThreshold;
+        const std::vector<double>* last = cost.empty() ? nullptr : &cost.back();
+        for (;;) {
+            const size_t block = nextEstimateBlock.fetch_add(1, std::memory_order_relaxed);
+            if (block >= blocks) return;
+            const size_t end =
+                std::min(antialiasExpected.size(), (block + 1) * kAntialiasEstimateRows);
+            for (size_t i = block * kAntialiasEstimateRows; i < end && !aborted(); ++i) {
+                const int y = antialiasOrder[i];
+                const size_t cells = size_t((y - y0) / unitRows) * size_t(cacheSegments);
+                double expected = 0;
+                SegmentWalk segments(*this, x0 + 1);
+                Sample c[4] = {Sample(), readSample(x0, y - 1), Sample(), readSample(x0, y)};
+                for (int x = x0 + 1; x <= x1; ++x) {
+                    c[0] = c[1];
+                    c[2] = c[3];
+                    c[1] = readSample(x, y - 1);
+                    c[3] = readSample(x, y);
+                    const Sample* p[4] = {&c[0], &c[1], &c[2], &c[3]};
+                    if (spreadOf(p) < threshold) continue;
+                    const size_t cell = cells + size_t(segments.at(x));
+                    expected += last && cell < last->size() ? (*last)[cell] : 1.0;
+                }
+                antialiasExpected[i] = expected;
+            }
+            bool ordered = false;
+            {
+                std::lock_guard<std::mutex> lock(orderLock);
+                if (++estimatedBlocks == blocks) {
+                    orderDearestFirst(antialiasOrder, 0, antialiasExpected);
+                    firstRoundOrdered = ordered = true;
+                }
+            }
+            if (ordered) orderChanged.notify_all();
+        }
+    }
+    // Sorts rows[from..] by expected (one per row from `from` on), dearest first; rows alike
+    // keep their order.
+    static void orderDearestFirst(std::vector<int>& rows, size_t from,
+                                  const std::vector<double>& expected) {
+        std::vector<size_t> order(expected.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return expected[a] > expected[b]; });
+        std::vector<int> sorted(order.size());
+        for (size_t i = 0; i < order.size(); ++i) sorted[i] = rows[from + order[i]];
+        std::copy(sorted.begin(), sorted.end(), rows.begin() + std::ptrdiff_t(from));
+    }
+    // The next row of the anti-aliasing pass into y; a row of the second round once the first
+    // round's values have joined. False when every row is handed out.
+    bool takeAntialiasRow(int& y) {
+        std::unique_lock<std::mutex> lock(orderLock);
+        orderChanged.wait(lock, [&] { return firstRoundOrdered; });
+        if (nextAntialiasRow >= antialiasOrder.size())
+            orderChanged.wait(lock, [&] { return firstRoundJoined; });
+        if (nextAntialiasRow >= antialiasOrder.size()) return false;
+        y = antialiasOrder[nextAntialiasRow++];
+        return true;
     }
     static bool inFirstRound(int y, int y0) { return (y - y0) % 2 == 1; }
     NaRayTrace::CacheBatch& antialiasBatchOf(int y, int segment) {
         return antialiasBatches[size_t(y - y0 - 1) * size_t(cacheSegments) + size_t(segment)];
     }
-    // Row y of the anti-aliasing pass has ended (or was left); the last of the first round
-    // joins the round's values to the cache.
-    void endAntialiasRow(int y) {
+    // Row y of the anti-aliasing pass has ended (or was left) after `seconds`; the last of the
+    // first round joins the round's values to the cache and hands out the second round's rows.
+    void endAntialiasRow(int y, double seconds) {
         if (!inFirstRound(y, y0)) return;
         {
             std::lock_guard<std::mutex> lock(orderLock);
+            antialiasRowSeconds[size_t(y - y0 - 1)] = seconds;
             if (--firstRoundRowsLeft > 0) return;
             for (int row = y0 + 1; row <= y1; row += 2)
                 for (int segment = 0; segment < cacheSegments; ++segment)
                     rt->commitCacheBatch(antialiasBatchOf(row, segment));
+            const size_t from = antialiasOrder.size();
+            std::vector<double> expected;
+            for (int row = y0 + 2; row <= y1; row += 2) {
+                antialiasOrder.push_back(row);
+                expected.push_back(antialiasRowSeconds[size_t(row - y0 - 2)] +
+                                   (row < y1 ? antialiasRowSeconds[size_t(row - y0)] : 0.0));
+            }
+            orderDearestFirst(antialiasOrder, from, expected);
             firstRoundJoined = true;
         }
         orderChanged.notify_all();
-    }
-    void waitForFirstRound() {
-        std::unique_lock<std::mutex> lock(orderLock);
-        orderChanged.wait(lock, [&] { return firstRoundJoined; });
     }
 
     // With anti-aliasing on but no anti-aliasing pass, the mask and depth of each pixel come
@@ -1520,18 +1620,12 @@ void NaRenderDriver::run(CTalvixDoc* doc, const NaRenderViewSetup& setup, NaRend
     // The anti-aliasing pass.
     if (!m_abort && R.gridCells > 0) {
         R.openAntialiasPass();
-        const std::vector<int> rows = antialiasRowOrder(R.y0, R.y1);
-        // Room for every row and a stop for every worker: the rows go in before the workers
-        // start, and this thread takes the rows itself when the system refuses every worker.
-        NaMTJobQueue<Render::AAJob*> queue(unsigned(rows.size()) + T);
-        for (int y : rows) queue.push(new Render::AAJob{&R, y});
-        std::vector<std::thread> pool = startWorkers(T, [&R, &queue] {
+        // This thread takes the rows itself when the system refuses every worker.
+        std::vector<std::thread> pool = startWorkers(T, [&R] {
             NaClearUpperVectorState();
-            R.antialiasLineWorker(queue);
+            R.antialiasLineWorker();
         });
-        for (size_t k = 0; k < std::max<size_t>(1, pool.size()); ++k)
-            queue.push(new Render::AAJob{nullptr, 0});
-        if (pool.empty()) R.antialiasLineWorker(queue);
+        if (pool.empty()) R.antialiasLineWorker();
         for (std::thread& t : pool) t.join();
     } else if (!m_abort && R.antialias) {
         R.settleBuffersFromSamples();

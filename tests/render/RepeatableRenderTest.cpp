@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sched.h>
 #include <vector>
 
 #include "app/NaAppSettings.h"
@@ -57,28 +58,28 @@ void buildRoom(CTalvixDoc& doc) {
     doc.m_figures.push_back(new Na3DViewLight(Na3DPoint(10, -10, 25), 0xFFFFFF, 1.0, 2));
 }
 
-NaBmp renderRoom(int threads) {
+NaBmp renderRoom(int threads, int width = 160, int height = 120, bool global = true) {
     CTalvixDoc doc;
     buildRoom(doc);
     NaAppSettings app;
     app.resetToDefaults(threads);
     NaRenderSettings settings = app.render;
     settings.threadNum = threads;
-    settings.globalIllumination = true;
-    settings.caustics = true;
+    settings.globalIllumination = global;
+    settings.caustics = global;
     settings.causticsPrecision = 2;
     settings.photonNumber = 30000;
     NaRenderDriver driver(settings);
-    EXPECT_TRUE(driver.setImageSize(160, 120));
+    EXPECT_TRUE(driver.setImageSize(width, height));
     NaRenderViewSetup view;
-    view.camera.setViewport(160, 120);
+    view.camera.setViewport(width, height);
     view.camera.setTarget(Na3DPoint(0, 0, 0), 40, true);
     double angles[3];
     const Na3DPoint eye(0, -55, 25);
     EXPECT_TRUE(view.camera.lookFrom(angles[0], angles[1], angles[2], eye,
                                      Na3DPoint(0, 0, -5) - eye, Na3DPoint(0, 0, 1)));
     view.editingLightDirection = Na3DPoint(-1, 1, -1);
-    EXPECT_TRUE(driver.renderNow(&doc, view, {0, 0, 160, 120}));
+    EXPECT_TRUE(driver.renderNow(&doc, view, {0, 0, width, height}));
     return driver.image();
 }
 
@@ -105,4 +106,32 @@ TEST(RepeatableRender, AGlobalIlluminationSceneRendersAlikeOnAnyThreads) {
     ASSERT_GT(sum, 160 * 120 * 3 * 20);
     EXPECT_EQ(differingPixels(first, again), 0);
     EXPECT_EQ(differingPixels(first, alone), 0);
+}
+
+// Workers that start late: on one processor the first worker to run often takes the whole first
+// round of the anti-aliasing pass (direct light on a narrow picture makes its rows cheap) before
+// the others run at all, and they arrive when the second round's rows are being handed out.
+// They find nothing left to reckon and change nothing. (Workers inherit the processors of the
+// thread that starts them.)
+TEST(RepeatableRender, WorkersThatStartLateChangeNothing) {
+    const NaBmp alone = renderRoom(1, 8, 240, false);
+    ASSERT_EQ(alone.width, 8u);
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    struct Restore {
+        cpu_set_t& all;
+        ~Restore() { sched_setaffinity(0, sizeof all, &all); }
+    } restore{all};
+    for (int k = 0; k < 10; ++k) {
+        const int threads = k % 2 ? 2 : 8;
+        const NaBmp late = renderRoom(threads, 8, 240, false);
+        EXPECT_EQ(differingPixels(alone, late), 0) << threads << " threads, render " << k;
+    }
 }
