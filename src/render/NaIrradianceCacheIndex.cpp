@@ -8,6 +8,7 @@
 
 #include "foundation/NaHashMix.h"
 #include "foundation/NaParallel.h"
+#include "platform/NaLargePages.h"
 
 namespace {
 
@@ -62,12 +63,8 @@ NaIrradianceCacheIndex::~NaIrradianceCacheIndex() {
         delete t;
         t = older;
     }
-    for (Run* run = m_newestRun; run;) {
-        Run* older = run->older;
-        run->~Run();
-        std::free(run);
-        run = older;
-    }
+    // The runs need no destruction; their blocks go back for the next render.
+    for (const Block& b : m_blocks) naFreeLargePages(b.memory, b.bytes);
 }
 
 NaIrradianceCacheIndex::Table::~Table() {
@@ -136,17 +133,31 @@ size_t NaIrradianceCacheIndex::slotOf(uint64_t key, size_t mask) {
     return size_t(naMix64(key)) & mask;
 }
 
+void* NaIrradianceCacheIndex::takeRunMemory(size_t bytes) {
+    // Runs start on 16-byte boundaries (a header and the first box in one cache line).
+    bytes = (bytes + 15) & ~size_t(15);
+    if (bytes > m_blockLeft) {
+        const size_t size = std::max(kNaLargePage, (bytes + kNaLargePage - 1) & ~(kNaLargePage - 1));
+        m_blocks.reserve(m_blocks.size() + 1);
+        void* memory = naAllocateLargePages(size);
+        if (!memory) throw std::bad_alloc();
+        m_blocks.push_back(Block{memory, size});
+        m_blockFree = static_cast<char*>(memory);
+        m_blockLeft = size;
+    }
+    void* run = m_blockFree;
+    m_blockFree += bytes;
+    m_blockLeft -= bytes;
+    return run;
+}
+
 NaIrradianceCacheIndex::Run* NaIrradianceCacheIndex::newRun(const Run* from, uint32_t capacity) {
-    void* memory = std::malloc(sizeof(Run) + sizeof(Entry) * size_t(capacity));
-    if (!memory) throw std::bad_alloc();
-    Run* run = new (memory) Run;
+    Run* run = new (takeRunMemory(sizeof(Run) + sizeof(Entry) * size_t(capacity))) Run;
     run->capacity = capacity;
     const uint32_t n = from ? from->count.load(std::memory_order_relaxed) : 0;
     if (n > 0) std::copy(from->entries(), from->entries() + n, run->entries());
     m_entriesWritten += n;
     run->count.store(n, std::memory_order_relaxed);
-    run->older = m_newestRun;
-    m_newestRun = run;
     return run;
 }
 

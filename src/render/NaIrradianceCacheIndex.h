@@ -65,12 +65,10 @@ private:
         float boxMin[3];
         int id;
     };
-    // A run's header; its `capacity` boxes follow it in the same allocation. Every run made is
-    // on one list (through `older`) for the destructor.
+    // A run's header; its `capacity` boxes follow it in the same allocation.
     struct Run {
         std::atomic<uint32_t> count;
         uint32_t capacity;
-        Run* older;
         Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
         const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
     };
@@ -102,6 +100,12 @@ private:
     // A run with room for `capacity` boxes holding the boxes of `from` (if any); kept until
     // the index is destroyed. std::bad_alloc without memory.
     Run* newRun(const Run* from, uint32_t capacity);
+    // `bytes` of the blocks the runs are cut from, aligned for a run. The runs of a render add
+    // up to megabytes, made while the other render threads wait for the values to be joined:
+    // memory taken piece by piece from the heap would be brought in a 4 KiB page at a time, each
+    // page a trap into the system, where a large page is one trap for 2 MiB and a block kept
+    // from the last render none. std::bad_alloc without memory.
+    void* takeRunMemory(size_t bytes);
     static void visit(const Run* run, const float* p, std::vector<int>& out);
 
     double m_origin[3] = {0, 0, 0};
@@ -110,10 +114,17 @@ private:
     std::atomic<const Table*> m_table{nullptr};
     std::atomic<const Run*> m_overflow{nullptr};
     std::atomic<uint32_t> m_levelsInUse{0};
-    // The inserting thread's own: the newest table and run (heads of their lists), the slots
-    // claimed in the current table and the entries written.
+    // The inserting thread's own: the newest table (head of its list), the blocks the runs
+    // are cut from and what is left of the last one, the slots claimed in the current table and
+    // the entries written.
     Table* m_newestTable = nullptr;
-    Run* m_newestRun = nullptr;
+    struct Block {
+        void* memory;
+        size_t bytes;
+    };
+    std::vector<Block> m_blocks;
+    char* m_blockFree = nullptr;
+    size_t m_blockLeft = 0;
     size_t m_slotsUsed = 0;
     size_t m_entriesWritten = 0;
 };
