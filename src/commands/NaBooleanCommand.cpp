@@ -16,6 +16,7 @@
 #include "figures/mesh/Na3DViewTPolyMesh.h"
 #include "foundation/Na3DOctree.h"
 #include "foundation/NaConstants.h"
+#include "foundation/NaTolerance.h"
 #include "mesh/NaSolidBoolean.h"
 #include "mesh/NaTPolyMesh.h"
 #include "mesh/NaTSolidBase_ForTReduction.h"
@@ -535,9 +536,7 @@ void run(CTalvixDoc& document, const Ask& ask, StageTimes* times) {
     }
     // The meshes' points were rounded at their world coordinates: far from the origin that is
     // more, in kernel units, than the kernel's own arithmetic leaves.
-    double magnitude = 0;
-    for (const double* box : {boxA, boxB})
-        for (int a = 0; a < 6; ++a) magnitude = std::max(magnitude, std::fabs(box[a]));
+    const double magnitude = std::max(naBoxMagnitude(boxA), naBoxMagnitude(boxB));
     cleanUpPieces(pieces, map.scale * NaSolidJoinRule::rounding(magnitude));
     frame.setWaitCursor(false);
     lap(&StageTimes::cleanUp);

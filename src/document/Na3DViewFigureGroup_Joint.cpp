@@ -106,7 +106,7 @@ bool Na3DViewFigureGroup::pathFrame(double v, Na3DPoint& p, double& ay, double& 
     // path of its size: a path drawn in metres has short derivatives all along.
     double b[6];
     m_path->getBoundingBox(b[0], b[1], b[2], b[3], b[4], b[5]);
-    const double size = std::max({b[0] - b[3], b[1] - b[4], b[2] - b[5], 0.0});
+    const double size = naBoxExtent(b);
     Na3DPoint d;
     if (m_path->getCartesianDerivative(d, u, 1) && d.length() >= naLengthTolerance(NaEpsilon, size))
         getRotateAnglesXToDirection(ay, az, naScaledDirection(d));

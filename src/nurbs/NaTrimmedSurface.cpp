@@ -102,11 +102,12 @@ double meanStep(const std::vector<double>& values, double scale) {
 }
 
 // Splits each step of the sorted values longer than `step` (where they count `scale` times)
-// evenly into steps no longer than it, up to 4096 values in all.
-void splitLongSteps(std::vector<double>& values, double scale, double step) {
+// evenly into steps no longer than it, adding up to about min(`most`, 4096) values in all.
+void splitLongSteps(std::vector<double>& values, double scale, double step, size_t most) {
     if (!(step > 0) || values.size() < 2) return;
     const double extent = scale * (values.back() - values.front());
-    if (!(extent / step < 4096)) step = extent / 4096;
+    const double limit = static_cast<double>(std::min<size_t>(4096, most));
+    if (!(extent / step < limit)) step = extent / limit;
     std::vector<double> out = {values.front()};
     for (size_t i = 1; i < values.size(); ++i) {
         const double a = values[i - 1], b = values[i];
@@ -417,10 +418,14 @@ bool NaTrimmedSurface::tessellate(std::vector<Na3DPoint>& positionsOut,
     // one gets values between its own until its steps in the plane of step 4 are no longer than
     // the fine one's on average: a triangle from a trim to a grid point, or between two trims,
     // then cannot lean far along the curved direction.
+    // Within a budget of grid points: a slender face (a pipe a thousand times as long as it is
+    // wide) would otherwise become hundreds of thousands of triangles, where cells a few times
+    // longer than wide already keep it round.
     {
+        constexpr size_t kGridPoints = size_t(1) << 14;
         const double stepU = meanStep(U, 1.0), stepV = meanStep(V, r);
-        splitLongSteps(U, 1.0, 1.5 * stepV);
-        splitLongSteps(V, r, 1.5 * stepU);
+        splitLongSteps(U, 1.0, 1.5 * stepV, std::max(U.size(), kGridPoints / std::max<size_t>(1, V.size())));
+        splitLongSteps(V, r, 1.5 * stepU, std::max(V.size(), kGridPoints / std::max<size_t>(1, U.size())));
     }
 
     // 5. Grid points: corners and interior points.

@@ -63,7 +63,7 @@ Na3DVRTHField::Na3DVRTHField(Na3DViewHField* figure) : NaRTSimpleObject(figure) 
     box[5] = float(b[5]);
     // A field a fraction of a unit across (drawn in metres) steps past a cut-away crossing by as
     // small a share of itself as a field of ordinary size.
-    skip = naLengthTolerance(1e-6, std::max({b[0] - b[3], b[1] - b[4], b[2] - b[5]}));
+    skip = naLengthTolerance(1e-6, naBoxExtent(b));
 }
 
 Na3DViewHField* Na3DVRTHField::field() const {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "NurbsTestUtil.h"
 #include "foundation/Na3DSegment.h"
@@ -200,15 +201,14 @@ TEST(TrimmedSurface, HoleInACurvedSurface) {
     }
 }
 
-// A whole cylinder of radius 2 and height 3 whose seam is at the angle 1, bounded by its two
+namespace {
+
+// A whole cylinder of radius r and height h whose seam is at the angle 1, bounded by its two
 // circles and its seam, each trim given both ways as a reader of boundary representations gives
 // it: the circles' model-space curves begin at the angle 0, where a circle begins, not at the
-// seam where their parameter curves must; the top one runs the other way. Each model point is
-// paired with the parameter curve where it lies, so the side is drawn whole and on the cylinder
-// (a model point paired with the wrong end of a parameter curve, the same point in space, gave
-// triangles across the cylinder).
-TEST(TrimmedSurface, ClosedModelCurvesBegunAwayFromTheSeam) {
-    const double w = std::sqrt(0.5), seam = 1.0, r = 2, h = 3;
+// seam where their parameter curves must; the top one runs the other way.
+std::unique_ptr<NaTrimmedSurface> seamCylinder(double r, double h) {
+    const double w = std::sqrt(0.5), seam = 1.0;
     std::vector<Na3DHPoint> net;
     for (const double z : {0.0, h})
         for (int k = 0; k <= 8; ++k) {
@@ -229,15 +229,42 @@ TEST(TrimmedSurface, ClosedModelCurvesBegunAwayFromTheSeam) {
                                      Na3DPoint(r * std::cos(seam), r * std::sin(seam), z1)));
         return l;
     };
-    NaTrimmedSurface ts(side);
-    ts.addCurvePair(circle(0, true), line2D(0, 0, 4, 0));
-    ts.addCurvePair(seamLine(0, h), line2D(4, 0, 4, h));
-    ts.addCurvePair(circle(h, true), line2D(4, h, 0, h));
-    ts.addCurvePair(seamLine(h, 0), line2D(0, h, 0, 0));
-    const Mesh m = run(ts);
+    auto ts = std::make_unique<NaTrimmedSurface>(side);
+    ts->addCurvePair(circle(0, true), line2D(0, 0, 4, 0));
+    ts->addCurvePair(seamLine(0, h), line2D(4, 0, 4, h));
+    ts->addCurvePair(circle(h, true), line2D(4, h, 0, h));
+    ts->addCurvePair(seamLine(h, 0), line2D(0, h, 0, 0));
+    return ts;
+}
+
+}  // namespace
+
+// Each model point of the seam cylinder (radius 2, height 3) is paired with the parameter curve
+// where it lies, so the side is drawn whole and on the cylinder (a model point paired with the
+// wrong end of a parameter curve, the same point in space, gave triangles across the cylinder).
+TEST(TrimmedSurface, ClosedModelCurvesBegunAwayFromTheSeam) {
+    const double r = 2, h = 3;
+    const Mesh m = run(*seamCylinder(r, h));
     EXPECT_NEAR(m.area(), 2 * M_PI * r * h, 0.005 * 2 * M_PI * r * h);
     // Every triangle's centre lies within the sagitta of the arc the display draws as one chord
     // (pi/8 at 8 divisions a span).
+    double worst = 0;
+    for (size_t t = 0; t < m.c0.size(); ++t) {
+        const Na3DPoint c = (m.pos[m.c0[t]] + m.pos[m.c1[t]] + m.pos[m.c2[t]]) * (1.0 / 3);
+        worst = std::max(worst, std::fabs(std::hypot(c.x, c.y) - r));
+    }
+    EXPECT_LE(worst, r * (1 - std::cos(M_PI / 16)));
+}
+
+// A pipe a thousand times as long as it is wide: its straight direction is split so that cells
+// are not far longer than wide, but within a budget of grid points, so that one slender face does
+// not become hundreds of thousands of triangles. It is still drawn whole and round.
+TEST(TrimmedSurface, ASlenderPipeStaysWithinItsPointBudget) {
+    const double r = 1, h = 1000;
+    const Mesh m = run(*seamCylinder(r, h));
+    // The grid's 2^14 points and those of the trims.
+    EXPECT_LT(m.pos.size(), 20000u);
+    EXPECT_NEAR(m.area(), 2 * M_PI * r * h, 0.005 * 2 * M_PI * r * h);
     double worst = 0;
     for (size_t t = 0; t < m.c0.size(); ++t) {
         const Na3DPoint c = (m.pos[m.c0[t]] + m.pos[m.c1[t]] + m.pos[m.c2[t]]) * (1.0 / 3);

@@ -598,8 +598,8 @@ TEST(TransformSession, ThreePointRotationTurnsAboutAShortAxis) {
     selectDuringWait(manager, scene.view, onView(scene.view, Na3DPoint(-8, 0, -8)));
     ASSERT_TRUE(session.clickMenu(
         {QStringLiteral("図形編集"), QStringLiteral("回転（三点で指定）(3)...")}));
-    NaAppSession::settle(100);
-    ASSERT_EQ(manager->getMode(), 16);
+    ASSERT_TRUE(NaAppSession::settleUntil([&] { return manager->getMode() == 16; }))
+        << manager->getMode();
     const int steps = doc.GetHistoryPosition();
     auto* tool = dynamic_cast<NaRotObjectsBy3PointsHandler*>(manager->currentHandler());
     ASSERT_NE(tool, nullptr);
@@ -614,9 +614,9 @@ TEST(TransformSession, ThreePointRotationTurnsAboutAShortAxis) {
     type(panel->axisEdit(2), QStringLiteral("0.00001"));
     type(panel->angleEdit(), QStringLiteral("90"));
     ASSERT_TRUE(NaAppSession::clickButton(panel, QStringLiteral("OK")));
-    NaAppSession::settle(100);
+    EXPECT_TRUE(NaAppSession::settleUntil([&] { return doc.GetHistoryPosition() == steps + 1; }))
+        << doc.GetHistoryPosition() - steps;
     EXPECT_TRUE(session.messages.empty());
-    EXPECT_EQ(doc.GetHistoryPosition(), steps + 1);
     // A quarter turn about +Z through (20, 0, 0): (x, y) -> (20 - y, x - 20).
     const Na3DPoint turned = boxCentre(scene.cube);
     EXPECT_NEAR(turned.x, centre.x - (c0.y - centre.y), 1e-9);

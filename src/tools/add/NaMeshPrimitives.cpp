@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwchar>
 #include <vector>
 
 #include "foundation/NaConstants.h"
